@@ -419,9 +419,14 @@ void Act(const ScriptStep& s, const std::function<forms::MdiForm*()>& frame) {
     for (int i = 0; i < list.ListCount(); ++i) {
       if (list.List(i) != s.text_arg) continue;
       CheckReachable(list, s.at);
-      if (auto* combo = dynamic_cast<forms::ComboBox*>(&list)) combo->UserChoose(i);
-      else static_cast<forms::ListBox&>(list).UserClickItem(i);
-      if (twice && list.Reachable()) list.Raise(list.DblClick, "DblClick");
+      if (auto* combo = dynamic_cast<forms::ComboBox*>(&list)) {
+        combo->UserChoose(i);
+        if (twice && list.Reachable()) list.Raise(list.DblClick, "DblClick");
+        return;
+      }
+      auto& box = static_cast<forms::ListBox&>(list);
+      box.UserClickItem(i);
+      if (twice && box.Reachable() && i < box.ListCount()) box.UserSecondClickItem(i);
       return;
     }
     throw forms::ScriptFailure(ControlLabel(s.at) + " has no item " + s.text_arg);

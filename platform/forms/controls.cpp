@@ -350,11 +350,26 @@ void ListBox::UserClickItemPicture(int index) {
 
 void ListBox::UserClickItem(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  // A click on another item ends an edit as Enter does; one on the item
+  // already selected while the list has the focus edits its text.
+  if (edited_ >= 0 && edited_ != index) EndLabelEdit(false);
+  if (index >= ListCount()) return;  // the handler removed it
+  const bool again = MultiSelect == 0 && list_index_ == index && HasFocus();
   if (UserPress()) {
     if (MultiSelect) SetSelected(index, !Selected(index));
     else if (list_index_ != index) SetListIndex(index);
   }
   UserRelease();
+  if (again && LabelEdit && edited_ < 0 && list_index_ == index && index < ListCount()) StartLabelEdit(index);
+}
+
+void ListBox::UserSecondClickItem(int index) {
+  // A double click edits no text: the editor its first click opened goes.
+  if (edited_ >= 0 && edited_ == index) {
+    edited_ = -1;
+    edit_text_.clear();
+  }
+  Raise(DblClick, "DblClick");
 }
 
 void ComboBox::SetText(std::string text) {

@@ -242,6 +242,9 @@ class ListBox : public ListControl {
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
   void UserClickItem(int index);
+  // The second press of a double click on the item whose first press was a
+  // click: the editor that click opened goes, then DblClick.
+  void UserSecondClickItem(int index);
 
   // A list view's small pictures: each item shows the picture of its image
   // (0-based in SmallIcons; -1, the default, none) before its text.
@@ -261,7 +264,10 @@ class ListBox : public ListControl {
   int ItemPictureAt(Twips x, Twips y) const;
   void UserClickItemPicture(int index);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
-  // the editor on the item with its text, all of it selected; the keys typed
+  // the editor on the item with its text, all of it selected, as does a
+  // person's click on the item already selected of a single-selection list
+  // that has the focus (a double click opens none; a click on another item
+  // ends the edit as Enter does); the keys typed
   // while the list has the focus go to it (the first replaces the selected
   // text, Backspace takes the last character; Enter ends the edit and Escape
   // cancels it, unless a default or cancel button takes them); EndLabelEdit

@@ -381,6 +381,13 @@ ScriptedUser& ScriptedUser::ChooseItem(ListBox& list, int index) {
   return Do("choose item " + std::to_string(index) + " of " + Name(list), [&list, index] { list.UserClickItem(index); });
 }
 
+ScriptedUser& ScriptedUser::DblChooseItem(ListBox& list, int index) {
+  return Do("double click item " + std::to_string(index) + " of " + Name(list), [&list, index] {
+    list.UserClickItem(index);
+    if (list.Reachable() && index < list.ListCount()) list.UserSecondClickItem(index);
+  });
+}
+
 ScriptedUser& ScriptedUser::ClickItemPicture(ListBox& list, int index) {
   return Do("click the picture of item " + std::to_string(index) + " of " + Name(list),
             [&list, index] { list.UserClickItemPicture(index); });

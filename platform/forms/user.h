@@ -136,6 +136,7 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& Activate(Form& form);
   ScriptedUser& ChooseItem(ComboBox& combo, int index);
   ScriptedUser& ChooseItem(ListBox& list, int index);
+  ScriptedUser& DblChooseItem(ListBox& list, int index);
   // A click on the picture of a list's item (not on its text).
   ScriptedUser& ClickItemPicture(ListBox& list, int index);
   ScriptedUser& ChooseTab(TabStrip& tabs, int index);

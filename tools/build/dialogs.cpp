@@ -555,6 +555,11 @@ CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAl
   list.SmallIcons = &images;
   list.LabelEdit = true;
   list.Click += [this] { SelectionChanged(); };
+  // A press in the list's empty area below the aliases unselects the alias
+  // selected.
+  list.MouseDown += [this](int, int, forms::Twips, forms::Twips y) {
+    if (list.ListIndex() >= 0 && list.ItemAt(y) < 0) list.SetListIndex(-1);
+  };
   list.DblClick += [this] { OnChange(); };
   // A click elsewhere ends a label edit as Enter does.
   list.LostFocus += [this] { list.EndLabelEdit(false); };
@@ -1457,9 +1462,13 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
   };
   // A click elsewhere ends a label edit as Enter does.
   LostFocus += [this] { EndLabelEdit(false); };
-  KeyDown += [this](int& key, int) {
-    if (key != forms::vbKeyDelete || EditedNode() != nullptr) return;
-    if (forms::Node* n = SelectedItem()) Remove(n->Key());
+  KeyDown += [this](int& key, int shift) {
+    if (EditedNode() != nullptr) return;
+    if (key == forms::vbKeyDelete) {
+      if (forms::Node* n = SelectedItem()) Remove(n->Key());
+      return;
+    }
+    if (shift == 0) MoveFocus(key);
   };
   // A drag begins when the mouse moves with a button held over an item.
   MouseDown += [this](int, int, forms::Twips x, forms::Twips y) {
@@ -1498,6 +1507,42 @@ forms::Node* CDirectoryTree::DropTargetAt(forms::Control& source, forms::Twips x
   // dragged item itself; only the empty area below the last row is over no
   // item.
   return OnARow(y) ? Find(dragged_) : nullptr;
+}
+
+void CDirectoryTree::MoveFocus(int key) {
+  const std::vector<forms::Node*> shown = VisibleNodes();
+  if (shown.empty()) return;
+  forms::Node* at = SelectedItem();
+  const auto it = std::find(shown.begin(), shown.end(), at);
+  forms::Node* to = nullptr;
+  if (it == shown.end()) {
+    // Nothing focused yet: a key that moves focuses the first item.
+    if (key == forms::vbKeyUp || key == forms::vbKeyDown || key == forms::vbKeyLeft || key == forms::vbKeyRight ||
+        key == forms::vbKeyHome)
+      to = shown.front();
+    else if (key == forms::vbKeyEnd)
+      to = shown.back();
+  } else if (key == forms::vbKeyUp) {
+    to = it == shown.begin() ? at : *(it - 1);
+  } else if (key == forms::vbKeyDown) {
+    to = it + 1 == shown.end() ? at : *(it + 1);
+  } else if (key == forms::vbKeyHome) {
+    to = shown.front();
+  } else if (key == forms::vbKeyEnd) {
+    to = shown.back();
+  } else if (key == forms::vbKeyLeft) {
+    // An open item closes; a closed one or an object moves to its group.
+    if (at->Expanded() && at->ChildrenCount() > 0) return at->SetExpanded(false);
+    to = at->Parent() != nullptr ? at->Parent() : at;
+  } else if (key == forms::vbKeyRight) {
+    // A closed item opens; an open one moves to its first object.
+    if (at->ChildrenCount() == 0) return;
+    if (!at->Expanded()) return at->SetExpanded(true);
+    to = at->Child();
+  }
+  if (to == nullptr) return;
+  SetSelectedItem(to);
+  to->EnsureVisible();
 }
 
 std::string CDirectoryTree::NewKey() { return "item" + std::to_string(++next_key_); }
@@ -1670,10 +1715,15 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     main.SetVisible(true);
     remove.SetVisible(true);
   };
-  // Dragging a candidate onto the tree.
+  // Dragging a candidate onto the tree: the one pressed, selected or not.
+  candidates.MouseDown += [this](int button, int, forms::Twips, forms::Twips y) {
+    pressed_list_item_ = button == forms::vbLeftButton ? candidates.ItemAt(y) : -1;
+  };
   candidates.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if ((button & forms::vbLeftButton) == 0 || candidates.ListIndex() < 0) return;
-    dragged_list_item_ = candidates.ListIndex();
+    if ((button & forms::vbLeftButton) == 0 || pressed_list_item_ < 0 || pressed_list_item_ >= candidates.ListCount())
+      return;
+    dragged_list_item_ = pressed_list_item_;
+    pressed_list_item_ = -1;
     candidates.Drag(forms::vbBeginDrag);
   };
   selected.DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {

@@ -506,8 +506,8 @@ void RunGeneratorLibraries(CBuildClientApp* app);
 // The tree of selected objects: groups (a directory, a KRL library or
 // "  (none)  ") at the top level, their objects below. Every item can be
 // renamed by editing its text in the tree (`Rename` takes the edit), the
-// Delete key deletes the focused item, and items are moved by dragging them
-// inside the tree.
+// arrow keys move the focus, the Delete key deletes the focused item, and
+// items are moved by dragging them inside the tree.
 class CDirectoryTree : public forms::TreeView {
  public:
   CDirectoryTree(forms::Form* form, std::string name);
@@ -533,6 +533,12 @@ class CDirectoryTree : public forms::TreeView {
   // item); none below the last row.
   forms::Node* DropTargetAt(forms::Control& source, forms::Twips x, forms::Twips y) const;
   void DeleteAll();
+  // The keys that move the focused (selected) item: Up and Down to the item
+  // shown above or below it, Home and End to the first and last shown; Left
+  // closes an open item or moves to an object's group, Right opens a closed
+  // group or moves to its first object. With none focused, a key focuses
+  // the first item (End the last). The item moved to is scrolled into view.
+  void MoveFocus(int key);
 
  private:
   std::string NewKey();
@@ -589,6 +595,7 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   int kind_;
   std::string last_group_;  // the key of the group made last
   std::string list_source_;
+  int pressed_list_item_ = -1;  // the candidate under the last left press
   int dragged_list_item_ = -1;
 };
 

@@ -535,6 +535,10 @@ struct Renderer::Impl : QObject {
   // The control or form surface under a screen point (`hint`: the widget
   // that got the event, when it is not part of `except`).
   std::pair<Control*, Form*> Under(const QPoint& global, QObject* hint, Control* except) const;
+  // Where a drag of `source` is over: what lies under the point; the modal
+  // form of the source itself where that is a window the form disables, or
+  // no window at all (the modal form holds the mouse while it drags).
+  std::pair<Control*, Form*> DragTargetUnder(const QPoint& global, QObject* hint, Control& source) const;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
@@ -2604,14 +2608,33 @@ void Renderer::Impl::SecondClick(Control& c, const QPoint& global) {
       });
       return;
     }
+  } else if (auto* list = dynamic_cast<ListBox*>(p)) {
+    auto* l = qobject_cast<QListWidget*>(self->Widget(c));
+    if (QListWidgetItem* item = l ? l->itemAt(l->viewport()->mapFromGlobal(global)) : nullptr) {
+      const int i = l->row(item);
+      self->Act([list, i] {
+        if (list->Reachable() && i < list->ListCount()) list->UserSecondClickItem(i);
+      });
+      return;
+    }
   }
   self->Act([p] {
     if (p->Reachable()) p->Raise(p->DblClick, "DblClick");
   });
 }
 
+std::pair<Control*, Form*> Renderer::Impl::DragTargetUnder(const QPoint& global, QObject* hint,
+                                                            Control& source) const {
+  auto under = Under(global, hint, &source);
+  Form* modal = internal::TopModal();
+  if (modal == nullptr || &source.form() != modal) return under;
+  const Form* over = under.first ? &under.first->form() : under.second;
+  if (over == modal || self->Client(*modal) == nullptr) return under;
+  return {nullptr, modal};
+}
+
 void Renderer::Impl::DragMotion(Control& source, const QPoint& global, QObject* hint) {
-  auto [c, f] = Under(global, hint, &source);
+  auto [c, f] = DragTargetUnder(global, hint, source);
   Control* s = &source;
   if (c != drag_over || f != drag_over_form) {
     Control* old_c = drag_over;
@@ -2642,7 +2665,7 @@ void Renderer::Impl::DragMotion(Control& source, const QPoint& global, QObject* 
 }
 
 void Renderer::Impl::Drop(Control& source, const QPoint& global, QObject* hint) {
-  auto [c, f] = Under(global, hint, &source);
+  auto [c, f] = DragTargetUnder(global, hint, source);
   const bool entered = c == drag_over && f == drag_over_form;
   drag_over = nullptr;
   drag_over_form = nullptr;

@@ -357,6 +357,56 @@ TEST_F(FormsTest, ListItemsKeepTheirPicturesAndTheirTextsAreEditedInPlace) {
   EXPECT_TRUE(told.empty());
 }
 
+// A person edits a list item's text by clicking it once it is selected and
+// the list has the focus; a double click opens no editor (its handler
+// runs), a click on another item ends an edit as Enter does, and a list of
+// several selections edits nothing.
+TEST_F(FormsTest, AClickOnTheSelectedItemOfAListEditsItsText) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  for (const char* s : {"one", "two", "three"}) list.AddItem(s, list.ListCount());
+  std::vector<std::string> told;
+  list.AfterLabelEdit += [&](int index, bool cancelled, const std::string& text) {
+    told.push_back(std::to_string(index) + (cancelled ? " cancelled " : " ") + text);
+  };
+  int dblclicks = 0;
+  list.DblClick += [&] { ++dblclicks; };
+  f.Show();
+  // Without LabelEdit a second click selects only.
+  user.ChooseItem(list, 1).ChooseItem(list, 1).Run();
+  EXPECT_EQ(list.EditedItem(), -1);
+  list.LabelEdit = true;
+  // The click that selects an item edits nothing; the next one does.
+  user.ChooseItem(list, 0).Run();
+  EXPECT_EQ(list.EditedItem(), -1);
+  user.ChooseItem(list, 0).Run();
+  ASSERT_EQ(list.EditedItem(), 0);
+  EXPECT_EQ(list.EditText(), "one");
+  EXPECT_TRUE(list.EditTextSelected());
+  user.Type("uno").Key(vbKeyReturn).Run();
+  EXPECT_THAT(told, ElementsAre("0 uno"));
+  // A click on another item ends the edit as Enter does and selects it.
+  told.clear();
+  user.ChooseItem(list, 0).Type("x").ChooseItem(list, 2).Run();
+  EXPECT_THAT(told, ElementsAre("0 x"));
+  EXPECT_EQ(list.EditedItem(), -1);
+  EXPECT_EQ(list.ListIndex(), 2);
+  // A double click on the selected item opens no editor; its handler runs.
+  told.clear();
+  user.DblChooseItem(list, 2).Run();
+  EXPECT_EQ(list.EditedItem(), -1);
+  EXPECT_EQ(dblclicks, 1);
+  EXPECT_TRUE(told.empty());
+  // Without the focus the click selects only.
+  f.a.SetFocus();
+  user.ChooseItem(list, 2).Run();
+  EXPECT_EQ(list.EditedItem(), -1);
+  // A list of several selections edits nothing.
+  list.MultiSelect = 1;
+  user.ChooseItem(list, 1).ChooseItem(list, 1).ChooseItem(list, 1).Run();
+  EXPECT_EQ(list.EditedItem(), -1);
+}
+
 // The keys move a single-selection list's selection, each move with its
 // Click; a list of several selections, an edited item's text and keys with
 // Shift or Ctrl leave it as it is.

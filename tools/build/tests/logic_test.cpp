@@ -1092,6 +1092,87 @@ TEST_F(Dialogs, SelectObjectsComparesTheSourceWithTheGroupShownAtTheTop) {
   }
 }
 
+// The arrow keys, Home and End move the tree's focused item, opening and
+// closing groups with Left and Right; the Delete key deletes the item they
+// moved to.
+TEST_F(Dialogs, SelectObjectsTreeFocusMovesWithTheArrowKeys) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  CDirectoryTree& tree = dlg.selected;
+  auto focused = [&] { return tree.SelectedItem() != nullptr ? tree.SelectedItem()->Text : std::string("none"); };
+  const struct {
+    int key;
+    const char* focused;
+    bool b_open;  // the group [B] open after the key
+  } cases[] = {
+      {forms::vbKeyDown, "[A]", true},  {forms::vbKeyDown, "X.C", true},  {forms::vbKeyDown, "Y.C", true},
+      {forms::vbKeyDown, "[B]", true},  {forms::vbKeyDown, "Z.C", true},  {forms::vbKeyDown, "Z.C", true},
+      {forms::vbKeyHome, "[A]", true},  {forms::vbKeyUp, "[A]", true},    {forms::vbKeyEnd, "Z.C", true},
+      {forms::vbKeyLeft, "[B]", true},  {forms::vbKeyLeft, "[B]", false}, {forms::vbKeyDown, "[B]", false},
+      {forms::vbKeyUp, "Y.C", false},   {forms::vbKeyEnd, "[B]", false},  {forms::vbKeyRight, "[B]", true},
+      {forms::vbKeyRight, "Z.C", true}, {forms::vbKeyRight, "Z.C", true}, {forms::vbKeyUp, "[B]", true},
+  };
+  std::vector<std::string> seen, wanted, left;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Do("the tree filled, nothing focused", [&] {
+        dlg.AddObject("[A]", "X.C", false);
+        dlg.AddObject("[A]", "Y.C", false);
+        dlg.AddObject("[B]", "Z.C", false);
+        tree.SetSelectedItem(nullptr);
+        tree.SetFocus();
+      });
+  for (const auto& c : cases) {
+    user.Key(c.key).Do("after the key", [&] {
+      seen.push_back(focused() + (tree.Find(tree.Roots().back()->Key())->Expanded() ? " open" : " closed"));
+      wanted.push_back(std::string(c.focused) + (c.b_open ? " open" : " closed"));
+    });
+  }
+  std::string scrolled_to;
+  user.Do("the item moved to scrolled into view",
+          [&] { scrolled_to = tree.ScrolledTo() != nullptr ? tree.ScrolledTo()->Text : std::string("none"); })
+      .Key(forms::vbKeyDelete)
+      .Do("the group deleted", [&] {
+        for (forms::Node* n : tree.VisibleNodes()) left.push_back(n->Text);
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(seen, wanted);
+  EXPECT_EQ(left, (std::vector<std::string>{"[A]", "X.C", "Y.C"}));
+  EXPECT_EQ(scrolled_to, "[B]");
+}
+
+// A candidate dragged onto the tree is the one pressed, whichever is
+// selected; a press below the candidates drags none.
+TEST_F(Dialogs, SelectObjectsDragsTheCandidatePressedNotTheOneSelected) {
+  CSelectObjectsDlg dlg(&app, "Select Source Files", 0);
+  auto row = [&](int i) { return i * dlg.candidates.ItemHeight + dlg.candidates.ItemHeight / 2; };
+  auto texts = [](const std::vector<forms::Node*>& nodes) {
+    std::vector<std::string> out;
+    for (forms::Node* n : nodes) out.push_back(n->Text);
+    return out;
+  };
+  std::vector<std::string> tree, left;
+  bool below_began = true;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.AnswerStartingWith(forms::vbOK, "Unable to determine default directory.")
+      .Do("the candidates", [&] {
+        for (const char* n : {"a.c", "b.c", "c.c"}) dlg.candidates.AddItem(n);
+      })
+      .ChooseItem(dlg.candidates, 0)
+      .Drag(dlg.candidates, dlg.selected, 300, 2000, 300, row(1))
+      .Do("below the candidates", [&] {
+        tree = texts(dlg.selected.VisibleNodes());
+        for (int i = 0; i < dlg.candidates.ListCount(); ++i) left.push_back(dlg.candidates.List(i));
+        below_began = forms::internal::PressForDrag(dlg.candidates, 300, row(5));
+        dlg.candidates.UserRelease(forms::vbLeftButton, 0, 300, row(5));
+      })
+      .Click(dlg.cancel_button);
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(tree, (std::vector<std::string>{"  (none)  ", "b.c"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a.c", "c.c"}));
+  EXPECT_FALSE(below_began);
+}
+
 // The Confirmations command shows the eight bits of the word; OK writes the
 // boxes back and stores the word with its other bits, Cancel changes nothing.
 TEST_F(Dialogs, ConfirmationsCommandKeepsTheOtherBitsOfTheWord) {
@@ -1266,18 +1347,22 @@ TEST_F(Dialogs, KnownSessionsShowTheStartupByItsPictureAndRenameInTheList) {
   EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
 }
 
+// Whether Rename, Change, Delete and "Mark as startup connection" can be
+// pressed, in that order.
+std::vector<bool> AliasButtonsEnabled(CKnownSessionsDlg& dlg) {
+  std::vector<bool> out;
+  for (forms::CommandButton* b : {&dlg.rename, &dlg.change, &dlg.delete_alias, &dlg.mark_startup})
+    out.push_back(b->Enabled());
+  return out;
+}
+
 // The aliases are chosen with the keys too: Down in the list selects the
 // first, which enables the buttons that act on the selected alias, End the
 // last, and Enter opens Change for the alias selected; OK hands it back.
 TEST_F(Dialogs, KnownSessionsAliasesAreChosenWithTheListsKeys) {
   for (const char* name : {"DEV", "MAIN", "TEST"}) app.aliases.Append({name, "node", 0, "user", "", ""});
   CKnownSessionsDlg dlg(&app, nullptr);
-  auto enabled = [&] {
-    std::vector<bool> out;
-    for (forms::CommandButton* b : {&dlg.rename, &dlg.change, &dlg.delete_alias, &dlg.mark_startup})
-      out.push_back(b->Enabled());
-    return out;
-  };
+  auto enabled = [&] { return AliasButtonsEnabled(dlg); };
   std::string changing;
   forms::ScriptedUser user{forms::kManualClock};
   user.Click(dlg.list)
@@ -1300,6 +1385,47 @@ TEST_F(Dialogs, KnownSessionsAliasesAreChosenWithTheListsKeys) {
   EXPECT_EQ(changing, "Change BVT Alias \"MAIN\"");
   ASSERT_NE(dlg.chosen, nullptr);
   EXPECT_EQ(dlg.chosen->name, "MAIN");
+}
+
+// The alias list acts as a list with label editing and one selection: a
+// click on the alias selected renames it in place, a double click opens
+// Change with no editor left, and a press below the aliases unselects the
+// alias, which disables the buttons that act on it.
+TEST_F(Dialogs, KnownSessionsRenamesTheAliasClickedOnceSelectedAndUnselectsOnTheEmptyArea) {
+  for (const char* name : {"DEV", "MAIN"}) app.aliases.Append({name, "node", 0, "user", "", ""});
+  CKnownSessionsDlg dlg(&app, nullptr);
+  auto enabled = [&] { return AliasButtonsEnabled(dlg); };
+  std::string changing;
+  int edited_while_changing = -2;
+  forms::ScriptedUser user{forms::kManualClock};
+  user.ChooseItem(dlg.list, 1)
+      .Check([&] { EXPECT_EQ(dlg.list.EditedItem(), -1); })
+      .ChooseItem(dlg.list, 1)
+      .Check([&] { EXPECT_EQ(dlg.list.EditedItem(), 1); })
+      .Type("PROD")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(dlg.list.List(1), "PROD");
+        EXPECT_TRUE(dlg.Visible());
+      })
+      .DblChooseItem(dlg.list, 1)
+      .Check([&] {
+        if (forms::Form* f = forms::Screen().ActiveForm(); f != &dlg && f != nullptr) changing = f->Caption;
+        edited_while_changing = dlg.list.EditedItem();
+      })
+      .Escape()
+      .Check([&] { EXPECT_EQ(enabled(), std::vector<bool>(4, true)); })
+      .ClickAt(dlg, dlg.list.Left + 150, dlg.list.Top + 5 * dlg.list.ItemHeight + 100)
+      .Check([&] {
+        EXPECT_EQ(dlg.list.ListIndex(), -1);
+        EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+      })
+      .Click(dlg.ok_button);
+  user.Run([&] { EXPECT_EQ(dlg.DoModal(), IDOK); });
+  EXPECT_EQ(changing, "Change BVT Alias \"PROD\"");
+  EXPECT_EQ(edited_while_changing, -1);
+  EXPECT_EQ(dlg.chosen, nullptr);
+  EXPECT_EQ((*std::next(app.aliases.entries().begin()))->name, "PROD");
 }
 
 // Known Sessions left with Cancel after a change reads the alias file

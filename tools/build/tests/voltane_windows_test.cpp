@@ -342,9 +342,10 @@ TEST(VoltaneInWindows, SetSessionStartBuildAndItsOutputByMouseAndKeyboard) {
                                        "click CGeneratorLibrariesDlg IDCANCEL\n"
                                        "click CDescriptionFileGeneratorDlg files\n"
                                        // A candidate dragged onto the tree
-                                       // shows its picture on the way.
+                                       // shows its picture on the way; the
+                                       // one pressed (the second row) moves.
                                        "choose CSelectObjectsDlg candidates build.log\n"
-                                       "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected\n"),
+                                       "drag CSelectObjectsDlg candidates 300 300 to CSelectObjectsDlg selected\n"),
                                  look, "MDIFrameWnd");
   // The tree's group and its object, each with its picture.
   person.When("the object in the tree with its group", [] {
@@ -590,6 +591,36 @@ TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWi
     QTreeWidgetItem* b = SelectedObjectsItem("", "[B]");
     return b && b->childCount() == 2 && b->child(0)->text(0) == "Z.C";
   }, [&] { help_after = helpShown(); });
+  // The keys move the tree's selection: Down from Z.C, moved last and
+  // selected, to X.C.
+  builder_app::testing::DoScript(person, Steps("key DOWN\n"), look, "MDIFrameWnd");
+  person.When("X.C selected by the Down key", [] {
+    QTreeWidgetItem* x = SelectedObjectsItem("[B]", "X.C");
+    return x && x->isSelected() && x->treeWidget()->currentItem() == x &&
+           x->treeWidget()->viewport()->rect().contains(x->treeWidget()->visualItemRect(x));
+  }, [] {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CSelectObjectsDlg"), "voltane-tree-key-down");
+  });
+  // A candidate let go outside the dialog, over the windows behind it or
+  // none: a beep, and it stays in the list.
+  auto beeps = [] { return forms::GetJournal().Texts(forms::JournalKind::Beep).size(); };
+  std::size_t beeps_before = 0;
+  int candidates_before = -1, candidates_after = -2;
+  person.Then("a candidate dragged off the dialog and let go", [&] {
+    beeps_before = beeps();
+    candidates_before = dialog()->candidates.ListCount();
+    auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CSelectObjectsDlg", "candidates"));
+    const QPoint from = list->visualItemRect(list->item(0)).center();
+    QWidget* window = builder_app::testing::WindowOf("CSelectObjectsDlg");
+    const QPoint off = window->frameGeometry().topLeft() + QPoint(-40, 120);
+    const QPoint to = list->viewport()->mapFromGlobal(off);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(list->viewport(), from + QPoint(5 * i, 0));
+    QTest::mouseMove(list->viewport(), to);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  });
+  person.When("the beep", [&] { return beeps() > beeps_before; },
+              [&] { candidates_after = dialog()->candidates.ListCount(); });
   std::string result;
   builder_app::testing::DoScript(person, Steps("click CSelectObjectsDlg IDOK\n"), look, "MDIFrameWnd");
   person.When("the objects back in the sheet", [] { return builder_app::testing::WindowOf("CSelectObjectsDlg") == nullptr; },
@@ -606,6 +637,8 @@ TEST(VoltaneInWindows, SelectObjectsTreeShowsItsDropTargetAndMovesItemsDraggedWi
   EXPECT_EQ(target_while_over, "[B]");
   EXPECT_EQ(lit_after_leaving, std::vector<std::string>{});
   EXPECT_EQ(help_after, help_before);
+  EXPECT_GT(candidates_before, 0);
+  EXPECT_EQ(candidates_after, candidates_before);
   EXPECT_NE(result.find("[A]Y.C,[B]Z.C,[B]X.C"), std::string::npos) << result;
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
@@ -1006,6 +1039,24 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   if (image(l->item(0)) == image(l->item(1))) person.Fail("the startup alias has an alias's picture");
                   for (const std::string& fault : KnownSessionsLayoutFaults()) person.Fail("Known Sessions: " + fault);
                   looker.Look("CKnownSessionsDlg", "startup");
+                });
+    // A click in the list's empty area below the aliases unselects the
+    // alias; the buttons for it are disabled.
+    person.Then("a click below the aliases", [] {
+      auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+      const QRect last = l->visualItemRect(l->item(l->count() - 1));
+      QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 40));
+    });
+    person.When("no alias selected",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->selectedItems().isEmpty();
+                },
+                [&] {
+                  for (const char* b : {"rename", "change", "delete_alias", "mark_startup"}) {
+                    QWidget* w = builder_app::testing::WidgetOf("CKnownSessionsDlg", b);
+                    if (!w || w->isEnabled()) person.Fail(std::string(b) + " is enabled with no alias selected");
+                  }
                 });
     walk(person,
          "click CKnownSessionsDlg IDOK\n"

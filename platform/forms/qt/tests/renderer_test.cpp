@@ -954,6 +954,63 @@ TEST_F(RendererTest, AListsItemsShowTheirPicturesAndTheirTextsAreEditedOverThem)
   });
 }
 
+// A person's click on the item already selected of a list with label
+// editing opens the editor over it; a double click there opens none and
+// raises DblClick once.
+TEST_F(RendererTest, AClickOnTheSelectedItemOfAListOpensItsEditorADoubleClickNone) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("ALIASES");
+  ListBox list{&f, "list"};
+  list.LabelEdit = true;
+  list.Move(120, 120, 3000, 2000);
+  for (const char* s : {"DEV", "MAIN"}) list.AddItem(s);
+  int dblclicks = 0;
+  list.DblClick += [&] { ++dblclicks; };
+  f.SetClientSize(3300, 2300);
+  QListWidget* l = nullptr;
+  auto at = [&l] { return l->visualItemRect(l->item(1)).center(); };
+  auto editor = [&l] {
+    auto* e = l->viewport()->findChild<QLineEdit*>("label_edit");
+    return e != nullptr && e->isVisible();
+  };
+  user.Do("select", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+      })
+      .Do("click again", [&] {
+        renderer.Sync();
+        EXPECT_EQ(list.ListIndex(), 1);
+        EXPECT_FALSE(editor());
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+      })
+      .Do("the editor", [&] {
+        renderer.Sync();
+        EXPECT_EQ(list.EditedItem(), 1);
+        EXPECT_TRUE(editor());
+        QTest::keyClick(l, Qt::Key_Escape);
+      })
+      .Do("double click", [&] {
+        renderer.Sync();
+        EXPECT_FALSE(editor());
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+        QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, at());
+      })
+      .Do("no editor", [&] {
+        renderer.Sync();
+        EXPECT_EQ(list.EditedItem(), -1);
+        EXPECT_FALSE(editor());
+        EXPECT_EQ(dblclicks, 1);
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A tree with Lines draws its branches as dotted lines with plus and minus
 // boxes; one without keeps the style's own branches.
 TEST_F(RendererTest, ATreeWithLinesDrawsItsBranchesAsLines) {
