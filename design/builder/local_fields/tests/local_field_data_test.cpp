@@ -279,14 +279,21 @@ TEST_P(LocalFieldDataTest, WholeNumbersAreBoundAsIntegersOfTheRowsLengths) {
 // delete back: the call fails with the database's error, the field stays
 // as it was and the module is not marked for generation.
 TEST_P(LocalFieldDataTest, AFailedRenumberingFailsTheStoreAndTheDelete) {
-  if (GetParam() != design::testing::Dbms::kSqlite) GTEST_SKIP() << "the refusing trigger is SQLite's";
   for (const char* name : {"WK_A", "WK_B"}) {
     NewField(name, "A", "A", "3");
     ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
   }
   appservices::GenerationCandidates().clear();
-  ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
-                           "BEGIN SELECT RAISE(ABORT, 'no renumbering'); END"));
+  // The database refuses every change of a listing position.
+  if (GetParam() == design::testing::Dbms::kSqlite) {
+    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
+                             "BEGIN SELECT RAISE(ABORT, 'no renumbering'); END"));
+  } else {
+    ASSERT_TRUE(Other().Exec("CREATE FUNCTION no_renumbering() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                             "'no renumbering'; END $$ LANGUAGE plpgsql"));
+    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
+                             "FOR EACH ROW EXECUTE FUNCTION no_renumbering()"));
+  }
   struct Row {
     const char* what;
     std::function<int()> call;
