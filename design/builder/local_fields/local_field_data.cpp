@@ -133,10 +133,11 @@ Typed FieldParam(const std::string& column, const std::string& value) {
   if (column == "char_input" || column == "decimals" || column == "char_stored" || column == "start_pos" ||
       column == "view_dbkey_ind") {
     // A whole number goes as it is (one out of range fails as a statement);
-    // anything else as 0.
+    // anything else as 0. The lengths and positions are 4-byte integers,
+    // the view-key indicator a 2-byte one.
     std::string v;
     if (!dict_domains::WholeNumber(value, v)) v = "0";
-    return {v + "*|*SQL_INTEGER%|%0", "", false};
+    return {v + "*|*SQL_INTEGER%|%" + (column == "view_dbkey_ind" ? "2" : "4"), "", false};
   }
   if (column.compare(0, 14, "handbook_text_") == 0) return Chr(value, 60);
   const auto it = kLengths.find(column);
@@ -169,6 +170,24 @@ int Write(const std::string& kind, const std::string& sql, const std::vector<Typ
 }
 
 std::string TodayYymmdd() { return appservices::TodayYymmdd(); }
+
+// Renumbers the start positions of the workspace table in the open
+// transaction. A statement of the renumbering that fails rolls the whole
+// transaction back, the field's own write with it, and tells it only by the
+// error text that it builds: the write has failed then, and is not
+// committed as done.
+bool Renumbered(const std::string& table) {
+  static const std::string kUntold = "\x01 renumbering \x01";
+  const std::string before = design::gVsOdbcErrorText;
+  design::gVsOdbcErrorText = kUntold;
+  design::dict_calcStartPositions(table);
+  if (design::gVsOdbcErrorText == kUntold) {
+    design::gVsOdbcErrorText = before;
+    return true;
+  }
+  design::gVsIoStatus = "ODBC_UNEXPERROR";
+  return false;
+}
 
 }  // namespace
 
@@ -315,7 +334,7 @@ int tlcma_mc_SaveRecord(const std::string& form_mode, int n) {
   } else {
     return 0;
   }
-  design::dict_calcStartPositions(table);
+  if (!Renumbered(table)) return -1;
   if (Module().Commit(form_mode) != 0) return -1;
   appservices::bldrMarkForCodeGen(Data("tmp", "CurrModule", n));
   return 0;
@@ -355,7 +374,7 @@ int tlcma_mc_DeleteRecord(int n) {
   const int rc = Module().Exec("DELETE", "DELETE FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
                                {Table(n), Data(kFields, "column_name", n)}, r);
   if (rc != 0 && rc != 100) return Module().Fail("DELETE");
-  design::dict_calcStartPositions(Table(n));
+  if (!Renumbered(Table(n))) return -1;
   return Module().Commit("DELETE");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <stdexcept>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/condition_check.h"
@@ -174,11 +175,17 @@ std::string tlcma_ms_SetBufferValue(const std::string& buffer, const std::string
 
 void tlcma_ms_TakeScreen(int n) { FormOf(n).ScreenToData(); }
 
-void tlcma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
+void tlcma_ms_DisableForm(const std::string& child, int /*child_n*/, const std::string& caller, int caller_n) {
   if (caller != "tlcma_mB") return;
   try {
-    if (LocalFieldForm* window = WindowOf(caller_n)) window->SetEnabled(false);
+    LocalFieldForm* window = WindowOf(caller_n);
+    if (!window) throw std::out_of_range("no local workspace field window " + std::to_string(caller_n));
+    window->SetEnabled(false);
   } catch (...) {
+    // A failure is the caller's only for a detail window of this form
+    // ("tlcma_m1" to "tlcma_m8"); for any other child it is ignored.
+    const bool detail = child.size() == 8 && child.starts_with("tlcma_m") && child[7] >= '1' && child[7] <= '8';
+    if (detail) throw;
   }
 }
 
@@ -702,7 +709,7 @@ void LocalFieldForm::ClearData() {
   DataToScreen();
 }
 
-void LocalFieldForm::SetDefaults() {
+void LocalFieldForm::InitNewRecord() {
   static const std::pair<const char*, const char*> kDefaults[] = {
       {"data_type", "A"},       {"char_input", "1"},      {"decimals", "0"},        {"neg_pos", "P"},
       {"storage_type", "A"},    {"char_stored", "1"},     {"start_pos", "999"},     {"key_part_1", "0"},

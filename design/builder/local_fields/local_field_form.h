@@ -81,6 +81,9 @@ class LocalFieldForm : public appservices::TemplateForm {
   // The format fields follow the domain and the data type shown.
   void EnableFormatFields();
   void CheckBoxesToYN();
+  // The defaults of a new field into DATA, each marked valid in VALID, the
+  // date of change today in the workstation's order; then shown.
+  void InitNewRecord();
 
  protected:
   std::string HelpTopic() const override { return "mnt_wkspf_hlp"; }
@@ -96,7 +99,7 @@ class LocalFieldForm : public appservices::TemplateForm {
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;
-  void SetDefaults() override;
+  void SetDefaults() override { InitNewRecord(); }
   void KeyAreaEntered() override;
   const SizeMarkers* Markers() const override { return &markers_; }
   void LayOutClientArea(bool buttons) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -238,6 +239,101 @@ TEST_P(LocalFieldDataTest, AnRdbConnectionStampsTheInsertsWithTheCurrentTime) {
   }
 }
 
+// The whole numbers of a field row travel as SQL_INTEGER with the row's
+// lengths (4 for the lengths, the decimals and the start position, 2 for
+// the view-key indicator) and are stored, bound by type as the server
+// drivers bind or as bytes as the Rdb driver does, by the insert, the
+// update and the form fields' update alike.
+TEST_P(LocalFieldDataTest, WholeNumbersAreBoundAsIntegersOfTheRowsLengths) {
+  const bool bind_params = design::gVbBindParams, bind_bytes = design::gVbBindAsBytes;
+  int i = 0;
+  for (const bool bytes : {false, true}) {
+    SCOPED_TRACE(bytes ? "as bytes" : "by type");
+    const std::string name = "WK_I" + std::to_string(++i);
+    auto save = [&](const std::string& mode) {
+      design::gVbBindParams = true, design::gVbBindAsBytes = bytes;
+      const int rc = tlcma_mc_SaveRecord(mode, 0);
+      design::gVbBindParams = bind_params, design::gVbBindAsBytes = bind_bytes;
+      return rc;
+    };
+    NewField(name, "N", "I", "4");
+    Set(kFields, "char_input", "7");
+    Set(kFields, "decimals", "2");
+    ASSERT_EQ(save("INSERT"), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(Stored("char_input", name), Strings{"7"});
+    EXPECT_EQ(Stored("decimals", name), Strings{"2"});
+    EXPECT_EQ(Stored("char_stored", name), Strings{"4"});
+    EXPECT_EQ(Stored("view_dbkey_ind", name), Strings{"1"});
+    ASSERT_TRUE(Other().Exec("INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name, "
+                             "char_input) VALUES ('CUSTMAS', 'P1', 'TLOC_CUSTMAS', '" + name + "', 7)"));
+    ASSERT_EQ(ReadForUpdate(), 0);
+    Set(kFields, "char_input", "9");
+    ASSERT_EQ(save("UPDATE"), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+    EXPECT_EQ(Stored("char_input", name), Strings{"9"});
+    EXPECT_EQ(Column("SELECT char_input FROM qvd_screen_fldpan WHERE column_name = '" + name + "'"), Strings{"9"});
+  }
+}
+
+// A renumbering of the start positions that fails rolls the store or the
+// delete back: the call fails with the database's error, the field stays
+// as it was and the module is not marked for generation.
+TEST_P(LocalFieldDataTest, AFailedRenumberingFailsTheStoreAndTheDelete) {
+  for (const char* name : {"WK_A", "WK_B"}) {
+    NewField(name, "A", "A", "3");
+    ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  }
+  appservices::GenerationCandidates().clear();
+  // The database refuses every change of a listing position.
+  if (GetParam() == design::testing::Dbms::kSqlite) {
+    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
+                             "BEGIN SELECT RAISE(ABORT, 'no renumbering'); END"));
+  } else {
+    ASSERT_TRUE(Other().Exec("CREATE FUNCTION no_renumbering() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                             "'no renumbering'; END $$ LANGUAGE plpgsql"));
+    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
+                             "FOR EACH ROW EXECUTE FUNCTION no_renumbering()"));
+  }
+  struct Row {
+    const char* what;
+    std::function<int()> call;
+    const char* field;
+    const char* column;
+    Strings stays;
+  };
+  const Row rows[] = {
+      {"insert",
+       [] {
+         NewField("WK_0", "A", "A", "3");
+         return tlcma_mc_SaveRecord("INSERT", 0);
+       },
+       "WK_0", "column_name", Strings{}},
+      {"update",
+       [] {
+         Set(kFields, "column_name", "WK_A");
+         if (ReadForUpdate() != 0) return 99;
+         Set(kFields, "char_stored", "8");
+         return tlcma_mc_SaveRecord("UPDATE", 0);
+       },
+       "WK_A", "char_stored", Strings{"3"}},
+      {"delete",
+       [] {
+         Set(kFields, "column_name", "WK_A");
+         return tlcma_mc_DeleteRecord(0);
+       },
+       "WK_A", "column_name", Strings{"WK_A"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    design::gVsOdbcErrorText.clear();
+    EXPECT_EQ(r.call(), -1);
+    EXPECT_EQ(design::gVsIoStatus, appservices::kIoOdbcError);
+    EXPECT_NE(design::gVsOdbcErrorText.find("no renumbering"), std::string::npos) << design::gVsOdbcErrorText;
+    EXPECT_EQ(Stored(r.column, r.field), r.stays);
+    EXPECT_EQ(Stored("start_pos_asc", "WK_B"), Strings{"0004"});
+    EXPECT_TRUE(appservices::GenerationCandidates().empty());
+  }
+}
+
 // The where-used check names the first use; the delete closes the gap in
 // the start positions; reserved words are told.
 TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
@@ -374,13 +470,30 @@ TEST_F(LocalFieldBuffers, AReusedSlotKeepsItsStateButTheFlagsAndTheCaller) {
 
 // Only the form's own windows are disabled for a finder; a slot without a
 // window is no failure of the caller's, nor does a finder's return to it
-// reach for a window.
+// reach for a window. Only a detail window of the form ("tlcma_m1" to
+// "tlcma_m8") as the child gets the failure to disable a slot without a
+// window.
 TEST_F(LocalFieldBuffers, DisableFormActsOnlyForTheFormsOwnName) {
   EXPECT_NO_THROW(tlcma_ms_ReturnFromFind("rswfi_sB", 0, "tlcma_mB", 0));
-  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 0));
-  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_mB", 7));
-  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "tlcma_m1", 0));
-  EXPECT_NO_THROW(tlcma_ms_DisableForm("lotfi_sB", 0, "colma_mB", 0));
+  struct Row {
+    const char *child, *caller;
+    int caller_n;
+    bool fails;
+  };
+  const Row rows[] = {{"lotfi_sB", "tlcma_mB", 0, false}, {"lotfi_sB", "tlcma_mB", 7, false},
+                      {"lotfi_sB", "tlcma_m1", 0, false}, {"lotfi_sB", "colma_mB", 0, false},
+                      {"tlcma_m1", "tlcma_mB", 0, true},  {"tlcma_m8", "tlcma_mB", 7, true},
+                      {"tlcma_m9", "tlcma_mB", 0, false}, {"tlcma_mB", "tlcma_mB", 0, false},
+                      {"tlcma_m1", "tlcma_m1", 0, false}, {"tlcma_m1", "colma_mB", 0, false}};
+  for (const Row& r : rows) {
+    bool failed = false;
+    try {
+      tlcma_ms_DisableForm(r.child, 0, r.caller, r.caller_n);
+    } catch (...) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, r.fails) << r.child << " for " << r.caller << " " << r.caller_n;
+  }
 }
 
 using design::testing::Dbms;

@@ -3,7 +3,9 @@
 // opens it for the module CUSTMAS ("NEW_TLOC" and "EDIT_TLOC").
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -642,6 +644,64 @@ TEST_F(LocalFieldFormTest, TheDateIsCheckedInTheWorkstationsOrder) {
   }
   user.Do("close", [&] { Form().com_close.UserClick(); })
       .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// A new field's defaults go into DATA, each marked valid, and show; the
+// date of change is today in the workstation's order (year first without
+// one of the three orders), the latest update today year first; the
+// columns without a default stay as they were.
+TEST_F(LocalFieldFormTest, ANewFieldsDefaultsAreValidAndDatedInTheWorkstationsOrder) {
+  std::tm day{};
+  day.tm_year = 99, day.tm_mon = 2, day.tm_mday = 14, day.tm_hour = 12, day.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&day));
+  struct Row {
+    const char* ini;
+    const char* mod_date;
+  };
+  const Row rows[] = {{"[intl]\r\niDate=1\r\n", "140399"}, {"[intl]\r\niDate=0\r\n", "031499"},
+                      {"[intl]\r\niDate=2\r\n", "990314"}, {"[intl]\r\niDate=7\r\n", "990314"},
+                      {"", "990314"}};
+  const std::pair<const char*, const char*> defaults[] = {
+      {"data_type", "A"},       {"char_input", "1"},      {"decimals", "0"},      {"neg_pos", "P"},
+      {"storage_type", "A"},    {"char_stored", "1"},     {"start_pos", "999"},   {"key_part_1", "0"},
+      {"key_part_9", "0"},      {"outside_casckey", "Y"}, {"key_incr", "N"},      {"cop_def_value", "N"},
+      {"echo_code", "Y"},       {"upcase", "0"},          {"justification", "L"}, {"extra_test", "N"},
+      {"modify_code", "-1"},    {"foreign_key_ref", "N"}, {"existing_record", "N"}, {"lov_code", "N"},
+      {"view_dbkey_ind", "1"},  {"latest_update", "990314"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /");
+  for (const Row& r : rows) {
+    user.Do(std::string("defaults with ") + r.mod_date, [&, r] {
+          std::ofstream(platform::WindowsDirectory() / "WIN.INI") << r.ini;
+          for (const auto& [column, value] : defaults) {
+            tlcma_ms_SetBufferValue("DATA", kFields, column, 0, "X");
+            tlcma_ms_SetBufferValue("VALID", kFields, column, 0, "N");
+          }
+          tlcma_ms_SetBufferValue("VALID", kFields, "mod_date", 0, "N");
+          tlcma_ms_SetBufferValue("DATA", kFields, "comment_text", 0, "Kept");
+          tlcma_ms_SetBufferValue("VALID", kFields, "comment_text", 0, "N");
+          user.clock().Set(when);
+          Form().InitNewRecord();
+        })
+        .Check([&, r] {
+          SCOPED_TRACE(r.mod_date);
+          for (const auto& [column, value] : defaults) {
+            EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, column, 0), value) << column;
+            EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, column, 0), "Y") << column;
+          }
+          EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "mod_date", 0), r.mod_date);
+          EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "mod_date", 0), "Y");
+          EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "comment_text", 0), "Kept");
+          EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "comment_text", 0), "N");
+          EXPECT_EQ(Form().bas__mod_date.Text(), r.mod_date);
+          EXPECT_EQ(Form().bas__data_type.Text(), "A");
+          EXPECT_EQ(Form().bas__comment_text.Text(), "Kept");
+          EXPECT_EQ(Form().bas__modify_code.Value(), 1);
+        });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 
