@@ -41,6 +41,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   KeyPreview = true;
   frame_prop.Caption = " Basic Design Module Properties ";
   frame_define_form.Caption = " Form Columns ";
+  // The label beside the caption box of the chosen tab.
+  lists.txt_caption.Caption = "Caption:";
   frame_sel_crit.Caption = " Selection Criteria ";
   t_available.Caption = "Available Selection Columns:";
   t_included.Caption = "Included Selection Columns:";

@@ -25,7 +25,7 @@ using platform::Trim;
 
 void NewModWizard::ListBaseTables() {
   ReadList(
-      "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
+      "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> ? ORDER BY table_name ASC", {"L"},
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(ToLowerAscii(Trim(r.Str(1, i))));
         if (base_table.ListCount() > 0) base_table.SetListIndex(0);
@@ -36,9 +36,9 @@ void NewModWizard::ListBaseTables() {
 void NewModWizard::ListBaseServers(const std::string& table) {
   ReadList(
       "BASE_SERVERS",
-      "SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND first_panel = 'SO' AND "
-      "build_block = ? ORDER BY pc_shortname ASC",
-      {ToUpperAscii(Trim(table)), IsMtab() ? "M_TAB" : "S_TAB"},
+      "SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND first_panel = ? AND build_block = ? "
+      "ORDER BY pc_shortname ASC",
+      {ToUpperAscii(Trim(table)), "SO", IsMtab() ? "M_TAB" : "S_TAB"},
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) base_server.AddItem(ServerComObjectName(r.Str(1, i)));
       },
@@ -49,12 +49,14 @@ void NewModWizard::ListBaseServers(const std::string& table) {
 
 void NewModWizard::ListUpdatingServers(const std::string& table) {
   const bool client_only = design::gVsProjectType == "ClientOnly";
-  const std::string sql = std::string("SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND "
-                                      "build_block = 'M_TAB'") +
-                          (client_only ? " AND first_panel = 'SO'" : "") + " ORDER BY pc_shortname ASC";
+  const std::string sql =
+      std::string("SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND build_block = ?") +
+      (client_only ? " AND first_panel = ?" : "") + " ORDER BY pc_shortname ASC";
+  std::vector<std::string> values{ToUpperAscii(Trim(table)), "M_TAB"};
+  if (client_only) values.push_back("SO");
   std::vector<std::string> modules;
   ReadList(
-      "UPD_SERVERS", sql, {ToUpperAscii(Trim(table))},
+      "UPD_SERVERS", sql, values,
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) modules.push_back(Trim(r.Str(1, i)));
       },

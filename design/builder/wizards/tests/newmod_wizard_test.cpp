@@ -27,6 +27,8 @@
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/layout_check.h"
 #include "design/builder/wizards/tests/orders_project.h"
+#include "design/builder/wizards/wizard_data.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/generator/driver/job_loop.h"
 #include "design/generator/driver/tests/recording_ui.h"
@@ -199,6 +201,9 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         EXPECT_TRUE(w.lists.Included(1).Visible());
         EXPECT_FALSE(w.lists.included_col.Visible());
         EXPECT_EQ(forms::ActiveControl(), &w.TabCaption(1));
+        // Its label, as Define Form has it.
+        EXPECT_TRUE(w.lists.txt_caption.Visible());
+        EXPECT_EQ(w.lists.txt_caption.Caption, "Caption:");
       })
       .Type("Status *|* R/O")
       .Do("status and vehicle in", [] {
@@ -450,6 +455,64 @@ TEST_F(NewModWizardTest, KeysOpenHelpAndTheGuideOfThePage) {
   guide("NEWDM_FINAL");
   user.Do("cancel", [] { W().com_cancel_finish.UserClick(); });
   Start(user);
+}
+
+// The lists' statements take every value they compare as a parameter, which
+// a driver that binds values binds: the kind of table, the server part and
+// the building block as well as the base table. (The embedded database's
+// driver takes them as literals.) A client-only project reads its base
+// servers and its updating servers among the server modules; a project with
+// both parts its updating servers among its own modules.
+TEST_F(NewModWizardTest, TheListsComparedValuesAreParameters) {
+  struct Case {
+    const char* kind;
+    std::string base_servers, updating_servers;
+  };
+  // A client-only project's statements name a module by module_name.
+  const std::string both = "SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND ";
+  const std::string client = "SELECT module_name FROM qvd_screen_general WHERE table_name = ? AND ";
+  const Case cases[] = {
+      {"ClientAndServer", "", both + "build_block = ? ORDER BY pc_shortname ASC"},
+      {"ClientOnly", client + "first_panel = ? AND build_block = ? ORDER BY module_name ASC",
+       client + "build_block = ? AND first_panel = ? ORDER BY module_name ASC"},
+  };
+  const bool bind = design::gVbBindParams;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("CUSTMAS a server module in the project", [this] {
+    std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << "Form=M\\CustMasB.FRM\r\n" << kProjectFile;
+    project_manager::design_tviews().RefreshNavigator();
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+  });
+  for (const Case& c : cases) {
+    user.Do(c.kind, [c] {
+      design::gVsProjectType = c.kind;
+      design::gVbBindParams = true;
+    });
+    NewModule(user)
+        .Check([c] {
+          EXPECT_TRUE(design::pODBC_stmtIsPrepared(
+              WizardStmt("TABLES"), "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> ? ORDER BY "
+                                    "table_name ASC"))
+              << c.kind;
+          EXPECT_TRUE(Holds(W().base_table, "customer")) << c.kind;
+        })
+        .Do("customer", [] { PickCombo(W().base_table, "customer"); })
+        .Check([c] {
+          if (c.base_servers.empty()) return;
+          EXPECT_TRUE(design::pODBC_stmtIsPrepared(WizardStmt("BASE_SERVERS"), c.base_servers)) << c.kind;
+          EXPECT_EQ(Entries(W().base_server), Rows{"CUSTMASDBEntity"}) << c.kind;
+        })
+        .Do("stab", [] { W().opt_stab.UserClick(); })
+        .Check([c] {
+          EXPECT_TRUE(design::pODBC_stmtIsPrepared(WizardStmt("UPD_SERVERS"), c.updating_servers)) << c.kind;
+          EXPECT_EQ(Entries(W().mtab_server), Rows{"CUSTMASDBEntity"}) << c.kind;
+        })
+        .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  }
+  user.Do("back", [bind] { design::gVbBindParams = bind; });
+  Start(user);
+  design::gVbBindParams = bind;
 }
 
 // Every page as each kind of project presents it, for a maintenance and a
