@@ -177,7 +177,10 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
     v.push_back(LatestUpdateParameter());
     if (ODBC_execSQLParams(g_column_stmt, field_sql, v, r) != 0) return failure(g_column_stmt);
   }
-  dict_calcStartPositions(n);
+  if (!dict_calcStartPositions(n)) {
+    ShowErrorText();
+    return end_without_commit();
+  }
   std::string message, status = "Y";
   dict_insertFkPaths(n, n, "", "S", message, status);
   if (status != "Y") {

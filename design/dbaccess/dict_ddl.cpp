@@ -181,19 +181,20 @@ int dict_execTableDDL(const std::string& mode, const std::string& dict_table, co
   return RunDdl(d, text);
 }
 
-void dict_calcStartPositions(const std::string& dict_table) {
+bool dict_calcStartPositions(const std::string& dict_table) {
   DictStmts& s = gVtDictStmts;
   const std::string table = Char(dict_table, 20);
   ResultArray r;
   auto fail = [&](StatementDescriptor& d) {
     ODBC_describeError(d);
     ODBC_rollback();
+    return false;
   };
   int rc = ODBC_execSQLParams(s.pos_list,
                               "SELECT column_name, key_part_1, char_stored FROM qvd_libdef_fields "
                               "WHERE table_name = ? ORDER BY table_name, start_pos_asc",
                               {"", table}, r);
-  if (rc == 100) return;
+  if (rc == 100) return true;
   if (rc != 0) return fail(s.pos_list);
   TextArray names = ResultColArr(r, "column_name"), keys = ResultColArr(r, "key_part_1"),
             stored = ResultColArr(r, "char_stored");
@@ -251,6 +252,7 @@ void dict_calcStartPositions(const std::string& dict_table) {
     }
     listing += len;
   }
+  return true;
 }
 
 std::vector<std::string> FieldColumns() {

@@ -28,7 +28,11 @@ int dict_execTableDDL(const std::string& mode, const std::string& dict_table, co
 std::string dict_sqlTypeName(const std::string& storage_type, const std::string& length,
                              const std::string& decimals);
 void dict_sqlNowLiteral(std::string& text, int mode);
-void dict_calcStartPositions(const std::string& dict_table);
+// Renumbers the start positions of a dictionary table's fields in the open
+// transaction. False when a statement failed: the error text is described
+// and the whole transaction, with the caller's own writes, rolled back, so
+// the caller's write has failed too.
+bool dict_calcStartPositions(const std::string& dict_table);
 // The key columns of the foreign key whose direct path was computed last.
 extern std::array<std::string, 10> gVsFkKeyColumn;  // 1..9
 

@@ -501,7 +501,11 @@ void UpdateViewTabCol(const std::string& table, const std::string& column, const
   }
   for (std::size_t i = 1; i < views.size(); ++i) {
     if (i > 1 && views[i] == views[i - 1]) continue;
-    dict_calcStartPositions(views[i]);
+    if (!dict_calcStartPositions(views[i])) {
+      status = "E";
+      message = "Unexpected error in dict_calcStartPositions";
+      return;
+    }
   }
 }
 

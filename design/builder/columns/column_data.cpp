@@ -30,6 +30,13 @@ appservices::DataModule& gVtColmaStmts() {
 }
 
 std::string D(const std::string& column, int n) { return colma_ms_GetBufferValue("DATA", kFields, column, n); }
+
+// A renumbering of the start positions that failed has described its error
+// and rolled the whole transaction back, the column's own write with it.
+int RenumberingFailed() {
+  design::gVsIoStatus = "ODBC_UNEXPERROR";
+  return -1;
+}
 std::string S(const std::string& column, int n) { return colma_ms_GetBufferValue("SAVE", kFields, column, n); }
 
 // The stored name of an entry of the column record.
@@ -350,7 +357,8 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
   if (mode != "INSERT" && S("char_input", n) != D("char_input", n)) prototype = colma_mc_UpdateFieldInput(n) == 0;
   if (prototype) colma_mc_AddColumn(mode, n);
   const std::string status = design::gVsIoStatus;
-  design::dict_calcStartPositions(table);
+  // A renumbering that failed took the column's own write back with it.
+  if (!design::dict_calcStartPositions(table)) return RenumberingFailed();
   if (gVtColmaStmts().Commit(mode) != 0) return -1;
   design::gVsIoStatus = status;
   dictionary_manager::dict_tviews().MarkOLEServerChanged(platform::ToUpperAscii(table));
@@ -496,7 +504,7 @@ int colma_mc_DeleteRecord(int n) {
     return gVtColmaStmts().Fail("DELETE");
   colma_mc_DropColumn(n);
   const std::string status = design::gVsIoStatus;
-  design::dict_calcStartPositions(D("table_name", n));
+  if (!design::dict_calcStartPositions(D("table_name", n))) return RenumberingFailed();
   if (gVtColmaStmts().Commit("DELETE") != 0) return -1;
   design::gVsIoStatus = status;
   dictionary_manager::dict_tviews().MarkOLEServerChanged(platform::ToUpperAscii(table));

@@ -150,7 +150,11 @@ int domma_mc_UpdateColumns(int n) {
   std::vector<std::string> tables;
   for (int row = 1; row <= r.UpperRow(); ++row) tables.push_back(platform::Trim(r.Str(1, row)));
   for (const std::string& t : tables) {
-    design::dict_calcStartPositions(t);
+    // A renumbering that failed took the domain's column updates back.
+    if (!design::dict_calcStartPositions(t)) {
+      design::gVsIoStatus = "ODBC_UNEXPERROR";
+      return -1;
+    }
     dictionary_manager::dict_tviews().MarkOLEServerChanged(platform::ToUpperAscii(t));
   }
   return 0;

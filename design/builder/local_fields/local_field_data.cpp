@@ -173,18 +173,10 @@ std::string TodayYymmdd() { return appservices::TodayYymmdd(); }
 
 // Renumbers the start positions of the workspace table in the open
 // transaction. A statement of the renumbering that fails rolls the whole
-// transaction back, the field's own write with it, and tells it only by the
-// error text that it builds: the write has failed then, and is not
-// committed as done.
+// transaction back, the field's own write with it: the write has failed
+// then, and is not committed as done.
 bool Renumbered(const std::string& table) {
-  static const std::string kUntold = "\x01 renumbering \x01";
-  const std::string before = design::gVsOdbcErrorText;
-  design::gVsOdbcErrorText = kUntold;
-  design::dict_calcStartPositions(table);
-  if (design::gVsOdbcErrorText == kUntold) {
-    design::gVsOdbcErrorText = before;
-    return true;
-  }
+  if (design::dict_calcStartPositions(table)) return true;
   design::gVsIoStatus = "ODBC_UNEXPERROR";
   return false;
 }

@@ -511,7 +511,11 @@ int ViewColumnsForm::SaveColumns() {
     design::ViewService(inst.view_name, "U", message, status);
     appservices::SetProgressTextColor(0xFFFFFF);
     appservices::ShowProgress(65);
-    if (status == "Y") design::dict_calcStartPositions(platform::ToUpperAscii(inst.view_name));
+    if (status == "Y" && !design::dict_calcStartPositions(platform::ToUpperAscii(inst.view_name))) {
+      // The renumbering took the view's column changes back with it.
+      status = "E";
+      message = "Unexpected error in dict_calcStartPositions\r\n" + design::gVsOdbcErrorText;
+    }
     Progress(100, false);
     Status("");
     if (status != "Y") {

@@ -131,7 +131,12 @@ int vwtma_mc_SaveRecord(const std::string& form_mode, int n) {
     design::ViewService(view, single == "Y" ? "A" : "I", message, status);
     if (status == "Y") {
       design::ViewService(view, "N", message, status);
-      if (status == "Y") design::dict_calcStartPositions(platform::ToUpperAscii(view));
+      // A renumbering that failed took the view's row back with it.
+      if (status == "Y" && !design::dict_calcStartPositions(platform::ToUpperAscii(view))) {
+        StatusPanel("");
+        design::gVsIoStatus = "ODBC_UNEXPERROR";
+        return -1;
+      }
     }
     StatusPanel("");
     if (status != "Y") return ServiceRefused(message);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/columns/column_form.h"
@@ -431,6 +432,69 @@ TEST_P(ColumnData, TheStepsAfterTheWriteFailApartAndAnUpdateKeepsWhatItLeaves) {
   ExecOk("ALTER TABLE qvd_screen_fldpan_gone RENAME TO qvd_screen_fldpan");
   EXPECT_NE(Column("SELECT comment_text FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"Undone"});
   EXPECT_NE(Column("SELECT char_input FROM qvd_libdef_fields WHERE column_name = 'CU_PHONE_NO'"), Rows{"25"});
+}
+
+// A renumbering of the start positions that fails takes the column's own
+// write back with it: the save or the delete then fails with the
+// database's error, and the column stays as it was.
+TEST_P(ColumnData, AFailedRenumberingFailsTheSaveAndTheDelete) {
+  // The database refuses every change of a listing position.
+  if (IsPostgres()) {
+    ExecOk("CREATE FUNCTION no_renumbering() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no renumbering'; END $$ "
+           "LANGUAGE plpgsql");
+    ExecOk("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields FOR EACH ROW "
+           "EXECUTE FUNCTION no_renumbering()");
+  } else {
+    ExecOk("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
+           "BEGIN SELECT RAISE(ABORT, 'no renumbering'); END");
+  }
+  const std::string of = " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = ";
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    std::string query;
+    Rows stays;
+  };
+  const Case cases[] = {
+      {"insert",
+       [this] {
+         for (const std::string& c : ColumnRecord()) SetD(c, "");
+         const std::pair<const char*, const char*> values[] = {
+             {"column_name", "CU_NEW"}, {"data_type", "A"},       {"char_input", "5"},   {"decimals", "0"},
+             {"storage_type", "A"},     {"char_stored", "5"},     {"neg_pos", "P"},      {"upcase", "N"},
+             {"modify_code", "Y"},      {"existing_record", "N"}, {"lov_code", "N"},     {"view_dbkey_ind", "1"}};
+         for (const auto& [c, v] : values) SetD(c, v);
+         for (int k = 1; k <= 9; ++k) SetD("key_part_" + std::to_string(k), "0");
+         return colma_mc_SaveRecord("INSERT", 0);
+       },
+       "SELECT column_name" + of + "'CU_NEW'", Rows{}},
+      {"update",
+       [this] {
+         ReadForEdit("CU_FIRST_NAME");
+         SetD("char_stored", "31");
+         Codes();
+         return colma_mc_SaveRecord("UPDATE", 0);
+       },
+       "SELECT char_stored" + of + "'CU_FIRST_NAME'", Column("SELECT char_stored" + of + "'CU_FIRST_NAME'")},
+      {"delete",
+       [] {
+         SetD("column_name", "CU_FIRST_NAME");
+         return colma_mc_DeleteRecord(0);
+       },
+       "SELECT column_name" + of + "'CU_FIRST_NAME'", Rows{"CU_FIRST_NAME"}}};
+  const Rows positions = Column("SELECT start_pos_asc FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' "
+                                "ORDER BY column_name");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    design::gVsOdbcErrorText.clear();
+    EXPECT_EQ(c.call(), -1);
+    EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+    EXPECT_NE(design::gVsOdbcErrorText.find("no renumbering"), std::string::npos) << design::gVsOdbcErrorText;
+    EXPECT_EQ(Column(c.query), c.stays);
+    EXPECT_EQ(Column("SELECT start_pos_asc FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' "
+                     "ORDER BY column_name"),
+              positions);
+  }
 }
 
 // Without identifier quotes the prototype's names stand bare in the DDL:
