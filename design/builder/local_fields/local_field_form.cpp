@@ -298,7 +298,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
       {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
       {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
-      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 1850, 260, 480, 550, 270},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 550, 270},
       {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 300, 2250, 4300, 300},
       {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameLov, 120, 260, 1500, 550, 270},
       {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameLov, 2300, 260, 600, 1150, 270},
@@ -551,6 +551,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 

@@ -1562,6 +1562,28 @@ TEST_F(LocalFieldFormTest, TheWindowSizeRulesAndTheCloseQuestion) {
 // has no topic); the Help button sends F1 from itself, which opens the
 // window's topic 2043, and gives the field its focus back. Alt+G shows the
 // guide of the kind of project, Ctrl+G nothing.
+// A user who notes each window drawn at once, with the key field's text
+// as it then stands.
+class DrawNotingUser : public forms::ScriptedUser {
+ public:
+  DrawNotingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override {
+    const forms::Control* key = form.Find("bas__column_name");
+    drawn.push_back(form.name() + ": " + (key ? static_cast<const forms::TextBox*>(key)->Text() : ""));
+  }
+  Strings drawn;
+};
+
+// The load ends with the window drawn, the preset key in its field.
+TEST_F(LocalFieldFormTest, TheLoadEndsWithTheWindowDrawn) {
+  DrawNotingUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/cust_no/")
+      .Check([&] { EXPECT_EQ(user.drawn, Strings{"tlcma_mB: CUST_NO"}); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A window knows when it closes with the application (the session ends,
 // the task list closes the program, the main window closes) and when by
 // itself; a refused close is none of them.
@@ -2148,6 +2170,14 @@ TEST_P(LocalFieldMarkerTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptio
           if (on_page && k->Visible()) held[k->container()].push_back(k);
         }
         ASSERT_GE(held[&f.attr_frame].size(), 10u);
+        // A right press in the middle of the storage frame reaches the
+        // frame, which shows the popup menu.
+        {
+          const forms::Twips x = f.frameStore.Width / 2, y = f.frameStore.Height / 2;
+          for (const forms::Control* k : held[&f.frameStore])
+            EXPECT_FALSE(x >= k->Left && x < k->Left + k->Width && y >= k->Top && y < k->Top + k->Height)
+                << k->name() << " covers the middle of frameStore";
+        }
         for (const auto& [frame, controls] : held) {
           for (std::size_t i = 0; i < controls.size(); ++i) {
             const forms::Control& k = *controls[i];
