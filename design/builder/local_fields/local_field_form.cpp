@@ -69,12 +69,14 @@ bool AllDigits(const std::string& t) {
   return true;
 }
 
-// A numeric text: digits with blanks around them and an optional sign.
-bool Numeric(const std::string& text, long& value) {
+// A numeric text: digits of any number with blanks around them and an
+// optional sign; `positive` tells whether its value is above 0.
+bool Numeric(const std::string& text, bool& positive) {
   std::string t = platform::Trim(text);
+  const bool minus = !t.empty() && t[0] == '-';
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t = t.substr(1);
-  if (!AllDigits(t) || t.size() > 9) return false;
-  value = std::stol(platform::Trim(text));
+  if (!AllDigits(t)) return false;
+  positive = !minus && t.find_first_not_of('0') != std::string::npos;
   return true;
 }
 
@@ -234,22 +236,29 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   shape_size_tl_called.Move(60, 4170, 1005, 240);
   for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
     s->SetVisible(false);
-  tab_attributes.Move(60, 740, appservices::kClientWidth - 120, 340);
+  // The key frame, the tab strip and its pages take the window's width.
+  const forms::Twips width = shape_size_wh.Width - 120;
+  key_frame.Width = width;
+  com_guide.Left = width - 1380;
+  tab_attributes.Move(60, 740, width, 340);
   tab_attributes.Add("attr", "Attributes");
   tab_attributes.Add("ext1", "Input Conditions");
   tab_attributes.Add("ext2", "Validations");
   tab_attributes.Add("ext3", "Field Level Help");
-  // The pages fill the client area from the tab strip down, laid out as
-  // the column window lays out the same fields.
-  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, 6840, 2160);
+  // The pages fill the client area from the tab strip down to a little
+  // above the row of buttons.
+  for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, width, 2220);
   attr_frame.Caption.clear();
   frameData.Caption = "Data Input/Output";
   frameStore.Caption = "Data Storage";
   frameLov.Caption = "ComboBox / OptionButton ";
   frameData.SetContainer(&attr_frame);
   frameStore.SetContainer(&attr_frame);
-  frameData.Move(3640, 60, 3140, 1440);
-  frameStore.Move(3640, 1530, 3140, 600);
+  // On the Attributes page the domain's row runs across the page; below
+  // it the field's texts with the storage frame under them on the left,
+  // the input/output frame on the right.
+  frameData.Move(4500, 480, 3240, 1500);
+  frameStore.Move(120, 1530, 4260, 600);
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__domain_name, &SR01_description, &bas__comment_text, &bas__mod_date, &bas__screen_label})
     c->SetContainer(&attr_frame);
@@ -286,27 +295,27 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   frameLov.Move(120, 240, 6580, 590);
   // Each field with its caption on its left.
   appservices::PlaceFields({
-      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 210, 2250, 950, 300},
-      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 840, 2250, 1200, 300},
-      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 1155, 2250, 700, 300},
-      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1470, 2250, 1200, 300},
+      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 150, 2000, 1650, 300},
+      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 540, 2000, 2250, 300},
+      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 855, 2000, 700, 300},
+      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1170, 2000, 2250, 300},
       {&t_data_type, &bas__data_type, "Datatype:", &frameData, 120, 260, 1150, 500, 270},
       {&t_char_input, &bas__char_input, "Char:", &frameData, 120, 545, 1150, 500, 270},
       {&t_decimals, &bas__decimals, "Dec:", &frameData, 1850, 545, 400, 450, 270},
       {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
       {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
       {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
-      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 1850, 260, 480, 550, 270},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 550, 270},
       {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 300, 2250, 4300, 300},
       {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameLov, 120, 260, 1500, 550, 270},
       {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameLov, 2300, 260, 600, 1150, 270},
       {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
       {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}});
-  // The domain's description under the domain, the list's beside its name;
-  // each look-up button beside the field it looks up.
-  SR01_description.Move(2400, 525, 1200, 300);
+  // Each look-up button beside the field it looks up, the description of
+  // what it found beside the button.
+  Func(1).Move(3830, 150, 240, 300);
+  SR01_description.Move(4130, 150, 3610, 300);
   SR02_description.Move(4400, 260, 2100, 270);
-  Func(1).Move(3370, 210, 240, 300);
   Func(2).Move(4110, 260, 240, 270);
   bas__upcase.Move(1850, 830, 1280, 270);
   bas__modify_code.Move(2400, 630, 1800, 300);
@@ -504,6 +513,20 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   auto moved = [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame}) f->MouseMove += moved;
 
+  // After the frame's close question: a close that goes ahead with the
+  // session, the task list or the main window is the application's.
+  QueryUnload += [this](bool& cancel, int mode) {
+    if (Tag.empty()) return;
+    mVsAppClosing = !cancel && (mode == forms::vbAppWindows || mode == forms::vbAppTaskManager ||
+                                mode == forms::vbFormMDIForm)
+                        ? "Y"
+                        : "N";
+  };
+  UnloadEvent += [this](bool&) {
+    if (Tag.empty() || mVsAppClosing == "Y") return;
+    ReturnToCaller(N(), State().CallerName, State().CallerIndex);
+  };
+
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
     for (int i = 1; i <= 3; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "";
@@ -535,16 +558,19 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 
-void LocalFieldForm::LayOutClientArea(bool buttons) {
-  // The row of command buttons stands beside the browse buttons; without
-  // it the row lies below the shown area.
-  pan_comm.Move(1920, buttons ? 3240 : shape_size_wh.Top, 6000, 420);
+void LocalFieldForm::LayOutClientArea(bool /*buttons*/) {
+  // The row of command buttons stands beside the browse buttons at the foot
+  // of the window with the setting or without it (which only decides
+  // whether Tab reaches Close, Save and Delete).
+  pan_browse.Move(60, 3360, 1800, 420);
+  pan_comm.Move(1920, 3360, 6000, 420);
   // The buttons that only menus, toolbar, popups and keys press lie right
   // of the shown area.
-  picture_hide_buttons.Move(8550, 3240, 600, 420);
+  picture_hide_buttons.Move(8550, 3360, 600, 420);
 }
 
 forms::TextBox& LocalFieldForm::Handbook(int line) {
@@ -1007,25 +1033,25 @@ std::string LocalFieldForm::CheckStorageType() {
 }
 
 std::string LocalFieldForm::CheckCharInput() {
-  long value = 0;
-  if (!Numeric(bas__char_input.Text(), value)) return "Invalid numeric data";
+  bool positive = false;
+  if (!Numeric(bas__char_input.Text(), positive)) return "Invalid numeric data";
   if (Changed(bas__char_input) && DomainNamed()) return "Field is protected from input";
-  if (value <= 0) return "Enter number of input characters.";
+  if (!positive) return "Enter number of input characters.";
   return "";
 }
 
 std::string LocalFieldForm::CheckCharStored() {
-  long value = 0;
+  bool positive = false;
   const std::string text = bas__char_stored.Text();
-  if (!Numeric(text, value)) return "Invalid numeric data";
+  if (!Numeric(text, positive)) return "Invalid numeric data";
   if (Changed(bas__char_stored) && DomainNamed()) return "Field is protected from input";
-  if (value <= 0) return "Enter number of storage characters.";
+  if (!positive) return "Enter number of storage characters.";
   return StoredCharsRefusal(bas__storage_type.Text(), text);
 }
 
 std::string LocalFieldForm::CheckDecimals() {
-  long value = 0;
-  if (!Numeric(bas__decimals.Text(), value)) return "Invalid numeric data";
+  bool positive = false;
+  if (!Numeric(bas__decimals.Text(), positive)) return "Invalid numeric data";
   if (Changed(bas__decimals) && (Get("DATA", kFields, "data_type") != "N" || DomainNamed()))
     return "Field is protected from input";
   return "";

@@ -68,6 +68,14 @@ class LocalFieldForm : public appservices::TemplateForm {
   platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_wh_alt{this, "shape_size_wh_alt"},
       shape_size_tl{this, "shape_size_tl"}, shape_size_tl_called{this, "shape_size_tl_called"};
 
+  // "Y" while the window closes because the session ends, the task list
+  // closes the program or the main window closes; set by every close
+  // request.
+  std::string mVsAppClosing = "N";
+  // The step in which a closing window hands back to the window that
+  // called it: no caller of this form expects anything.
+  void ReturnToCaller(int /*n*/, const std::string& /*caller*/, int /*caller_n*/) {}
+
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;

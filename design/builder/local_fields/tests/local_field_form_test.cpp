@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
@@ -320,6 +321,9 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
       {"input chars empty", "", "A", "A", "bas__char_input", "", "Invalid numeric data", "1"},
       {"input chars 0", "", "A", "A", "bas__char_input", "0", "Enter number of input characters.", "1"},
       {"input chars 12", "", "A", "A", "bas__char_input", "12", "", "12"},
+      {"input chars of ten digits", "", "A", "A", "bas__char_input", "0000000012", "", "0000000012"},
+      {"input chars of ten zeros", "", "A", "A", "bas__char_input", "0000000000",
+       "Enter number of input characters.", "1"},
       {"input chars under a domain", "TOGGLE", "", "", "bas__char_input", "5", "Field is protected from input",
        "1"},
       {"stored chars 0", "", "A", "A", "bas__char_stored", "0", "Enter number of storage characters.", "1"},
@@ -331,6 +335,10 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
        "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", "1"},
       {"stored chars 8 for float", "", "N", "F", "bas__char_stored", "8", "", "8"},
       {"stored chars 16 for alpha", "", "A", "A", "bas__char_stored", "16", "", "16"},
+      {"stored chars of twelve digits for alpha", "", "A", "A", "bas__char_stored", "000000000016", "",
+       "000000000016"},
+      {"stored chars of ten digits for float", "", "N", "F", "bas__char_stored", "0000000008",
+       "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", "1"},
       {"decimals for alpha", "", "A", "A", "bas__decimals", "2", "Field is protected from input", "0"},
       {"decimals for numeric", "", "N", "I", "bas__decimals", "2", "", "2"},
       {"sign for alpha", "", "A", "A", "bas__neg_pos", "N", "Field is protected from input", "P"},
@@ -1614,6 +1622,72 @@ TEST_F(LocalFieldFormTest, TheWindowSizeRulesAndTheCloseQuestion) {
 // has no topic); the Help button sends F1 from itself, which opens the
 // window's topic 2043, and gives the field its focus back. Alt+G shows the
 // guide of the kind of project, Ctrl+G nothing.
+// A user who notes each window drawn at once, with the key field's text
+// as it then stands.
+class DrawNotingUser : public forms::ScriptedUser {
+ public:
+  DrawNotingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override {
+    const forms::Control* key = form.Find("bas__column_name");
+    drawn.push_back(form.name() + ": " + (key ? static_cast<const forms::TextBox*>(key)->Text() : ""));
+  }
+  Strings drawn;
+};
+
+// The load ends with the window drawn, the preset key in its field.
+TEST_F(LocalFieldFormTest, TheLoadEndsWithTheWindowDrawn) {
+  DrawNotingUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/cust_no/")
+      .Check([&] { EXPECT_EQ(user.drawn, Strings{"tlcma_mB: CUST_NO"}); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A window knows when it closes with the application (the session ends,
+// the task list closes the program, the main window closes) and when by
+// itself; a refused close is none of them.
+TEST_F(LocalFieldFormTest, AWindowKnowsWhenItClosesWithTheApplication) {
+  const std::string question = "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?";
+  struct Case {
+    int mode;
+    const char* closing;
+  };
+  const Case cases[] = {{forms::vbFormControlMenu, "N"}, {forms::vbFormCode, "N"}, {forms::vbAppWindows, "Y"},
+                        {forms::vbAppTaskManager, "Y"}, {forms::vbFormMDIForm, "Y"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const std::string mode = std::to_string(c.mode);
+    Open(user, "DM_DETAILS/ /")
+        .Check([&] { Form().mVsAppClosing = c.mode == forms::vbFormCode ? "Y" : "N"; })
+        .Do("close from the key area, mode " + mode, [&] { Form().Unload(c.mode); })
+        .Check([&] {
+          EXPECT_FALSE(State().InUse) << mode;
+          EXPECT_EQ(Form().mVsAppClosing, c.closing) << mode;
+        });
+  }
+  Open(user, "DM_DETAILS/ /")
+      .Type("wk_close")
+      .Tab()
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("changed")
+      .Check([&] { Form().mVsAppClosing = "Y"; })
+      .Do("the main window closes", [&] { Form().Unload(forms::vbFormMDIForm); })
+      .Answer(vbNo, question)
+      .Check([&] {
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(Form().mVsAppClosing, "N");
+      })
+      .Do("the session ends", [&] { Form().Unload(forms::vbAppWindows); })
+      .Answer(vbYes, question)
+      .Check([&] {
+        EXPECT_FALSE(State().InUse);
+        EXPECT_EQ(Form().mVsAppClosing, "Y");
+      });
+  Start(user);
+}
+
 TEST_F(LocalFieldFormTest, TheHelpKeysAndTheGuideFollowTheFocusAndTheProject) {
   std::vector<std::string> guides;
   const auto shown_before = appservices::gShowGuideModal;
@@ -2051,10 +2125,10 @@ TEST_F(LocalFieldFormTest, TheBrowseButtonsStepThroughTheFieldsInNameOrder) {
 }
 
 // The window takes its size and place from its markers, with and without
-// the row of command buttons: 7980 twips wide, 3870 high or 15 more with
-// the row, 60 from the left and 300 from the top of the main window's
-// client area either way; the row lies inside the area when shown and
-// below it when not.
+// the setting of the command buttons: 7980 twips wide, 3870 high or 15
+// more with it, 60 from the left and 300 from the top of the main window's
+// client area either way; the row of buttons lies inside the area either
+// way, and only with the setting does Tab reach Close, Save and Delete.
 struct MarkerCase {
   const char* buttons;  // gVsCommandButtonsMtab
   const char* browse;   // gVsRecordBrowseMtab
@@ -2070,29 +2144,36 @@ class LocalFieldMarkerTest : public LocalFieldFormTest, public ::testing::WithPa
     appservices::gVsRecordBrowseMtab = "Y";
     LocalFieldFormTest::TearDown();
   }
+  // Opens a window for a new field with the case's settings.
+  forms::ScriptedUser& OpenWithSettings(forms::ScriptedUser& user) {
+    const MarkerCase& c = GetParam();
+    StartSteps(user);
+    user.Check([&c] {
+      appservices::gVsCommandButtonsMtab = c.buttons;
+      appservices::gVsRecordBrowseMtab = c.browse;
+    });
+    return Open(user, "DM_DETAILS/ /");
+  }
 };
 
 TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
   const MarkerCase& c = GetParam();
   const bool row = std::string(c.buttons) == "Y";
   forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  user.Check([&] {
-    appservices::gVsCommandButtonsMtab = c.buttons;
-    appservices::gVsRecordBrowseMtab = c.browse;
-  });
-  Open(user, "DM_DETAILS/ /")
+  OpenWithSettings(user)
       .Check([&] {
         LocalFieldForm& f = Form();
         EXPECT_EQ(f.ScaleWidth(), 7980);
         EXPECT_EQ(f.ScaleHeight(), c.client_height);
         EXPECT_EQ(f.Left, 60);
         EXPECT_EQ(f.Top, 300);
-        EXPECT_EQ(f.pan_comm.Top + f.pan_comm.Height <= f.ScaleHeight(), row);
-        EXPECT_EQ(f.pan_comm.Top >= f.ScaleHeight(), !row);
+        EXPECT_LE(f.pan_comm.Top + f.pan_comm.Height, f.ScaleHeight());
         EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.ScaleHeight());
         EXPECT_GE(f.picture_hide_buttons.Left, f.ScaleWidth());
-        EXPECT_EQ(f.com_close.TabStop, row);
+        for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete}) {
+          EXPECT_TRUE(b->Visible()) << b->name();
+          EXPECT_EQ(b->TabStop, row) << b->name();
+        }
         // The browse buttons are seen and reached by Tab with the setting.
         const bool browse = std::string(c.browse) == "Y";
         EXPECT_EQ(f.pan_browse.Visible(), browse);
@@ -2106,6 +2187,82 @@ TEST_P(LocalFieldMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
         EXPECT_GE(words.Left, f.com_helpF1.Left + f.com_helpF1.Width);
         EXPECT_LE(words.Left + words.Width, f.pan_comm.Width);
         EXPECT_LE(f.pan_comm.Left + f.pan_comm.Width, f.ScaleWidth());
+      })
+      .Key(forms::vbKeyEscape);
+  Start(user);
+}
+
+// Where a control stands in the window's client area.
+struct Place {
+  forms::Twips left, top, right, bottom;
+};
+Place PlaceOf(const forms::Control& c) {
+  Place p{c.Left, c.Top, c.Left + c.Width, c.Top + c.Height};
+  for (const forms::Control* in = c.container(); in; in = in->container()) {
+    p.left += in->Left, p.right += in->Left;
+    p.top += in->Top, p.bottom += in->Top;
+  }
+  return p;
+}
+
+// The Attributes page within the window: the page ends above the row of
+// buttons, every control of it lies inside its frame with room to spare,
+// no two overlap, and the domain's description stands beside the domain
+// and its "..." button.
+TEST_P(LocalFieldMarkerTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptionBesideTheDomain) {
+  forms::ScriptedUser user{forms::kManualClock};
+  OpenWithSettings(user)
+      .Type("WK_PAGE")
+      .Tab()
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        ASSERT_TRUE(f.attr_frame.Visible());
+        const Place page = PlaceOf(f.attr_frame);
+        EXPECT_LE(page.right, f.ScaleWidth() - 60);
+        EXPECT_GE(page.right, f.ScaleWidth() - 180) << "the page takes the window's width";
+        for (forms::Control* row : {static_cast<forms::Control*>(&f.pan_comm), static_cast<forms::Control*>(&f.pan_browse)})
+          EXPECT_LE(page.bottom + 60, PlaceOf(*row).top) << row->name();
+        // The page's controls, by the frame that holds them.
+        std::map<const forms::Control*, std::vector<const forms::Control*>> held;
+        for (const forms::Control* k : f.Controls()) {
+          bool on_page = false;
+          for (const forms::Control* in = k->container(); in; in = in->container()) on_page |= in == &f.attr_frame;
+          if (on_page && k->Visible()) held[k->container()].push_back(k);
+        }
+        ASSERT_GE(held[&f.attr_frame].size(), 10u);
+        // A right press in the middle of the storage frame reaches the
+        // frame, which shows the popup menu.
+        {
+          const forms::Twips x = f.frameStore.Width / 2, y = f.frameStore.Height / 2;
+          for (const forms::Control* k : held[&f.frameStore])
+            EXPECT_FALSE(x >= k->Left && x < k->Left + k->Width && y >= k->Top && y < k->Top + k->Height)
+                << k->name() << " covers the middle of frameStore";
+        }
+        for (const auto& [frame, controls] : held) {
+          for (std::size_t i = 0; i < controls.size(); ++i) {
+            const forms::Control& k = *controls[i];
+            EXPECT_GE(k.Left, 60) << k.name();
+            EXPECT_GE(k.Top, 60) << k.name();
+            EXPECT_LE(k.Left + k.Width, frame->Width - 60) << k.name() << " in " << frame->name();
+            EXPECT_LE(k.Top + k.Height, frame->Height - 60) << k.name() << " in " << frame->name();
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+              const forms::Control& o = *controls[j];
+              const bool apart = k.Left + k.Width <= o.Left || o.Left + o.Width <= k.Left ||
+                                 k.Top + k.Height <= o.Top || o.Top + o.Height <= k.Top;
+              EXPECT_TRUE(apart) << k.name() << " and " << o.name();
+            }
+          }
+        }
+        const Place domain = PlaceOf(f.bas__domain_name), find = PlaceOf(f.Func(1)),
+                    description = PlaceOf(f.SR01_description);
+        EXPECT_EQ(find.top, domain.top);
+        EXPECT_EQ(description.top, domain.top);
+        EXPECT_GE(find.left, domain.right);
+        EXPECT_GE(description.left, find.right);
+        // Room for a domain's name and its description (15 and 25
+        // characters).
+        EXPECT_GE(domain.right - domain.left, 1600);
+        EXPECT_GE(description.right - description.left, 2500);
       })
       .Key(forms::vbKeyEscape);
   Start(user);
