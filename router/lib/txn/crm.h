@@ -170,6 +170,13 @@ struct crm_be_tx_block {
   // their own and the servers hear of the commit at once. A commit decided
   // here waits for its records to be on disk.
   bool commit_from_router = false;
+  // A part became a recovery block when its key range's last server ended
+  // while its vote record was on its way to disk: the router never had
+  // that vote, drops the part at the partition's end as unvoted and may end
+  // and forget the transaction without it. When the votes go, the router
+  // is also asked for the outcome, which one that no longer holds the
+  // transaction rebuilds it from the backends' votes.
+  bool ask_outcome_with_vote = false;
   std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
   // Its parts found unfinished in a journal open here (owned by that
   // journal's block, crm_rcvy.h).
@@ -1036,6 +1043,9 @@ class crm_backend {
   // Asks the facility's first router for the outcome (a vote request the
   // router rebuilds a transaction it does not hold from).
   void request_vote(crm_be_tx_block* b);
+  // The same vote request to the transaction's router (to the first router
+  // when it has none).
+  void request_vote_of_router(crm_be_tx_block* b);
   void commit_tx(crm_be_tx_block* b);
   void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);

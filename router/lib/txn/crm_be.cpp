@@ -1265,8 +1265,12 @@ bool crm_backend::create_trb_if_necessary(crm_tx_kr_block* t) {
   r->betb_ptr = b;
   b->trbs.push_back(r);
   // A vote record on its way to disk: the block's vote counts once a flush
-  // begun after it is done (one already under way may not hold it).
-  if (t->flush_for == crm_tkj_voted) answerer_->follow_flush(f, r);
+  // begun after it is done (one already under way may not hold it). The
+  // router never had that vote.
+  if (t->flush_for == crm_tkj_voted) {
+    answerer_->follow_flush(f, r);
+    b->ask_outcome_with_vote = true;
+  }
   // The entry is the recovery block's now.
   jnl_set_je_id_to_zero(&t->jnl_entry);
   t->flush_for = -1;
@@ -1284,6 +1288,14 @@ void crm_backend::request_vote(crm_be_tx_block* b) {
     return;
   }
   b->tr_ndbptr = trs.front();
+  request_vote_of_router(b);
+}
+
+void crm_backend::request_vote_of_router(crm_be_tx_block* b) {
+  if (!b->tr_ndbptr) {
+    request_vote(b);
+    return;
+  }
   crm_msg_hdr_t h{};
   h.code = crm_tr_vreq_from_be;
   h.txdx = b->tb_txdx;
@@ -1430,6 +1442,13 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   }
   b->vote_after_flush = false;
   send_tx_state(b);
+  if (b->ask_outcome_with_vote) {
+    b->ask_outcome_with_vote = false;
+    ++counters(b->fac_id).crps_requested;
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?TX %s lost a voted part's partition before its vote, outcome asked for",
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    request_vote_of_router(b);
+  }
 }
 
 void crm_backend::send_votes_after_commit_written(crm_be_tx_block* b) {

@@ -7615,6 +7615,46 @@ TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsIsRecoveredNotReplaye
   EXPECT_TRUE(own_jnl_.OnDisk().empty());
 }
 
+// The same part's router never had its vote: told by the routing core
+// that the partition ended, it drops the part as unvoted and may end and
+// forget the transaction without it (a vote for a transaction it no
+// longer holds it drops). So once the record is on disk the router is
+// asked for the outcome besides hearing the vote: one that has forgotten
+// the transaction rebuilds it from the backends' votes and ends it, and
+// the part does not stay in doubt for ever.
+TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsAsksItsRouterForTheOutcome) {
+  Restart();
+  Enq(1, 1, "m1");
+  Vreq(2);  // a second message went elsewhere
+  be_.accept_from_server(Sr());
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_TRUE(port_.Of(crm_tr_vreq_from_be).empty()) << "not before its record is on disk";
+  FlushOwn();
+  ASSERT_EQ(VotesOf(1).size(), 1u);
+  const std::vector<crm_msg_view_t> asked = port_.Of(crm_tr_vreq_from_be);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].hdr.txdx.tx_id == Tid(1));
+  EXPECT_EQ(asked[0].hdr.uncertain, 1u) << "in doubt";
+  EXPECT_EQ(asked[0].nr_tx_enqs, 2u);
+  EXPECT_EQ(port_.sent.back().second, kTr) << "its own router";
+  EXPECT_EQ(Block()->tr_ndbptr, kTr);
+  // The rebuilt transaction is given up: its abort ends the part.
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr))), kTr);
+  FlushOwn();
+  ASSERT_EQ(answerer_.own_frb(kFac)->trbs.size(), 1u);
+  EXPECT_EQ(answerer_.own_frb(kFac)->trbs.front().state, crm_tkj_abort);
+  // A part whose vote the router had asks nothing.
+  be_.add_server(kFac, kKr, kSrvIpc, kSrvCh + 1, 78, 0);
+  Enq(1, 1, "m2", 2);
+  Vreq(2, 2);
+  be_.accept_from_server(Sr(2, kSrvCh + 1));
+  FlushOwn();
+  ASSERT_EQ(VotesOf(2).size(), 1u);
+  be_.remove_server(kSrvIpc, kSrvCh + 1);
+  FlushOwn();
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+}
+
 // Two parts of a transaction here vote; the second's vote record is
 // written after the flush for the first's began, and its server dies while
 // that record is on its way to disk: it becomes a recovery block in VOTED.

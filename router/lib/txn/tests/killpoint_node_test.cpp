@@ -929,6 +929,63 @@ TEST_F(SlowSyncNodes, ARoutersCommitWhoseRecordNeverReachedTheDiskIsAppliedOnceA
   JournalsSound();
 }
 
+// A transaction over both backends: BE1's server, the only one of its key
+// range, votes while BE1's syncs are held, and is killed while its vote
+// record is on its way to the disk (in the file, not yet synced), BE2's
+// server keeping its vote back. The router never had that vote: told that
+// the partition ended, it replays the part, finds no server for it and
+// ends and forgets the transaction, BE1's sync still held. BE1 keeps its
+// part as voted (no server of BE1 is given the transaction as new work
+// after that vote) and, once the record is on disk, does not leave it in
+// doubt for ever: the transaction ends on both backends or on none, once,
+// the client heard which, and nothing of it is left on any node.
+TEST_F(SlowSyncNodes, AServerKilledWhileItsVoteIsOnItsWayToDiskLeavesNoPartInDoubt) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t old_be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', old_be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::ofstream(Hold('d')) << "";  // BE2's server keeps its vote back
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', "hold"));
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  const std::string tid = VotedOnBe1(old_be1, client);
+  ASSERT_FALSE(tid.empty());
+  ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+  const size_t exits = Count(engines_->LogText('c'), "exit, server pid");
+  nodes_->Kill(old_be1);
+  ASSERT_TRUE(WaitUntil([&] { return Count(engines_->LogText('c'), "exit, server pid") > exits; }, 30))
+      << engines_->LogText('c');
+  const std::string out = Outcome(client, 60);
+  const bool accepted = out.find("ACCEPTED " + tid) != std::string::npos;
+  ASSERT_TRUE(accepted || out.find("REJECTED " + tid) != std::string::npos) << out << engines_->LogText('b');
+  // The router ends the transaction and forgets it without BE1's part;
+  // BE1 still holds the part, its vote record not on disk.
+  std::string shown;
+  const std::string shown_tid = crash_testing::ShownTid(tid);
+  EXPECT_TRUE(WaitUntil([&] { return (shown = Shown('b')).find(shown_tid) == std::string::npos; }, 60)) << shown;
+  EXPECT_NE((shown = Shown('c')).find(shown_tid), std::string::npos) << "BE1 let go of its voted part:\n" << shown;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  ASSERT_NO_FATAL_FAILURE(SlowSync('c', ""));
+  fs::remove(Hold('d'));
+
+  if (accepted) {
+    EXPECT_TRUE(nodes_->WaitFor(be1, "UNCERTAIN " + tid, 120)) << nodes_->Output(be1) << engines_->LogText('c');
+    EXPECT_EQ(LedgerCount('c', tid), 1u);
+    EXPECT_EQ(LedgerCount('d', tid), 1u);
+  }
+  // Nothing stays in doubt: what is left is finished, the router's block
+  // rebuilt from BE1's vote without its frontend waiting out the long wait
+  // (600 scans), and BE1's part until that block's forget.
+  EXPECT_TRUE(NothingShown(240, true));
+  EXPECT_EQ(nodes_->Output(be1).find("MSG1 " + tid), std::string::npos)
+      << "run afresh after its vote:\n" << nodes_->Output(be1);
+  EXPECT_TRUE(NoAbortShownOfAppliedWork());
+  EXPECT_TRUE(LeftOnlyForYesVoters());
+  EveryTransactionEndedOnBothOrNone({client});
+  NoSanitizerReport({old_be1, be1, be2, client});
+  JournalsSound();
+}
+
 // Slow syncs under the backends (each waits 300 ms), clients whose
 // transactions, each wholly on one backend (its vote record its commit),
 // time out after a second, and backends killed and started again: every
