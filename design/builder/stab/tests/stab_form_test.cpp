@@ -3,6 +3,7 @@
 // Properties item of the current design module, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "design/builder/appservices/app_state.h"
@@ -915,6 +916,42 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
         EXPECT_EQ(module_parts::selma_ms().State(0).CallerName, "NEW_STAB_MODULE");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A new module's design date is today in the workstation's date order; a
+// missing or unknown order leaves it empty, and the date counts as valid
+// either way.
+TEST_F(StabFormTest, ANewModulesDesignDateFollowsTheWorkstationsDateOrder) {
+  // The orders without a date first: a VALID word set for an earlier new
+  // module would stand for theirs.
+  const std::pair<const char*, const char*> rows[] = {{"[intl]\r\n", ""},
+                                                      {"[intl]\r\niDate=7\r\n", ""},
+                                                      {"[intl]\r\niDate=0\r\n", "031424"},
+                                                      {"[intl]\r\niDate=1\r\n", "140324"},
+                                                      {"[intl]\r\niDate=2\r\n", "240314"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  // Noon of 14 March 2024: day and month tell the orders apart.
+  using namespace std::chrono;
+  user.clock().Set(system_clock::time_point{sys_days{year{2024} / 3 / 14}} + hours{12});
+  StartSteps(user);
+  Properties(user, "CUSTLST");
+  for (const auto& [ini, date] : rows) {
+    user.Do("date order", [ini = ini] { std::ofstream(platform::WindowsDirectory() / "WIN.INI") << ini; })
+        .Do("select", [&] { Replace(Form().bas__module_name)(); })
+        .Check([&, ini = ini] { EXPECT_EQ(State().FocusArea, "KEY") << ini; })
+        .Type("newlst")
+        .Tab()
+        .Check([&, ini = ini, date = date] {
+          EXPECT_EQ(State().FormMode, "INSERT") << ini;
+          EXPECT_EQ(Form().bas__programmer_date.Text(), date) << ini;
+          EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "programmer_date", 0), date) << ini;
+          EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "Y") << ini;
+          EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "gen_date", 0), "240314");
+          EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "latest_update", 0), "240314");
+        });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 
