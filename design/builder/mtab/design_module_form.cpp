@@ -200,6 +200,13 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
       f.valid = {kGeneral, "table_name"};
       f.refocus_on_fail = true;
     } else if (c == &bas__pc_shortname) {
+      // The third line names the open project's file kind.
+      f.help_now = [help = f.help] {
+        std::array<std::string, 7> lines = help;
+        lines[2] = "This name is used in the project " + project_files::gVsProjectFileExt +
+                   " file for source file references.";
+        return lines;
+      };
       f.check = [this] { return CheckShortName(); };
       f.valid = {kGeneral, "pc_shortname"};
       f.refocus_on_fail = true;
@@ -214,12 +221,6 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
     // Every field but the table name clears the look-up table.
     if (c != &bas__table_name) c->GotFocus += [this] { State().LookupTable.clear(); };
   }
-  // The short name's help names the open project's file kind.
-  bas__pc_shortname.GotFocus += [] {
-    appservices::gVsHelpText3 =
-        "This name is used in the project " + project_files::gVsProjectFileExt + " file for source file references.";
-  };
-
   // After a new module was saved the key field tells what comes next and
   // opens the Define Form window on the new module (the current one).
   bas__module_name.GotFocus += [this] {
