@@ -304,15 +304,24 @@ std::vector<std::pair<forms::TextBox*, BufferKey>> DesignModuleForm::TextFields(
       {&bas__pc_shortname, {kGeneral, "pc_shortname"}},   {&bas__table_name, {kGeneral, "table_name"}},
       {&bas__screen_heading, {kGeneral, "screen_heading"}}, {&bas__program_name, {kGeneral, "program_name"}}};
   for (const auto& extra : ExtraTextFields()) fields.push_back(extra);
-  fields.push_back({&SR01_comment_text, {kRelations, "comment_text"}});
-  fields.push_back({&bas__design_version, {kGeneral, "design_version"}});
   return fields;
 }
 
+// The base table's comment and the version: after the other text boxes,
+// or after the check boxes where the form's field table puts them there.
+std::vector<std::pair<forms::TextBox*, BufferKey>> DesignModuleForm::DisplayFields() {
+  return {{&SR01_comment_text, {kRelations, "comment_text"}}, {&bas__design_version, {kGeneral, "design_version"}}};
+}
+
 void DesignModuleForm::ScreenToData() {
-  for (const auto& [box, key] : TextFields()) Each([&] { Set("DATA", key.first, key.second, box->Text()); });
+  auto texts = [this](const std::vector<std::pair<forms::TextBox*, BufferKey>>& fields) {
+    for (const auto& [box, key] : fields) Each([&] { Set("DATA", key.first, key.second, box->Text()); });
+  };
+  texts(TextFields());
+  if (!DisplayFieldsLast()) texts(DisplayFields());
   for (const auto& [box, column] : CheckBoxes())
     Each([&] { Set("DATA", kGeneral, column, box->Value() == 1 ? "-1" : "0"); });
+  if (DisplayFieldsLast()) texts(DisplayFields());
 }
 
 void DesignModuleForm::DataToScreen() {
@@ -321,7 +330,11 @@ void DesignModuleForm::DataToScreen() {
     hide_read_ = false;
     return;
   }
-  for (const auto& [box, key] : TextFields()) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  auto texts = [this](const std::vector<std::pair<forms::TextBox*, BufferKey>>& fields) {
+    for (const auto& [box, key] : fields) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  };
+  texts(TextFields());
+  if (!DisplayFieldsLast()) texts(DisplayFields());
   if (CheckBoxTakesAnyNumber())
     for (const auto& [box, column] : CheckBoxes())
       Each([&] {
@@ -336,6 +349,7 @@ void DesignModuleForm::DataToScreen() {
       if (v == "-1") box->SetValue(1);
       if (v == "0") box->SetValue(0);
     });
+  if (DisplayFieldsLast()) texts(DisplayFields());
 }
 
 void DesignModuleForm::TranslateAfterRead() {

@@ -555,6 +555,31 @@ TEST_F(StabFormTest, AKeyFieldRefusedFromTheShortNameKeepsItsOwnHelp) {
   Start(user);
 }
 
+// DATA reaches the fields in the order of the field table: the buffer size,
+// the modal flag, the base table's comment, the version.
+TEST_F(StabFormTest, DataReachesTheFieldsInTheirOrder) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        ASSERT_EQ(Form().bas__pc_modal.Value(), 1);
+        for (const auto& [table, column, value] :
+             {std::tuple{kGeneral, "pc_buff_size", "51"}, std::tuple{kGeneral, "pc_modal", "0"},
+              std::tuple{"qvd_libdef_relations", "comment_text", "Other"},
+              std::tuple{kGeneral, "design_version", "9.9"}})
+          stbma_ms_SetBufferValue("DATA", table, column, 0, value);
+        const std::size_t before = forms::GetJournal().Texts(forms::JournalKind::Event).size();
+        stbma_ms_DataToScreen(0);
+        const Rows events = forms::GetJournal().Texts(forms::JournalKind::Event);
+        Rows shown(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+        EXPECT_EQ(shown, (Rows{"stbma_mB.bas__pc_buff_size.Change", "stbma_mB.bas__pc_modal.Click",
+                               "stbma_mB.SR01_comment_text.Change", "stbma_mB.bas__design_version.Change"}));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?");
+  Start(user);
+}
+
 // Two windows on one module: the second stands one step further, its
 // documentation window serves it alone; Enter in an unchecked field saves;
 // a close with changes asks first.
