@@ -1027,10 +1027,11 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
     }
     leaving_ = true;
   }
+  const std::array<std::string, 7> help = traits.help_now ? traits.help_now() : traits.help;
   for (int i = 1; i <= 7; ++i) {
     static std::string* const lines[] = {&gVsHelpText1, &gVsHelpText2, &gVsHelpText3, &gVsHelpText4,
                                          &gVsHelpText5, &gVsHelpText6, &gVsHelpText7};
-    *lines[i - 1] = traits.help[static_cast<std::size_t>(i - 1)];
+    *lines[i - 1] = help[static_cast<std::size_t>(i - 1)];
   }
   gVsHelpLabel = traits.help_label;
   gVsFieldValueAtFocus = ControlValue(*traits.control);

@@ -236,6 +236,9 @@ struct FieldRules {
   platform::forms::Control* control = nullptr;
   std::string help_label;
   std::array<std::string, 7> help;  // lines 1 .. 7
+  // The help lines at the focus, when a line follows what is open at that
+  // moment (else help); set with the other lines, before the entry goes on.
+  std::function<std::array<std::string, 7>()> help_now;
   bool empties_pending = true;
   bool key_field = false;
   std::string func_flags = "NNNNNNNN";  // gVsFuncEnabled1 .. 8

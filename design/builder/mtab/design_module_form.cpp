@@ -200,6 +200,13 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
       f.valid = {kGeneral, "table_name"};
       f.refocus_on_fail = true;
     } else if (c == &bas__pc_shortname) {
+      // The third line names the open project's file kind.
+      f.help_now = [help = f.help] {
+        std::array<std::string, 7> lines = help;
+        lines[2] = "This name is used in the project " + project_files::gVsProjectFileExt +
+                   " file for source file references.";
+        return lines;
+      };
       f.check = [this] { return CheckShortName(); };
       f.valid = {kGeneral, "pc_shortname"};
       f.refocus_on_fail = true;
@@ -214,12 +221,6 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
     // Every field but the table name clears the look-up table.
     if (c != &bas__table_name) c->GotFocus += [this] { State().LookupTable.clear(); };
   }
-  // The short name's help names the open project's file kind.
-  bas__pc_shortname.GotFocus += [] {
-    appservices::gVsHelpText3 =
-        "This name is used in the project " + project_files::gVsProjectFileExt + " file for source file references.";
-  };
-
   // After a new module was saved the key field tells what comes next and
   // opens the Define Form window on the new module (the current one).
   bas__module_name.GotFocus += [this] {
@@ -303,15 +304,24 @@ std::vector<std::pair<forms::TextBox*, BufferKey>> DesignModuleForm::TextFields(
       {&bas__pc_shortname, {kGeneral, "pc_shortname"}},   {&bas__table_name, {kGeneral, "table_name"}},
       {&bas__screen_heading, {kGeneral, "screen_heading"}}, {&bas__program_name, {kGeneral, "program_name"}}};
   for (const auto& extra : ExtraTextFields()) fields.push_back(extra);
-  fields.push_back({&SR01_comment_text, {kRelations, "comment_text"}});
-  fields.push_back({&bas__design_version, {kGeneral, "design_version"}});
   return fields;
 }
 
+// The base table's comment and the version: after the other text boxes,
+// or after the check boxes where the form's field table puts them there.
+std::vector<std::pair<forms::TextBox*, BufferKey>> DesignModuleForm::DisplayFields() {
+  return {{&SR01_comment_text, {kRelations, "comment_text"}}, {&bas__design_version, {kGeneral, "design_version"}}};
+}
+
 void DesignModuleForm::ScreenToData() {
-  for (const auto& [box, key] : TextFields()) Each([&] { Set("DATA", key.first, key.second, box->Text()); });
+  auto texts = [this](const std::vector<std::pair<forms::TextBox*, BufferKey>>& fields) {
+    for (const auto& [box, key] : fields) Each([&] { Set("DATA", key.first, key.second, box->Text()); });
+  };
+  texts(TextFields());
+  if (!DisplayFieldsLast()) texts(DisplayFields());
   for (const auto& [box, column] : CheckBoxes())
     Each([&] { Set("DATA", kGeneral, column, box->Value() == 1 ? "-1" : "0"); });
+  if (DisplayFieldsLast()) texts(DisplayFields());
 }
 
 void DesignModuleForm::DataToScreen() {
@@ -320,7 +330,11 @@ void DesignModuleForm::DataToScreen() {
     hide_read_ = false;
     return;
   }
-  for (const auto& [box, key] : TextFields()) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  auto texts = [this](const std::vector<std::pair<forms::TextBox*, BufferKey>>& fields) {
+    for (const auto& [box, key] : fields) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  };
+  texts(TextFields());
+  if (!DisplayFieldsLast()) texts(DisplayFields());
   if (CheckBoxTakesAnyNumber())
     for (const auto& [box, column] : CheckBoxes())
       Each([&] {
@@ -335,6 +349,7 @@ void DesignModuleForm::DataToScreen() {
       if (v == "-1") box->SetValue(1);
       if (v == "0") box->SetValue(0);
     });
+  if (DisplayFieldsLast()) texts(DisplayFields());
 }
 
 void DesignModuleForm::TranslateAfterRead() {

@@ -172,6 +172,10 @@ class DesignModuleForm : public appservices::TemplateForm {
   // (0 clears, any other ticks) before "-1" and "0" are looked at; else
   // only "-1" and "0" set it. Other texts leave the box as it was.
   virtual bool CheckBoxTakesAnyNumber() const { return false; }
+  // True when the base table's comment and the version reach the screen
+  // and DATA after the check boxes (else after the other text boxes,
+  // before the check boxes).
+  virtual bool DisplayFieldsLast() const { return false; }
   // True when entering the attribute area from a field sets the function
   // buttons again by the new mode; else they stay as the field's entry set
   // them, in the key area's mode, until another field gets the focus.
@@ -198,6 +202,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   std::string CheckShortName();
   std::string CheckDate();
   std::vector<std::pair<platform::forms::TextBox*, appservices::BufferKey>> TextFields();
+  std::vector<std::pair<platform::forms::TextBox*, appservices::BufferKey>> DisplayFields();
 
   const FormFamily& family_;
   std::string refused_short_name_;

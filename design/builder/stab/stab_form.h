@@ -39,6 +39,7 @@ class StabForm : public mtab::DesignModuleForm {
   bool SaveChecks(const std::string& mode) override;
   const SizeMarkers* Markers() const override { return &markers_; }
   bool FuncButtonsFollowAttributeEntry() const override { return false; }
+  bool DisplayFieldsLast() const override { return true; }
   bool RefusalKeepsFieldEntry() const override { return true; }
 
  private:

@@ -521,6 +521,66 @@ TEST_F(StabFormTest, ARefusalEnteredFromAFieldKeepsTheFocusOfTheNextEntry) {
   Start(user);
 }
 
+// The short name entered in the key area with a module of another
+// building block typed: the refusal sends the focus back to the key field,
+// whose field help is its own two lines, without the short name's line on
+// the project file.
+TEST_F(StabFormTest, AKeyFieldRefusedFromTheShortNameKeepsItsOwnHelp) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("CUSTMAS")
+      .Do("short name", [&] { Form().bas__pc_shortname.SetFocus(); })
+      .Answer(vbOK, "Design Module CUSTMAS.\n\nThis Module already exist as M_TAB building block.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(appservices::gVoFocusField, &Form().bas__module_name);
+        EXPECT_EQ(appservices::gVsHelpLabel, "Module Name");
+        EXPECT_EQ(appservices::gVsHelpText3, "");
+      })
+      .Menu(frame->M("help_menu"))
+      .Menu(frame->M("help_com_help"))
+      .Answer(vbOK, "Design Module Name.\rThis will be the name used in the generated server source files.\r")
+      // Entered for itself, the short name shows the project's file kind.
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("CUSTLST")
+      .Do("short name", [&] { Form().bas__pc_shortname.SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(appservices::gVsHelpText3, "This name is used in the project " + project_files::gVsProjectFileExt +
+                                                 " file for source file references.");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// DATA reaches the fields in the order of the field table: the buffer size,
+// the modal flag, the base table's comment, the version.
+TEST_F(StabFormTest, DataReachesTheFieldsInTheirOrder) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        ASSERT_EQ(Form().bas__pc_modal.Value(), 1);
+        for (const auto& [table, column, value] :
+             {std::tuple{kGeneral, "pc_buff_size", "51"}, std::tuple{kGeneral, "pc_modal", "0"},
+              std::tuple{"qvd_libdef_relations", "comment_text", "Other"},
+              std::tuple{kGeneral, "design_version", "9.9"}})
+          stbma_ms_SetBufferValue("DATA", table, column, 0, value);
+        const std::size_t before = forms::GetJournal().Texts(forms::JournalKind::Event).size();
+        stbma_ms_DataToScreen(0);
+        const Rows events = forms::GetJournal().Texts(forms::JournalKind::Event);
+        Rows shown(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+        EXPECT_EQ(shown, (Rows{"stbma_mB.bas__pc_buff_size.Change", "stbma_mB.bas__pc_modal.Click",
+                               "stbma_mB.SR01_comment_text.Change", "stbma_mB.bas__design_version.Change"}));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?");
+  Start(user);
+}
+
 // Two windows on one module: the second stands one step further, its
 // documentation window serves it alone; Enter in an unchecked field saves;
 // a close with changes asks first.
