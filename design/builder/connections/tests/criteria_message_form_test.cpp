@@ -414,5 +414,110 @@ TEST_F(PartFormsTest, TheFirstActivationMakesTheNumberTheFieldThatGetsTheFocusBa
   Start(user);
 }
 
+// An own message opened from the manager enters Update mode on its type;
+// a save after another user changed the stored text is refused and keeps
+// what was typed. A number preset from the manager that has no message
+// opens Insert mode, and the save refuses until the number has passed its
+// check in the key area. Two windows save into their own modules.
+TEST_F(PartFormsTest, MessagesChangedElsewhereOrNeverCheckedAreNotSaved) {
+  auto window = [](std::size_t n) -> MessageForm& {
+    return static_cast<MessageForm&>(*msgms_ms().mVoForms.at(n));
+  };
+  auto open = [](const std::string& module, const std::string& block, const std::string& caller) {
+    return [=] {
+      appservices::gVsCurrModule = module;
+      appservices::gVsCurrBuildBlock = block;
+      msgms_ms_OpenForm(caller, 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+    };
+  };
+  const std::string own05 = "SELECT message_text FROM qvd_screen_messages WHERE module_name = 'CUSTMAS' AND mess_nr = '05'";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open message 05", open("CUSTMAS", "M_TAB", "DM_DETAILS/05/"))
+      .Check([&] {
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(msgms_ms_GetBufferValue("DATA", "tmp", "edit_mode", 0), "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_type);
+      })
+      .Do("another user", [&] {
+        Query("UPDATE qvd_screen_messages SET message_text = 'Changed elsewhere' WHERE module_name = 'CUSTMAS' AND "
+              "mess_nr = '05'");
+      })
+      .Tab()
+      .Do("select text", [&] { SelectAll(Msg().bas__message_text)(); })
+      .Type("Mine")
+      .Tab()
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(Query(own05), Rows{"Changed elsewhere"});
+        EXPECT_EQ(Msg().bas__message_text.Text(), "Mine");
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "UPDATE");
+      })
+      .Do("close", [&] { Msg().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Message[ 1].\n\nClose without saving your changes?")
+      // A preset number without a message: Insert mode with that number.
+      .Do("open message 42", open("CUSTMAS", "M_TAB", "DM_DETAILS/42/"))
+      .Check([&] {
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT");
+        EXPECT_EQ(Msg().bas__mess_nr.Text(), "42");
+        EXPECT_EQ(Msg().bas__mess_type.Text(), "W");
+      })
+      .Tab()
+      .Type("Preset")
+      .Tab()
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Answer(vbOK, "Check all fields for valid input")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_messages WHERE mess_nr = '42'"), Rows{"0"});
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT");
+      })
+      // The number entered again in the key area passes its check.
+      .Do("number", [&] { Msg().bas__mess_nr.UserClick(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(msgms_ms_GetBufferValue("VALID", "qvd_screen_messages", "mess_nr", 0), "Y");
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "INSERT");
+      })
+      .Tab()
+      .Type("Preset")
+      .Tab()
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT module_name || '|' || message_text FROM qvd_screen_messages WHERE mess_nr = '42'"),
+                  Rows{"CUSTMAS|Preset"});
+      })
+      // A second window of another module beside the first: each saves
+      // into its own module.
+      .Do("open CUSTLST's", open("CUSTLST", "S_TAB", "DM_DETAILS/ /"))
+      .Check([&] { ASSERT_EQ(msgms_ms().mVoForms.size(), 2u); })
+      .Type("43")
+      .Tab()
+      .Tab()
+      .Type("Of the list")
+      .Tab()
+      .Do("save", [&] { window(1).com_save.UserClick(); })
+      .Do("activate the first", [&] { forms::ActivateForm(window(0)); })
+      .Check([&] { EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS"); })
+      .Do("number", [&] { SelectAll(window(0).bas__mess_nr)(); })
+      .Type("43")
+      .Tab()
+      .Tab()
+      .Type("Of the customer")
+      .Tab()
+      .Do("save", [&] { window(0).com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT module_name || '|' || message_text FROM qvd_screen_messages WHERE mess_nr = '43' "
+                        "ORDER BY module_name"),
+                  (Rows{"CUSTLST|Of the list", "CUSTMAS|Of the customer"}));
+      })
+      .Do("close both", [&] {
+        window(1).com_close.UserClick();
+        window(0).com_close.UserClick();
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace module_parts

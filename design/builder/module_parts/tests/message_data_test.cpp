@@ -114,6 +114,29 @@ TEST_P(MessageData, SavingAStandardMessageMakesItTheModulesOwn) {
             std::vector<std::string>{"Not ours"});
 }
 
+// A text that holds the separator of a bound value ("*|*"), or an
+// apostrophe beside it, is stored and read back whole by the insert of a
+// new message and by the update of an own one.
+TEST_P(MessageData, ATextHoldingTheValueSeparatorIsStoredWhole) {
+  const std::string texts[] = {"Stop *|* go?", "It's *|* 'quoted'", "*|*SQL_CHAR%|%2", "Plain"};
+  int number = 10;
+  for (const std::string& text : texts) {
+    const std::string nr = std::to_string(number++);
+    ASSERT_EQ(Read("READ_MATCH", nr), "NOT_FOUND      INSERT");
+    // The insert of a new message, then the update of the own message.
+    for (const std::string& typed : {text, text + " *|*"}) {
+      SetD("module_name", "CUSTMAS");
+      SetD("mess_nr", nr);
+      SetD("message_text", typed);
+      SetD("mess_type", "Q");
+      ASSERT_EQ(msgms_mc_SaveRecord("", 0), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(Read("READ_MATCH", nr), nr + " " + typed + " UPDATE");
+      EXPECT_EQ(D("mess_type"), "Q") << typed;
+      EXPECT_EQ(D("latest_update").substr(0, 2), "20") << typed;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, MessageData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
