@@ -323,7 +323,8 @@ void rsc_info_first_call(void) {
   api_info::LiveLayout("rsc_prt_counter_t", "partition_epoch");
   // Where the records keep the other fields of their descriptions: every
   // one but the key bounds, key definitions and event names, which they
-  // keep in containers.
+  // keep in containers, and a key range's previous backends, which it keeps
+  // only to compare with (the nodes may have gone).
 #define P(member) API_INFO_PLACE(rsc_fad_t, member)
   api_info::LivePlaces("rsc_fad_t", {
       P(fad_flags), P(fad_facid), P(fad_minmsglen), P(fad_tr_access), P(fad_fe_access), P(fad_key_arch)
@@ -331,8 +332,8 @@ void rsc_info_first_call(void) {
 #undef P
 #define P(member) API_INFO_PLACE(rsc_krb_t, member)
   api_info::LivePlaces("rsc_krb_t", {
-      P(krb_tree_hdr), P(krb_sts), P(krb_dclflg), P(krb_pri_act_bpsbptr), P(krb_prv_pri_ndbptr),
-      P(krb_sec_act_bpsbptr), P(krb_prv_sec_ndbptr), P(krb_flags), P(krb_fdbptr)
+      P(krb_tree_hdr), P(krb_sts), P(krb_dclflg), P(krb_pri_act_bpsbptr), P(krb_sec_act_bpsbptr), P(krb_flags),
+      P(krb_fdbptr)
   });
 #undef P
 #define P(member) API_INFO_PLACE(rsc_bpsb_t, member)
@@ -384,7 +385,6 @@ void rsc_info_first_call(void) {
     api_info::InfoClass c;
     c.name = servers ? "srv" : "cli";
     c.name_field = "dpb_pid";
-    c.fold_case = true;
     c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
     c.paths.push_back(api_info::DescribedTablePath("rsc_dpb_t", DeclarationFields()));
     // The declaration record of its facility, a server's partition, and
@@ -409,7 +409,6 @@ void rsc_info_first_call(void) {
   api_info::InfoClass rpt;
   rpt.name = "rpt";
   rpt.name_field = "fdb_f_name";
-  rpt.fold_case = true;
   rpt.objects = [](const Visit& visit) {
     bool more = true;
     struct Walk {
@@ -440,7 +439,6 @@ void rsc_info_first_call(void) {
   api_info::InfoClass bpt;
   bpt.name = "bpt";
   bpt.name_field = "fac_id";
-  bpt.fold_case = true;
   bpt.objects = [](const Visit& visit) {
     for (auto& d : rsc_all_fads())
       for (auto& p : d->ppbs)

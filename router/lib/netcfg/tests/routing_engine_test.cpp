@@ -345,6 +345,9 @@ TEST_F(RoutingRouter, TheRecordsOfEachClassAnswerTheFieldsOfTheirDescriptions) {
            "bpsb_krbptr.krb_sts,krb_tree_hdr.balance,bpsb_rvy_be.size,krb_pri_act_bpsbptr.nosuch",
        {{std::to_string(k->krb_dclflg), "yes", "7", "7", "?" + via + "bpsb_krbptr.krb_sts?",
          std::to_string(k->krb_tree_hdr.balance), std::to_string(b->bpsb_rvy_be.size), "?krb_pri_act_bpsbptr.nosuch?"}}},
+      // A key range's selection is compared as it is.
+      {"rpt", "$name", "RT1", "krb_sts", {{std::to_string(k->krb_sts)}}},
+      {"rpt", "$name", "rt1", "krb_sts", {}},
       // A described field selects as an answer shows it.
       {"rpt", "krb_flags.krgain_sent", "yes", "krb_sts", {{std::to_string(k->krb_sts)}}},
       {"rpt", "krb_flags.krgain_sent", "no", "krb_sts", {}},
@@ -1643,6 +1646,38 @@ TEST_F(RoutingBackend, AServersDeclarationAnswersTheFieldsOfItsDescription) {
                                "ppb_master_tpsb.tpsb_pst.prt_ps,dpb_evtnam.x"),
             (std::vector<std::vector<std::string>>{
                 {"21", "8", "yes", "3", std::to_string(f_->fdb_id), "rsc_ps_wt_tr_ok", "?dpb_evtnam.x?"}}));
+  d_->dpbs.clear();
+}
+
+// Only a facility's and a link's selections are compared in upper case; a
+// server's, a client's and a partition's are compared as they are.
+TEST_F(RoutingBackend, OnlyFacilitiesAndLinksAreSelectedWithoutRegardToCase) {
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = 0xAB42;
+  dp->dpb_dclflg = RSC_DCL_SERVER;
+  dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f_;
+  d_->dpbs.push_back(std::move(dp));
+  auto client = std::make_unique<rsc_dpb_t>();
+  client->dpb_pid = 0xCD01;
+  client->dpb_dclflg = RSC_DCL_CLIENT;
+  client->fdb = f_;
+  d_->dpbs.push_back(std::move(client));
+  struct Case {
+    const char* cls;
+    const char* selitm;
+    const char* selval;
+    size_t answers;
+  };
+  const Case cases[] = {
+      {"srv", "$name", "AB4*", 1}, {"srv", "$name", "ab4*", 0}, {"cli", "$name", "CD01", 1},
+      {"cli", "$name", "cd01", 0}, {"bpt", "$name", "BK1", 1},  {"bpt", "$name", "bk1", 0},
+      {"fac", "$name", "bk*", 1},  {"fac", "$name", "BK1", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, "#").size(), c.answers) << c.cls << " " << c.selval;
   d_->dpbs.clear();
 }
 
