@@ -1603,6 +1603,19 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
+// A declaration of process `pid` on the facility of `d` (a server's of
+// partition `p`, or a client's without one).
+rsc_dpb_t* AddDeclaration(rsc_fad_t* d, ncf_fdb_t* f, uint32_t pid, uint32_t flags, rsc_ppb_t* p = nullptr) {
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = pid;
+  dp->dpb_dclflg = flags;
+  if (p) dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f;
+  d->dpbs.push_back(std::move(dp));
+  return d->dpbs.back().get();
+}
+
 // A backend's partition leads to the views of its routers.
 TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
   rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
@@ -1633,15 +1646,10 @@ TEST_F(RoutingBackend, APartitionAnswersTheDescribedFieldsOfItsRecords) {
 TEST_F(RoutingBackend, AServersDeclarationAnswersTheFieldsOfItsDescription) {
   rsc_ppb_t* p = Partition(rsc_ps_active);
   p->ppb_access = 3;
-  auto dp = std::make_unique<rsc_dpb_t>();
-  dp->dpb_pid = 0x4242;
-  dp->dpb_dclflg = RSC_DCL_SERVER;
+  rsc_dpb_t* dp = AddDeclaration(d_, f_, 0x4242, RSC_DCL_SERVER, p);
   dp->dpb_mhqid = 21;
   dp->dpb_req_access = 8;
   dp->dpb_flags = 1;
-  dp->ppb = p;
-  dp->fdb = f_;
-  d_->dpbs.push_back(std::move(dp));
   EXPECT_EQ(InfoAnswers("srv", "dpb_mhqid,dpb_req_access,dpb_flags.dclsts_sent,ppb_access,ppb_fdbptr.fdb_id,"
                                "ppb_master_tpsb.tpsb_pst.prt_ps,dpb_evtnam.x"),
             (std::vector<std::vector<std::string>>{
@@ -1652,19 +1660,8 @@ TEST_F(RoutingBackend, AServersDeclarationAnswersTheFieldsOfItsDescription) {
 // Only a facility's and a link's selections are compared in upper case; a
 // server's, a client's and a partition's are compared as they are.
 TEST_F(RoutingBackend, OnlyFacilitiesAndLinksAreSelectedWithoutRegardToCase) {
-  rsc_ppb_t* p = Partition(rsc_ps_active);
-  auto dp = std::make_unique<rsc_dpb_t>();
-  dp->dpb_pid = 0xAB42;
-  dp->dpb_dclflg = RSC_DCL_SERVER;
-  dp->dpb_krid = p->ppb_krid;
-  dp->ppb = p;
-  dp->fdb = f_;
-  d_->dpbs.push_back(std::move(dp));
-  auto client = std::make_unique<rsc_dpb_t>();
-  client->dpb_pid = 0xCD01;
-  client->dpb_dclflg = RSC_DCL_CLIENT;
-  client->fdb = f_;
-  d_->dpbs.push_back(std::move(client));
+  AddDeclaration(d_, f_, 0xAB42, RSC_DCL_SERVER, Partition(rsc_ps_active));
+  AddDeclaration(d_, f_, 0xCD01, RSC_DCL_CLIENT);
   struct Case {
     const char* cls;
     const char* selitm;
@@ -1731,13 +1728,7 @@ TEST_F(RoutingBackend, RecordsReadThroughTheirDescriptionsHoldTheirFieldsAsDescr
 // partition and its facility, whose fields it answers.
 TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
   rsc_ppb_t* p = Partition(rsc_ps_active);
-  auto dp = std::make_unique<rsc_dpb_t>();
-  dp->dpb_pid = 0x4242;
-  dp->dpb_dclflg = RSC_DCL_SERVER;
-  dp->dpb_krid = p->ppb_krid;
-  dp->ppb = p;
-  dp->fdb = f_;
-  d_->dpbs.push_back(std::move(dp));
+  AddDeclaration(d_, f_, 0x4242, RSC_DCL_SERVER, p);
   char krid[16];
   std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
   d_->fad_minmsglen = 12;
