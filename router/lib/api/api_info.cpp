@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/ddc_field.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -130,33 +131,106 @@ std::map<std::string, std::string>& LiveLayouts() {
   return layouts;
 }
 
-// The place of the last field that the records of `dtype` hold as described
-// (beyond every field when all are); false when none are.
-bool LiveBound(int dtype, uintptr_t* bound) {
-  const char* name = ddc_typename_from_dtype(dtype);
-  if (dtype < 0 || !name) return false;
+std::map<std::string, std::vector<Place>>& PlacesOfTypes() {
+  static std::map<std::string, std::vector<Place>> places;
+  return places;
+}
+
+// What the records of a type hold as described: their first fields, up to
+// `bound`, at the description's places, and further fields at places of
+// their own.
+struct Live {
+  bool prefix = false;
+  uintptr_t bound = 0;
+  const std::vector<Place>* places = nullptr;
+  const Place* Find(const std::string& name) const {
+    if (!places) return nullptr;
+    for (const Place& p : *places)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+};
+
+// What the records of `dtype` hold as described; false when nothing.
+bool LiveOf(int dtype, Live* live) {
+  *live = Live();
+  const char* name = dtype >= 0 ? ddc_typename_from_dtype(dtype) : nullptr;
+  if (!name) return false;
+  auto places = PlacesOfTypes().find(name);
+  if (places != PlacesOfTypes().end()) live->places = &places->second;
   auto it = LiveLayouts().find(name);
-  if (it == LiveLayouts().end()) return false;
-  *bound = UINTPTR_MAX;
-  if (it->second.empty()) return true;
-  FoundField f;
-  uintptr_t adr = 0;
-  ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, it->second.c_str(), MatchField, &f);
-  if (!f.found) return false;
-  *bound = f.offset;
-  return true;
+  if (it != LiveLayouts().end()) {
+    if (it->second.empty()) {
+      live->prefix = true;
+      live->bound = UINTPTR_MAX;
+    } else {
+      FoundField f;
+      uintptr_t adr = 0;
+      ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, it->second.c_str(), MatchField, &f);
+      live->prefix = f.found;
+      live->bound = f.offset;
+    }
+  }
+  return live->prefix || live->places;
+}
+
+// The size of a field in its description's layout on this host.
+uint32_t DescribedSize(const FoundField& f) {
+  ddc_internal::Field d;
+  d.kind = f.kind;
+  d.count = f.count;
+  d.type_text = f.type_text;
+  return ddc_internal::FieldSize(d);
+}
+
+// A member of `size` bytes holds the field: it has the field's size, or
+// it holds a single boolean or unsigned value in fewer bytes.
+bool Holds(const FoundField& f, size_t size) {
+  const uint32_t want = DescribedSize(f);
+  if (size == want) return true;
+  if (size > want || f.count != 1 || (size != 1 && size != 2 && size != 4)) return false;
+  switch (f.kind) {
+    case DDC_B: case DDC_UB: case DDC_UW: case DDC_UL: case DDC_UQ: case DDC_E:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value of a field held in `held` bytes at `at` (0: as described), in
+// the field's own size: widened into `tmp` when the member is narrower.
+const uint8_t* Widened(const uint8_t* at, size_t held, uint32_t want, uint8_t (&tmp)[8]) {
+  if (held == 0 || held == want) return at;
+  uint64_t v = 0;
+  switch (held) {
+    case 1: v = at[0]; break;
+    case 2: { uint16_t x; std::memcpy(&x, at, 2); v = x; break; }
+    default: { uint32_t x; std::memcpy(&x, at, 4); v = x; break; }
+  }
+  switch (want) {
+    case 1: tmp[0] = static_cast<uint8_t>(v); break;
+    case 2: { const uint16_t x = static_cast<uint16_t>(v); std::memcpy(tmp, &x, 2); break; }
+    case 4: { const uint32_t x = static_cast<uint32_t>(v); std::memcpy(tmp, &x, 4); break; }
+    default: std::memcpy(tmp, &v, 8); break;
+  }
+  return tmp;
 }
 
 // Finds `item` ("field", "struct.field", "pointer.field", "bits.bit") in
 // the description of `dtype`: the places of the pointers to follow (at most
-// three) and of the field in the last record they lead to.
+// three) and of the field in the last record they lead to. A field of a
+// record itself is read where the record holds it: at the description's
+// place within the record's described first fields, or at a place the
+// record's owner told.
 bool FindDescribed(int dtype, const std::string& item, Reader* out) {
-  uintptr_t bound = 0;
-  if (!LiveBound(dtype, &bound)) return false;
+  Live live;
+  if (!LiveOf(dtype, &live)) return false;
   std::vector<uintptr_t> pointers;
   std::string rest = item;
   uintptr_t base = 0;
   bool top = true;  // a field of the record itself, not of a structure in it
+  // The end of the structure being walked: a field of it lies within it.
+  uintptr_t limit = UINTPTR_MAX;
   for (int level = 0; level < 8 && dtype >= 0; ++level) {
     const size_t dot = rest.find('.');
     const std::string head = rest.substr(0, dot);
@@ -164,19 +238,33 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
     FoundField f;
     uintptr_t adr = base;
     ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, head.c_str(), MatchField, &f);
-    if (!f.found || (top && f.offset > bound)) return false;
+    if (!f.found) return false;
+    size_t held = 0;  // the member's size, when it has a place of its own
+    if (top) {
+      if (const Place* place = live.Find(head)) {
+        if (!Holds(f, place->size)) return false;
+        f.offset = place->offset;
+        held = place->size;
+      } else if (!live.prefix || f.offset > live.bound) {
+        return false;
+      }
+    } else if (f.offset + DescribedSize(f) > limit) {
+      return false;
+    }
     if (f.kind == DDC_O && !tail.empty()) {
       dtype = ddc_find_dtype(f.type_text.c_str());
       base = f.offset;
+      limit = f.offset + DescribedSize(f);
       rest = tail;
       top = false;
       continue;
     }
     if (f.kind == DDC_PTR && !tail.empty()) {
       dtype = ddc_find_dtype(f.type_text.c_str());
-      if (pointers.size() == 3 || !LiveBound(dtype, &bound)) return false;
+      if (pointers.size() == 3 || !LiveOf(dtype, &live)) return false;
       pointers.push_back(f.offset);
       base = 0;
+      limit = UINTPTR_MAX;
       rest = tail;
       top = true;
       continue;
@@ -219,17 +307,21 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
       if (names.size() != 1) return false;
       dtype = inner;
       base = f.offset;
+      limit = f.offset + DescribedSize(f);
       rest = names.front();
       top = false;
       continue;
     }
     if (!tail.empty() || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
     const FoundField field = f;
-    *out = [field, record](const void* rec) -> std::string {
+    const uint32_t want = DescribedSize(f);
+    *out = [field, held, want, record](const void* rec) -> std::string {
       const uint8_t* p = record(rec);
       if (!p) return "";
+      uint8_t tmp[8] = {};
       char buf[2048];
-      ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, p + field.offset, buf, sizeof buf);
+      ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, Widened(p + field.offset, held, want, tmp),
+                         buf, sizeof buf);
       return buf;
     };
     return true;
@@ -285,6 +377,24 @@ Path TablePath(const std::string& type_name, std::vector<Field> fields) {
 
 void LiveLayout(const std::string& type_name, const std::string& last_field) {
   LiveLayouts()[type_name] = last_field;
+}
+
+void LivePlaces(const std::string& type_name, std::vector<Place> places) {
+  PlacesOfTypes()[type_name] = std::move(places);
+}
+
+std::vector<std::string> UnreadPlaces(const std::string& type_name) {
+  std::vector<std::string> unread;
+  auto it = PlacesOfTypes().find(type_name);
+  if (it == PlacesOfTypes().end()) return unread;
+  const char* dsdef = ddc_dtype_to_dsdef(ddc_find_dtype(type_name.c_str()));
+  for (const Place& p : it->second) {
+    FoundField f;
+    uintptr_t adr = 0;
+    ddc_find_fields(dsdef, &adr, p.name.c_str(), MatchField, &f);
+    if (!f.found || !Holds(f, p.size)) unread.push_back(p.name);
+  }
+  return unread;
 }
 
 long DescribedOffset(const std::string& type_name, const std::string& field) {

@@ -71,6 +71,38 @@ Path TablePath(const std::string& type_name, std::vector<Field> fields);
 // description. The owner of the record type vouches for it (a test compares
 // the places).
 void LiveLayout(const std::string& type_name, const std::string& last_field);
+// Where the engine's records of a registered type hold fields of its
+// description at places of their own (a record in the engine's own order):
+// the member of the field's name, its offset and its size. The member holds
+// the field as the description gives it (a nested structure as its own
+// description gives it, a record pointer to a record of the described
+// type); a boolean or unsigned field may be held in fewer bytes.
+struct Place {
+  std::string name;
+  size_t offset;
+  size_t size;
+};
+template <typename T>
+const T& PlaceProbe() {
+  static const T probe{};
+  return probe;
+}
+template <typename T, typename M>
+Place PlaceOf(const char* name, M T::*member) {
+  const T& r = PlaceProbe<T>();
+  return Place{name,
+               static_cast<size_t>(reinterpret_cast<const char*>(&(r.*member)) - reinterpret_cast<const char*>(&r)),
+               sizeof(M)};
+}
+#define API_INFO_PLACE(T, member) api_info::PlaceOf<T>(#member, &T::member)
+// Tells where the records of a registered type hold those of its fields
+// that are not at the places of its description (see LiveLayout).
+void LivePlaces(const std::string& type_name, std::vector<Place> places);
+// The names of the places told for a type that its description cannot
+// read there (a member whose size is not that of the field): empty when
+// every place is read (for the owners' checks of their lists).
+std::vector<std::string> UnreadPlaces(const std::string& type_name);
+
 // A path over the fields of a registered record type, read through its
 // description (nested structures, record pointers and bit names as "a.b"),
 // as far as the type's records hold them as described.

@@ -269,9 +269,133 @@ void FacilityRequests(const void* obj, const Visit& visit) {
 
 }  // namespace
 
-api_info::Path ncf_info_facility_path() { return api_info::TablePath("ncf_fdb_t", FacilityFields()); }
+api_info::Path ncf_info_facility_path() { return api_info::DescribedTablePath("ncf_fdb_t", FacilityFields()); }
 
 extern "C" void ncf_info_first_call(void) {
+  // Where the entries hold the fields of their descriptions, which list
+  // them in their documented order: every field but the texts, the message
+  // buffers, the calls and what the entries keep in lists of their own.
+#define P(member) API_INFO_PLACE(ncf_ndb_t, member)
+  api_info::LivePlaces("ncf_ndb_t", {
+      P(ndb_size), P(ndb_type), P(ndb_reservation), P(ndb_status), P(ndb_attr), P(ndb_link_protocol),
+      P(ndb_link_protocol_mon), P(ndb_adjacency), P(ndb_reasons), P(ndb_credit), P(ndb_cdt_out), P(ndb_faccnt),
+      P(ndb_write_time), P(ndb_latency), P(ndb_rtid), P(ndb_xbuf), P(ndb_xtid), P(ndb_btid), P(ndb_rbsz),
+      P(ndb_xbsz), P(ndb_rcnt), P(ndb_xcnt), P(ndb_pxct), P(ndb_txct), P(ndb_vers), P(ndb_rmem), P(ndb_htid),
+      P(ndb_reason), P(ndb_id), P(ndb_cimsg_len), P(ndb_ccmsg_len), P(ndb_lw_inact), P(ndb_lwtimr),
+      P(ndb_lwqtmo), P(ndb_lw_ts), P(ndb_lw_trips), P(ndb_lw_trips_ms), P(ndb_lw_check_ts),
+      P(ndb_lw_check_actn), P(ndb_lw_check_qsts), P(ndb_lw_check_qsts_err), P(ndb_lw_rsp_ts),
+      P(ndb_lw_rsp_actn), P(ndb_lw_rsp_insts), P(ndb_connect_tid), P(ndb_name_type), P(ndb_cn_nio_msgs_sent),
+      P(ndb_cn_nio_tmo_sends), P(ndb_cn_nio_msgs_rcvd), P(ndb_cn_nio_pckts_sent), P(ndb_cn_nio_pckts_rcvd),
+      P(ndb_cn_nio_bytes_sent), P(ndb_cn_nio_bytes_rcvd), P(ndb_cn_nio_writes_active),
+      P(ndb_cn_nio_reads_active), P(ndb_cn_nio_bufovf), P(ndb_cn_nio_seqerr), P(ndb_cn_nio_rdincmp),
+      P(ndb_cn_nio_rderror), P(ndb_cn_nio_wrerror), P(ndb_cn_nio_lrcerror), P(ndb_cn_nio_reading),
+      P(ndb_cn_nio_writing), P(ndb_cn_nio_waiting), P(ndb_cn_nio_xbufs), P(ndb_cn_nio_max_wait_xbufs),
+      P(ndb_cn_nio_recv2short), P(ndb_cn_nio_recv2shortbytes), P(ndb_cn_nio_recv2long),
+      P(ndb_cn_nio_recv2longbytes), P(ndb_cn_nio_lrcheader), P(ndb_cn_nio_lrctrailer), P(ndb_cn_nio_lrcundone),
+      P(ndb_cn_ncf_initiated), P(ndb_cn_ncf_confirmed), P(ndb_cn_ncf_accepted), P(ndb_cn_ncf_aborted),
+      P(ndb_cn_ncf_rejectee), P(ndb_cn_ncf_link_loss), P(ndb_cn_ncf_link_gain), P(ndb_cn_ncf_ipt_msgs_sent),
+      P(ndb_cn_ncf_ipt_msgs_rcvd), P(ndb_cn_ncf_queries_sent), P(ndb_cn_ncf_responses_rcvd),
+      P(ndb_cn_ncf_queries_rcvd), P(ndb_cn_ncf_responses_sent), P(ndb_cn_ncf_pathlost),
+      P(ndb_cn_ncf_thirdparty), P(ndb_cn_ncf_disconnect), P(ndb_cn_ncf_linkexit), P(ndb_cn_ncf_timeout),
+      P(ndb_cn_ncf_protocol), P(ndb_cn_ncf_isolates), P(ndb_cn_ncf_not_isolates),
+      P(ndb_cn_ncf_connect_timeouts), P(ndb_cn_ncf_connect_restarts), P(ndb_cn_ncf_connect_late_fail),
+      P(ndb_cn_ncf_connect_late_success), P(ndb_cn_ncf_failcode), P(ndb_cn_ncf_removes),
+      P(ndb_cn_ncf_connect_state), P(ndb_cn_ncf_connect_state_mon), P(ndb_cn_ncf_transport_fover),
+      P(ndb_cn_qrm_req_link_queue), P(ndb_cn_qrm_rsp_link_queue), P(ndb_cn_lck_req_in_link),
+      P(ndb_cn_lck_req_out_link), P(ndb_cn_lck_grants_link), P(ndb_cn_fct_credit_used),
+      P(ndb_cn_fct_credit_rcvd), P(ndb_cn_fct_credit_wait_secs), P(ndb_cn_fct_credit_reqs_rcvd),
+      P(ndb_cn_fct_credit_grants_rcvd), P(ndb_cn_fct_credit_reqs_sent), P(ndb_cn_fct_credit_grants_sent),
+      P(ndb_cn_nio_stall_1_sec), P(ndb_cn_nio_stall_3_sec), P(ndb_cn_nio_stall_10_sec),
+      P(ndb_cn_nio_stall_30_sec), P(ndb_cn_nio_tot_stall), P(ndb_cn_nio_tot_stall_sec),
+      P(ndb_cn_link_cnv_v3_to_v2), P(ndb_cn_link_cnv_v2_to_v3), P(ndb_cn_count_links), P(ndb_cn_link_spare_3),
+      P(ndb_cn_link_spare_4), P(ndb_cn_link_spare_5), P(ndb_arch), P(ndb_arch_mon), P(ndb_store_only),
+      P(ndb_idp), P(ndb_sequence), P(ndb_id_remote)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(ncf_fdb_t, member)
+  api_info::LivePlaces("ncf_fdb_t", {
+      P(fdb_nlink), P(fdb_size), P(fdb_type), P(fdb_status), P(fdb_attr), P(fdb_state), P(fdb_f_name),
+      P(fdb_tidld), P(fdb_tid), P(fdb_ng_cnt), P(fdb_fecnt), P(fdb_fecdt), P(fdb_fetot), P(fdb_curcdt),
+      P(fdb_trtot), P(fdb_trupd), P(fdb_trsrch), P(fdb_qmtr), P(fdb_qmbe), P(fdb_iqt_cnt), P(fdb_id),
+      P(dtx_ope_flags), P(dtx_log_id), P(fdb_cn_asm_msgs_to_apps), P(fdb_cn_asm_msgs_from_apps),
+      P(fdb_cn_bm_ncf_events_delivered), P(fdb_cn_bm_ncf_events_rcvd), P(fdb_cn_crm_ncf_events_rcvd),
+      P(fdb_cn_crmfe_tx_rq_starts), P(fdb_cn_crmfe_tx_rq_enqs), P(fdb_cn_crmfe_tx_rq_commits),
+      P(fdb_cn_crmfe_tx_rq_aborts), P(fdb_cn_crmfe_tx_accepts), P(fdb_cn_crmfe_tx_rejects),
+      P(fdb_cn_crmfe_tx_replays), P(fdb_cn_crmrt_tx_rq_starts), P(fdb_cn_crmrt_tx_rq_enqs),
+      P(fdb_cn_crmrt_tx_rq_commits), P(fdb_cn_crmrt_tx_rq_aborts), P(fdb_cn_crmrt_tx_accepts),
+      P(fdb_cn_crmrt_tx_rejects), P(fdb_cn_crmbe_tx_rq_starts), P(fdb_cn_crmbe_tx_rq_enqs),
+      P(fdb_cn_crmbe_tx_rq_commits), P(fdb_cn_crmbe_tx_rq_aborts), P(fdb_cn_crmbe_tx_accepts),
+      P(fdb_cn_crmbe_tx_rejects), P(fdb_cn_crmbe_tx_rtr_forgets), P(fdb_cn_crmbe_crps_requested),
+      P(fdb_cn_rsc_gettxdst_calls), P(fdb_cn_rsc_gettxdst_success), P(fdb_cn_rsc_gettxdst_key_failure),
+      P(fdb_cn_rsc_gettxdst_unknown_arch), P(fdb_cn_rsc_getevtdst_calls), P(fdb_cn_rsc_getevtdst_success),
+      P(fdb_cn_rsc_gettxsrv_calls), P(fdb_cn_rsc_gettxsrv_success), P(fdb_cn_rsc_getevtrcv_calls),
+      P(fdb_cn_rsc_getevtrcv_success), P(fdb_cn_rsc_fe_nodes), P(fdb_cn_rsc_be_nodes),
+      P(fdb_cn_rsc_tr_server_classes), P(fdb_cn_rsc_be_server_classes), P(fdb_cn_rsc_server_chans),
+      P(fdb_cn_rsc_requester_chans), P(fdb_cn_ncf_tr_fe_loss), P(fdb_cn_ncf_tr_be_loss),
+      P(fdb_cn_ncf_tr_fe_gain), P(fdb_cn_ncf_tr_be_gain), P(fdb_cn_ncf_tr_fqm_loss), P(fdb_cn_ncf_fe_tr_loss),
+      P(fdb_cn_ncf_fe_tr_nocur), P(fdb_cn_ncf_fe_tr_gain), P(fdb_cn_ncf_be_tr_loss), P(fdb_cn_ncf_be_tr_gain),
+      P(fdb_cn_ncf_fqm_tr_loss), P(fdb_cn_qrm_req_fac_queue), P(fdb_cn_qrm_rsp_fac_queue),
+      P(fdb_cn_quo_tr_negos), P(fdb_cn_quo_be_negos), P(fdb_cn_quo_roles), P(fdb_cn_quo_cfg_rejects),
+      P(fdb_cn_quo_atr_rejects), P(fdb_cn_quo_viw_rejects), P(fdb_cn_quo_rjct_from), P(fdb_cn_quo_tr_bes_cnf),
+      P(fdb_cn_quo_tr_bes_rch), P(fdb_cn_quo_tr_bes_qrt), P(fdb_cn_quo_tr_trs_cnf), P(fdb_cn_quo_tr_trs_rch),
+      P(fdb_cn_quo_tr_trs_qrt), P(fdb_cn_quo_be_bes_cnf), P(fdb_cn_quo_be_bes_rch), P(fdb_cn_quo_be_bes_qrt),
+      P(fdb_cn_quo_be_trs_cnf), P(fdb_cn_quo_be_trs_rch), P(fdb_cn_quo_be_trs_qrt), P(fdb_cn_quo_tr_mdps),
+      P(fdb_cn_quo_be_mdps), P(fdb_cn_quo_tr_dmrs), P(fdb_cn_quo_be_dmrs), P(fdb_cn_quo_tr_state),
+      P(fdb_cn_quo_be_state), P(fdb_cn_lck_holder), P(fdb_cn_lck_quelen), P(fdb_cn_fct_fe_to_tr_credit_used),
+      P(fdb_cn_fct_fe_to_tr_credit_rcvd), P(fdb_cn_fct_fe_to_tr_credit_avl), P(fdb_cn_fct_fe_to_tr_wait_secs),
+      P(fdb_cn_fct_fe_to_tr_reqs_sent), P(fdb_cn_fct_fe_to_tr_grants_sent), P(fdb_cn_fct_fe_to_tr_reqs_rcvd),
+      P(fdb_cn_fct_fe_to_tr_grants_rcvd), P(fdb_cn_fct_tr_to_fe_credit_used),
+      P(fdb_cn_fct_tr_to_fe_credit_rcvd), P(fdb_cn_fct_tr_to_fe_credit_avl), P(fdb_cn_fct_tr_to_fe_wait_secs),
+      P(fdb_cn_fct_tr_to_fe_reqs_sent), P(fdb_cn_fct_tr_to_fe_grants_sent), P(fdb_cn_fct_tr_to_fe_reqs_rcvd),
+      P(fdb_cn_fct_tr_to_fe_grants_rcvd), P(fdb_cn_fct_be_to_tr_credit_used),
+      P(fdb_cn_fct_be_to_tr_credit_rcvd), P(fdb_cn_fct_be_to_tr_credit_avl), P(fdb_cn_fct_be_to_tr_wait_secs),
+      P(fdb_cn_fct_be_to_tr_reqs_sent), P(fdb_cn_fct_be_to_tr_grants_sent), P(fdb_cn_fct_be_to_tr_reqs_rcvd),
+      P(fdb_cn_fct_be_to_tr_grants_rcvd), P(fdb_cn_fct_tr_to_be_credit_used),
+      P(fdb_cn_fct_tr_to_be_credit_rcvd), P(fdb_cn_fct_tr_to_be_credit_avl), P(fdb_cn_fct_tr_to_be_wait_secs),
+      P(fdb_cn_fct_tr_to_be_reqs_sent), P(fdb_cn_fct_tr_to_be_grants_sent), P(fdb_cn_fct_tr_to_be_reqs_rcvd),
+      P(fdb_cn_fct_tr_to_be_grants_rcvd), P(fdb_cn_fct_brd_to_tr_credit_used),
+      P(fdb_cn_fct_brd_to_tr_credit_rcvd), P(fdb_cn_fct_brd_to_tr_credit_avl),
+      P(fdb_cn_fct_brd_to_tr_wait_secs), P(fdb_cn_fct_brd_to_tr_reqs_sent), P(fdb_cn_fct_brd_to_tr_grants_sent),
+      P(fdb_cn_fct_brd_to_tr_reqs_rcvd), P(fdb_cn_fct_brd_to_tr_grants_rcvd),
+      P(fdb_cn_fct_brd_to_be_credit_used), P(fdb_cn_fct_brd_to_be_credit_rcvd),
+      P(fdb_cn_fct_brd_to_be_credit_avl), P(fdb_cn_fct_brd_to_be_wait_secs), P(fdb_cn_fct_brd_to_be_reqs_sent),
+      P(fdb_cn_fct_brd_to_be_grants_sent), P(fdb_cn_fct_brd_to_be_reqs_rcvd),
+      P(fdb_cn_fct_brd_to_be_grants_rcvd), P(fdb_cn_fct_nr_fac_link_blocks), P(fdb_cn_fct_nr_crd_req_q_entries),
+      P(fdb_cn_fct_min_brd_out_rate), P(fdb_cn_ncf_fe_state), P(fdb_cn_ncf_fe_in_prog),
+      P(fdb_cn_ncf_fe_rjct_sts), P(fdb_cn_ncf_fe_searches), P(fdb_cn_ncf_fe_quo_loss), P(fdb_cn_ncf_fe_balance),
+      P(fdb_cn_fct_rq_fac_blkd), P(fdb_cn_fct_sr_fac_blkd), P(fdb_cn_fct_brd_fac_blkd),
+      P(fdb_cn_dtx_inquire_calls), P(fdb_cn_dtx_inquire_success), P(fdb_cn_dtx_inquire_failure),
+      P(fdb_cn_dtx_inquire_failcode), P(fdb_cn_dtx_inquire_elapse), P(fdb_cn_dtx_inquire_busy),
+      P(fdb_cn_dtx_set_calls), P(fdb_cn_dtx_set_success), P(fdb_cn_dtx_set_failure), P(fdb_cn_dtx_set_failcode),
+      P(fdb_cn_dtx_set_elapse), P(fdb_cn_dtx_set_busy), P(fdb_cn_dtx_inquire_tkj_enq),
+      P(fdb_cn_dtx_inquire_tkj_voted), P(fdb_cn_dtx_inquire_tkj_commit), P(fdb_cn_dtx_inquire_tkj_abort),
+      P(fdb_cn_dtx_inquire_tkj_done), P(fdb_cn_dtx_inquire_tkj_other), P(fdb_cn_dtx_inquire_prepared),
+      P(fdb_cn_dtx_inquire_committed), P(fdb_cn_dtx_inquire_aborted), P(fdb_cn_dtx_inquire_unknown),
+      P(fdb_cn_dtx_inquire_other), P(fdb_cn_dtx_inquire_error), P(fdb_cn_dtx_set_tkj_enq),
+      P(fdb_cn_dtx_set_tkj_voted), P(fdb_cn_dtx_set_tkj_commit), P(fdb_cn_dtx_set_tkj_abort),
+      P(fdb_cn_dtx_set_tkj_done), P(fdb_cn_dtx_set_tkj_other), P(fdb_cn_dtx_set_prepared),
+      P(fdb_cn_dtx_set_committed), P(fdb_cn_dtx_set_aborted), P(fdb_cn_dtx_set_unknown),
+      P(fdb_cn_dtx_set_other), P(fdb_cn_dtx_set_error), P(fdb_cn_rfb_tr_nobe), P(fdb_cn_rfb_tr_be_qry),
+      P(fdb_cn_rfb_tr_be_qryfail), P(fdb_cn_rfb_tr_timerset), P(fdb_cn_rfb_tr_qevents), P(fdb_cn_rfb_be_notr),
+      P(fdb_cn_rfb_be_qryin), P(fdb_cn_rfb_be_qevents), P(fdb_cn_rfb_be_tr_qry), P(fdb_cn_rfb_be_tr_qryfail),
+      P(fdb_cn_rfb_trs_qryin), P(fdb_cn_rfb_trs_msgopt), P(fdb_cn_rfb_trs_fe_msgs), P(fdb_cn_rfb_trs_fe_qry),
+      P(fdb_cn_rfb_trs_maxdepth), P(fdb_newtr_count), P(fdb_newtr_srchcntxt), P(fdb_cn_facility_spare_1),
+      P(fdb_cn_facility_spare_2), P(fdb_cn_facility_spare_3), P(fdb_cn_facility_spare_4),
+      P(fdb_cn_facility_spare_5)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(ncf_fac_t, member)
+  api_info::LivePlaces("ncf_fac_t", {
+      P(fac_nlink), P(fac_size), P(fac_type), P(fac_status_bits), P(fac_fe), P(fac_tr), P(fac_be), P(fac_attr),
+      P(fac_event_bits), P(fac_ndb), P(fac_ifn), P(fac_rfn), P(fac_fecnt), P(fac_fecdt), P(fac_cputyp),
+      P(fac_fepref), P(fac_reasons), P(fac_newtr_tmrid), P(fac_newtr_run_timer_id), P(fac_sort_id)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(ncf_rcb_t, member)
+  api_info::LivePlaces("ncf_rcb_t", {
+      P(rcb_size), P(rcb_type), P(rcb_reason_bits), P(rcb_facb), P(rcb_event)
+  });
+#undef P
   api_info::InfoClass fac;
   fac.name = "fac";
   fac.name_field = "fdb_f_name";
@@ -281,13 +405,13 @@ extern "C" void ncf_info_first_call(void) {
       if (!visit(f)) return;
   };
   fac.paths.push_back(ncf_info_facility_path());
-  api_info::Path members = api_info::TablePath("ncf_fac_t", MembershipFields());
+  api_info::Path members = api_info::DescribedTablePath("ncf_fac_t", MembershipFields());
   members.related = [](const void* obj, const Visit& visit) {
     for (ncf_fac_t* m : static_cast<const ncf_fdb_t*>(obj)->members)
       if (!visit(m)) return;
   };
   fac.paths.push_back(members);
-  api_info::Path requests = api_info::TablePath("ncf_rcb_t", RequestFields());
+  api_info::Path requests = api_info::DescribedTablePath("ncf_rcb_t", RequestFields());
   requests.related = FacilityRequests;
   fac.paths.push_back(requests);
   fac.paths.push_back(rsc_info_facility_declaration_path());
@@ -302,7 +426,7 @@ extern "C" void ncf_info_first_call(void) {
     for (ncf_ndb_t* n : g_ncf_ndbs)
       if (!visit(n)) return;
   };
-  lnk.paths.push_back(api_info::TablePath("ncf_ndb_t", NodeFields()));
+  lnk.paths.push_back(api_info::DescribedTablePath("ncf_ndb_t", NodeFields()));
   members.related = [](const void* obj, const Visit& visit) {
     for (ncf_fac_t* m : static_cast<const ncf_ndb_t*>(obj)->facs)
       if (!visit(m)) return;

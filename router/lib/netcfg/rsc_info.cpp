@@ -292,7 +292,7 @@ api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
 }  // namespace
 
 api_info::Path rsc_info_facility_declaration_path() {
-  api_info::Path p = api_info::TablePath("rsc_fad_t", DeclarationRecordFields());
+  api_info::Path p = api_info::DescribedTablePath("rsc_fad_t", DeclarationRecordFields());
   p.related = [](const void* obj, const Visit& visit) {
     if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj))) visit(d);
   };
@@ -321,6 +321,37 @@ void rsc_info_first_call(void) {
   api_info::LiveLayout("rsc_tpsb_t", "");
   api_info::LiveLayout("rsc_ppb_t", "ppb_rvy_be");
   api_info::LiveLayout("rsc_prt_counter_t", "partition_epoch");
+  // Where the records keep the other fields of their descriptions: every
+  // one but the key bounds, key definitions and event names, which they
+  // keep in containers, and a key range's previous backends, which it keeps
+  // only to compare with (the nodes may have gone).
+#define P(member) API_INFO_PLACE(rsc_fad_t, member)
+  api_info::LivePlaces("rsc_fad_t", {
+      P(fad_flags), P(fad_facid), P(fad_minmsglen), P(fad_tr_access), P(fad_fe_access), P(fad_key_arch)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(rsc_krb_t, member)
+  api_info::LivePlaces("rsc_krb_t", {
+      P(krb_tree_hdr), P(krb_sts), P(krb_dclflg), P(krb_pri_act_bpsbptr), P(krb_sec_act_bpsbptr), P(krb_flags),
+      P(krb_fdbptr)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(rsc_bpsb_t, member)
+  api_info::LivePlaces("rsc_bpsb_t", {
+      P(bpsb_cluid), P(bpsb_ndbptr), P(bpsb_seq_nr), P(bpsb_krid), P(bpsb_pst), P(bpsb_rvy_be), P(bpsb_krbptr)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(rsc_dpb_t, member)
+  api_info::LivePlaces("rsc_dpb_t", {
+      P(dpb_krid), P(dpb_mhqid), P(dpb_chan), P(dpb_pid), P(dpb_dclflg), P(dpb_flags), P(dpb_qbx_evtnum),
+      P(dpb_user_evtnum), P(dpb_req_sts), P(dpb_req_access)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(rsc_ppb_t, member)
+  api_info::LivePlaces("rsc_ppb_t", {
+      P(ppb_master_tpsb), P(ppb_access), P(ppb_fdbptr), P(ppb_remember_pending)
+  });
+#undef P
 
   api_info::InfoClass prc;
   prc.name = "prc";
@@ -354,9 +385,8 @@ void rsc_info_first_call(void) {
     api_info::InfoClass c;
     c.name = servers ? "srv" : "cli";
     c.name_field = "dpb_pid";
-    c.fold_case = true;
     c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
-    c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
+    c.paths.push_back(api_info::DescribedTablePath("rsc_dpb_t", DeclarationFields()));
     // The declaration record of its facility, a server's partition, and
     // the facility of a server or client.
     api_info::Path record = rsc_info_facility_declaration_path();
@@ -379,7 +409,6 @@ void rsc_info_first_call(void) {
   api_info::InfoClass rpt;
   rpt.name = "rpt";
   rpt.name_field = "fdb_f_name";
-  rpt.fold_case = true;
   rpt.objects = [](const Visit& visit) {
     bool more = true;
     struct Walk {
@@ -397,9 +426,9 @@ void rsc_info_first_call(void) {
                         &walk);
     }
   };
-  rpt.paths.push_back(api_info::TablePath("rsc_krb_t", RangeFields()));
+  rpt.paths.push_back(api_info::DescribedTablePath("rsc_krb_t", RangeFields()));
   rpt.paths.push_back(FacilityOf<rsc_krb_t>([](const rsc_krb_t* k) -> const ncf_fdb_t* { return k->krb_fdbptr; }));
-  api_info::Path backends = api_info::TablePath("rsc_bpsb_t", BackendBlockFields());
+  api_info::Path backends = api_info::DescribedTablePath("rsc_bpsb_t", BackendBlockFields());
   backends.related = [](const void* obj, const Visit& visit) {
     for (auto& b : static_cast<const rsc_krb_t*>(obj)->bpsbs)
       if (!visit(b.get())) return;
@@ -410,7 +439,6 @@ void rsc_info_first_call(void) {
   api_info::InfoClass bpt;
   bpt.name = "bpt";
   bpt.name_field = "fac_id";
-  bpt.fold_case = true;
   bpt.objects = [](const Visit& visit) {
     for (auto& d : rsc_all_fads())
       for (auto& p : d->ppbs)

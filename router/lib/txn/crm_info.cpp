@@ -70,7 +70,7 @@ api_info::InfoClass TxClass(const char* name, const char* type_name, crm_table<T
     bool go = true;
     table().for_each([&](T* b) { go = go && visit(b); });
   };
-  c.paths.push_back(api_info::TablePath(type_name, std::move(fields)));
+  c.paths.push_back(api_info::DescribedTablePath(type_name, std::move(fields)));
   return c;
 }
 
@@ -149,7 +149,7 @@ void AddPartitionPaths() {
         if (!visit(s.get())) return;
   };
   api_info::AddPath("bpt", servers);
-  api_info::Path parts = api_info::TablePath("crm_tx_kr_block", TxKrFields());
+  api_info::Path parts = api_info::DescribedTablePath("crm_tx_kr_block", TxKrFields());
   parts.related = [block_of](const void* obj, const Visit& visit) {
     const crm_kr_block* k = block_of(obj);
     if (!k) return;
@@ -174,11 +174,11 @@ api_info::InfoClass Backend() {
     for (const auto& k : static_cast<const T*>(obj)->tkbs)
       if (!visit(k.get())) return;
   };
-  api_info::Path ranges = api_info::TablePath("crm_tx_kr_block", TxKrFields());
+  api_info::Path ranges = api_info::DescribedTablePath("crm_tx_kr_block", TxKrFields());
   ranges.related = [each_tkb](const void* obj, const Visit& visit) { each_tkb(obj, visit); };
   c.paths.push_back(ranges);
 
-  api_info::Path blocks = api_info::TablePath(
+  api_info::Path blocks = api_info::DescribedTablePath(
       "crm_kr_block", {Make<crm_kr_block>("kr_id", [](const crm_kr_block* k) { return std::to_string(k->kr_id); })});
   blocks.related = [each_tkb](const void* obj, const Visit& visit) {
     each_tkb(obj, [&](const K* k) { return !k->krb_ptr || visit(k->krb_ptr); });
@@ -220,6 +220,45 @@ void crm_info_first_call(void) {
   // The blocks that hold their first fields as their descriptions give them.
   api_info::LiveLayout("crm_be_list_entry", "commit_seq_nr");
   api_info::LiveLayout("crm_server_block", "sflags");
+  // Where the other blocks hold the fields of their descriptions: every one
+  // but the queues, which they keep in containers of their own.
+#define P(member) API_INFO_PLACE(crm_fe_tx_block, member)
+  api_info::LivePlaces("crm_fe_tx_block", {
+      P(tr_ndbptr), P(fac_id), P(tb_txdx), P(state), P(ch_id), P(rq_tx_seq_nr), P(ipchdl), P(tx_to_id),
+      P(enqs_from_rq), P(enqs_to_tr), P(uncertain), P(replayed), P(rsnsts), P(replys_rcvd), P(timoutms),
+      P(usrhdl)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(crm_tr_tx_block, member)
+  api_info::LivePlaces("crm_tr_tx_block", {
+      P(fe_ndbptr), P(fac_id), P(tb_txdx), P(state), P(rsnsts), P(status), P(uncertain), P(nr_tx_enqs),
+      P(forget_wait_secs), P(crp_in_prg), P(replay_reqd), P(deferred_replay_reqd), P(nodstfnds_ignored),
+      P(nr_votes_rcvd), P(fe_notified)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(crm_be_tx_block, member)
+  api_info::LivePlaces("crm_be_tx_block", {
+      P(tr_ndbptr), P(fac_id), P(tb_txdx), P(state), P(rsnsts), P(status), P(nr_tx_enqs), P(replay_to_id),
+      P(crp_in_prg), P(forget_in_prg)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(crm_kr_block, member)
+  api_info::LivePlaces("crm_kr_block", {
+      P(next_sec_guess_tkb_ptr), P(kr_id), P(fac_id), P(commit_seq_nr), P(last_sr_msg_time),
+      P(free_sr_wait_time), P(kr_state), P(rec_next_tx_state), P(rec_be_txs), P(rec_be), P(rec_txdx),
+      P(rec_next_ctxt), P(csn_changed), P(rec_last_tx_state), P(prv_rec_be), P(first_prv_be_time),
+      P(shd_rec_txs_done), P(crm_krid), P(rvy_krid), P(kr_start_time), P(active_txs_rescheduled),
+      P(cur_sr_unvoted_csn), P(cur_deferred_commits)
+  });
+#undef P
+#define P(member) API_INFO_PLACE(crm_tx_kr_block, member)
+  api_info::LivePlaces("crm_tx_kr_block", {
+      P(betb_ptr), P(srb_ptr), P(krb_ptr), P(sr_state), P(jnl_state), P(jnl_node_id), P(jnl_entry),
+      P(first_enq_nr), P(last_enq_nr), P(enqs_from_tr), P(enqs_to_sr), P(nr_replys), P(rsnsts), P(invocation),
+      P(all_enqs_rcvd), P(commit_seq_nr), P(kr_state), P(tr_link_lost), P(read_only), P(srv_died_cmt),
+      P(in_wait_q), P(rec_done_write_in_prg), P(nr_servers_killed)
+  });
+#undef P
   api_info::RegisterClass(Frontend());
   api_info::RegisterClass(Router());
   api_info::RegisterClass(Backend());

@@ -4,6 +4,7 @@
 // end the process.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,24 @@ extern "C" void api_info_first_call(void);
 
 namespace {
 
+// A record in its owner's order whose described fields are told by their
+// places: a narrower boolean, a pointer to the next record (a ring, so
+// that every level of the look-up reaches a record, and the last one's is
+// null), bits and a member of another size than its field's.
+struct Placed {
+  std::string label;
+  bool ready = false;
+  uint32_t count = 0;
+  Placed* next = nullptr;
+  uint32_t bits = 0;
+  char name[8] = {};
+  std::string wide;
+};
+Placed g_placed[3];
+
 // The classes an engine answers for: the node's counters through their
-// description, and a class of two objects with related records.
+// description, a class of two objects with related records, and one of
+// records read at places of their own.
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -46,6 +63,29 @@ void RegisterClasses() {
   };
   c.paths.push_back(rel);
   api_info::RegisterClass(c);
+
+  static const char* const placed[] = {
+      "%ULcount%Bready%O(brm_fuzz_placed_t)*next%3FL(a,b,c)bits%8Cname%4Cwide%O(brm_fuzz_placed_t)self", ""};
+  ddc_define_ds("brm_fuzz_placed_t", 2101, 64, placed);
+  api_info::LivePlaces("brm_fuzz_placed_t",
+                       {API_INFO_PLACE(Placed, count), API_INFO_PLACE(Placed, ready), API_INFO_PLACE(Placed, next),
+                        API_INFO_PLACE(Placed, bits), API_INFO_PLACE(Placed, name), API_INFO_PLACE(Placed, wide)});
+  for (int i = 0; i < 3; ++i) {
+    g_placed[i].count = static_cast<uint32_t>(i);
+    g_placed[i].ready = i == 1;
+    g_placed[i].next = i < 2 ? &g_placed[i + 1] : nullptr;
+    g_placed[i].bits = 5;
+    std::snprintf(g_placed[i].name, sizeof g_placed[i].name, "p%d", i);
+  }
+  api_info::InfoClass p;
+  p.name = "ksg";
+  p.name_field = "name";
+  p.objects = [](const api_info::Visit& visit) {
+    for (const Placed& r : g_placed)
+      if (!visit(&r)) return;
+  };
+  p.paths.push_back(api_info::DescribedTablePath("brm_fuzz_placed_t", {}));
+  api_info::RegisterClass(p);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // counts, unknown items, fields read through registered descriptions, and
 // the bound of one answer.
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -186,6 +187,62 @@ TEST_F(InfoTest, FieldsOfARegisteredDescription) {
   ASSERT_EQ(a.records.size(), 1u);
   EXPECT_EQ(a.records[0], V({"7", "9", "yes", "no", "abc", "?inner?", "?bits.delta?", "?inner.c?"}));
   EXPECT_EQ(api_info::CounterNames("srv"), (std::vector<std::string>{"count", "bits", "name"}));
+}
+
+// A record in its owner's order, not in its description's: the owner tells
+// where it holds each described field.
+struct PlacedRecord {
+  std::string label;  // no field of the description
+  bool ready = false;
+  uint32_t count = 0;
+  PlacedRecord* next = nullptr;
+  uint32_t bits = 0;
+  char name[8] = {};
+  std::string wide;  // held in another size than the description's
+};
+
+TEST_F(InfoTest, FieldsAtPlacesOfTheirOwn) {
+  static const char* const rec[] = {"%ULcount%Bready%O(brm_test_placed_t)*next%3FL(alpha,beta,gamma)bits%8Cname%4Cwide",
+                                    ""};
+  ddc_define_ds("brm_test_placed_t", 2101, 64, rec);
+  api_info::LivePlaces("brm_test_placed_t",
+                       {API_INFO_PLACE(PlacedRecord, count), API_INFO_PLACE(PlacedRecord, ready),
+                        API_INFO_PLACE(PlacedRecord, next), API_INFO_PLACE(PlacedRecord, bits),
+                        API_INFO_PLACE(PlacedRecord, name), API_INFO_PLACE(PlacedRecord, wide)});
+  static PlacedRecord r[4];
+  for (int i = 0; i < 4; ++i) {
+    r[i].label = "L";
+    r[i].ready = i == 0;
+    r[i].count = 7 + i;
+    r[i].next = i < 3 ? &r[i + 1] : nullptr;
+    r[i].bits = 0x2;
+    std::snprintf(r[i].name, sizeof r[i].name, "n%d", i);
+    r[i].wide = "wide";
+  }
+  api_info::InfoClass c;
+  c.name = "ksg";
+  c.name_field = "name";
+  c.objects = [](const api_info::Visit& visit) { visit(&r[0]) && visit(&r[2]); };
+  c.paths.push_back(api_info::DescribedTablePath("brm_test_placed_t", {}));
+  api_info::RegisterClass(c);
+  // A narrower boolean is widened, bits read by name, pointers followed up
+  // to three levels (a null one gives no value); a member of another size,
+  // or a member that is no field, is no field.
+  Answered a = Ask("ksg", "", "", "count,ready,bits.beta,bits.alpha,name,next.count,next.ready,next.next.count,"
+                                  "next.next.next.count,next.next.next.next.count,wide,label,next.name.x");
+  EXPECT_EQ(a.status, QBX_STS_OK);
+  ASSERT_EQ(a.records.size(), 2u);
+  EXPECT_EQ(a.records[0], V({"7", "yes", "yes", "no", "n0", "8", "no", "9", "10", "?next.next.next.next.count?", "?wide?",
+                             "?label?", "?next.name.x?"}));
+  EXPECT_EQ(a.records[1], V({"9", "no", "yes", "no", "n2", "10", "no", "", "", "?next.next.next.next.count?", "?wide?",
+                             "?label?", "?next.name.x?"}));
+  // The selection reads a placed field as the answer does.
+  a = Ask("ksg", "next.count", "10", "name");
+  ASSERT_EQ(a.records.size(), 1u);
+  EXPECT_EQ(a.records[0], V({"n2"}));
+  EXPECT_TRUE(api_valid_item_name("ksg", "next.next.bits.gamma"));
+  EXPECT_FALSE(api_valid_item_name("ksg", "wide"));
+  EXPECT_EQ(api_info::UnreadPlaces("brm_test_placed_t"), std::vector<std::string>{"wide"});
 }
 
 }  // namespace

@@ -40,11 +40,15 @@ namespace {
 
 // The answers of an information request for every object of a class, the
 // items of each split at their NULs.
-std::vector<std::vector<std::string>> InfoAnswers(const char* clanam, const char* items) {
+std::vector<std::vector<std::string>> InfoAnswersOf(const char* clanam, const std::string& selitm,
+                                                    const std::string& selval, const char* items) {
   if (!api_info::FindClass("bpt")) rsc_first_call();
-  if (!api_info::FindClass("fac")) ncf_info_first_call();
+  if (!api_info::FindClass("fac")) {
+    ncf_init_ddc_data();  // as the engine's start-up does
+    ncf_info_first_call();
+  }
   std::vector<std::vector<std::string>> out;
-  EXPECT_EQ(api_info::Answer(clanam, "", "*", items,
+  EXPECT_EQ(api_info::Answer(clanam, selitm, selval, items,
                              [&](const std::string& data) {
                                std::vector<std::string> values;
                                for (size_t at = 0; at < data.size();) {
@@ -57,6 +61,9 @@ std::vector<std::vector<std::string>> InfoAnswers(const char* clanam, const char
                              }),
             QBX_STS_OK);
   return out;
+}
+std::vector<std::vector<std::string>> InfoAnswers(const char* clanam, const char* items) {
+  return InfoAnswersOf(clanam, "", "*", items);
 }
 
 using netcfg_testing::Own;
@@ -301,6 +308,53 @@ TEST_F(RoutingRouter, AFacilityAnswersTheFieldsOfItsKeySegments) {
   Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
   EXPECT_EQ(InfoAnswers("fac", "fdb_f_name,ksd_length,ksd_offset,#rsc_ksd_t,fad_tr_nr_keysegs,#rsc_fad_t"),
             (std::vector<std::vector<std::string>>{{"RT1", "4", "0", "1", "1", "1"}}));
+}
+
+// Every class of the network configuration and the routing layer answers
+// every field of its records' descriptions, not only those of its tables:
+// enumerations and bits by their names, structures and record pointers
+// (at most three) followed; a field that is no field reads as its name.
+TEST_F(RoutingRouter, TheRecordsOfEachClassAnswerTheFieldsOfTheirDescriptions) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  rsc_krb_t* k = Range(150);
+  ASSERT_NE(k, nullptr);
+  rsc_bpsb_t* b = Block(150, kB1);
+  ASSERT_NE(b, nullptr);
+  rsc_bpsb_t* const had = k->krb_pri_act_bpsbptr;
+  k->krb_pri_act_bpsbptr = b;
+  b->bpsb_seq_nr = 7;
+  k->krb_flags = 1;
+  f_->fdb_newtr_count = 5;
+  d_->fad_key_arch = 3;
+  ncf_ndb_t* n = Node(kB1);
+  n->ndb_lw_check_actn = 2;
+  n->ndb_attr |= NDB_AT_BENDIAN;
+  const std::string via = "krb_pri_act_bpsbptr.bpsb_krbptr.krb_pri_act_bpsbptr.";
+  struct Case {
+    const char* cls;
+    std::string selitm, selval, items;
+    std::vector<std::vector<std::string>> answers;
+  };
+  const Case cases[] = {
+      {"lnk", "$name", n->ndb_name, "ndb_rbsz,ndb_lw_check_actn,ndb_attr.ndb_attr.bendian,ndb_id_remote.size,ndb_nosuch",
+       {{"2048", "ncf_set_timer", "yes", "0", "?ndb_nosuch?"}}},
+      {"fac", "", "", "fdb_newtr_count,fdb_status.fdb_status.started,fdb_trupd,fad_key_arch,fad_flags.tr",
+       {{"5", "yes", "0", "3", (d_->fad_flags & (1u << 2)) ? "yes" : "no"}}},
+      {"rpt", "", "",
+       "krb_dclflg,krb_flags.krgain_sent,krb_pri_act_bpsbptr.bpsb_seq_nr," + via + "bpsb_seq_nr," + via +
+           "bpsb_krbptr.krb_sts,krb_tree_hdr.balance,bpsb_rvy_be.size,krb_pri_act_bpsbptr.nosuch",
+       {{std::to_string(k->krb_dclflg), "yes", "7", "7", "?" + via + "bpsb_krbptr.krb_sts?",
+         std::to_string(k->krb_tree_hdr.balance), std::to_string(b->bpsb_rvy_be.size), "?krb_pri_act_bpsbptr.nosuch?"}}},
+      // A key range's selection is compared as it is.
+      {"rpt", "$name", "RT1", "krb_sts", {{std::to_string(k->krb_sts)}}},
+      {"rpt", "$name", "rt1", "krb_sts", {}},
+      // A described field selects as an answer shows it.
+      {"rpt", "krb_flags.krgain_sent", "yes", "krb_sts", {{std::to_string(k->krb_sts)}}},
+      {"rpt", "krb_flags.krgain_sent", "no", "krb_sts", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, c.items.c_str()), c.answers) << c.cls << " " << c.items;
+  k->krb_pri_act_bpsbptr = had;
 }
 
 TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
@@ -1549,6 +1603,19 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
+// A declaration of process `pid` on the facility of `d` (a server's of
+// partition `p`, or a client's without one).
+rsc_dpb_t* AddDeclaration(rsc_fad_t* d, ncf_fdb_t* f, uint32_t pid, uint32_t flags, rsc_ppb_t* p = nullptr) {
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = pid;
+  dp->dpb_dclflg = flags;
+  if (p) dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f;
+  d->dpbs.push_back(std::move(dp));
+  return d->dpbs.back().get();
+}
+
 // A backend's partition leads to the views of its routers.
 TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
   rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
@@ -1571,7 +1638,54 @@ TEST_F(RoutingBackend, APartitionAnswersTheDescribedFieldsOfItsRecords) {
   EXPECT_EQ(InfoAnswers("bpt", "ppb_pst.prt_ps,rsc_lcl_rvy_scanned,partition_epoch,#rsc_prt_counter_t,"
                                "tpsb_ppbptr.ppb_krid,tpsb_ppbptr.ppb_pst.prt_ps,bpt_state_hist.hist0,ppb_access"),
             (std::vector<std::vector<std::string>>{
-                {"rsc_ps_active", "17", "9", "1", krid, "rsc_ps_active", "?bpt_state_hist.hist0?", "?ppb_access?"}}));
+                {"rsc_ps_active", "17", "9", "1", krid, "rsc_ps_active", "?bpt_state_hist.hist0?", "3"}}));
+}
+
+// A server's declaration answers every field of its description that it
+// holds, and those of its partition, through the partition's pointers too.
+TEST_F(RoutingBackend, AServersDeclarationAnswersTheFieldsOfItsDescription) {
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  p->ppb_access = 3;
+  rsc_dpb_t* dp = AddDeclaration(d_, f_, 0x4242, RSC_DCL_SERVER, p);
+  dp->dpb_mhqid = 21;
+  dp->dpb_req_access = 8;
+  dp->dpb_flags = 1;
+  EXPECT_EQ(InfoAnswers("srv", "dpb_mhqid,dpb_req_access,dpb_flags.dclsts_sent,ppb_access,ppb_fdbptr.fdb_id,"
+                               "ppb_master_tpsb.tpsb_pst.prt_ps,dpb_evtnam.x"),
+            (std::vector<std::vector<std::string>>{
+                {"21", "8", "yes", "3", std::to_string(f_->fdb_id), "rsc_ps_wt_tr_ok", "?dpb_evtnam.x?"}}));
+  d_->dpbs.clear();
+}
+
+// Only a facility's and a link's selections are compared in upper case; a
+// server's, a client's and a partition's are compared as they are.
+TEST_F(RoutingBackend, OnlyFacilitiesAndLinksAreSelectedWithoutRegardToCase) {
+  AddDeclaration(d_, f_, 0xAB42, RSC_DCL_SERVER, Partition(rsc_ps_active));
+  AddDeclaration(d_, f_, 0xCD01, RSC_DCL_CLIENT);
+  struct Case {
+    const char* cls;
+    const char* selitm;
+    const char* selval;
+    size_t answers;
+  };
+  const Case cases[] = {
+      {"srv", "$name", "AB4*", 1}, {"srv", "$name", "ab4*", 0}, {"cli", "$name", "CD01", 1},
+      {"cli", "$name", "cd01", 0}, {"bpt", "$name", "BK1", 1},  {"bpt", "$name", "bk1", 0},
+      {"fac", "$name", "bk*", 1},  {"fac", "$name", "BK1", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, "#").size(), c.answers) << c.cls << " " << c.selval;
+  d_->dpbs.clear();
+}
+
+// Each place the owners tell for their records' fields holds a field of
+// the description in the field's size (or a narrower boolean or unsigned
+// value).
+TEST_F(RoutingBackend, EveryToldPlaceHoldsItsDescribedField) {
+  InfoAnswers("bpt", "");
+  for (const char* type : {"ncf_ndb_t", "ncf_fdb_t", "ncf_fac_t", "ncf_rcb_t", "rsc_fad_t", "rsc_krb_t", "rsc_bpsb_t",
+                           "rsc_dpb_t", "rsc_ppb_t"})
+    EXPECT_EQ(api_info::UnreadPlaces(type), std::vector<std::string>{}) << type;
 }
 
 // The records that the information classes read through their
@@ -1614,13 +1728,7 @@ TEST_F(RoutingBackend, RecordsReadThroughTheirDescriptionsHoldTheirFieldsAsDescr
 // partition and its facility, whose fields it answers.
 TEST_F(RoutingBackend, AServerAnswersTheFieldsOfItsPartitionAndFacility) {
   rsc_ppb_t* p = Partition(rsc_ps_active);
-  auto dp = std::make_unique<rsc_dpb_t>();
-  dp->dpb_pid = 0x4242;
-  dp->dpb_dclflg = RSC_DCL_SERVER;
-  dp->dpb_krid = p->ppb_krid;
-  dp->ppb = p;
-  dp->fdb = f_;
-  d_->dpbs.push_back(std::move(dp));
+  AddDeclaration(d_, f_, 0x4242, RSC_DCL_SERVER, p);
   char krid[16];
   std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
   d_->fad_minmsglen = 12;

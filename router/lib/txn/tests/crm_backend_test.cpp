@@ -6655,6 +6655,77 @@ TEST(CrmKrView, APartitionsInformationLeadsToItsServersAndTheirBlocks) {
   be.remove_server(kSrvIpc, kSrvCh + 0x71);
 }
 
+// The transactions of each role answer every field their blocks hold of
+// their descriptions, those of a key-range transaction, of its key range
+// and of its server too, booleans as "yes" or "no"; a field a block keeps
+// in a container of its own is no field.
+TEST(CrmInfo, EachRolesTransactionsAnswerTheFieldsOfTheirDescriptions) {
+  crm_backend& be = crm_the_backend();
+  constexpr uint32_t kInfoKr = 0x01000079;
+  be.add_server(kFac, kInfoKr, kSrvIpc, kSrvCh + 0x72, 0x79, 0, false);
+  // The types as the engine's start-up registers them.
+  router_test::StartKernel();
+  jnl_first_call();
+  crm_init_ddc_data();
+  crm_info_first_call();
+  crm_kr_block* k = be.find_krb(kInfoKr);
+  ASSERT_NE(k, nullptr);
+  ASSERT_FALSE(k->servers.empty());
+  k->commit_seq_nr = 12;
+  crm_tx_dx_t dx{};
+  dx.tx_id = Tid(0x79);
+  crm_fe_tx_block* fe = crm_the_frontend().blocks().create(kFac, dx, nullptr);
+  fe->rq_tx_seq_nr = 11;
+  fe->timoutms = 500;
+  fe->uncertain = 1;
+  crm_tr_tx_block* tr = crm_the_router().blocks().create(kFac, dx, nullptr);
+  tr->forget_wait_secs = 4;
+  tr->crp_in_prg = 1;
+  tr->bles.emplace_back();
+  tr->bles.back().commit_seq_nr = 9;
+  crm_be_tx_block* bt = be.blocks().create(kFac, dx, nullptr);
+  bt->replay_to_id = 6;
+  auto t = std::make_unique<crm_tx_kr_block>();
+  t->betb_ptr = bt;
+  t->krb_ptr = k;
+  t->srb_ptr = k->servers.front().get();
+  t->last_enq_nr = 3;
+  t->all_enqs_rcvd = true;
+  t->in_wait_q = false;
+  bt->tkbs.push_back(std::move(t));
+  struct Case {
+    const char* cls;
+    const char* items;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"ftx", "rq_tx_seq_nr,timoutms,uncertain,replayed,replay_q", std::string("11\0" "500\0yes\0no\0?replay_q?\0", 25)},
+      {"rtx", "forget_wait_secs,crp_in_prg,commit_seq_nr,#crm_be_list_entry", std::string("4\0yes\0" "9\0" "1\0", 10)},
+      {"btx",
+       "replay_to_id,forget_in_prg,last_enq_nr,all_enqs_rcvd,in_wait_q,krb_ptr.commit_seq_nr,krb_ptr.csn_changed,"
+       "srb_ptr.pid,betb_ptr.replay_to_id,tkbs",
+       std::string("6\0no\0" "3\0yes\0" "0\0" "12\0no\0" "121\0" "6\0?tkbs?\0", 32)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers;
+    EXPECT_EQ(api_info::Answer(c.cls, "$name", crm_tid_text(dx.tx_id), c.items,
+                               [&](const std::string& data) {
+                                 answers.push_back(data);
+                                 return QBX_STS_OK;
+                               }),
+              QBX_STS_OK);
+    EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << c.cls;
+  }
+  // Each place told for the blocks holds its described field.
+  for (const char* type : {"crm_fe_tx_block", "crm_tr_tx_block", "crm_be_tx_block", "crm_kr_block", "crm_tx_kr_block"})
+    EXPECT_EQ(api_info::UnreadPlaces(type), std::vector<std::string>{}) << type;
+  bt->tkbs.clear();
+  be.blocks().erase(bt);
+  crm_the_router().blocks().erase(tr);
+  crm_the_frontend().blocks().erase(fe);
+  be.remove_server(kSrvIpc, kSrvCh + 0x72);
+}
+
 TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
   crm_backend& be = crm_the_backend();
   RecPort rec;

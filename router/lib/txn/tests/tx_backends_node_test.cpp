@@ -368,6 +368,26 @@ TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
       << replies_before << "\n" << e.Qbx('c', "SHOW PROCESS /COUNTERS=qbx_reply_to_client_succ");
 }
 
+// The engine as it starts answers the fields of its records' descriptions
+// that no class's table names, through the records' pointers too: each
+// link's, facility's, partition's and server's entry type.
+TEST_F(TxBackends, TheEngineAnswersTheDescribedFieldsOfItsRecords) {
+  struct Case {
+    const char* info_class;
+    const char* item;
+    long per_object;
+  };
+  const Case cases[] = {
+      {"lnk", "ndb_type", 90}, {"fac", "fdb_type", 91}, {"bpt", "ppb_fdbptr.fdb_type", 91}, {"srv", "ppb_fdbptr.fdb_type", 91}};
+  for (const Case& c : cases) {
+    const std::map<std::string, long> sums = Partition('c', {c.item, "#"}, c.info_class);
+    EXPECT_EQ(sums.count("FAILED"), 0u) << c.info_class;
+    ASSERT_GT(sums.count("#"), 0u) << c.info_class;
+    EXPECT_GT(sums.at("#"), 0) << c.info_class;
+    EXPECT_EQ(sums.at(c.item), c.per_object * sums.at("#")) << c.info_class;
+  }
+}
+
 // Each vote of a partition takes a commit sequence number; a commit that
 // went to the server since the last one makes the next vote take the next
 // number, so one transaction after another each form a group of one.
