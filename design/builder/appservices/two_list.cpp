@@ -224,8 +224,18 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   LabelAvail.Caption = "Available Tables:";
   LabelIncl.Caption = "Included Tables:";
   for (forms::Grid* g : {&grd_avail, &grd_incl}) SetUpGrid(*g, {{"Table Name", 18}, {"Comment", 25}}, LetterWidth(*this));
-  grd_avail.Move(90, 330, 5400, 2400);
-  grd_incl.Move(6300, 330, 5400, 2400);
+  const std::pair<forms::Panel3D*, forms::Grid*> lists[] = {{&PanelGrdAvail, &grd_avail}, {&PanelGrdIncl, &grd_incl}};
+  for (const auto& [panel, grid] : lists) {
+    const forms::Twips left = grid == &grd_avail ? 90 : 6300;
+    panel->SetVisible(setup_.grid_panels);
+    if (!setup_.grid_panels) {
+      grid->Move(left, 330, 5400, 2400);
+      continue;
+    }
+    panel->Move(left, 330, 5400, 2400);
+    grid->SetContainer(panel);
+    grid->Move(45, 45, 5310, 2310);
+  }
   ComMove1.Caption = ">";
   ComMoveAll1.Caption = ">>";
   ComMove2.Caption = "<";
@@ -268,6 +278,9 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_help.Move(11250, 2900, 375, 375);
   com_close.Picture = forms::LoadPicture("close");
   com_help.Picture = forms::LoadPicture("help");
+  // The area round the buttons, beneath them.
+  t_com_surrounding.Move(30, 2850, 11730, 520);
+  t_com_surrounding.ZOrder(forms::vbSendToBack);
   // The hidden buttons lie outside the client area.
   int hidden_top = 0;
   for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
@@ -380,6 +393,11 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   };
 }
 
+void RelatedTablesForm::SelectionsChanged() {
+  WholeRows(grd_avail);
+  WholeRows(grd_incl);
+}
+
 void RelatedTablesForm::ShowCounts() {
   bldrShowGridRowCount(grd_avail, PanelTextAvail);
   bldrShowGridRowCount(grd_incl, PanelTextIncl);
@@ -434,6 +452,7 @@ void RelatedTablesForm::LoadTables() {
   } else {
     ClearToFirstCell(grd_avail);
   }
+  SelectionsChanged();
   forms::Screen().SetMousePointer(forms::vbDefault);
 }
 
@@ -473,6 +492,7 @@ void RelatedTablesForm::MoveRows(bool included_out, bool all) {
   }
   if (!all) bldrSetGridTopRow(source, first);
   if (all && included_out) PutBack(grd_incl, refused);
+  SelectionsChanged();
   ShowCounts();
 }
 

@@ -155,6 +155,9 @@ struct RelatedTablesSetup {
   // button; else that press only skips the next field check and the help
   // waits for the button's Click.
   bool help_on_press = true;
+  // Each grid stands in a 3-D panel of its own, PanelGrdAvail and
+  // PanelGrdIncl.
+  bool grid_panels = false;
   std::string related_call;    // "vwcrt_bd_GetRelated"
   std::string incl_call;       // "vwcrt_bd_SetInclTab"
   // Told, with ": " and the status, after a read that came back without
@@ -175,7 +178,8 @@ class RelatedTablesForm : public platform::forms::Form {
  public:
   explicit RelatedTablesForm(RelatedTablesSetup setup);
   platform::forms::Grid grd_avail{this, "grd_avail"}, grd_incl{this, "grd_incl"};
-  platform::forms::Panel3D PanelTextAvail{this, "PanelTextAvail"}, PanelTextIncl{this, "PanelTextIncl"};
+  platform::forms::Panel3D PanelTextAvail{this, "PanelTextAvail"}, PanelTextIncl{this, "PanelTextIncl"},
+      PanelGrdAvail{this, "PanelGrdAvail"}, PanelGrdIncl{this, "PanelGrdIncl"};
   platform::forms::Label LabelAvail{this, "LabelAvail"}, LabelIncl{this, "LabelIncl"},
       t_com_surrounding{this, "t_com_surrounding"};
   platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMoveAll1{this, "ComMoveAll1"},
@@ -191,6 +195,9 @@ class RelatedTablesForm : public platform::forms::Form {
   void ShowCounts();
 
  private:
+  // The load and the moves change the grids' selections themselves; as a
+  // click's, those that start at a data row take whole rows.
+  void SelectionsChanged();
   RelatedTablesSetup setup_;
   // Set while the field help that a mouse press on com_help showed waits
   // for the Click of the same press, which shows nothing more.

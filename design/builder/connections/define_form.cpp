@@ -864,6 +864,7 @@ void frmrt_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   setup.refusal_icon = forms::vbExclamation;
   setup.picture_buttons = true;
   setup.help_on_press = false;
+  setup.grid_panels = true;
   setup.related_call = "frmrt_bd_GetRelated";
   setup.incl_call = "frmrt_bd_SetInclTab";
   setup.get_related = [](design::ResultArray& related) { return frmrt_bd_GetRelated(0, 5000, related); };

@@ -82,6 +82,22 @@ class DefineFormTest : public testing::PartsBuilderTest {
                          "column_name = '" + column + "'");
     return r.empty() ? "" : r[0];
   }
+  // Two more tables that a foreign-key path reaches from CUSTOMER.
+  void TwoMorePaths() {
+    const Rows others = Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name <> 'CUSTOMER' AND "
+                              "table_name NOT IN (SELECT target_table FROM qvd_libdef_unity WHERE table_name = "
+                              "'CUSTOMER') ORDER BY table_name");
+    ASSERT_GE(others.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+      Query("INSERT INTO qvd_libdef_unity (table_name, target_table) VALUES ('CUSTOMER', '" + others[i] + "')");
+  }
+  // CUSTMAS's Related Tables window, two more tables on offer.
+  void OpenRelatedTablesWithTwoMorePaths(forms::ScriptedUser& user) {
+    StartSteps(user);
+    user.Do("paths", [this] { TwoMorePaths(); })
+        .Do("open", Open("CUSTMAS", "M_TAB"))
+        .Do("related tables", [] { Def().ComRelTables.UserClick(); });
+  }
   static std::string At(const char* panel, long row, long col, int order, const char* type, int group = 2) {
     return std::string(panel) + "/" + std::to_string(row) + "/" + std::to_string(col) + "/" + std::to_string(order) +
            "/" + type + "/" + std::to_string(group);
@@ -365,19 +381,8 @@ TEST_F(DefineFormTest, RelatedTablesMoveAllBackKeepsTheLockedTable) {
   auto grid = [](bool incl) -> forms::Grid& { return incl ? frmrt_bB()->grd_incl : frmrt_bB()->grd_avail; };
   auto available = std::make_shared<Rows>();
   forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  // Two more tables that a path reaches from CUSTOMER.
-  user.Do("paths", [this] {
-        const Rows others = Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name <> 'CUSTOMER' AND "
-                                  "table_name NOT IN (SELECT target_table FROM qvd_libdef_unity WHERE table_name = "
-                                  "'CUSTOMER') ORDER BY table_name");
-        ASSERT_GE(others.size(), 2u);
-        for (std::size_t i = 0; i < 2; ++i)
-          Query("INSERT INTO qvd_libdef_unity (table_name, target_table) VALUES ('CUSTOMER', '" + others[i] + "')");
-      })
-      .Do("open", Open("CUSTMAS", "M_TAB"))
-      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
-      .Check([&] {
+  OpenRelatedTablesWithTwoMorePaths(user);
+  user.Check([&] {
         EXPECT_EQ(Col(grid(true), 0), Rows{"COMPANY"});
         *available = Col(grid(false), 0);
         ASSERT_FALSE(appservices::bldrGridIsEmpty(grid(false)));
@@ -411,8 +416,54 @@ TEST_F(DefineFormTest, RelatedTablesMoveAllBackKeepsTheLockedTable) {
   Start(user);
 }
 
+// The Related Tables window: each grid in its panel, the area round the
+// buttons where the mouse finds it; and its own steps change its grids'
+// selections too, so after the load and after every move each grid shows
+// whole rows selected, column 0 current, never a single cell.
+TEST_F(DefineFormTest, RelatedTablesGridPanelsButtonAreaAndWholeRows) {
+  auto whole = [](const char* when) {
+    for (forms::Grid* g : {&frmrt_bB()->grd_avail, &frmrt_bB()->grd_incl}) {
+      SCOPED_TRACE(std::string(when) + ", " + g->name());
+      EXPECT_GE(g->SelStartRow(), 1);
+      EXPECT_EQ(g->Col(), 0);
+      EXPECT_EQ(g->SelStartCol(), 0);
+      EXPECT_EQ(g->SelEndCol(), g->Cols() - 1);
+    }
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  OpenRelatedTablesWithTwoMorePaths(user);
+  user.Check([&] {
+        whole("loaded");
+        appservices::RelatedTablesForm& r = *frmrt_bB();
+        // Each grid stands in its panel.
+        EXPECT_EQ(r.grd_avail.container(), &r.PanelGrdAvail);
+        EXPECT_EQ(r.grd_incl.container(), &r.PanelGrdIncl);
+        // The area round the buttons is what the mouse finds beside and
+        // between them; on a button it finds the button.
+        const forms::CommandButton* const buttons[] = {&r.com_return_value, &r.com_skip_value, &r.com_close,
+                                                       &r.com_help};
+        for (const forms::CommandButton* b : buttons) {
+          EXPECT_EQ(r.ControlAt(b->Left + b->Width / 2, b->Top + b->Height / 2), b) << b->name();
+          EXPECT_EQ(r.ControlAt(b->Left - 30, b->Top + b->Height / 2), &r.t_com_surrounding) << b->name();
+          EXPECT_EQ(r.ControlAt(b->Left + b->Width / 2, b->Top - 30), &r.t_com_surrounding) << b->name();
+        }
+      })
+      .Do(">", [] { frmrt_bB()->ComMove1.UserClick(); })
+      .Check([&] { whole(">"); })
+      .Do("pick the moved table", [] { frmrt_bB()->grd_incl.UserClickCell(2, 1); })
+      .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
+      .Check([&] { whole("<"); })
+      .Do(">>", [] { frmrt_bB()->ComMoveAll1.UserClick(); })
+      .Check([&] { whole(">>"); })
+      .Do("<<", [] { frmrt_bB()->ComMoveAll2.UserClick(); })
+      .AnswerStartingWith(vbYes, "Can not remove table COMPANY.")
+      .Check([&] { whole("<<"); })
+      .Do("cancel", [] { frmrt_bB()->com_skip_value.UserClick(); });
+  Start(user);
+}
+
 // A base table without foreign-key paths: the available grid is empty with
-// its first cell selected, the included grid is left unfilled, and "<<" on
+// its first row selected, the included grid is left unfilled, and "<<" on
 // it does nothing.
 TEST_F(DefineFormTest, RelatedTablesOfABaseTableWithoutPaths) {
   forms::ScriptedUser user{forms::kManualClock};
@@ -427,7 +478,7 @@ TEST_F(DefineFormTest, RelatedTablesOfABaseTableWithoutPaths) {
         EXPECT_EQ(avail.SelStartRow(), 1);
         EXPECT_EQ(avail.SelEndRow(), 1);
         EXPECT_EQ(avail.SelStartCol(), 0);
-        EXPECT_EQ(avail.SelEndCol(), 0);
+        EXPECT_EQ(avail.SelEndCol(), 1);
         EXPECT_TRUE(appservices::bldrGridIsEmpty(avail));
         EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_incl));
       })
