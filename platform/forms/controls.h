@@ -238,6 +238,10 @@ class ListBox : public ListControl {
   // the item it shows under the pointer in those rows, whatever the height
   // and scroll of the rows it draws.
   Twips ItemHeight = 240;
+  // The height of the rows the screen draws the items in (their font and
+  // pictures decide it), set by the screen once it shows the list; 0 where
+  // none shows it.
+  Twips DrawnItemHeight = 0;
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);

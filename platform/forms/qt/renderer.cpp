@@ -1994,6 +1994,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0, Q(c.FontGroup));
+  // The height of the rows a list draws in its font and pictures, for a
+  // model that counts in them.
+  if (auto* x = dynamic_cast<ListBox*>(&c))
+    if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
+      x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

@@ -774,7 +774,8 @@ int TopRowShown(QListWidget* list) {
 // pointer has left a toolbar button for the toolbar beside the buttons or
 // the workspace; a press on a line's text that becomes a drag selects the
 // line, a press on a line's mark expands it and drags nothing; End and
-// Home scroll the lines the view shows.
+// Home scroll the lines the view shows, End to the last line whole at the
+// bottom, Page Down to the line shown whole at the bottom before.
 TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -872,13 +873,26 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   // End and Home at the keyboard.
   person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
   int top_after_end = -2;
-  person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&top_after_end, &looker] {
-    top_after_end = TopRowShown(ViewList());
+  bool last_shown_at_end = false;
+  person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&] {
+    QListWidget* list = ViewList();
+    top_after_end = TopRowShown(list);
+    last_shown_at_end = list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1)));
     looker.Look("CViewWnd");
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-CViewWnd--end");
   }, std::chrono::seconds(20));
   person.Then("Home", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); });
-  person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [] {}, std::chrono::seconds(20));
+  // Page Down: the line shown whole at the bottom comes to the top.
+  int last_whole_at_top = -1, top_after_page = -2;
+  person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [&last_whole_at_top] {
+    QListWidget* list = ViewList();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) last_whole_at_top = i;
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
+  }, std::chrono::seconds(20));
+  person.When("a page down", [] { return TopRowShown(ViewList()) > 0; }, [&top_after_page] {
+    top_after_page = TopRowShown(ViewList());
+  }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
   RunDresko(folder.work.path(), person, folder.work / "journal.txt");
   builder_app::testing::UseRealInput(false);
@@ -892,6 +906,9 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
   EXPECT_GT(top_after_end, 20);
+  EXPECT_TRUE(last_shown_at_end) << "End shows the last line whole";
+  EXPECT_GT(last_whole_at_top, 0);
+  EXPECT_EQ(top_after_page, last_whole_at_top);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 

@@ -529,6 +529,41 @@ TEST_F(DreskoWindows, TheScrollKeysMoveTheLinesAndColumnsTheListShows) {
   u.Run();
 }
 
+// The list draws its lines in rows taller than the view font's line (its
+// marks' pictures are): the keys count whole rows of the height drawn, so
+// that Page Down moves the rows shown less one and End shows the last line
+// at the bottom.
+TEST_F(DreskoWindows, TheScrollKeysCountTheRowsTheListDraws) {
+  const struct Case {
+    int row;                  // pixels of a row drawn
+    std::vector<int> tops;    // after Down, Page Down, End, Page Up, Home
+  } cases[] = {
+      {18, {1, 8, 22, 15, 0}},  // 8 rows in a client of 147 pixels
+      {20, {1, 7, 23, 17, 0}},  // 7 rows
+  };
+  CViewWnd* v = OpenListing30();
+  const int px = forms::Screen().TwipsPerPixelY;
+  // A client area of 147 pixels: 10 lines of the font and a half.
+  v->Move(v->Left, v->Top, v->Width, v->Height - v->ScaleHeight() + (10 * v->lineHeight + v->lineHeight / 2) * px);
+  forms::ListBox& list = v->lines_box;
+  ASSERT_EQ(list.ListCount(), 30);
+  for (const Case& c : cases) {
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Do("the screen draws the rows", [&] {
+      list.DrawnItemHeight = c.row * px;
+      list.TopIndex = 0;
+      list.SetFocus();
+    });
+    const int codes[] = {forms::vbKeyDown, forms::vbKeyPageDown, forms::vbKeyEnd, forms::vbKeyPageUp,
+                         forms::vbKeyHome};
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+      u.Key(codes[i]).Check([&list, &c, i, code = codes[i]] {
+        EXPECT_EQ(list.TopIndex, c.tops[i]) << "rows of " << c.row << ", key " << code;
+      });
+    u.Run();
+  }
+}
+
 TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {
   forms::ScriptedUser u{forms::kManualClock};
   u.Menu(*frame->MenuFor(ID_CHANGE_DIRECTORY))

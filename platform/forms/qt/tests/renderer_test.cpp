@@ -2039,6 +2039,40 @@ TEST_F(RendererTest, APressOnAListsItemIsAPointOnThatItemInTheListsOwnRows) {
   EXPECT_EQ(pressed, std::vector<int>{-1});
 }
 
+// A list shown tells its model the height of the rows it draws, whatever
+// decides it: the font, or the pictures when they are taller; none before
+// it is shown.
+TEST_F(RendererTest, AListShownTellsTheHeightOfTheRowsItDraws) {
+  for (const bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "with pictures" : "text only");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    ImageList images{&f, "images"};
+    images.Add("mark", LoadPicture("LINE_COLLAPSED"));
+    f.list.Font = Font{"Courier", 6, false};
+    if (pictures) {
+      f.list.SmallIcons = &images;
+      for (int i = 0; i < 3; ++i) f.list.SetItemImage(i, 0);
+    }
+    EXPECT_EQ(f.list.DrawnItemHeight, 0);
+    user.Do("shown", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      ASSERT_NE(l, nullptr);
+      const QRect first = l->visualItemRect(l->item(0)), second = l->visualItemRect(l->item(1));
+      ASSERT_GT(first.height(), 0);
+      EXPECT_EQ(f.list.DrawnItemHeight, (second.top() - first.top()) * 15);
+      if (pictures) EXPECT_GE(f.list.DrawnItemHeight, 16 * 15);
+      else EXPECT_LT(f.list.DrawnItemHeight, 16 * 15);
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+}
+
 // The trees with sixty more nodes under the source's root than its height
 // shows.
 struct LongTreeForm : TreeForm {
