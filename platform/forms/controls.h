@@ -247,6 +247,10 @@ class ListBox : public ListControl {
   void SetSelected(int index, bool s);
   void UserClickItem(int index);
 
+  // The colours the selected item is drawn in, its background and its text,
+  // whether or not the list has the focus; the system's highlight colours
+  // (the defaults) are the screen's.
+  Color SelBackColor = 0x8000000D, SelForeColor = 0x8000000E;
   // A list view's small pictures: each item shows the picture of its image
   // (0-based in SmallIcons; -1, the default, none) before its text.
   const ImageList* SmallIcons = nullptr;

@@ -158,6 +158,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   // em of 9 points), so that the 8-column tab stops line the fields of the
   // lines up as columns.
   lines_box.Font = forms::Font{"Courier", 9, false};
+  // The selected line: light text on dark blue.
+  lines_box.SelBackColor = forms::RGB(0, 0, 100);
+  lines_box.SelForeColor = forms::RGB(250, 250, 250);
   charWidth = font_.aveCharWidth();
   lineHeight = font_.lineHeight();
   LoadEvent += [this] {

@@ -1792,6 +1792,23 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       l->addItems(items);
     }
     if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
+    // A single-selection list shows its ListIndex selected, and only it (a
+    // press that became a drag may have left the current item unselected).
+    if (!x->MultiSelect)
+      for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected() != (i == x->ListIndex())) l->item(i)->setSelected(i == x->ListIndex());
+    // The selected item's own colours, with the focus or without.
+    if (!SystemColor(x->SelBackColor) || !SystemColor(x->SelForeColor)) {
+      QPalette p = l->palette();
+      const QColor back = Drawn(x->SelBackColor), fore = Drawn(x->SelForeColor);
+      bool changed = false;
+      const std::pair<QPalette::ColorRole, QColor> roles[] = {{QPalette::Highlight, back},
+                                                              {QPalette::HighlightedText, fore}};
+      for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto& [role, colour] : roles)
+          if (p.color(group, role) != colour) p.setColor(group, role, colour), changed = true;
+      if (changed) l->setPalette(p);
+    }
     // TopIndex set by code scrolls the list to put that item at its top (as
     // far as the list scrolls); the user's scrolling tells the model.
     const QVariant applied = l->property("pravikTopIndex");

@@ -773,7 +773,7 @@ int TopRowShown(QListWidget* list) {
 // The prompt pane reads "Ready" as the program starts and again once the
 // pointer has left a toolbar button for the toolbar beside the buttons or
 // the workspace; a press on a line's text that becomes a drag selects the
-// line, a press on a line's mark expands it and drags nothing; End and
+// line (drawn on dark blue), a press on a line's mark expands it and drags nothing; End and
 // Home scroll the lines the view shows, End to the last line whole at the
 // bottom, Page Down to the line shown whole at the bottom before.
 TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
@@ -849,8 +849,15 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     builder_app::testing::DragAndDrop(list, LinePoint(list, 0, false), area->viewport(),
                                       QPoint(area->viewport()->width() - 10, area->viewport()->height() - 10));
   });
-  person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&selected_after_drag] {
-    selected_after_drag = ViewList()->currentRow();
+  QColor selected_colour;
+  person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&] {
+    QListWidget* list = ViewList();
+    selected_after_drag = list->currentRow();
+    // The selected line as drawn: dark blue to the row's end.
+    if (selected_after_drag >= 0) {
+      const QRect r = list->visualItemRect(list->item(selected_after_drag));
+      selected_colour = list->viewport()->grab().toImage().pixelColor(r.right() - 2, r.center().y());
+    }
   }, std::chrono::seconds(20));
   // The second line's mark pressed and moved on with the button held.
   bool dragged_from_mark = false;
@@ -903,6 +910,7 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready"}));
   EXPECT_EQ(selected_after_drag, 0);
+  EXPECT_EQ(selected_colour, QColor(0, 0, 100));
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
   EXPECT_GT(top_after_end, 20);
