@@ -817,6 +817,13 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     if (bar != nullptr) builder_app::testing::MoveTo(bar, QPoint(bar->width() - 12, bar->height() / 2));
   });
   person.When("ready beside the buttons", prompt_is("Ready"), record("beside the buttons"), std::chrono::seconds(20));
+  // No library set yet: Fetch is greyed, and shows its prompt all the same.
+  person.Then("over Fetch", [] {
+    QWidget* b = builder_app::testing::WidgetOf("PCKRLMDIFrame", "toolbar_button(4)");
+    if (b != nullptr && !b->isEnabled()) builder_app::testing::MoveTo(b, b->rect().center());
+  });
+  person.When("the greyed button's prompt", prompt_is("Fetch a KRL element"), record("over greyed Fetch"),
+              std::chrono::seconds(20));
   over_button();
   person.Then("over the workspace", [] {
     QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
@@ -906,7 +913,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   server.Join();
   EXPECT_EQ(person.failure(), "");
   EXPECT_EQ(prompts, (std::vector<std::string>{"at the start: Ready", "over the button: Change your local directory",
-                                               "beside the buttons: Ready", "over the button: Change your local directory",
+                                               "beside the buttons: Ready", "over greyed Fetch: Fetch a KRL element",
+                                               "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready"}));
   EXPECT_EQ(selected_after_drag, 0);

@@ -437,6 +437,25 @@ TEST_F(DreskoWindows, TheIdlePromptShowsAtTheStartAndOnceThePointerLeavesAButton
   u.Run();
 }
 
+// A disabled toolbar button shows its prompt too while the pointer is over
+// it (the move is the toolbar's own there); the toolbar beside it is idle.
+TEST_F(DreskoWindows, ADisabledToolbarButtonShowsItsPrompt) {
+  frame->SetConnectButton(false);
+  forms::CommandButton& fetch = frame->toolbar_button[4];
+  ASSERT_FALSE(fetch.Enabled());
+  auto over_toolbar = [&](forms::Twips x, forms::Twips y) {
+    return [&, x, y] { frame->toolbar.RaiseWith(frame->toolbar.MouseMove, "MouseMove", "0", 0, 0, x, y); };
+  };
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("over Fetch", over_toolbar(fetch.Left + fetch.Width / 2, fetch.Top + fetch.Height / 2))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Fetch a KRL element"); })
+      .Do("over the toolbar beside the buttons", over_toolbar(frame->toolbar.Width - 150, fetch.Top + 30))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Ready"); })
+      .MouseMove(frame->toolbar_button[2], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Change your local directory"); });
+  u.Run();
+}
+
 // A press that becomes a drag is first a press on its line: on the line's
 // text it selects the line, which is then dragged; on the line's mark it
 // expands the line and selects it, and drags nothing; on a history line's
