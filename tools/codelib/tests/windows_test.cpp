@@ -232,6 +232,27 @@ TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
   fills("maximized");
 }
 
+// A view opened while the active window is maximized opens maximized; one
+// opened beside a window of normal size opens at normal size.
+TEST_F(DreskoWindows, AViewOpenedOverAMaximizedWindowOpensMaximized) {
+  for (const int state : {forms::vbMaximized, forms::vbNormal}) {
+    CViewWnd* first = OpenView(kViewElement, "A.C", "1", 0);
+    first->SetWindowState(state);
+    first->SetFocus();
+    ASSERT_EQ(frame->ActiveForm(), first);
+    auto* records = new CItemList(kViewElement);
+    records->AddRecord(0, "B.C", "r", "1", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+    frame->OpenViewWindow("Second", records, new CItemList(kListItems));
+    CViewWnd* second = nullptr;
+    for (forms::Form* f : frame->Children())
+      if (f->Caption == "Second") second = static_cast<CViewWnd*>(f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Visible());
+    EXPECT_EQ(second->WindowState(), state) << "over a window of state " << state;
+    frame->CloseAllViewWindows();
+  }
+}
+
 // Every line shows its mark: the collapsed one (bitmap 951) while its
 // lines are hidden, the expanded one (950) otherwise; a press on the mark
 // expands or collapses the line and selects it (a click on the line that
