@@ -606,7 +606,8 @@ void Panel3D::KeepDesign() {
 void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, ItemHeight, selected_, SmallIcons, PictureClicks, LabelEdit, edited_, edit_text_, edit_selected_);
+  Keep(MultiSelect, ItemHeight, SelBackColor, SelForeColor, selected_, SmallIcons, PictureClicks, LabelEdit, edited_,
+       edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {
   ListControl::KeepDesign();

@@ -238,6 +238,10 @@ class ListBox : public ListControl {
   // the item it shows under the pointer in those rows, whatever the height
   // and scroll of the rows it draws.
   Twips ItemHeight = 240;
+  // The height of the rows the screen draws the items in (their font and
+  // pictures decide it), set by the screen once it shows the list; 0 where
+  // none shows it.
+  Twips DrawnItemHeight = 0;
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
@@ -246,6 +250,10 @@ class ListBox : public ListControl {
   // click: the editor that click opened goes, then DblClick.
   void UserSecondClickItem(int index);
 
+  // The colours the selected item is drawn in, its background and its text,
+  // whether or not the list has the focus; the system's highlight colours
+  // (the defaults) are the screen's.
+  Color SelBackColor = 0x8000000D, SelForeColor = 0x8000000E;
   // A list view's small pictures: each item shows the picture of its image
   // (0-based in SmallIcons; -1, the default, none) before its text.
   const ImageList* SmallIcons = nullptr;

@@ -130,6 +130,12 @@ void PCKRLMDIFrame::ShowIdlePrompt() {
   if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
 }
 
+void PCKRLMDIFrame::ShowFlyBy(int command) {
+  if (!status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
+  SetPromptPane(CommandPrompt(command));
+  flyby_shown_ = true;
+}
+
 void PCKRLMDIFrame::EndFlyBy() {
   // Only a button's own prompt gives way: a menu's, a drop's or a cleared
   // pane stay as they are.
@@ -166,8 +172,17 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   };
   // The pointer off the toolbar's buttons (over the toolbar between them,
   // off the toolbar, over the workspace) ends a button's prompt.
-  toolbar.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (button == 0) EndFlyBy();
+  // Over a disabled button the move is the toolbar's own: that button's
+  // prompt shows as over any other.
+  toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != 0) return;
+    for (int i = 0; i < ToolbarButtonCount(); ++i) {
+      const forms::CommandButton& b = toolbar_button[i];
+      if (ToolbarCommand(i) != 0 && !b.Enabled() && x >= b.Left && x < b.Left + b.Width && y >= b.Top &&
+          y < b.Top + b.Height)
+        return ShowFlyBy(ToolbarCommand(i));
+    }
+    EndFlyBy();
   };
   toolbar.MouseLeave += [this] { EndFlyBy(); };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
@@ -177,9 +192,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   toolbar_button.Wire([this](forms::CommandButton& b) {
     // The pointer over a button shows its command's prompt.
     b.MouseMove += [this, &b](int button, int, forms::Twips, forms::Twips) {
-      if (button != 0 || !status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
-      SetPromptPane(CommandPrompt(ToolbarCommand(b.index())));
-      flyby_shown_ = true;
+      if (button == 0) ShowFlyBy(ToolbarCommand(b.index()));
     };
     b.DragOver += [this, &b](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
       if (!m_pApp->m_pDragLine) return;

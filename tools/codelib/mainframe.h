@@ -92,6 +92,8 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   // has left the toolbar button whose prompt it shows (EndFlyBy).
   static constexpr int kIdlePrompt = 57345;
   void ShowIdlePrompt();
+  // The prompt of the toolbar button under the pointer, enabled or not.
+  void ShowFlyBy(int command);
   void EndFlyBy();
   void SetDirectoryPane(const std::string& text) { SetPaneText(1, text); }
   void UpdateOptionChecks();

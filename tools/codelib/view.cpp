@@ -158,6 +158,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   // em of 9 points), so that the 8-column tab stops line the fields of the
   // lines up as columns.
   lines_box.Font = forms::Font{"Courier", 9, false};
+  // The selected line: light text on dark blue.
+  lines_box.SelBackColor = forms::RGB(0, 0, 100);
+  lines_box.SelForeColor = forms::RGB(250, 250, 250);
   charWidth = font_.aveCharWidth();
   lineHeight = font_.lineHeight();
   LoadEvent += [this] {
@@ -170,6 +173,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   Resize += [this] {
     const int px = forms::Screen().TwipsPerPixelX;
     lines_box.Move(0, 0, std::max<forms::Twips>(ScaleWidth(), 0), std::max<forms::Twips>(ScaleHeight(), 0));
+    ScrollInRows();
     scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
     ShowScroll();
   };
@@ -182,8 +186,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
       case forms::vbKeyUp: case forms::vbKeyDown: case forms::vbKeyLeft: case forms::vbKeyRight: break;
       default: return;
     }
-    if (lineHeight > 0 && lines_box.TopIndex != scroll.vScroll / lineHeight)
-      scroll.vScroll = lines_box.TopIndex * lineHeight;
+    ScrollInRows();
+    if (scroll.lineHeight > 0 && lines_box.TopIndex != scroll.vScroll / scroll.lineHeight)
+      scroll.vScroll = lines_box.TopIndex * scroll.lineHeight;
     scroll.KeyDown(key);
     // Lines narrower than the window are not scrolled off to the right.
     scroll.hScroll = std::max(scroll.hScroll, 0);
@@ -347,7 +352,8 @@ void CViewWnd::RealignView() {
   contentWidth = charWidth * (maxColumns + 1);
   contentHeight = lineHeight * lineCount;
   scroll.contentWidth = contentWidth;
-  scroll.contentHeight = contentHeight;
+  scroll.contentHeight = scroll.lineHeight * lineCount;
+  ScrollInRows();
   scroll.Size(scroll.clientWidth, scroll.clientHeight);
   Mirror();
   ShowScroll();
@@ -395,10 +401,25 @@ std::string CViewWnd::ShownText(const LineNode* l) const {
   return text.substr(std::min(text.size(), static_cast<std::size_t>(column_)));
 }
 
+void CViewWnd::ScrollInRows() {
+  // The list draws each line in a row of its own height (the font's line,
+  // or its mark's picture when that is taller): the lines scroll by whole
+  // rows of that height, so that a page and the end are the rows the window
+  // shows.
+  const int drawn = static_cast<int>(lines_box.DrawnItemHeight / forms::Screen().TwipsPerPixelY);
+  const int row = drawn > 0 ? drawn : lineHeight;
+  if (row <= 0 || (row == scroll.lineHeight && scroll.contentHeight == row * lineCount)) return;
+  const int top = scroll.lineHeight > 0 ? scroll.vScroll / scroll.lineHeight : 0;
+  scroll.lineHeight = row;
+  scroll.contentHeight = row * lineCount;
+  scroll.vScroll = top * row;
+  scroll.Size(scroll.clientWidth, scroll.clientHeight);
+}
+
 void CViewWnd::ShowScroll() {
   // The list shows the lines from the one at vScroll down, their texts from
   // the column at hScroll on.
-  const int top = lineHeight > 0 ? scroll.vScroll / lineHeight : 0;
+  const int top = scroll.lineHeight > 0 ? scroll.vScroll / scroll.lineHeight : 0;
   if (top >= 0 && top < std::max(lines_box.ListCount(), 1)) lines_box.TopIndex = top;
   const int column = charWidth > 0 ? scroll.hScroll / charWidth : 0;
   if (column == column_) return;

@@ -89,6 +89,8 @@ class CViewWnd : public platform::forms::Form {
   void Mirror();
   // The list scrolled to the lines and columns of `scroll`.
   void ShowScroll();
+  // `scroll` counting the lines in the rows the list draws them in.
+  void ScrollInRows();
   // A line's text as the list shows it: indented, from the column shown
   // first on.
   std::string ShownText(const LineNode* l) const;

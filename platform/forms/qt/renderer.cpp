@@ -1796,6 +1796,23 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       l->addItems(items);
     }
     if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
+    // A single-selection list shows its ListIndex selected, and only it (a
+    // press that became a drag may have left the current item unselected).
+    if (!x->MultiSelect)
+      for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected() != (i == x->ListIndex())) l->item(i)->setSelected(i == x->ListIndex());
+    // The selected item's own colours, with the focus or without.
+    if (!SystemColor(x->SelBackColor) || !SystemColor(x->SelForeColor)) {
+      QPalette p = l->palette();
+      const QColor back = Drawn(x->SelBackColor), fore = Drawn(x->SelForeColor);
+      bool changed = false;
+      const std::pair<QPalette::ColorRole, QColor> roles[] = {{QPalette::Highlight, back},
+                                                              {QPalette::HighlightedText, fore}};
+      for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto& [role, colour] : roles)
+          if (p.color(group, role) != colour) p.setColor(group, role, colour), changed = true;
+      if (changed) l->setPalette(p);
+    }
     // TopIndex set by code scrolls the list to put that item at its top (as
     // far as the list scrolls); the user's scrolling tells the model.
     const QVariant applied = l->property("pravikTopIndex");
@@ -1998,6 +2015,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) SurfaceOf(e, *x);
   ApplyForeColor(w, c.ForeColor);
   ApplyFont(w, c.Font, c.Width > 0 ? Px(c.Width) : 0, c.Height > 0 ? Px(c.Height) : 0, Q(c.FontGroup));
+  // The height of the rows a list draws in its font and pictures, for a
+  // model that counts in them.
+  if (auto* x = dynamic_cast<ListBox*>(&c))
+    if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
+      x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

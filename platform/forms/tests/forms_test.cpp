@@ -702,6 +702,8 @@ TEST_F(FormsTest, QueryUnloadModesAndCancel) {
 TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
   FieldsForm f;
   ComboBox key{&f, "key"};
+  ListBox lines{&f, "lines"};
+  lines.SelBackColor = RGB(0, 0, 100);
   f.a.SetText("design");
   f.LoadEvent += [&] {
     for (const char* k : {"1", "2", "3"}) key.AddItem(k);
@@ -711,6 +713,7 @@ TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
   f.a.SetText("typed");
   f.b.SetVisible(false);
   f.a.Move(500, 500);
+  lines.SelBackColor = RGB(255, 0, 0);
   f.Unload();
   EXPECT_EQ(f.a.Text(), "typed");  // readable after Unload
   f.Show();
@@ -719,6 +722,7 @@ TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
   EXPECT_EQ(f.a.Text(), "design");
   EXPECT_TRUE(f.b.Visible());
   EXPECT_EQ(f.a.Left, 0);
+  EXPECT_EQ(lines.SelBackColor, RGB(0, 0, 100));
 }
 
 TEST_F(FormsTest, FocusEventsWhenTheUserSwitchesForms) {

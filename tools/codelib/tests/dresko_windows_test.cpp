@@ -773,8 +773,9 @@ int TopRowShown(QListWidget* list) {
 // The prompt pane reads "Ready" as the program starts and again once the
 // pointer has left a toolbar button for the toolbar beside the buttons or
 // the workspace; a press on a line's text that becomes a drag selects the
-// line, a press on a line's mark expands it and drags nothing; End and
-// Home scroll the lines the view shows.
+// line (drawn on dark blue), a press on a line's mark expands it and drags nothing; End and
+// Home scroll the lines the view shows, End to the last line whole at the
+// bottom, Page Down to the line shown whole at the bottom before.
 TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -816,6 +817,13 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     if (bar != nullptr) builder_app::testing::MoveTo(bar, QPoint(bar->width() - 12, bar->height() / 2));
   });
   person.When("ready beside the buttons", prompt_is("Ready"), record("beside the buttons"), std::chrono::seconds(20));
+  // No library set yet: Fetch is greyed, and shows its prompt all the same.
+  person.Then("over Fetch", [] {
+    QWidget* b = builder_app::testing::WidgetOf("PCKRLMDIFrame", "toolbar_button(4)");
+    if (b != nullptr && !b->isEnabled()) builder_app::testing::MoveTo(b, b->rect().center());
+  });
+  person.When("the greyed button's prompt", prompt_is("Fetch a KRL element"), record("over greyed Fetch"),
+              std::chrono::seconds(20));
   over_button();
   person.Then("over the workspace", [] {
     QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
@@ -848,8 +856,15 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     builder_app::testing::DragAndDrop(list, LinePoint(list, 0, false), area->viewport(),
                                       QPoint(area->viewport()->width() - 10, area->viewport()->height() - 10));
   });
-  person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&selected_after_drag] {
-    selected_after_drag = ViewList()->currentRow();
+  QColor selected_colour;
+  person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&] {
+    QListWidget* list = ViewList();
+    selected_after_drag = list->currentRow();
+    // The selected line as drawn: dark blue to the row's end.
+    if (selected_after_drag >= 0) {
+      const QRect r = list->visualItemRect(list->item(selected_after_drag));
+      selected_colour = list->viewport()->grab().toImage().pixelColor(r.right() - 2, r.center().y());
+    }
   }, std::chrono::seconds(20));
   // The second line's mark pressed and moved on with the button held.
   bool dragged_from_mark = false;
@@ -872,26 +887,44 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   // End and Home at the keyboard.
   person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
   int top_after_end = -2;
-  person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&top_after_end, &looker] {
-    top_after_end = TopRowShown(ViewList());
+  bool last_shown_at_end = false;
+  person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&] {
+    QListWidget* list = ViewList();
+    top_after_end = TopRowShown(list);
+    last_shown_at_end = list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1)));
     looker.Look("CViewWnd");
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-CViewWnd--end");
   }, std::chrono::seconds(20));
   person.Then("Home", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); });
-  person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [] {}, std::chrono::seconds(20));
+  // Page Down: the line shown whole at the bottom comes to the top.
+  int last_whole_at_top = -1, top_after_page = -2;
+  person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [&last_whole_at_top] {
+    QListWidget* list = ViewList();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) last_whole_at_top = i;
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
+  }, std::chrono::seconds(20));
+  person.When("a page down", [] { return TopRowShown(ViewList()) > 0; }, [&top_after_page] {
+    top_after_page = TopRowShown(ViewList());
+  }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
   RunDresko(folder.work.path(), person, folder.work / "journal.txt");
   builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_EQ(person.failure(), "");
   EXPECT_EQ(prompts, (std::vector<std::string>{"at the start: Ready", "over the button: Change your local directory",
-                                               "beside the buttons: Ready", "over the button: Change your local directory",
+                                               "beside the buttons: Ready", "over greyed Fetch: Fetch a KRL element",
+                                               "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready"}));
   EXPECT_EQ(selected_after_drag, 0);
+  EXPECT_EQ(selected_colour, QColor(0, 0, 100));
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
   EXPECT_GT(top_after_end, 20);
+  EXPECT_TRUE(last_shown_at_end) << "End shows the last line whole";
+  EXPECT_GT(last_whole_at_top, 0);
+  EXPECT_EQ(top_after_page, last_whole_at_top);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 

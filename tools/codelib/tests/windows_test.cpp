@@ -232,6 +232,27 @@ TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
   fills("maximized");
 }
 
+// A view opened while the active window is maximized opens maximized; one
+// opened beside a window of normal size opens at normal size.
+TEST_F(DreskoWindows, AViewOpenedOverAMaximizedWindowOpensMaximized) {
+  for (const int state : {forms::vbMaximized, forms::vbNormal}) {
+    CViewWnd* first = OpenView(kViewElement, "A.C", "1", 0);
+    first->SetWindowState(state);
+    first->SetFocus();
+    ASSERT_EQ(frame->ActiveForm(), first);
+    auto* records = new CItemList(kViewElement);
+    records->AddRecord(0, "B.C", "r", "1", "01-JAN-98", "JONES", 0, 0, "FETCH", 0, 0);
+    frame->OpenViewWindow("Second", records, new CItemList(kListItems));
+    CViewWnd* second = nullptr;
+    for (forms::Form* f : frame->Children())
+      if (f->Caption == "Second") second = static_cast<CViewWnd*>(f);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Visible());
+    EXPECT_EQ(second->WindowState(), state) << "over a window of state " << state;
+    frame->CloseAllViewWindows();
+  }
+}
+
 // Every line shows its mark: the collapsed one (bitmap 951) while its
 // lines are hidden, the expanded one (950) otherwise; a press on the mark
 // expands or collapses the line and selects it (a click on the line that
@@ -437,6 +458,25 @@ TEST_F(DreskoWindows, TheIdlePromptShowsAtTheStartAndOnceThePointerLeavesAButton
   u.Run();
 }
 
+// A disabled toolbar button shows its prompt too while the pointer is over
+// it (the move is the toolbar's own there); the toolbar beside it is idle.
+TEST_F(DreskoWindows, ADisabledToolbarButtonShowsItsPrompt) {
+  frame->SetConnectButton(false);
+  forms::CommandButton& fetch = frame->toolbar_button[4];
+  ASSERT_FALSE(fetch.Enabled());
+  auto over_toolbar = [&](forms::Twips x, forms::Twips y) {
+    return [&, x, y] { frame->toolbar.RaiseWith(frame->toolbar.MouseMove, "MouseMove", "0", 0, 0, x, y); };
+  };
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("over Fetch", over_toolbar(fetch.Left + fetch.Width / 2, fetch.Top + fetch.Height / 2))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Fetch a KRL element"); })
+      .Do("over the toolbar beside the buttons", over_toolbar(frame->toolbar.Width - 150, fetch.Top + 30))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Ready"); })
+      .MouseMove(frame->toolbar_button[2], 0, 30, 30)
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Change your local directory"); });
+  u.Run();
+}
+
 // A press that becomes a drag is first a press on its line: on the line's
 // text it selects the line, which is then dragged; on the line's mark it
 // expands the line and selects it, and drags nothing; on a history line's
@@ -527,6 +567,41 @@ TEST_F(DreskoWindows, TheScrollKeysMoveTheLinesAndColumnsTheListShows) {
   u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
   u.Key(forms::vbKeyLeft).Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first); });
   u.Run();
+}
+
+// The list draws its lines in rows taller than the view font's line (its
+// marks' pictures are): the keys count whole rows of the height drawn, so
+// that Page Down moves the rows shown less one and End shows the last line
+// at the bottom.
+TEST_F(DreskoWindows, TheScrollKeysCountTheRowsTheListDraws) {
+  const struct Case {
+    int row;                  // pixels of a row drawn
+    std::vector<int> tops;    // after Down, Page Down, End, Page Up, Home
+  } cases[] = {
+      {18, {1, 8, 22, 15, 0}},  // 8 rows in a client of 147 pixels
+      {20, {1, 7, 23, 17, 0}},  // 7 rows
+  };
+  CViewWnd* v = OpenListing30();
+  const int px = forms::Screen().TwipsPerPixelY;
+  // A client area of 147 pixels: 10 lines of the font and a half.
+  v->Move(v->Left, v->Top, v->Width, v->Height - v->ScaleHeight() + (10 * v->lineHeight + v->lineHeight / 2) * px);
+  forms::ListBox& list = v->lines_box;
+  ASSERT_EQ(list.ListCount(), 30);
+  for (const Case& c : cases) {
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Do("the screen draws the rows", [&] {
+      list.DrawnItemHeight = c.row * px;
+      list.TopIndex = 0;
+      list.SetFocus();
+    });
+    const int codes[] = {forms::vbKeyDown, forms::vbKeyPageDown, forms::vbKeyEnd, forms::vbKeyPageUp,
+                         forms::vbKeyHome};
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+      u.Key(codes[i]).Check([&list, &c, i, code = codes[i]] {
+        EXPECT_EQ(list.TopIndex, c.tops[i]) << "rows of " << c.row << ", key " << code;
+      });
+    u.Run();
+  }
 }
 
 TEST_F(DreskoWindows, ChangeDirectoryOpensWithTheFocusOnTheDriveList) {

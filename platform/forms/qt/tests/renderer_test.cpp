@@ -2096,6 +2096,86 @@ TEST_F(RendererTest, APressOnAListsItemIsAPointOnThatItemInTheListsOwnRows) {
   EXPECT_EQ(pressed, std::vector<int>{-1});
 }
 
+// A list shown tells its model the height of the rows it draws, whatever
+// decides it: the font, or the pictures when they are taller; none before
+// it is shown.
+TEST_F(RendererTest, AListShownTellsTheHeightOfTheRowsItDraws) {
+  for (const bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "with pictures" : "text only");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    ImageList images{&f, "images"};
+    images.Add("mark", LoadPicture("LINE_COLLAPSED"));
+    f.list.Font = Font{"Courier", 6, false};
+    if (pictures) {
+      f.list.SmallIcons = &images;
+      for (int i = 0; i < 3; ++i) f.list.SetItemImage(i, 0);
+    }
+    EXPECT_EQ(f.list.DrawnItemHeight, 0);
+    user.Do("shown", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      ASSERT_NE(l, nullptr);
+      const QRect first = l->visualItemRect(l->item(0)), second = l->visualItemRect(l->item(1));
+      ASSERT_GT(first.height(), 0);
+      EXPECT_EQ(f.list.DrawnItemHeight, (second.top() - first.top()) * 15);
+      if (pictures) EXPECT_GE(f.list.DrawnItemHeight, 16 * 15);
+      else EXPECT_LT(f.list.DrawnItemHeight, 16 * 15);
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+}
+
+// A list's selected item is shown selected, in the list's own selection
+// colours with the focus and without; by default in the screen's highlight.
+TEST_F(RendererTest, AListsSelectedItemIsDrawnInItsSelectionColours) {
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own colours" : "the screen's");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    if (own) {
+      f.list.SelBackColor = RGB(0, 0, 100);
+      f.list.SelForeColor = RGB(250, 250, 250);
+    }
+    f.list.SetListIndex(1);
+    user.Do("shown", [&] {
+      auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+      ASSERT_NE(l, nullptr);
+      // The screen's selection lost (as a press that became a drag may lose
+      // it): the list's ListIndex is shown selected again.
+      l->clearSelection();
+      renderer.Sync();
+      ASSERT_TRUE(l->item(1)->isSelected());
+      EXPECT_EQ(l->selectedItems().size(), 1);
+      for (const bool focus : {true, false}) {
+        if (focus) l->setFocus();
+        else l->clearFocus();
+        QApplication::processEvents();
+        const QRect r = l->visualItemRect(l->item(1));
+        const QImage shown = l->viewport()->grab().toImage();
+        const QColor at = shown.pixelColor(r.right() - 2, r.center().y());
+        EXPECT_EQ(at == QColor(0, 0, 100), own) << (focus ? "with" : "without") << " the focus";
+        if (!own) continue;
+        // The text of the selected item: near-white strokes on the dark row.
+        bool text = false;
+        for (int x = r.left(); x < r.right() && !text; ++x)
+          for (int y = r.top(); y <= r.bottom() && !text; ++y) text = shown.pixelColor(x, y).red() > 200;
+        EXPECT_TRUE(text) << (focus ? "with" : "without") << " the focus";
+      }
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+}
+
 // The trees with sixty more nodes under the source's root than its height
 // shows.
 struct LongTreeForm : TreeForm {
