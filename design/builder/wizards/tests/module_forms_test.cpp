@@ -69,6 +69,10 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
     const Rows r = Query("SELECT " + column + " FROM qvd_screen_general WHERE module_name = '" + module + "'");
     return r.empty() ? "<none>" : r[0];
   }
+  // A step that renames a table (a statement on it then fails).
+  std::function<void()> Rename(const std::string& from, const std::string& to) {
+    return [this, from, to] { Query("ALTER TABLE " + from + " RENAME TO " + to); };
+  }
   std::string Fldpan(const std::string& column, const std::string& module, const std::string& field) {
     const Rows r = Query("SELECT " + column + " FROM qvd_screen_fldpan WHERE module_name = '" + module +
                          "' AND column_name = '" + field + "'");
@@ -442,6 +446,106 @@ TEST_F(ModuleFormsTest, FieldHintByKindOfProject) {
   Start(user);
 }
 
+// The master-table frame as each kind of project shows it. A server
+// object's column: no tab, no buttons and no help title, whose place the
+// "Fixed value during record browsing" box takes, as wide as the three
+// together; a column of the local work table is a disabled "Local Field"
+// where the key option stands, the other options gone. A web client has no
+// buttons and no help title, and its visibility box moves to the left.
+TEST_F(ModuleFormsTest, TheFieldFrameOfEachKindOfProject) {
+  struct Case {
+    const char *kind, *client, *table, *column;
+    bool server, web, local;
+  };
+  const Case cases[] = {
+      {"ServerOnly", "VB", "CUSTOMER", "CUSTOMER_ID", true, false, false},
+      {"ServerOnly", "VB", "TLOC_CUSTMAS", "TL_SUM", true, false, true},
+      {"ClientAndServer", "VBS20", "CUSTOMER", "CU_FIRST_NAME", false, true, false},
+      {"ClientAndServer", "VB", "CUSTOMER", "CU_FIRST_NAME", false, false, false},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("a local field", [this] {
+    for (const char* sql : {
+             "CREATE TABLE loc AS SELECT * FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = "
+             "'CU_LAST_NAME'",
+             "UPDATE loc SET table_name = 'TLOC_CUSTMAS', column_name = 'TL_SUM'",
+             "INSERT INTO qvd_screen_fldpan SELECT * FROM loc",
+             "DROP TABLE loc",
+         })
+      Query(sql);
+  });
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.kind) + "/" + c.client + " " + c.table;
+    user.Do(where,
+            [c] {
+              design::gVsProjectType = c.kind;
+              project_files::gVsClientKind = c.client;
+            })
+        .Do("field", Field("CUSTMAS", "MTAB", c.table, c.column))
+        .Check([c, where] {
+          FormFldmt& w = F();
+          const FormFldmt fresh;  // the frame as laid out, before any project's changes
+          EXPECT_EQ(w.frame_frmfldmt.Caption, c.server ? " Selected Column " : " Selected Field ") << where;
+          EXPECT_EQ(w.frame_fieldtype.Caption, c.server ? " Column Type " : " Field Type") << where;
+          EXPECT_EQ(w.t_tab_info.Visible(), !c.server) << where;
+          EXPECT_EQ(w.tlbl_tab_info.Visible(), !c.server) << where;
+          EXPECT_EQ(w.frame_combut.Visible(), !c.server && !c.web) << where;
+          EXPECT_EQ(w.t_handbook_head.Visible(), !c.server && !c.web) << where;
+          EXPECT_EQ(w.handbook_head.Visible(), !c.server && !c.web) << where;
+          EXPECT_EQ(w.chk_visible.Left, c.server || c.web ? fresh.t_handbook_head.Left : fresh.chk_visible.Left)
+              << where;
+          EXPECT_EQ(w.chk_visible.Width,
+                    fresh.chk_visible.Width +
+                        (c.server ? fresh.t_handbook_head.Width + fresh.handbook_head.Width : 0))
+              << where;
+          EXPECT_EQ(w.chk_visible.Caption, c.server ? "Fixed value during record browsing" : "Field Visible") << where;
+          EXPECT_EQ(w.opt_keyfld.Visible(), !c.local) << where;
+          EXPECT_EQ(w.opt_inputfld.Visible(), !c.local) << where;
+          EXPECT_EQ(w.opt_dispfld.Caption, c.local ? "Local Field" : c.server ? "Read Only" : "Display Only") << where;
+          EXPECT_EQ(w.opt_dispfld.Left, c.local ? fresh.opt_keyfld.Left : fresh.opt_dispfld.Left) << where;
+          if (c.local) EXPECT_FALSE(w.opt_dispfld.Enabled()) << where;
+        })
+        .Do("cancel", [] { F().com_cancel.UserClick(); });
+  }
+  user.Do("back", [] { project_files::gVsClientKind = "VB"; });
+  Start(user);
+}
+
+// A field that cannot be stored is told with the database's words; the
+// window stays open with what the designer typed, and nothing is stored.
+TEST_F(ModuleFormsTest, AFieldThatCannotBeStoredIsToldAndTheWindowStays) {
+  std::string before;
+  bool saved = true;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("stored title", [&] { before = Fldpan("handbook_head", "CUSTMAS", "CU_FIRST_NAME"); })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME", &saved))
+      .Do("title", [] {
+        F().handbook_head.SetFocus();
+        SelectAll(F().handbook_head)();
+      })
+      .Type("Not stored")
+      .Do("no field table", Rename("qvd_screen_fldpan", "qvd_screen_fldpanx"))
+      .Do("save", [] { F().com_save.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while saving field information.\r\n")
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "form_fldmt");
+        EXPECT_EQ(F().handbook_head.Text(), "Not stored");
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("qvd_screen_fldpan"), std::string::npos) << boxes.back();
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+      })
+      .Do("field table back", Rename("qvd_screen_fldpanx", "qvd_screen_fldpan"))
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(before, "<none>");
+  EXPECT_EQ(Fldpan("handbook_head", "CUSTMAS", "CU_FIRST_NAME"), before);
+  EXPECT_TRUE(appservices::GenerationCandidates().empty());
+}
+
 // A grid column of a select-table module without an updating server: the
 // field type options disabled on "Display Only", only the title stored; a
 // column without a field row is reported.
@@ -570,9 +674,6 @@ TEST_F(ModuleFormsTest, ServerOnlyProject) {
 // dictionary lacks is not read (and cannot be saved); a failed save is told
 // and keeps the window open.
 TEST_F(ModuleFormsTest, ClientModulePropertiesAndFailures) {
-  auto rename = [this](const std::string& from, const std::string& to) {
-    return [this, from, to] { Query("ALTER TABLE " + from + " RENAME TO " + to); };
-  };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("client-only", [this] {
@@ -615,14 +716,14 @@ TEST_F(ModuleFormsTest, ClientModulePropertiesAndFailures) {
         SelectAll(box)();
       })
       .Type("Not stored")
-      .Do("no module table", rename("qvd_screen_general", "qvd_screen_generalx"))
+      .Do("no module table", Rename("qvd_screen_general", "qvd_screen_generalx"))
       .Do("save", [] { P().com_save.UserClick(); })
       .AnswerStartingWith(vbOK, "Error while saving module information.\r\n")
       .Check([] {
         EXPECT_EQ(forms::ActiveForm()->name(), "dm_prop");
         EXPECT_EQ(P().module_descr.Text(), "Not stored");
       })
-      .Do("module table back", rename("qvd_screen_generalx", "qvd_screen_general"))
+      .Do("module table back", Rename("qvd_screen_generalx", "qvd_screen_general"))
       .Do("cancel", [] { P().com_cancel.UserClick(); });
   Start(user);
   EXPECT_EQ(General("description", "CUSTLST"), "Customer list");
