@@ -349,7 +349,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   // ---- the fields: help, function buttons, checks on leaving -----------------
   auto add = [this](forms::Control& c, const std::string& label, std::vector<std::string> help,
                     const std::string& flags, std::function<std::string()> check, int page,
-                    const std::string& lookup = "", bool marks_check = true) {
+                    const std::string& lookup = "") {
     FieldRules f;
     f.control = &c;
     f.help_label = label;
@@ -357,9 +357,6 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     f.func_flags = flags;
     f.lookup_table = lookup;
     f.own_lookup_table = true;
-    // The enabled condition is checked when it is left, but menu commands
-    // do not wait for that check while it has the focus.
-    f.marks_check = marks_check;
     if (check) {
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
@@ -437,13 +434,16 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
        "If datatype = N only storagetype I or F are allowed.", "If datatype = A only storagetype A or V are allowed.",
        "If datatype = D only storagetype A or T are allowed."},
       attr_flags, [this] { return CheckStorageType(); }, 0);
+  // Like every checked field the enabled condition makes a save asked for
+  // while it has the focus (Enter, the main window's commands) wait for its
+  // check, so that a condition the check refuses is never stored.
   add(bas__access_test, "Enabled condition",
       {"Condition to reach inputfield (space = no restrictions).",
        ">  = greater than        < = less than        = = equal to", "!> = not greater than   != = not equal to",
        "!< = not less than       / = or               & = and", "$  = space               @ = before columnname",
        "E.g: @ITEM.CODE='S' means that field input is allowed if",
        "     the value of column CODE in table ITEM is 'S'."},
-      "NNNNNNNN", [this] { return CheckAccessTest(); }, 1, "", false);
+      "NNNNNNNN", [this] { return CheckAccessTest(); }, 1);
   add(bas__modify_code, "Changeable",
       {"Whether the column is modifiable during update operation.",
        "N means that a value can be entered only during insert.",

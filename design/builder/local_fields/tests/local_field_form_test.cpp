@@ -1145,8 +1145,9 @@ TEST_F(LocalFieldFormTest, EachAttributeFieldPublishesItsRowOfTheFocusTable) {
        "YNYNNNNN", "", true},
       {at(&LocalFieldForm::bas__storage_type), 1, "Data Storage, Store Type",
        "Storage type. A = Alpha, I = Integer, F = Floating,", "YNYNNNNN", "", true},
+      // Checked on leaving, so commands wait for it.
       {at(&LocalFieldForm::bas__access_test), 2, "Enabled condition",
-       "Condition to reach inputfield (space = no restrictions).", "NNNNNNNN", "", false},
+       "Condition to reach inputfield (space = no restrictions).", "NNNNNNNN", "", true},
       {at(&LocalFieldForm::bas__modify_code), 2, "Changeable",
        "Whether the column is modifiable during update operation.", "NNNNNNNN", "", false},
       {at(&LocalFieldForm::bas__validation), 3, "Validation",
@@ -1279,10 +1280,12 @@ TEST_F(LocalFieldFormTest, EachFieldSetsItsLookUpTableAndOnlyTheMarkedFieldsMake
         EXPECT_EQ(State().LookupTable, "");
         EXPECT_EQ(appservices::gVsFieldCheck, "N");
       })
+      // The enabled condition is checked on leaving, so commands wait for
+      // it (a save would else store a condition that the check refuses).
       .Do("page 2", [&] { Form().tab_attributes.UserSelect(2); })
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test);
-        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
       })
       // A command waits only for the fields that are checked on leaving.
       .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
@@ -1501,6 +1504,60 @@ TEST_F(LocalFieldFormTest, EnterActsInTheKeyAndTheAttributeAreaOnly) {
         EXPECT_EQ(Field("column_name", "WK_ENTER"), Strings{"WK_ENTER"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A save asked for while the enabled condition has the focus, by Enter or by
+// the main window's save command, waits for the condition's check: a
+// condition that the check refuses is not stored and the field stays new
+// on its page; a right one is stored.
+TEST_F(LocalFieldFormTest, ASaveFromTheEnabledConditionWaitsForItsCheck) {
+  struct Case {
+    const char* way;
+    const char* name;
+  };
+  const Case cases[] = {{"Enter", "WK_COND_E"}, {"the save command", "WK_COND_M"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    // Enter is the key pressed in the field (the form's default button);
+    // the command is the main window's.
+    const bool enter = std::string(c.way) == "Enter";
+    auto save = [&, enter](forms::ScriptedUser& u) -> forms::ScriptedUser& {
+      if (enter) return u.Enter();
+      return u.Do("save command", [&] { frame->M("file_com_save").UserClick(); });
+    };
+    Open(user, "DM_DETAILS/ /")
+        .Type(c.name)
+        .Tab()
+        .Do("page of the enabled condition", [&] { Form().tab_attributes.UserSelect(2); })
+        .Do("a wrong condition",
+            [&] {
+              ASSERT_EQ(forms::ActiveControl(), &Form().bas__access_test);
+              Form().bas__access_test.SetText(" @X.Y=1");
+            })
+;
+    save(user)
+        .Answer(vbOK, "Must begin with '@'.")
+        .Check([&, c] {
+          SCOPED_TRACE(c.way);
+          EXPECT_TRUE(Field("column_name", c.name).empty());
+          EXPECT_EQ(State().FormMode, "INSERT");
+          EXPECT_EQ(Form().tab_attributes.SelectedIndex(), 2);
+          EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test);
+          EXPECT_EQ(Form().bas__access_test.Text(), "");
+          EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "access_test", 0), "N");
+          EXPECT_EQ(appservices::gVsPendingCommand, "");
+        })
+        .Do("a right condition", [&] { Form().bas__access_test.SetText("@X.Y=1"); });
+    save(user)
+        .Check([&, c] {
+          SCOPED_TRACE(c.way);
+          EXPECT_EQ(Field("access_test", c.name), Strings{"@X.Y=1"});
+          EXPECT_EQ(State().FormMode, "SHOW");
+        })
+        .Do("close", [&] { Form().com_close.UserClick(); });
+  }
   Start(user);
 }
 
