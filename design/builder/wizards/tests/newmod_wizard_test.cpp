@@ -748,6 +748,62 @@ TEST_F(NewModWizardTest, TheBaseTablesComeInPagesAndAFailedListIsTold) {
   Start(user);
 }
 
+// The final page's hint of each kind of project (the menu item's line
+// outside server-only and web projects), and in a client-only project the
+// refusal of Show Object Properties while no base server object is found.
+TEST_F(NewModWizardTest, TheFinalHintAndTheServerObjectRefusalOfEachKindOfProject) {
+  const std::string two = "Module Name is mandatory.\nIt is used for naming the generated source files.";
+  const std::string menu = two +
+                           "\n\nIf you check 'Include as menu item', the module will automatically be added as "
+                           "menu item in the default menu of the Application Menu Structure.";
+  struct Case {
+    const char *kind, *client;
+    std::string hint;
+  };
+  const Case cases[] = {{"ClientAndServer", "VB4", menu},
+                        {"ServerOnly", "VB4", two},
+                        {"ClientOnly", "VB4", menu},
+                        {"ClientOnly", "VBS20", two}};
+  const std::string client_kind = project_files::gVsClientKind;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("CUSTMAS a server object", [this] {
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+  });
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.kind) + " " + c.client;
+    user.Do(what, [&c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+    });
+    NewModule(user);
+    if (std::string(c.kind) == "ClientOnly")
+      user.Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+          .Do("show", [] { W().com_showbaseCOM.UserClick(); })
+          .Answer(vbOK, "No Server COM Objects are found, matching chosen Building Block and Base Table.")
+          .Check([&what] {
+            const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(" | 48 -> "), std::string::npos) << what << ": " << boxes.back();
+            EXPECT_TRUE(W().frame_prop.Visible()) << what;
+          });
+    user.Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("next", [] { W().com_next_define_form.UserClick(); })
+        .Check([&what] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)") << what; })
+        .Do("hint", [] { W().com_hint_finish.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Check([&what] {
+          const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+          ASSERT_FALSE(boxes.empty());
+          EXPECT_NE(boxes.back().find(" | 64 -> "), std::string::npos) << what << ": " << boxes.back();
+        })
+        .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  }
+  Start(user);
+  project_files::gVsClientKind = client_kind;
+}
+
 // The column facts of a base table of 55 columns, read in pages of 50:
 // every column's control type, the check box of a one-character column
 // whose domain is formatted "###" on the second page too.
