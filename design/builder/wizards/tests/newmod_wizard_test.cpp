@@ -804,6 +804,31 @@ TEST_F(NewModWizardTest, TheFinalHintAndTheServerObjectRefusalOfEachKindOfProjec
   project_files::gVsClientKind = client_kind;
 }
 
+// A view table that cannot be read stops Next of a master-table module with
+// the driver's text; the page stays, and nothing is left half read.
+TEST_F(NewModWizardTest, AViewThatCannotBeReadIsToldAndThePageStays) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("no such column", [this] {
+    Query("ALTER TABLE qvd_libdef_views RENAME COLUMN single_table TO single_table_gone");
+  });
+  NewModule(user)
+      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while retrieving View\r\n")
+      .Check([] {
+        EXPECT_TRUE(W().frame_prop.Visible());
+        EXPECT_FALSE(W().frame_define_form.Visible());
+        EXPECT_EQ(W().Caption, "Create a New Design Module (Basic Properties)");
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("single_table"), std::string::npos) << boxes.back();
+        EXPECT_NE(boxes.back().find(" | 48 -> "), std::string::npos) << boxes.back();
+      })
+      .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  Start(user);
+}
+
 // The column facts of a base table of 55 columns, read in pages of 50:
 // every column's control type, the check box of a one-character column
 // whose domain is formatted "###" on the second page too.
