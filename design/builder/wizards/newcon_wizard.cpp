@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/connections/connection.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/builder/wizards/wizard_layout.h"
@@ -265,8 +265,10 @@ void NewConnWizard::Ok() {
     if (InsertConnectionButton(Trim(com_button.Text()), button_caption.Text(), scope, flags) != "Y") return;
   }
   NormalPointer();
-  appservices::bldrMarkForCodeGen(ToUpperAscii(CallingName));
-  appservices::bldrMarkForCodeGen(ToUpperAscii(CalledName));
+  // Both modules go to the manager's generation requests, named as the
+  // manager handed them over.
+  project_manager::design_tviews().AddToCodeGen(ToUpperAscii(CallingName));
+  project_manager::design_tviews().AddToCodeGen(ToUpperAscii(CalledName));
   Unload();
 }
 

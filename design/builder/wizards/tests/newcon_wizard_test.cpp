@@ -5,6 +5,7 @@
 // module on CUSTOMER.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -129,8 +130,9 @@ TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
                   "qvd_screen_functions WHERE module_name = 'CUSTMAS' AND prog_func_nr = '2'"),
             Rows{"Cust's orders|ORDMAS|N"});
   EXPECT_EQ(Enabled(2), attribute_fields);
-  const auto& marked = appservices::GenerationCandidates();
-  EXPECT_EQ(marked, (std::vector<std::string>{"CUSTMAS", "ORDMAS"}));
+  // Generation is requested in the manager's tree alone
+  // (RequestsTheGenerationOfBothModules).
+  EXPECT_TRUE(appservices::GenerationCandidates().empty());
 
   // The connection window's data module reads the new connection.
   connections::conma_ms().PrepareSlot(1, 0, "", 0);
@@ -140,6 +142,43 @@ TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
   EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
   EXPECT_EQ(connections::conma_ms_GetBufferValue("DATA", "qvd_screen_extsub", "after_update", 0), "0");
   connections::conma_ms().Reset();
+}
+
+// With the manager open, a completed OK requests the generation of the
+// calling and the called module in the manager's tree, by the names the
+// manager gave, in upper case; the list of the modules changed since their
+// last generation gets nothing.
+TEST_F(NewConnWizardTest, RequestsTheGenerationOfBothModules) {
+  std::string result = "unset";
+  Rows before, after;
+  auto requests = [] {
+    Rows out;
+    const forms::Node* root = project_manager::design_tviews().tree_generate.Find("Code Generation Request");
+    if (root)
+      for (const forms::Node* n : root->Children()) out.push_back(n->Text);
+    return out;
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  Begin(user).Do("manager", [&] {
+    // The manager shows the open dataset, as when it hands a connection over.
+    project_manager::design_tviews().Show();
+    ASSERT_TRUE(project_manager::design_tviews().tree_generate.Exists("Code Generation Request"));
+    before = requests();
+  });
+  Open(user, "custmas", "ordmas", result)
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([&] {
+        EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard");
+        after = requests();
+      });
+  Start(user);
+  EXPECT_EQ(result, "Y");
+  EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "CUSTMAS>ORDMAS 0"}));
+  Rows added;
+  for (const std::string& text : after)
+    if (std::find(before.begin(), before.end(), text) == before.end()) added.push_back(text);
+  EXPECT_EQ(added, (Rows{"CUSTMAS", "ORDMAS"}));
+  EXPECT_TRUE(appservices::GenerationCandidates().empty());
 }
 
 // Key fields with button 3: only the key fields of the main form.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -685,6 +686,147 @@ TEST_F(NewModWizardTest, AMasterTableModuleRefusesAMultitableView) {
   }
   Start(user);
   design::gVsViewWord = "view";
+}
+
+// The base tables on offer: more than 50 arrive in pages of 50, in the
+// order of their names, in small letters, without the local work tables,
+// the first one chosen; a dictionary without tables, and one whose table
+// list cannot be read (told with the driver's text), leave the list empty,
+// and the window opens on its first page all the same.
+TEST_F(NewModWizardTest, TheBaseTablesComeInPagesAndAFailedListIsTold) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user);
+  Rows offered;
+  user.Do("tables", [&] {
+    for (int n = 1; n <= 120; ++n) {
+      const std::string name = "WIDE" + std::to_string(1000 + n);
+      Query("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('" + name + "', '" +
+            (n % 40 == 0 ? "L" : "T") + "', 'A table')");
+    }
+    offered = Query("SELECT LOWER(table_name) FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name");
+    ASSERT_GT(offered.size(), 117u);
+  });
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* failure;  // the start of the box, or empty
+    bool listed;
+  };
+  const Case cases[] = {
+      {"many tables", [] {}, "", true},
+      {"no tables", [this] { Query("DELETE FROM qvd_libdef_relations"); }, "", false},
+      {"list unreadable",
+       [this] { Query("ALTER TABLE qvd_libdef_relations RENAME COLUMN table_type TO table_type_gone"); },
+       "Error while retrieving list of tables\r\n", false},
+  };
+  for (const Case& c : cases) {
+    user.Do(c.what, c.prepare).Menu(frame->M("design_menu")).Menu(frame->M("newdm_m_item"));
+    if (*c.failure) user.AnswerStartingWith(vbOK, c.failure);
+    user.Check([&] {
+          NewModWizard& w = W();
+          EXPECT_TRUE(w.frame_prop.Visible()) << c.what;
+          EXPECT_EQ(w.Caption, "Create a New Design Module (Basic Properties)") << c.what;
+          EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault) << c.what;
+          if (c.listed) {
+            EXPECT_EQ(Entries(w.base_table), offered) << c.what;
+            EXPECT_EQ(w.base_table.ListIndex(), 0) << c.what;
+            EXPECT_FALSE(Holds(w.base_table, "wide1040")) << c.what;
+          } else {
+            EXPECT_EQ(w.base_table.ListCount(), 0) << c.what;
+          }
+          if (*c.failure) {
+            const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(c.failure), std::string::npos) << boxes.back();
+            EXPECT_NE(boxes.back().find("table_type"), std::string::npos) << boxes.back();
+            EXPECT_NE(boxes.back().find(" | 48 -> "), std::string::npos) << boxes.back();
+          }
+        })
+        .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  }
+  Start(user);
+}
+
+// The final page's hint of each kind of project (the menu item's line
+// outside server-only and web projects), and in a client-only project the
+// refusal of Show Object Properties while no base server object is found.
+TEST_F(NewModWizardTest, TheFinalHintAndTheServerObjectRefusalOfEachKindOfProject) {
+  const std::string two = "Module Name is mandatory.\nIt is used for naming the generated source files.";
+  const std::string menu = two +
+                           "\n\nIf you check 'Include as menu item', the module will automatically be added as "
+                           "menu item in the default menu of the Application Menu Structure.";
+  struct Case {
+    const char *kind, *client;
+    std::string hint;
+  };
+  const Case cases[] = {{"ClientAndServer", "VB4", menu},
+                        {"ServerOnly", "VB4", two},
+                        {"ClientOnly", "VB4", menu},
+                        {"ClientOnly", "VBS20", two}};
+  const std::string client_kind = project_files::gVsClientKind;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("CUSTMAS a server object", [this] {
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+  });
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.kind) + " " + c.client;
+    user.Do(what, [&c] {
+      design::gVsProjectType = c.kind;
+      project_files::gVsClientKind = c.client;
+    });
+    NewModule(user);
+    if (std::string(c.kind) == "ClientOnly")
+      user.Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+          .Do("show", [] { W().com_showbaseCOM.UserClick(); })
+          .Answer(vbOK, "No Server COM Objects are found, matching chosen Building Block and Base Table.")
+          .Check([&what] {
+            const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(" | 48 -> "), std::string::npos) << what << ": " << boxes.back();
+            EXPECT_TRUE(W().frame_prop.Visible()) << what;
+          });
+    user.Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+        .Do("next", [] { W().com_next_prop.UserClick(); })
+        .Do("next", [] { W().com_next_define_form.UserClick(); })
+        .Check([&what] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)") << what; })
+        .Do("hint", [] { W().com_hint_finish.UserClick(); })
+        .Answer(vbOK, c.hint)
+        .Check([&what] {
+          const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+          ASSERT_FALSE(boxes.empty());
+          EXPECT_NE(boxes.back().find(" | 64 -> "), std::string::npos) << what << ": " << boxes.back();
+        })
+        .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  }
+  Start(user);
+  project_files::gVsClientKind = client_kind;
+}
+
+// A view table that cannot be read stops Next of a master-table module with
+// the driver's text; the page stays, and nothing is left half read.
+TEST_F(NewModWizardTest, AViewThatCannotBeReadIsToldAndThePageStays) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenProject(user).Do("no such column", [this] {
+    Query("ALTER TABLE qvd_libdef_views RENAME COLUMN single_table TO single_table_gone");
+  });
+  NewModule(user)
+      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while retrieving View\r\n")
+      .Check([] {
+        EXPECT_TRUE(W().frame_prop.Visible());
+        EXPECT_FALSE(W().frame_define_form.Visible());
+        EXPECT_EQ(W().Caption, "Create a New Design Module (Basic Properties)");
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("single_table"), std::string::npos) << boxes.back();
+        EXPECT_NE(boxes.back().find(" | 48 -> "), std::string::npos) << boxes.back();
+      })
+      .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  Start(user);
 }
 
 // The column facts of a base table of 55 columns, read in pages of 50:
