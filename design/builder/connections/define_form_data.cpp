@@ -358,8 +358,8 @@ int frmma_bd_SaveFldpan(const std::string& mode, int /*n*/) {
   int rc = 0;
   if (mode == "INSERT") {
     Values v = {Chr(f.module_name, 15), Chr(f.panel_name, 15), Chr(f.table_name, 20),
-                           Chr(f.column_name, 15), Chr(f.row, 2),         Chr(f.column_position, 3),
-                           Chr(f.field_type, 1),   Int(f.screen_group),   Chr(f.refresh_code, 1)};
+                Chr(f.column_name, 15), Chr(f.row, 2),         Chr(f.column_position, 3),
+                Chr(f.field_type, 1),   Int(f.screen_group),   Chr(f.refresh_code, 1)};
     for (const std::string& p : f.prog_func) v.push_back(Chr(p, 1));
     for (const appservices::WriteValue& x :
          {Int(f.input_order), Chr(f.module_to_call, 15), Chr(f.formula, 60), Int(f.rounding), Int(f.char_input),

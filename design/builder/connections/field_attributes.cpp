@@ -528,8 +528,8 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
   if (mode == "UPDATE") {
     Values v = {Chr(a.help_title, 15), Chr(a.field_type, 1)};
     v.insert(v.end(), flags.begin(), flags.end());
-    for (const appservices::WriteValue& x : {Int(Whole(a.visibility)), Chr(a.module, 15), Chr(a.panel, 15),
-                                 Chr(a.table, 20), Chr(a.column, 15)})
+    for (const appservices::WriteValue& x :
+         {Int(Whole(a.visibility)), Chr(a.module, 15), Chr(a.panel, 15), Chr(a.table, 20), Chr(a.column, 15)})
       v.push_back(x);
     const int rc = Run("SAVE",
                        "UPDATE qvd_screen_fldpan SET handbook_head = ?, field_type = ?, prog_func_1 = ?, prog_func_2 = "
@@ -560,8 +560,8 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
       if (rc != 0 && rc != 100) return Module().Fail("SAVE_DELETE");
     }
     Values v = {Chr(a.module, 15), Chr(a.panel, 15), Chr(a.table, 20), Chr(a.column, 15),
-                           Chr(row_value, 2), text("COLUMN_POSITION", 3), Chr(a.field_type, 1),
-                           number("SCREEN_GROUP"), text("REFRESH_CODE", 1)};
+                Chr(row_value, 2), text("COLUMN_POSITION", 3), Chr(a.field_type, 1),
+                number("SCREEN_GROUP"), text("REFRESH_CODE", 1)};
     v.insert(v.end(), flags.begin(), flags.end());
     for (const appservices::WriteValue& x :
          {number("INPUT_ORDER"), text("MODULE_TO_CALL", 15), text("FORMULA", 60), number("ROUNDING"),
