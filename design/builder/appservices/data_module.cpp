@@ -77,6 +77,35 @@ int DataModule::ExecTyped(const std::string& kind, const std::string& sql, const
   return design::ODBC_execSQLParams(d, sql, params, result);
 }
 
+WriteValue CharValue(const std::string& text, int length) {
+  return WriteValue{design::CharParameter(text, length), text, true};
+}
+
+WriteValue TypedValue(const std::string& param) { return WriteValue{param, "", false}; }
+
+int DataModule::ExecWrite(const std::string& kind, const std::string& sql, const std::vector<WriteValue>& values,
+                          design::ResultArray& result) {
+  design::TextArray params;
+  bool separator = false;
+  for (const WriteValue& v : values) {
+    params.push_back(v.param);
+    separator = separator || (v.character && v.text.find("*|*") != std::string::npos);
+  }
+  if (!separator) return ExecTyped(kind, sql, params, result);
+  design::gVsRefusedValueText.clear();
+  std::vector<std::string> literals;
+  for (const WriteValue& v : values) {
+    std::string literal = design::SqlLiteral(v.text.empty() ? " " : v.text);
+    if (!v.character && !design::WriteLiteralsIntoSql("?", {"", v.param}, literal, &design::gVsRefusedValueText))
+      return -1;
+    literals.push_back(literal);
+  }
+  design::StatementDescriptor& d = Stmt(kind);
+  design::ODBC_stmtSetMaxRows(d, 0);
+  std::string text = WithMarkersReplaced(sql, literals);
+  return design::ODBC_execSQL(d, text, result);
+}
+
 int DataModule::Fail(const std::string& kind) {
   design::gVsIoStatus = "ODBC_UNEXPERROR";
   design::ODBC_describeError(Stmt(kind));

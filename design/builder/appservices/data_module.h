@@ -14,6 +14,18 @@
 
 namespace appservices {
 
+// A value of a write: its BindParameterText and, for a character value,
+// the text itself.
+struct WriteValue {
+  std::string param;
+  std::string text;
+  bool character = false;
+};
+// A character value of a column `length` characters long.
+WriteValue CharValue(const std::string& text, int length);
+// A value typed already (a whole number, the latest-update stamp).
+WriteValue TypedValue(const std::string& param);
+
 class DataModule {
  public:
   // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...). A
@@ -31,6 +43,14 @@ class DataModule {
   // numbers, character values of a column's length, the latest-update
   // stamp) on the kind's descriptor. The ODBC result.
   int ExecTyped(const std::string& kind, const std::string& sql, const design::TextArray& values,
+                design::ResultArray& result);
+  // Runs a write of `sql` with `values` bound on the kind's descriptor. A
+  // bound value is its text + "*|*" + its type, so when a text of the write
+  // holds "*|*" itself the values go into the statement instead: the texts
+  // as literals with their apostrophes doubled (an empty text as one
+  // blank), the others as binding would give them; one that cannot be
+  // written so is refused (-1, gVsRefusedValueText). The ODBC result.
+  int ExecWrite(const std::string& kind, const std::string& sql, const std::vector<WriteValue>& values,
                 design::ResultArray& result);
   // A failed statement of `kind`: gVsIoStatus "ODBC_UNEXPERROR", the error
   // text, rollback. Returns -1.

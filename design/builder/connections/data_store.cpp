@@ -161,8 +161,10 @@ int SaveData(const DataSide& side, int n, platform::forms::Grid& send, platform:
     const std::string rec_table = row < rec.Rows() ? rec.TextMatrix(row, 0) : "";
     const std::string rec_column = row < rec.Rows() ? rec.TextMatrix(row, 1) : "";
     const std::string value = send_table == kConstant ? send.TextMatrix(row, 5) : "";
-    design::TextArray params(1);
-    auto c = [](const std::string& v, int len) { return design::CharParameter(v, len); };
+    // The texts go into the statement as literals when one holds the
+    // separator of a bound value.
+    std::vector<appservices::WriteValue> params;
+    auto c = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
     params.push_back(c(calling, 15));
     params.push_back(c(called, 15));
     if (side.returning) {
@@ -177,12 +179,11 @@ int SaveData(const DataSide& side, int n, platform::forms::Grid& send, platform:
       params.push_back(c(rec_column, 15));
     }
     params.push_back(c(value, 40));
-    params.push_back(design::LatestUpdateParameter());
+    params.push_back(appservices::TypedValue(design::LatestUpdateParameter()));
     design::gVsIoStatus = kIoSuccess;
-    design::StatementDescriptor& d = Module(side).Stmt("INSERT");
-    design::ODBC_stmtSetMaxRows(d, 0);
-    if (design::ODBC_execSQLParams(d, "INSERT INTO " + side.table + " (" + columns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                   params, r) != 0)
+    if (Module(side).ExecWrite("INSERT",
+                               "INSERT INTO " + side.table + " (" + columns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                               params, r) != 0)
       return Module(side).Fail("INSERT");
   }
   if (Module(side).Commit("INSERT") != 0) return -1;

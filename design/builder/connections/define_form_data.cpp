@@ -76,12 +76,15 @@ std::int16_t Int16Of(const std::string& text) { return WholeNumber(text); }
 std::string VisibleText(const std::string& stored) { return Int16Of(stored) == 1 ? "1" : "0"; }
 
 // A typed statement (character values with the column's length, whole
-// numbers as integers) on the kind's own descriptor.
-int Run(const std::string& kind, const std::string& sql, const design::TextArray& values, design::ResultArray& r) {
-  return Module().ExecTyped(kind, sql, values, r);
+// numbers as integers) on the kind's own descriptor; its texts go into the
+// statement as literals when one holds the separator of a bound value.
+using Values = std::vector<appservices::WriteValue>;
+int Run(const std::string& kind, const std::string& sql, const Values& values, design::ResultArray& r) {
+  return Module().ExecWrite(kind, sql, values, r);
 }
-std::string Chr(const std::string& v, int len) { return design::CharParameter(v, len); }
-std::string Int(long v) { return design::IntegerParameter(v); }
+appservices::WriteValue Chr(const std::string& v, int len) { return appservices::CharValue(v, len); }
+appservices::WriteValue Int(long v) { return appservices::TypedValue(design::IntegerParameter(v)); }
+appservices::WriteValue Stamp() { return appservices::TypedValue(design::LatestUpdateParameter()); }
 
 std::string RowColumn() { return design::gVsDriverKind == "ODBCdrvVNX" ? "row" : "vt_row"; }
 
@@ -354,16 +357,16 @@ int frmma_bd_SaveFldpan(const std::string& mode, int /*n*/) {
   design::ResultArray r;
   int rc = 0;
   if (mode == "INSERT") {
-    design::TextArray v = {Chr(f.module_name, 15), Chr(f.panel_name, 15), Chr(f.table_name, 20),
-                           Chr(f.column_name, 15), Chr(f.row, 2),         Chr(f.column_position, 3),
-                           Chr(f.field_type, 1),   Int(f.screen_group),   Chr(f.refresh_code, 1)};
+    Values v = {Chr(f.module_name, 15), Chr(f.panel_name, 15), Chr(f.table_name, 20),
+                Chr(f.column_name, 15), Chr(f.row, 2),         Chr(f.column_position, 3),
+                Chr(f.field_type, 1),   Int(f.screen_group),   Chr(f.refresh_code, 1)};
     for (const std::string& p : f.prog_func) v.push_back(Chr(p, 1));
-    for (const std::string& x :
+    for (const appservices::WriteValue& x :
          {Int(f.input_order), Chr(f.module_to_call, 15), Chr(f.formula, 60), Int(f.rounding), Int(f.char_input),
           Int(f.decimals), Chr(f.return_value, 1), Chr(f.handbook_head, 15), Chr(f.result_default, 15),
           Chr(f.module_def_val, 1), Chr(f.sum_pointer, 2), Chr(f.ext_before, 1), Chr(f.ext_after, 1),
           Chr(f.format_code_out, 3), Chr(f.select_type, 2), Chr(f.field_attribute, 10), Chr(f.function_text, 18),
-          Chr(f.act_type, 1), design::LatestUpdateParameter(), Int(f.pc_row_pos), Int(f.pc_col_pos),
+          Chr(f.act_type, 1), Stamp(), Int(f.pc_row_pos), Int(f.pc_col_pos),
           Int(Int16Of(f.pc_visible))})
       v.push_back(x);
     rc = Run("INSERT", FldpanInsertSql(),
@@ -432,7 +435,7 @@ int frmma_bd_ReplaceSelectCrit(int n, const std::string& table, const std::strin
            "INSERT INTO qvd_common_select (module_name, select_nr, table_name, column_name, heading_text, "
            "select_value, select_type, range_selection, latest_update) VALUES (?, '01', ?, ?, ?, ' ', '= ', 'N', ?)",
            {Chr(module, 15), Chr(table, 20), Chr(column, 15), Chr(gVtDictValues.comment_text, 30),
-            design::LatestUpdateParameter()},
+            Stamp()},
            r);
   if (rc != 0) return Module().Fail("REPLACE_INSERT");
   return Module().Commit("REPLACE_INSERT");

@@ -56,10 +56,15 @@ std::string TrimRight(std::string s) {
 std::string Col(const design::ResultArray& r, const std::string& name) {
   return TrimRight(design::ResultColStr(r, name));
 }
-std::string Chr(const std::string& v, int len) { return design::CharParameter(v, len); }
+// A character value of the column's length; a whole number as an integer.
+appservices::WriteValue Chr(const std::string& v, int len) { return appservices::CharValue(v, len); }
+appservices::WriteValue Int(long v) { return appservices::TypedValue(design::IntegerParameter(v)); }
 
-int Run(const std::string& kind, const std::string& sql, const design::TextArray& values, design::ResultArray& r) {
-  return Module().ExecTyped(kind, sql, values, r);
+// A typed statement on the kind's own descriptor; its texts go into the
+// statement as literals when one holds the separator of a bound value.
+using Values = std::vector<appservices::WriteValue>;
+int Run(const std::string& kind, const std::string& sql, const Values& values, design::ResultArray& r) {
+  return Module().ExecWrite(kind, sql, values, r);
 }
 
 long Whole(const std::string& text) {
@@ -518,13 +523,13 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
   design::gVsIoStatus = kIoSuccess;
   const FieldAttributeState& a = gVtFieldAttr;
   design::ResultArray r;
-  design::TextArray flags;
+  Values flags;
   for (const std::string& b : a.buttons) flags.push_back(Chr(b, 1));
   if (mode == "UPDATE") {
-    design::TextArray v = {Chr(a.help_title, 15), Chr(a.field_type, 1)};
+    Values v = {Chr(a.help_title, 15), Chr(a.field_type, 1)};
     v.insert(v.end(), flags.begin(), flags.end());
-    for (const std::string& x : {design::IntegerParameter(Whole(a.visibility)), Chr(a.module, 15), Chr(a.panel, 15),
-                                 Chr(a.table, 20), Chr(a.column, 15)})
+    for (const appservices::WriteValue& x :
+         {Int(Whole(a.visibility)), Chr(a.module, 15), Chr(a.panel, 15), Chr(a.table, 20), Chr(a.column, 15)})
       v.push_back(x);
     const int rc = Run("SAVE",
                        "UPDATE qvd_screen_fldpan SET handbook_head = ?, field_type = ?, prog_func_1 = ?, prog_func_2 = "
@@ -544,7 +549,7 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
     if (rc != 0 && rc != 100) return Module().Fail("SAVE_READ");
     const bool found = rc == 0;
     auto text = [&](const char* name, int len) { return Chr(found ? Col(stored, name) : " ", len); };
-    auto number = [&](const char* name) { return design::IntegerParameter(found ? Whole(Col(stored, name)) : 0); };
+    auto number = [&](const char* name) { return Int(found ? Whole(Col(stored, name)) : 0); };
     std::string row_value = found ? Col(stored, "VT_ROW") : " ";
     if (found && design::ResultColArr(stored, "VT_ROW").size() <= 1) row_value = Col(stored, "ROW");
     if (found) {
@@ -554,17 +559,17 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
                {Chr(a.module, 15), Chr(a.panel_at_opening, 15), Chr(a.table, 20), Chr(a.column, 15)}, r);
       if (rc != 0 && rc != 100) return Module().Fail("SAVE_DELETE");
     }
-    design::TextArray v = {Chr(a.module, 15), Chr(a.panel, 15), Chr(a.table, 20), Chr(a.column, 15),
-                           Chr(row_value, 2), text("COLUMN_POSITION", 3), Chr(a.field_type, 1),
-                           number("SCREEN_GROUP"), text("REFRESH_CODE", 1)};
+    Values v = {Chr(a.module, 15), Chr(a.panel, 15), Chr(a.table, 20), Chr(a.column, 15),
+                Chr(row_value, 2), text("COLUMN_POSITION", 3), Chr(a.field_type, 1),
+                number("SCREEN_GROUP"), text("REFRESH_CODE", 1)};
     v.insert(v.end(), flags.begin(), flags.end());
-    for (const std::string& x :
+    for (const appservices::WriteValue& x :
          {number("INPUT_ORDER"), text("MODULE_TO_CALL", 15), text("FORMULA", 60), number("ROUNDING"),
           number("CHAR_INPUT"), number("DECIMALS"), text("RETURN_VALUE", 1), Chr(a.help_title, 15),
           text("RESULT_DEFAULT", 15), text("MODULE_DEF_VAL", 1), text("SUM_POINTER", 2), text("EXT_BEFORE", 1),
           text("EXT_AFTER", 1), text("FORMAT_CODE_OUT", 3), text("SELECT_TYPE", 2), text("FIELD_ATTRIBUTE", 10),
-          text("FUNCTION_TEXT", 18), text("ACT_TYPE", 1), design::LatestUpdateParameter(),
-          design::IntegerParameter(0), design::IntegerParameter(200), design::IntegerParameter(Whole(a.visibility))})
+          text("FUNCTION_TEXT", 18), text("ACT_TYPE", 1), appservices::TypedValue(design::LatestUpdateParameter()),
+          Int(0), Int(200), Int(Whole(a.visibility))})
       v.push_back(x);
     rc = Run("SAVE_INSERT", FldpanInsertSql(),
              v, r);

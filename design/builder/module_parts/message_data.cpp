@@ -128,28 +128,15 @@ int msgms_mc_SaveRecord(const std::string& /*mode*/, int n) {
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
   if (edit_mode == "INSERT") {
-    const std::string insert =
+    // The texts go into the statement as literals when one holds "*|*",
+    // where binding would end it there.
+    const int rc = Module().ExecWrite(
+        "INSERT",
         "INSERT INTO qvd_screen_messages (module_name, mess_nr, message_text, mess_type, latest_update) VALUES "
-        "(?, ?, ?, ?, ?)";
-    const std::vector<std::string> texts{module, number, text, type};
-    int rc = 0;
-    if (appservices::StatementWithLiterals(insert, texts).empty()) {
-      design::TextArray params;
-      params.push_back(design::CharParameter(module, 15));
-      params.push_back(design::CharParameter(number, 2));
-      params.push_back(design::CharParameter(text, 40));
-      params.push_back(design::CharParameter(type, 1));
-      params.push_back(design::LatestUpdateParameter());
-      rc = Module().ExecTyped("INSERT", insert, params, r);
-    } else {
-      // A bound text ends at its first "*|*": a text that holds one goes
-      // into the statement as a literal, the time stamp with it.
-      std::string stamp;
-      if (!design::WriteLiteralsIntoSql("?", {"", design::LatestUpdateParameter()}, stamp,
-                                        &design::gVsRefusedValueText))
-        return Module().Fail("INSERT");
-      rc = Module().Exec("INSERT", appservices::WithMarkersReplaced(insert, {"?", "?", "?", "?", stamp}), texts, r);
-    }
+        "(?, ?, ?, ?, ?)",
+        {appservices::CharValue(module, 15), appservices::CharValue(number, 2), appservices::CharValue(text, 40),
+         appservices::CharValue(type, 1), appservices::TypedValue(design::LatestUpdateParameter())},
+        r);
     if (rc != 0) return Module().Fail("INSERT");
   } else if (edit_mode == "UPDATE") {
     if (Failed(Module().Exec("UPDATE",

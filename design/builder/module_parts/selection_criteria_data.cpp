@@ -18,6 +18,7 @@ namespace module_parts {
 namespace {
 
 using appservices::kIoSuccess;
+using appservices::TypedValue;
 
 constexpr const char* kSelect = "qvd_common_select";
 constexpr const char* kFields = "qvd_libdef_fields";
@@ -33,14 +34,11 @@ std::string Data(const std::string& table, const std::string& column, int n) {
   return selma_ms_GetBufferValue("DATA", table, column, n);
 }
 
-// Runs a statement whose values are BindParameterTexts already.
-int Run(const std::string& kind, const std::string& sql, const design::TextArray& values) {
-  design::StatementDescriptor& d = Module().Stmt(kind);
-  design::ODBC_stmtSetMaxRows(d, 0);
-  design::TextArray params(1);
-  params.insert(params.end(), values.begin(), values.end());
+// Runs a write with its values bound, or written into the statement when a
+// text holds the separator of a bound value.
+int Run(const std::string& kind, const std::string& sql, const std::vector<appservices::WriteValue>& values) {
   design::ResultArray r;
-  return design::ODBC_execSQLParams(d, sql, params, r);
+  return Module().ExecWrite(kind, sql, values, r);
 }
 
 std::string Two(int v) {
@@ -84,7 +82,7 @@ ParamValues ParamsOf(int n) {
   return p;
 }
 
-std::string Char(const std::string& v, int len) { return design::CharParameter(v, len); }
+appservices::WriteValue Char(const std::string& v, int len) { return appservices::CharValue(v, len); }
 
 int InsertParam(const std::string& kind, const std::string& module, int number, const std::string& name,
                 const ParamValues& p) {
@@ -93,15 +91,15 @@ int InsertParam(const std::string& kind, const std::string& module, int number, 
              "param_ret, param_length, mod_field_name, mod_field_mode, table_name, latest_update) VALUES (?, ?, ?, ?, "
              "?, 'N', ?, ' ', ' ', ' ', ?)",
              {Char(module, 15), Char(Two(number), 2), Char(p.type, 1), Char(name, 15), Char(p.description, 30),
-              design::IntegerParameter(p.length), design::LatestUpdateParameter()});
+              TypedValue(design::IntegerParameter(p.length)), TypedValue(design::LatestUpdateParameter())});
 }
 
 int UpdateParam(const std::string& kind, const std::string& module, int number, const ParamValues& p) {
   return Run(kind,
              "UPDATE qvd_screen_subparam SET param_type = ?, param_length = ?, description = ? WHERE module_name = ? "
              "AND param_nr = ?",
-             {Char(p.type, 1), design::IntegerParameter(p.length), Char(p.description, 30), Char(module, 15),
-              Char(Two(number), 2)});
+             {Char(p.type, 1), TypedValue(design::IntegerParameter(p.length)), Char(p.description, 30),
+              Char(module, 15), Char(Two(number), 2)});
 }
 
 int DeleteParam(const std::string& kind, const std::string& module, int number) {
@@ -228,7 +226,7 @@ int selma_mc_SaveRecord(const std::string& mode, int n) {
              {Char(module, 15), Char(number, 2), Char(Data(kSelect, "table_name", n), 20),
               Char(Data(kSelect, "column_name", n), 15), Char(Data(kSelect, "heading_text", n), 30),
               Char(Data(kSelect, "select_value", n), 40), Char(Data(kSelect, "select_type", n), 2), Char(range, 1),
-              design::LatestUpdateParameter()});
+              TypedValue(design::LatestUpdateParameter())});
   } else if (mode == "UPDATE") {
     // The criterion is taken for this transaction first, and written only
     // when it is still the row that was read when the attributes were entered.

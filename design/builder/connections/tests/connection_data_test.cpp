@@ -333,6 +333,21 @@ TEST_P(PairData, SavesPairsInGridOrderAndReadsThemBackPairedByTheirOrder) {
   EXPECT_EQ(Column("SELECT calling_module FROM qvd_screen_deli_data"), Rows{"CUSTMAS"});
 }
 
+// A constant that holds the separator of a bound value ("*|*"), or an
+// apostrophe beside it, is stored whole, for the data sent and returned.
+TEST_P(PairData, AConstantHoldingTheValueSeparatorIsStoredWhole) {
+  for (const std::string value : {"Stop *|* go", "It's *|* 'x'", "*|*SQL_CHAR%|%2"}) {
+    SCOPED_TRACE(value);
+    Grids({{"WOLK_CONSTANT", "MODE", value}}, {{"CUSTOMER", "CU_NOTE"}});
+    ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+    ASSERT_EQ(dtrma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+    for (const char* table : {"qvd_screen_deli_data", "qvd_screen_retu_data"})
+      EXPECT_EQ(Column(std::string("SELECT const_value FROM ") + table + " WHERE calling_module = 'CUSTLST'"),
+                Rows{value})
+          << table;
+  }
+}
+
 TEST_P(PairData, AFailedSaveKeepsTheStoredPairs) {
   Grids({{"CUSTOMER", "CUSTOMER_ID"}}, {{"CUSTOMER", "CUSTOMER_ID"}});
   ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;

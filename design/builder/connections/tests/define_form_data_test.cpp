@@ -41,6 +41,16 @@ class FormFieldStore : public module_parts::testing::KivrodDb {
     for (int i = 1; i <= a.UpperRow(); ++i) out.push_back(a.Str(col, i));
     return out;
   }
+  // CO_NAME of COMPANY on CUSTMAS's main form, as the save writes it.
+  static void CompanyNameField() {
+    gVtFldPan = FieldPanelRecord{};
+    gVtFldPan.module_name = "CUSTMAS";
+    gVtFldPan.panel_name = "WOLK_PC_DBOX_BP";
+    gVtFldPan.table_name = "COMPANY";
+    gVtFldPan.column_name = "CO_NAME";
+    gVtFldPan.field_type = "V";
+    gVtFldPan.prog_func.fill("N");
+  }
   Rows Fields(const std::string& module) {
     return Column("SELECT panel_name || '/' || column_name || '/' || field_type FROM qvd_screen_fldpan WHERE "
                   "module_name = '" + module + "' ORDER BY panel_name, column_name");
@@ -212,13 +222,7 @@ TEST_P(FormFieldStore, TellsWhetherTheModuleSendsAColumn) {
 }
 
 TEST_P(FormFieldStore, WritesFieldsInTheSavesTransaction) {
-  gVtFldPan = FieldPanelRecord{};
-  gVtFldPan.module_name = "CUSTMAS";
-  gVtFldPan.panel_name = "WOLK_PC_DBOX_BP";
-  gVtFldPan.table_name = "COMPANY";
-  gVtFldPan.column_name = "CO_NAME";
-  gVtFldPan.field_type = "V";
-  gVtFldPan.prog_func.fill("N");
+  CompanyNameField();
   gVtFldPan.handbook_head = "Company's name";
   gVtFldPan.pc_row_pos = 100001;
   gVtFldPan.pc_col_pos = 200;
@@ -257,6 +261,76 @@ TEST_P(FormFieldStore, ReplacesTheSelectionCriteriaByOne) {
   EXPECT_EQ(Column("SELECT select_nr || '/' || column_name || '/' || range_selection FROM "
                    "qvd_common_select WHERE module_name = 'CUSTLST'"),
             Rows{"01/CU_LAST_NAME/N"});
+}
+
+// Texts that hold the separator of a bound value ("*|*"), or an apostrophe
+// beside it, are stored whole by each write of the form's fields: a
+// field's insert and update, the grid column title, the attributes of a
+// field with its form's title and button label, and the criterion that
+// replaces the selection criteria.
+TEST_P(FormFieldStore, TextsHoldingTheValueSeparatorAreStoredWhole) {
+  const std::string texts[] = {"Stop *|* go", "It's *|* 'x'", "*|*SQL_CHAR"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    ExecOk("DELETE FROM qvd_screen_fldpan WHERE column_name = 'CO_NAME'");
+    CompanyNameField();
+    gVtFldPan.formula = "= " + t;
+    gVtFldPan.handbook_head = t;
+    gVtFldPan.function_text = t;
+    gVtFldPan.pc_visible = "1";
+    ASSERT_EQ(frmma_bd_SaveFldpan("INSERT", 0), 0) << design::gVsOdbcErrorText;
+    ASSERT_EQ(frmma_bd_Commit(), 0);
+    EXPECT_EQ(Column("SELECT formula || '/' || handbook_head || '/' || function_text FROM qvd_screen_fldpan WHERE "
+                     "column_name = 'CO_NAME'"),
+              Rows{"= " + t + "/" + t + "/" + t});
+    gVtFldPan.handbook_head = "2 " + t;
+    ASSERT_EQ(frmma_bd_SaveFldpan("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+    ASSERT_EQ(frmma_bd_Commit(), 0);
+    EXPECT_EQ(Column("SELECT handbook_head FROM qvd_screen_fldpan WHERE column_name = 'CO_NAME'"), Rows{"2 " + t});
+
+    gVtColumnTitle = {"frmma_bB", 0, "CUSTMAS", "WOLK_PC_DBOX_BP", "COMPANY", "CO_NAME", "3 " + t};
+    ASSERT_EQ(frmas_uo_SaveHandbookHead(0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(Column("SELECT handbook_head FROM qvd_screen_fldpan WHERE column_name = 'CO_NAME'"), Rows{"3 " + t});
+
+    // The field moves to a form of its own, which takes its title and its
+    // button's label; then its attributes change there.
+    ExecOk("DELETE FROM qvd_screen_panels WHERE module_name = 'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E9'");
+    ExecOk("INSERT INTO qvd_screen_panels (module_name, panel_name, description, border_label, latest_update) "
+           "VALUES ('CUSTMAS', 'WOLK_PC_DBOX_E9', ' ', ' ', '2001-01-01 00:00:00')");
+    gVtFieldAttr = FieldAttributeState{};
+    gVtFieldAttr.module = "CUSTMAS";
+    gVtFieldAttr.panel_at_opening = "WOLK_PC_DBOX_BP";
+    gVtFieldAttr.panel = "WOLK_PC_DBOX_E9";
+    gVtFieldAttr.table = "COMPANY";
+    gVtFieldAttr.column = "CO_NAME";
+    gVtFieldAttr.help_title = "4 " + t;
+    gVtFieldAttr.field_type = "V";
+    gVtFieldAttr.visibility = "1";
+    gVtFieldAttr.buttons.fill("N");
+    gVtFieldAttr.ext_title = "Title " + t;
+    gVtFieldAttr.ext_button_label = "Label " + t;
+    for (const char* mode : {"MOVE", "UPDATE"}) {
+      ASSERT_EQ(frmam_uo_SaveAttributes(mode, 0), 0) << mode << ": " << design::gVsOdbcErrorText;
+      EXPECT_EQ(Column("SELECT panel_name || '/' || formula || '/' || handbook_head FROM qvd_screen_fldpan WHERE "
+                       "column_name = 'CO_NAME'"),
+                Rows{"WOLK_PC_DBOX_E9/= " + t + "/" + gVtFieldAttr.help_title})
+          << mode;
+      EXPECT_EQ(Column("SELECT border_label || '/' || description FROM qvd_screen_panels WHERE module_name = "
+                       "'CUSTMAS' AND panel_name = 'WOLK_PC_DBOX_E9'"),
+                Rows{gVtFieldAttr.ext_title + "/" + gVtFieldAttr.ext_button_label})
+          << mode;
+      gVtFieldAttr.help_title = "5 " + t;
+      gVtFieldAttr.ext_title = "T2 " + t;
+    }
+
+    ASSERT_EQ(frmma_bd_ReadFields("CUSTOMER", "CU_LAST_NAME"), 0);
+    gVtDictValues.comment_text = "Last " + t;
+    gVtFrmmaInst[0].module_name = "CUSTLST";
+    ASSERT_EQ(frmma_bd_ReplaceSelectCrit(0, "CUSTOMER", "CU_LAST_NAME"), 0) << design::gVsOdbcErrorText;
+    gVtFrmmaInst[0].module_name = "CUSTMAS";
+    EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE module_name = 'CUSTLST'"),
+              Rows{"Last " + t});
+  }
 }
 
 TEST_P(FormFieldStore, GenerationRequestWithoutTheServerProcedureIsADatabaseFailure) {

@@ -257,6 +257,47 @@ TEST_P(SelectionCriteriaData, AParameterDescriptionTakesTheLabelsFirstCharacters
             std::vector<std::string>{"Nummer der Lieferung für Kd"});
 }
 
+// A label that holds the separator of a bound value ("*|*"), or an
+// apostrophe beside it, reaches the criterion and the descriptions of its
+// parameter rows whole, by the insert and by the update, with the values
+// written into the statements and with them bound.
+TEST_P(SelectionCriteriaData, ALabelHoldingTheValueSeparatorIsStoredWhole) {
+  const bool bind_params = design::gVbBindParams;
+  const std::string headings[] = {"Stop *|* go?", "It's *|* 'quoted'", "*|*SQL_CHAR%|%2", "Plain"};
+  for (const bool bind : {false, true}) {
+    auto save = [&](const std::string& mode) {
+      design::gVbBindParams = bind;
+      const int rc = selma_mc_SaveRecord(mode, 0);
+      design::gVbBindParams = bind_params;
+      return rc;
+    };
+    for (const std::string& heading : headings) {
+      SCOPED_TRACE((bind ? "bound: " : "written: ") + heading);
+      ExecOk("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'");
+      ExecOk("DELETE FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '17'");
+      Fill(0, "03", "CU_PHONE_NO", heading, "!<", true);
+      SetD("select_value", heading + " *|*");
+      ASSERT_EQ(save("INSERT"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(Column("SELECT heading_text || '/' || select_value FROM qvd_common_select WHERE select_nr = '03'"),
+                std::vector<std::string>{heading + "/" + heading + " *|*"});
+      EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
+                       "('08', '17') ORDER BY param_nr"),
+                (std::vector<std::string>{"S_PAR, " + heading, "S_PAR, " + heading}));
+
+      const std::string changed = heading + " *|*";
+      KeepAsRead("03");
+      Fill(0, "03", "CU_PHONE_NO", changed, "!<", true);
+      ASSERT_EQ(save("UPDATE"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+      EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+                std::vector<std::string>{changed});
+      EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
+                       "('08', '17') ORDER BY param_nr"),
+                (std::vector<std::string>{"S_PAR, " + changed, "S_PAR, " + changed}));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, SelectionCriteriaData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
