@@ -85,13 +85,19 @@ WriteValue TypedValue(const std::string& param) { return WriteValue{param, "", f
 
 int DataModule::ExecWrite(const std::string& kind, const std::string& sql, const std::vector<WriteValue>& values,
                           design::ResultArray& result) {
-  design::TextArray params;
+  return ExecWriteOn(Stmt(kind), sql, values, result);
+}
+
+int ExecWriteOn(design::StatementDescriptor& d, const std::string& sql, const std::vector<WriteValue>& values,
+                design::ResultArray& result) {
+  design::ODBC_stmtSetMaxRows(d, 0);
+  design::TextArray params(1);
   bool separator = false;
   for (const WriteValue& v : values) {
     params.push_back(v.param);
     separator = separator || (v.character && v.text.find("*|*") != std::string::npos);
   }
-  if (!separator) return ExecTyped(kind, sql, params, result);
+  if (!separator) return design::ODBC_execSQLParams(d, sql, params, result);
   design::gVsRefusedValueText.clear();
   std::vector<std::string> literals;
   for (const WriteValue& v : values) {
@@ -100,8 +106,6 @@ int DataModule::ExecWrite(const std::string& kind, const std::string& sql, const
       return -1;
     literals.push_back(literal);
   }
-  design::StatementDescriptor& d = Stmt(kind);
-  design::ODBC_stmtSetMaxRows(d, 0);
   std::string text = WithMarkersReplaced(sql, literals);
   return design::ODBC_execSQL(d, text, result);
 }

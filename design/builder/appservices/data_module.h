@@ -25,6 +25,9 @@ struct WriteValue {
 WriteValue CharValue(const std::string& text, int length);
 // A value typed already (a whole number, the latest-update stamp).
 WriteValue TypedValue(const std::string& param);
+// DataModule::ExecWrite on a descriptor of the caller's own.
+int ExecWriteOn(design::StatementDescriptor& d, const std::string& sql, const std::vector<WriteValue>& values,
+                design::ResultArray& result);
 
 class DataModule {
  public:

@@ -282,8 +282,9 @@ void DmProp::SaveProperties() {
     return;
   }
   auto flag = [](const forms::CheckBox& c) { return std::string(c.Value() == forms::vbChecked ? "Y" : "N"); };
-  auto text = [](const std::string& v, int len) { return design::CharParameter(v, len); };
-  design::TextArray values(1);
+  // Texts holding "*|*" go into the statement whole (ExecWriteOn).
+  auto text = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
+  std::vector<appservices::WriteValue> values;
   values.push_back(text(module_descr.Text(), 60));
   values.push_back(text(module_wind_title.Text(), 60));
   values.push_back(text(module_wind_id.Text(), 30));
@@ -300,13 +301,13 @@ void DmProp::SaveProperties() {
       "delete_code = ?";
   if (!Mtab()) {
     sql += ", pc_buff_size = ?";
-    values.push_back(design::IntegerParameter(std::stol(size)));
+    values.push_back(appservices::TypedValue(design::IntegerParameter(std::stol(size))));
   }
   sql += " WHERE module_name = ?";
   values.push_back(text(ToUpperAscii(Trim(ModuleName)), 15));
   design::StatementDescriptor& d = WizardStmt("DMPROP_SAVE");
   design::ResultArray r;
-  const int rc = design::ODBC_execSQLParams(d, sql, values, r);
+  const int rc = appservices::ExecWriteOn(d, sql, values, r);
   if ((rc != 0 && rc != 1 && rc != 100) || design::ODBC_commit() != 0) {
     design::ODBC_describeError(d);
     design::ODBC_rollback();

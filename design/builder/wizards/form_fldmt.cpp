@@ -360,8 +360,9 @@ void FormFldmt::Save() {
   // The title's column (handbook_head) holds 15 characters: a longer title
   // is refused, never stored cut.
   if (!TitleFits(Mtab() ? handbook_head : grid_col_title, Mtab() ? "Help Text Title" : "Grid Column Title")) return;
-  auto text = [](const std::string& v, int len) { return design::CharParameter(v, len); };
-  design::TextArray values(1);
+  // A title holding "*|*" goes into the statement whole (ExecWriteOn).
+  auto text = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
+  std::vector<appservices::WriteValue> values;
   std::string sql = "UPDATE qvd_screen_fldpan SET handbook_head = ?";
   if (!Mtab()) {
     values.push_back(text(grid_col_title.Text(), kTitleLength));
@@ -373,7 +374,7 @@ void FormFldmt::Save() {
     values.push_back(text(handbook_head.Text(), kTitleLength));
     const bool checked = chk_visible.Value() == forms::vbChecked;
     sql += ", pc_visible = ?, field_type = ?";
-    values.push_back(design::IntegerParameter((ServerOnlyProject() ? !checked : checked) ? 1 : 0));
+    values.push_back(appservices::TypedValue(design::IntegerParameter((ServerOnlyProject() ? !checked : checked) ? 1 : 0)));
     values.push_back(text(opt_keyfld.Value() ? "K" : opt_inputfld.Value() ? "I" : "V", 1));
     for (int k = 1; k <= 8; ++k) {
       sql += ", prog_func_" + std::to_string(k) + " = ?";
@@ -387,7 +388,7 @@ void FormFldmt::Save() {
   values.push_back(text(ToUpperAscii(Trim(ColumnName)), 15));
   design::StatementDescriptor& d = WizardStmt("FLDMT_SAVE");
   design::ResultArray r;
-  const int rc = design::ODBC_execSQLParams(d, sql, values, r);
+  const int rc = appservices::ExecWriteOn(d, sql, values, r);
   if ((rc != 0 && rc != 1 && rc != 100) || design::ODBC_commit() != 0) {
     design::ODBC_describeError(d);
     design::ODBC_rollback();

@@ -247,6 +247,31 @@ TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
   EXPECT_EQ(Fldpan("field_type", "CUSTMAS", "CUSTOMER_ID"), "K");
 }
 
+// A text holding the bound-value separator "*|*" is stored whole by the
+// module's properties and by a field's attributes.
+TEST_F(ModuleFormsTest, TextsHoldingTheValueSeparatorAreStoredWhole) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto replace = [](forms::TextBox& box) {
+    box.SetFocus();
+    box.SetSelStart(0);
+    box.SetSelLength(static_cast<int>(box.Text().size()));
+  };
+  user.Do("properties", Properties("CUSTMAS", "MTAB"))
+      .Do("description", [&] { replace(P().module_descr); })
+      .Type("Stop *|* it's go")
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "dm_prop"); })
+      .Do("field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Do("title", [&] { replace(F().handbook_head); })
+      .Type("A *|*'s name")
+      .Do("save", [] { F().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "form_fldmt"); });
+  Start(user);
+  EXPECT_EQ(General("description", "CUSTMAS"), "Stop *|* it's go");
+  EXPECT_EQ(Fldpan("handbook_head", "CUSTMAS", "CU_FIRST_NAME"), "A *|*'s name");
+}
+
 // How a field's button is described: with no label it starts with the
 // comma, a panel has its label alone, a module its kind and short name.
 TEST_F(ModuleFormsTest, FieldButtonsDescribed) {
