@@ -568,6 +568,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 

@@ -620,6 +620,28 @@ TEST_F(ColumnFormTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptionBesid
   appservices::gVsCommandButtonsMtab = "Y";
 }
 
+// A user who notes each window drawn at once, with the key field's text
+// as it then stands.
+class DrawNotingUser : public forms::ScriptedUser {
+ public:
+  DrawNotingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override {
+    const auto* key = dynamic_cast<const forms::TextBox*>(form.Find("bas__column_name"));
+    drawn.push_back(form.name() + ": " + (key ? key->Text() : std::string("-")));
+  }
+  Rows drawn;
+};
+
+// The load ends with the window drawn, the preset column in its field.
+TEST_F(ColumnFormTest, TheLoadEndsWithTheWindowDrawn) {
+  DrawNotingUser user;
+  StartSteps(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR/cu_note/", 0, "WOLK_TOP_MENU", nullptr); })
+      .Check([&] { EXPECT_EQ(user.drawn, Rows{"colma_mB: CU_NOTE"}); })
+      .Do("close", [&] { Form().Unload(); });
+  Start(user);
+}
+
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
