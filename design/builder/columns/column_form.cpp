@@ -245,9 +245,10 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   bas__table_name.SetVisible(false);
   bas__table_name.SetEnabled(false);
   bas__table_name.TabStop = false;
-  // The pages below the tab strip, as high as the window's size leaves them
-  // (LayOutClientArea).
+  // The pages below the tab strip take the window's width, as high as the
+  // window's size leaves them (LayOutClientArea).
   for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Move(60, 1080, kWidth - 120, 2160);
+  attr_frame.Caption.clear();
   ext1_frame.Caption = "Input Conditions";
   ext2_frame.Caption = "Validations";
   ext3_frame.Caption = "Field Level Help";
@@ -259,8 +260,11 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   frameStore.SetContainer(&attr_frame);
   frameCombo.SetContainer(&ext2_frame);
   frameFKey.SetContainer(&ext2_frame);
-  frameData.Move(3640, 60, 3140, 1440);
-  frameStore.Move(3640, 1530, 3140, 600);
+  // On the Attributes page the domain's row runs across the page; below
+  // it the column's texts with the storage frame under them on the left,
+  // the input/output frame on the right.
+  frameData.Move(attr_frame.Width - 120 - 3240, 540, 3240, 1500);
+  frameStore.Move(120, 1860, 4530, 600);
   frameCombo.Move(120, 240, 6580, 590);
   frameFKey.Move(120, 1560, 6580, 590);
   for (auto* c : std::initializer_list<forms::Control*>{&bas__domain_name, &SR01_description, &bas__comment_text,
@@ -308,18 +312,18 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // a page's own area in one column of wide captions, those of the small
   // frames in narrow columns.
   appservices::PlaceFields({
-      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 210, 2250, 950, 300},
-      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 840, 2250, 1200, 300},
-      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 1155, 2250, 700, 300},
-      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1470, 2250, 1200, 300},
-      {&t_col_name_long, &bas__col_name_long, "Column Name (Database):", &attr_frame, 120, 1785, 2250, 1200, 300},
+      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 150, 2250, 1650, 300},
+      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 540, 2250, 2250, 300},
+      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 855, 2250, 700, 300},
+      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1170, 2250, 2250, 300},
+      {&t_col_name_long, &bas__col_name_long, "Column Name (Database):", &attr_frame, 120, 1485, 2250, 2250, 300},
       {&t_data_type, &bas__data_type, "Datatype:", &frameData, 120, 260, 1150, 500, 270},
       {&t_char_input, &bas__char_input, "Char:", &frameData, 120, 545, 1150, 500, 270},
       {&t_decimals, &bas__decimals, "Dec:", &frameData, 1850, 545, 400, 450, 270},
       {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
       {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
       {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
-      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 1850, 260, 480, 550, 270},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 550, 270},
       {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, 2250, 4300, 300},
       {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, 2250, 4300, 300},
       {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, 2250, 1000, 300},
@@ -327,12 +331,12 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
       {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 2300, 260, 600, 1150, 270},
       {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
       {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}});
-  // The domain's description under the domain, the list's beside its name;
-  // each look-up button beside the field it looks up.
-  SR01_description.Move(2400, 525, 1200, 300);
+  // Each look-up button beside the field it looks up, the description of
+  // what it found beside the button.
+  SR01_description.Move(4410, 150, attr_frame.Width - 120 - 4410, 300);
   SR02_description.Move(4400, 260, 2100, 270);
   Func(1).SetContainer(&attr_frame);
-  Func(1).Move(3370, 210, 240, 300);
+  Func(1).Move(4110, 150, 240, 300);
   Func(2).SetContainer(&frameCombo);
   Func(2).Move(4110, 260, 240, 270);
   bas__upcase.Move(1850, 830, 1280, 270);
@@ -564,6 +568,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 
@@ -876,10 +881,13 @@ void ColumnForm::FunctionEnded(int n) {
   SafeFocus(bas__lov_table_name);
 }
 
-void ColumnForm::LayOutClientArea(bool buttons) {
+void ColumnForm::LayOutClientArea(bool /*buttons*/) {
+  // The row of command buttons stands at the foot of the window with the
+  // setting or without it (which only decides whether Tab reaches Close,
+  // Save and Delete), the browse buttons above it.
   const int height = ScaleHeight();
-  pan_comm_2.Move(60, buttons ? height - 480 : height, kWidth - 120, 420);
-  pan_browse.Top = (buttons ? pan_comm_2.Top : height) - 480;
+  pan_comm_2.Move(60, height - 480, kWidth - 120, 420);
+  pan_browse.Top = pan_comm_2.Top - 480;
   for (forms::Frame* f : {&attr_frame, &ext1_frame, &ext2_frame, &ext3_frame}) f->Height = pan_browse.Top - 60 - f->Top;
   // The buttons kept for the keys and menus, out of sight on the right.
   picture_hide_buttons.Left = kWidth + 60;

@@ -3,8 +3,14 @@
 // column list shown in the Dictionary Manager's table details.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/columns/column_form.h"
@@ -485,10 +491,11 @@ TEST_F(ColumnFormTest, ReservedWordsStandsInTheRowOfCommandButtons) {
 }
 
 // The window takes its size and place from its markers: 8535 by 4935
-// inside (4950 with the row of command buttons), 90 from the left at the
-// top, or from the corner of the window that opened it; the pages reach
-// down to the browse buttons, the row lies inside the window only when it
-// is shown, the hidden buttons lie out of sight on the right.
+// inside (4950 with the command buttons' tab stops), 90 from the left at
+// the top, or from the corner of the window that opened it; the pages
+// reach down to the browse buttons, the row of command buttons lies inside
+// the window at its foot with the setting or without it, the hidden
+// buttons lie out of sight on the right.
 TEST_F(ColumnFormTest, TheWindowTakesItsSizeAndPlaceFromItsMarkers) {
   struct Case {
     const char* row;
@@ -505,8 +512,12 @@ TEST_F(ColumnFormTest, TheWindowTakesItsSizeAndPlaceFromItsMarkers) {
           ColumnForm& f = Form();
           EXPECT_EQ(std::tuple(f.Left, f.Top, f.ScaleWidth(), f.ScaleHeight()), std::tuple(90, 0, 8535, c.height))
               << c.row;
-          EXPECT_EQ(f.pan_comm_2.Top + f.pan_comm_2.Height <= f.ScaleHeight(), row) << c.row;
-          EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, row ? f.pan_comm_2.Top : f.ScaleHeight()) << c.row;
+          EXPECT_TRUE(f.pan_comm_2.Visible()) << c.row;
+          EXPECT_LE(f.pan_comm_2.Top + f.pan_comm_2.Height, f.ScaleHeight()) << c.row;
+          EXPECT_GE(f.pan_comm_2.Top + f.pan_comm_2.Height, f.ScaleHeight() - 120) << c.row;
+          EXPECT_LE(f.pan_browse.Top + f.pan_browse.Height, f.pan_comm_2.Top) << c.row;
+          for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete})
+            EXPECT_EQ(b->TabStop, row) << c.row << " " << b->name();
           for (forms::Frame* page : {&f.attr_frame, &f.ext1_frame, &f.ext2_frame, &f.ext3_frame}) {
             EXPECT_LE(page->Left + page->Width, f.ScaleWidth()) << page->name();
             EXPECT_LE(page->Top + page->Height, f.pan_browse.Top) << page->name();
@@ -524,6 +535,111 @@ TEST_F(ColumnFormTest, TheWindowTakesItsSizeAndPlaceFromItsMarkers) {
   }
   Start(user);
   appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// A control's rectangle in the window's client area (x, y, right, bottom).
+std::array<forms::Twips, 4> InWindow(const forms::Control& c) {
+  forms::Twips x = c.Left, y = c.Top;
+  for (const forms::Control* in = c.container(); in; in = in->container()) x += in->Left, y += in->Top;
+  return {x, y, x + c.Width, y + c.Height};
+}
+
+// What is wrong with a frame's shown contents, one line a fault: a control
+// less than 60 twips inside the frame that holds it, or over another one
+// of the same frame.
+std::vector<std::string> CrampedOrOverlapping(const forms::Form& form, const forms::Frame& page) {
+  std::map<const forms::Control*, std::vector<const forms::Control*>> by_frame;
+  for (const forms::Control* k : form.Controls()) {
+    if (!k->Visible()) continue;
+    const forms::Control* up = k->container();
+    while (up && up != &page) up = up->container();
+    if (up) by_frame[k->container()].push_back(k);
+  }
+  std::vector<std::string> faults;
+  for (const auto& [frame, inside] : by_frame) {
+    for (auto k = inside.begin(); k != inside.end(); ++k) {
+      const forms::Control& c = **k;
+      if (c.Left < 60 || c.Top < 60 || c.Left + c.Width > frame->Width - 60 || c.Top + c.Height > frame->Height - 60)
+        faults.push_back(c.name() + " at the edge of " + frame->name());
+      for (auto o = std::next(k); o != inside.end(); ++o) {
+        const forms::Control& d = **o;
+        if (std::max(c.Left, d.Left) < std::min(c.Left + c.Width, d.Left + d.Width) &&
+            std::max(c.Top, d.Top) < std::min(c.Top + c.Height, d.Top + d.Height))
+          faults.push_back(c.name() + " over " + d.name());
+      }
+    }
+  }
+  return faults;
+}
+
+// The Attributes page within the window, with the command buttons' setting
+// and without it: the page takes the window's width and ends above the
+// rows of buttons, every control of it lies inside its frame with room to
+// spare, no two overlap, the middle of the storage frame is free for its
+// popup, and the domain's description stands beside the domain and its
+// "..." button, with room for a domain's name and its description.
+TEST_F(ColumnFormTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptionBesideTheDomain) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* setting : {"Y", "N"}) {
+    user.Do(std::string("row ") + setting, [setting] { appservices::gVsCommandButtonsMtab = setting; })
+        .Do("open", [] { colma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); })
+        .Check([&, setting] {
+          ColumnForm& f = Form();
+          SCOPED_TRACE(std::string("setting ") + setting);
+          ASSERT_TRUE(f.attr_frame.Visible());
+          const auto page = InWindow(f.attr_frame);
+          EXPECT_LE(page[2], f.ScaleWidth() - 60);
+          EXPECT_GE(page[2], f.ScaleWidth() - 180) << "the page takes the window's width";
+          for (const forms::Control* row : std::initializer_list<const forms::Control*>{&f.pan_comm_2, &f.pan_browse}) {
+            EXPECT_LE(page[3] + 60, InWindow(*row)[1]) << row->name();
+            EXPECT_LE(InWindow(*row)[3], f.ScaleHeight()) << row->name();
+          }
+          EXPECT_EQ(CrampedOrOverlapping(f, f.attr_frame), std::vector<std::string>{});
+          const forms::Twips mid_x = f.frameStore.Width / 2, mid_y = f.frameStore.Height / 2;
+          for (const forms::Control* k : std::initializer_list<const forms::Control*>{
+                   &f.t_storage_type, &f.bas__storage_type, &f.t_char_stored, &f.bas__char_stored})
+            EXPECT_FALSE(mid_x >= k->Left && mid_x < k->Left + k->Width && mid_y >= k->Top &&
+                         mid_y < k->Top + k->Height)
+                << k->name() << " covers the middle of frameStore";
+          const auto domain = InWindow(f.bas__domain_name), look_up = InWindow(f.Func(1)),
+                     description = InWindow(f.SR01_description);
+          EXPECT_EQ(look_up[1], domain[1]);
+          EXPECT_EQ(description[1], domain[1]);
+          EXPECT_GE(look_up[0], domain[2]);
+          EXPECT_GE(description[0], look_up[2]);
+          // A domain's name and its description (15 and 25 characters),
+          // the database's column name (31).
+          EXPECT_GE(domain[2] - domain[0], 1600);
+          EXPECT_GE(description[2] - description[0], 2500);
+          EXPECT_GE(f.bas__col_name_long.Width, 2250);
+        })
+        .Do("close", [&] { Form(0).Unload(); });
+  }
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// A user who notes each window drawn at once, with the key field's text
+// as it then stands.
+class DrawNotingUser : public forms::ScriptedUser {
+ public:
+  DrawNotingUser() : ScriptedUser(forms::kManualClock) {}
+  void DrawFormNow(const forms::Form& form) override {
+    const auto* key = dynamic_cast<const forms::TextBox*>(form.Find("bas__column_name"));
+    drawn.push_back(form.name() + ": " + (key ? key->Text() : std::string("-")));
+  }
+  Rows drawn;
+};
+
+// The load ends with the window drawn, the preset column in its field.
+TEST_F(ColumnFormTest, TheLoadEndsWithTheWindowDrawn) {
+  DrawNotingUser user;
+  StartSteps(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR/cu_note/", 0, "WOLK_TOP_MENU", nullptr); })
+      .Check([&] { EXPECT_EQ(user.drawn, Rows{"colma_mB: CU_NOTE"}); })
+      .Do("close", [&] { Form().Unload(); });
+  Start(user);
 }
 
 TEST_F(ColumnFormTest, ThePointerOverAPageShowsTheWindowsStatusText) {
