@@ -1136,6 +1136,7 @@ class crm_backend {
   uint32_t nr_scans_ = 0;
   uint64_t tkbs_made_ = 0;  // numbers the key-range transactions in their key ranges' queues
   uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
+  crm_be_tx_block* committing_ = nullptr;  // the transaction commit_tx is committing
   // The own journal's flush requests: counted, and those deferred since the
   // last flush started.
   void request_flush(crm_tx_kr_block* t);

@@ -818,7 +818,7 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       }
       t->jnl_state = crm_tkj_voted;
       // (A part voting as the commit is carried out is told with it.)
-      if (b->state != crm_bts_commit) check_vote_complete(b);
+      if (committing_ != b) check_vote_complete(b);
       break;
     }
     case crm_tkj_commit:
@@ -1136,10 +1136,12 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   const int32_t what = t->flush_for;
   t->flush_for = -1;
   if (what == crm_tkj_voted) {
-    if (t->jnl_state == crm_tkj_enq) {
-      t->jnl_state = crm_tkj_voted;
+    // The vote is on disk: the transaction's vote may be complete, and a
+    // part already decided (a router's commit that reached it while its
+    // vote was on its way) tells the router its state again.
+    if (t->jnl_state == crm_tkj_enq) t->jnl_state = crm_tkj_voted;
+    if (t->jnl_state >= crm_tkj_voted && t->jnl_state <= crm_tkj_sec_done && t->jnl_state != crm_tkj_abort)
       check_vote_complete(b);
-    }
   } else if (what == crm_tkj_commit) {
     commit_reached(t);
     send_votes_after_commit_written(b);
@@ -1428,7 +1430,12 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
     if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_partition) count += t->enqs_from_tr;
   }
   b->rsnsts = reason;
-  if (b->state != crm_bts_abort && b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
+  if (b->state == crm_bts_commit) {
+    // Decided already: the check only tells the router the parts' states
+    // (a commit carried out again would abort the parts that have not
+    // voted, and tell their servers twice).
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?TX %s committed already, votes sent", crm_tid_text(b->tb_txdx.tx_id).c_str());
+  } else if (b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
     ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", crm_tid_text(b->tb_txdx.tx_id).c_str());
     commit_tx(b);
     // The router hears of a commit decided here once it is on disk (a
@@ -1538,6 +1545,14 @@ void crm_backend::abort_tkb(crm_tx_kr_block* t, uint32_t reason) {
 
 void crm_backend::commit_tx(crm_be_tx_block* b) {
   crmbe_set_betb_state(b, crm_bts_commit);
+  // (Its parts that vote on the way are told with the others, below.)
+  crm_be_tx_block* const outer = committing_;
+  committing_ = b;
+  struct Restore {
+    crm_be_tx_block*& at;
+    crm_be_tx_block* was;
+    ~Restore() { at = was; }
+  } restore{committing_, outer};
   if (answerer_)
     for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_commit);
   bool committed_unserved = false;

@@ -388,12 +388,14 @@ qbx_status_t crm_ncf_evt_tr_processing(int32_t, int32_t evtcod, void* data, int3
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
   if (!cbd.p_fdb) return QBX_STS_OK;
+  // Every event of a facility is counted, one without its node too (a
+  // node that is not there is not this node, and has no blocks).
   if (evtcod == ncf_ev_fac_loss || evtcod == ncf_ev_tr_removed) {
     g_router.facility_gone(evtcod, cbd.p_fdb, cbd.p_ndb);
-  } else if (!cbd.p_ndb) {
-    return QBX_STS_OK;
   } else if (evtcod == ncf_ev_fac_gain || evtcod == ncf_ev_tr_added) {
     if (g_router.facility_or_router_gained(evtcod, cbd.p_fdb, cbd.p_ndb)) crmtr_forget_done_txs(kSbs, kEvForgetScan, nullptr, 0);
+  } else if (!cbd.p_ndb) {
+    ++crm_router::counters(cbd.p_fdb).ncf_events_rcvd;
   } else {
     g_router.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
   }
@@ -416,7 +418,13 @@ qbx_status_t crm_ncf_evt_be_processing(int32_t, int32_t evtcod, void* data, int3
   ncf_cbd_t cbd;
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb && cbd.p_ndb) g_backend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  if (!cbd.p_fdb) return QBX_STS_OK;
+  // Every event of a facility is counted; a router lost or gained is
+  // acted on only with its node.
+  if (cbd.p_ndb || evtcod == ncf_ev_fac_loss || evtcod == ncf_ev_be_removed)
+    g_backend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  else
+    ++crm_backend::counters(cbd.p_fdb).ncf_events_rcvd;
   return QBX_STS_OK;
 }
 

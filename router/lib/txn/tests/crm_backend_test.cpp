@@ -4145,6 +4145,46 @@ TEST_P(CrmShadowJournal, ARoutersCommitCommitsAPartWhoseVoteIsOnItsWayToDisk) {
   EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
 }
 
+// The router's commit reaches a part whose vote record is still on its way
+// to disk, on a shadow secondary (which votes on the primary's number) and
+// on an unshadowed key range (where the backend could decide alone): the
+// router hears the part's state once the record is there, and not before;
+// the commit is not carried out a second time (its server is told once).
+TEST_F(CrmShadowJournal, ACommittedPartTellsTheRouterItsStateOnceItsVoteIsOnDisk) {
+  struct Case {
+    const char* name;
+    uint32_t kr_state;
+  };
+  const Case cases[] = {{"shadow secondary", crm_krs_sec_act}, {"unshadowed", crm_krs_active}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t tx = static_cast<uint8_t>(&c - cases + 1);
+    be_.set_kr_state(kKr, kFac, c.kr_state, nullptr);
+    Enq(1, 1, "m", tx);
+    Vreq(1, tx);
+    if (c.kr_state == crm_krs_sec_act) PriVote(tx, 4);
+    const uint32_t ch = ServerOf(tx);
+    ASSERT_NE(ch, 0u);
+    if (c.kr_state != crm_krs_sec_act) be_.accept_from_server(Sr(tx, ch));
+    ASSERT_TRUE(jnl_.Waiting());
+    Commit(tx);
+    ASSERT_EQ(Block(tx)->state, crm_bts_commit);
+    port_.sent.clear();
+    if (c.kr_state == crm_krs_sec_act) be_.accept_from_server(Sr(tx, ch));
+    EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "no vote before its record is on disk";
+    while (jnl_.Waiting()) jnl_.Flush(be_);
+    ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+    EXPECT_EQ(port_.sent.back().second, kTr);
+    EXPECT_EQ(LastVote(tx).state, crm_tkj_commit);
+    EXPECT_EQ(Sent(tx, 7), 1u) << "the server is told once";
+    EXPECT_EQ(Tkb(tx)->jnl_state, crm_tkj_commit);
+    be_.ack_from_server(Sr(tx, ch));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    while (jnl_.Waiting()) jnl_.Flush(be_);
+    EXPECT_EQ(Block(tx), nullptr);
+  }
+}
+
 // A part whose vote record is on its way to disk has not voted yet, on a
 // shadow secondary too: another part of the transaction that votes then
 // leaves the transaction's vote incomplete, and the router hears of both
@@ -5158,6 +5198,35 @@ TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
   EXPECT_EQ(crm_the_backend().nr_scans(), before + 1);
   crm_remove_server(5150, 3);
   EXPECT_EQ(crm_the_backend().find_krb(0x01000042), nullptr);
+}
+
+// Every configuration event of a facility that reaches the engine's router
+// or backend is counted, one that names no node too (it is acted on only
+// where it needs none).
+TEST(CrmEngine, EveryConfigurationEventOfAFacilityIsCounted) {
+  router_test::StartKernel();
+  crm_startup();
+  struct Case {
+    int32_t event;
+    const char* name;
+    uint32_t counted;  // by the roles that hear it
+  };
+  const Case cases[] = {
+      {ncf_ev_rtr_fe_loss, "router lost a frontend", 1},  {ncf_ev_rtr_be_loss, "router lost a backend", 1},
+      {ncf_ev_rtr_be_gain, "router gained a backend", 1}, {ncf_ev_fac_gain, "facility gained", 1},
+      {ncf_ev_tr_added, "router added", 1},               {ncf_ev_tr_removed, "router deleted", 1},
+      {ncf_ev_be_rtr_loss, "backend lost a router", 1},   {ncf_ev_be_rtr_gain, "backend gained a router", 1},
+      {ncf_ev_be_removed, "backend deleted", 1},          {ncf_ev_fac_loss, "facility lost (every role)", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static ncf_fdb_t fac;
+    fac = ncf_fdb_t{};
+    ncf_cbd_t cbd{nullptr, &fac};
+    evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
+    ASSERT_EQ(evt_dispatch(), QBX_STS_OK);
+    EXPECT_EQ(fac.fdb_cn_crm_ncf_events_rcvd, c.counted);
+  }
 }
 
 // The engine's answerer of recovery queries knows the key ranges of this
