@@ -1,5 +1,7 @@
 #include "design/builder/appservices/maintenance_form.h"
 
+#include <algorithm>
+
 #include "design/builder/appservices/app_state.h"
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
@@ -37,5 +39,27 @@ void KeepBoxUpperCase(Box& box) {
 
 void KeepUpperCase(platform::forms::TextBox& box) { KeepBoxUpperCase(box); }
 void KeepUpperCase(platform::forms::ComboBox& box) { KeepBoxUpperCase(box); }
+
+void LayRoundButtons(forms::Form& form, forms::Label& area, const std::vector<const forms::Control*>& buttons,
+                     forms::Twips rim) {
+  const forms::Twips width = form.ScaleWidth(), height = form.ScaleHeight();
+  auto shown = [](const forms::Control* c) {
+    for (; c; c = c->container())
+      if (!c->Visible()) return false;
+    return true;
+  };
+  forms::Twips top = height, bottom = 0;
+  for (const forms::Control* b : buttons) {
+    const forms::Twips l = b->FormLeft(), t = b->FormTop();
+    if (!shown(b) || l >= width || t >= height || l + b->Width <= 0 || t + b->Height <= 0) continue;
+    top = std::min(top, t);
+    bottom = std::max(bottom, t + b->Height);
+  }
+  if (bottom <= top || width <= 2 * rim) return;
+  top = std::max<forms::Twips>(0, top - rim);
+  bottom = std::min(height, bottom + rim);
+  area.Move(rim, top, width - 2 * rim, bottom - top);
+  area.ZOrder(forms::vbSendToBack);
+}
 
 }  // namespace appservices

@@ -59,4 +59,14 @@ class MaintenanceForm : public platform::forms::Form {
 void KeepUpperCase(platform::forms::TextBox& box);
 void KeepUpperCase(platform::forms::ComboBox& box);
 
+// Lays the area round a window's buttons (its label t_com_surrounding)
+// beneath them, across the strip of the window's client area that holds
+// those of `buttons` that are shown in it: from `rim` twips above the
+// highest to `rim` below the lowest, and from `rim` within the area's left
+// edge to `rim` within its right one. The pointer finds it beside and
+// between the buttons, and the buttons and all else in front where they are.
+// A window lays it once its client size and its shown buttons are set.
+void LayRoundButtons(platform::forms::Form& form, platform::forms::Label& area,
+                     const std::vector<const platform::forms::Control*>& buttons, platform::forms::Twips rim);
+
 }  // namespace appservices

@@ -278,9 +278,7 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_help.Move(11250, 2900, 375, 375);
   com_close.Picture = forms::LoadPicture("close");
   com_help.Picture = forms::LoadPicture("help");
-  // The area round the buttons, beneath them.
-  t_com_surrounding.Move(30, 2850, 11730, 520);
-  t_com_surrounding.ZOrder(forms::vbSendToBack);
+  LayRoundButtons(*this, t_com_surrounding, {&com_return_value, &com_skip_value, &com_helpF1, &com_close, &com_help}, 45);
   // The hidden buttons lie outside the client area.
   int hidden_top = 0;
   for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {

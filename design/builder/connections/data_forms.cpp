@@ -390,6 +390,8 @@ DataForm::DataForm(const DataSide& side, int slot)
       for (int c = 0; c < grd_send.Cols(); ++c) grd_send.SetTextMatrix(r, c, "");
     for (int c = 0; c < grd_rec.Cols(); ++c) grd_rec.SetTextMatrix(1, c, "");
     SetClientSize(9450, 4080);
+    appservices::LayRoundButtons(*this, t_com_surrounding,
+                                 {&pan_comm_1, &pan_comm_2, &com_return_value, &com_close, &com_help}, 45);
     DataFormSupport& s = SupportOf(side_);
     const std::string caller_caption = s.opener_caption;
     if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {

@@ -40,7 +40,8 @@ class DataForm : public appservices::MaintenanceForm {
   platform::forms::Panel3D PanelSendModule{this, "PanelSendModule"}, PanelRecModule{this, "PanelRecModule"},
       PanelSendBblock{this, "PanelSendBblock"}, PanelRecBblock{this, "PanelRecBblock"},
       panel_grd_send{this, "panel_grd_send"}, panel_grd_rec{this, "panel_grd_rec"}, pan_comm_1{this, "pan_comm_1"},
-      pan_comm_2{this, "pan_comm_2"}, com_guide{this, "com_guide"}, t_com_surrounding{this, "t_com_surrounding"};
+      pan_comm_2{this, "pan_comm_2"}, com_guide{this, "com_guide"};
+  platform::forms::Label t_com_surrounding{this, "t_com_surrounding"};
   platform::forms::Grid grd_send{this, "grd_send"}, grd_rec{this, "grd_rec"};
   platform::forms::CommandButton ComFindSendCols{this, "ComFindSendCols"}, ComFindRecCols{this, "ComFindRecCols"},
       ComFindSendCols_alt{this, "ComFindSendCols_alt"}, ComFindRecCols_alt{this, "ComFindRecCols_alt"},

@@ -818,6 +818,7 @@ void frmma_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   f.ComGen_alt.SetEnabled(full);
   f.ComGen.SetEnabled(!full);
   f.SetClientSize(9500, 5165);
+  appservices::LayRoundButtons(f, f.t_com_surrounding, {&f.pan_comm_1, &f.pan_comm_2}, 45);
   f.Icon = forms::LoadPicture("img_min_des");
   if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
     f.Caption = caller_caption + ", (Define Form)";

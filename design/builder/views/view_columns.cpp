@@ -635,6 +635,8 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
   f.com_close.TabStop = full;
   f.com_save.TabStop = full;
   f.SetClientSize(9500, full ? 5165 : 4700);
+  appservices::LayRoundButtons(f, f.t_com_surrounding, {&f.ComAttr, &f.ComRelTables, &f.pan_comm_1, &f.pan_comm_2, &f.com_guide},
+                               45);
   if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
     f.Caption = caller_caption + ", (View Columns)";
     if (caller_form) f.Move(caller_form->Left + 240, caller_form->Top + 240);

@@ -86,7 +86,8 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
     {"guide_form*", "t_*", "*", "the captions of the related workflow diagram on their objects"},
     {"guide_form*", "line_*", "line_*", "the lines of the related workflow diagram meet at the objects that they join"},
     {"guide_form*", "frame_border", "*", "the thin rectangle that frames the related workflow diagram"},
-    {"*rt_bB", "t_com_surrounding", "*", "the area round the Related Tables window's buttons lies beneath them"},
+    {"*", "t_com_surrounding", "*",
+     "the area round a window's buttons (Related Tables, Define Form, View Columns, the data forms) lies beneath them"},
     {"tfkat_ub", "lblErrorMessage", "panErrorMessage",
      "the error message's label reaches into the top edge of its field's panel, as the window's design places them"},
 });

@@ -4,6 +4,7 @@
 // user's change, and the delivered data form opened from the manager.
 #include <gtest/gtest.h>
 
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/connections/connection.h"
@@ -341,6 +342,36 @@ TEST_F(ConnectionFormTest, ReturningDataStatusTexts) {
       .Check([&] { EXPECT_EQ(design::StatusBarInfo(), own()); })
       .Do("close", [] { Retu().com_skip_value.UserClick(); });
   Start(user);
+}
+
+// The data forms' area round their buttons lies beneath the row of
+// buttons in front and the image buttons beside it, within the window, with
+// either row of the command-button option.
+TEST_F(ConnectionFormTest, DataFormsAreaRoundTheButtonsLiesBeneathThem) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* option : {"Y", "N"}) {
+    user.Do(std::string("open with ") + option,
+            [option] {
+              appservices::gVsCommandButtonsMtab = option;
+              appservices::gVsCurrModule = "CUSTMAS";
+              appservices::gVsCurrBuildBlock = "M_TAB";
+              dtrma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                                &project_manager::design_tviews());
+            })
+        .Check([option] {
+          SCOPED_TRACE(option);
+          DataForm& f = Retu();
+          appservices::testing::ExpectRoundButtons(
+              f, f.t_com_surrounding,
+              {&f.pan_comm_1, &f.pan_comm_2, &f.ComFindSendCols, &f.com_save, &f.com_return_value, &f.com_close,
+               &f.com_help});
+        })
+        .Do("close", [] { Retu().com_close.UserClick(); });
+  }
+  user.Do("option back", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
 }
 
 // Three connection windows, the second closed: the next one opens in its

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/find/finders.h"
@@ -459,6 +460,32 @@ TEST_F(DefineFormTest, RelatedTablesGridPanelsButtonAreaAndWholeRows) {
       .AnswerStartingWith(vbYes, "Can not remove table COMPANY.")
       .Check([&] { whole("<<"); })
       .Do("cancel", [] { frmrt_bB()->com_skip_value.UserClick(); });
+  Start(user);
+}
+
+// The area round the command buttons lies beneath the row in front, within
+// the window, with either row of the command-button option: the pointer
+// finds it over the row's edge and on the buttons finds the buttons.
+TEST_F(DefineFormTest, TheAreaRoundTheButtonsLiesBeneathTheRowInFront) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const char* option : {"Y", "N"}) {
+    user.Do(std::string("open with ") + option,
+            [option] {
+              appservices::gVsCurrModule = "CUSTMAS";
+              appservices::gVsCurrBuildBlock = "M_TAB";
+              appservices::gVsCommandButtonsMtab = option;
+              frmma_bs_OpenForm("DM_DETAILS/CUSTMAS/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+            })
+        .Check([option] {
+          SCOPED_TRACE(option);
+          DefineForm& f = Def();
+          appservices::testing::ExpectRoundButtons(
+              f, f.t_com_surrounding, {&f.pan_comm_1, &f.pan_comm_2, &f.ComGen, &f.ComGen_alt, &f.com_save, &f.com_close});
+        })
+        .Do("close", [] { Def().com_escape.UserClick(); });
+  }
+  user.Do("option back", [] { appservices::gVsCommandButtonsMtab = "Y"; });
   Start(user);
 }
 

@@ -4,6 +4,9 @@
 // Manager opens, with the Related Tables and Attributes windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -48,6 +51,23 @@ class ViewFormTest : public module_parts::testing::KivrodBuilderTest {
     return user.Check([] { appservices::gVsProject = "ORDERS"; })
         .Menu(frame->M("dictionary_menu"))
         .Menu(frame->M("vwtma_m_item"));
+  }
+  // A new view typed as `typed` on RESERVATION, saved; its node `view`
+  // then stands selected in the Dictionary Manager's details.
+  forms::ScriptedUser& NewReservationView(forms::ScriptedUser& user, const std::string& typed, const std::string& view,
+                                          std::function<void()> before_node = {}) {
+    NewView(user).Type(typed).Tab();
+    return user.Do("base table", [&] { Form().bas__table_name.SetFocus(); })
+        .Type("RESERVATION")
+        .Tab()
+        .Do("save", [&] { Form().com_save.UserClick(); })
+        .Do("the view's node", [view, before_node] {
+          if (before_node) before_node();
+          auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+          tree.Clear();
+          tree.Add("View#" + view, view);
+          tree.SetSelectedItem(&tree.Item("View#" + view));
+        });
   }
   static ViewForm& Form(int n = 0) { return vwtma_mB(n); }
   static const appservices::FormInstanceState& State(int n = 0) { return vwtma_ms().State(n); }
@@ -682,25 +702,43 @@ TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
   Start(user);
 }
 
+// The View Columns window's area round its command buttons lies beneath
+// Attributes, Related Tables and the row of buttons in front, within the
+// window, with either row of the command-button option.
+TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewReservationView(user, "res_a", "RES_A");
+  for (const char* option : {"Y", "N"}) {
+    user.Do(std::string("option ") + option, [option] { appservices::gVsCommandButtonsMtab = option; })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("dictvcols_m"))
+        .Check([option] {
+          SCOPED_TRACE(option);
+          ViewColumnsForm& c = Columns();
+          appservices::testing::ExpectRoundButtons(
+              c, c.t_com_surrounding,
+              {&c.ComAttr, &c.ComRelTables, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save, &c.com_close,
+               &c.com_guide});
+        })
+        .Do("close", [&] { Columns().com_escape.UserClick(); });
+  }
+  user.Do("option back", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
 // The View Columns window: a view used by another view is not changed; the
 // key columns of the base table stay when all columns leave; unsaved moves
 // are asked about on closing; a related table with included columns stays.
 TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  NewView(user).Type("res_k").Tab();
-  user.Do("base table", [&] { Form().bas__table_name.SetFocus(); })
-      .Type("RESERVATION")
-      .Tab()
-      .Do("save", [&] { Form().com_save.UserClick(); })
-      .Do("used by another view", [&] {
-        Query("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES "
-              "('OTHER', 'RES_K', 'RESERVATION_ID', 'R_ID')");
-        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
-        tree.Clear();
-        tree.Add("View#RES_K", "RES_K");
-        tree.SetSelectedItem(&tree.Item("View#RES_K"));
-      })
+  // Used by another view.
+  NewReservationView(user, "res_k", "RES_K", [this] {
+    Query("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES "
+          "('OTHER', 'RES_K', 'RESERVATION_ID', 'R_ID')");
+  })
       .Menu(frame->M("dictionary_menu"))
       .Menu(frame->M("dictvcols_m"))
       .Do(">>", [&] { Columns().ComMoveAll1.UserClick(); })
