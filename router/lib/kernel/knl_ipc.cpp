@@ -825,9 +825,8 @@ static bool AcceptOne(knl_handle_t* lis) {
   }
   knl_handle_t* h = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
-  if (knl_io_event_mode()) h->event = h;
-  ++env_node_counters.knlnet_active_sockets;
   h->sd = s;
+  knl_net_take_socket(h, s);
   bool local = g_protocol == 1   ? peer.ss_family == AF_UNIX
                : g_protocol == 2 ? VnpPeerIsLocal(peer)
                                  : peer.ss_family == AF_INET && PeerIsLocal(*reinterpret_cast<sockaddr_in*>(&peer));

@@ -151,6 +151,9 @@ extern int32_t g_net_transports[3];
 extern int tcp_enabled;
 extern int vnp_enabled;
 extern char g_knlnet_hostname[256];
+// The socket library's description, as the network layer loaded it (empty
+// before).
+extern char g_knlws_description[257];
 // The local VNXnet node name; empty when VNXnet is not in use.
 extern char g_knlnet_local_name[256];
 // The local VNXnet node's entry: its name and address, as discovery found
@@ -188,6 +191,9 @@ qbx_status_t knl_net_init_vnp(knl_handle_t* io_han);
 // Opens a socket for a handle (virtual socket, event registration in event
 // mode, counting): the socket or -1.
 int knl_net_open_socket(knl_handle_t* io_han, int family, int type, int protocol);
+// A socket a handle got otherwise (an accept): the event registration in
+// event mode, counting and the trace line, as for a socket opened.
+void knl_net_take_socket(knl_handle_t* io_han, int sd);
 void knl_net_tcp_nodelay(int sd);
 void knl_net_set_buf(int sd);
 int knl_net_nonblock(int sd);

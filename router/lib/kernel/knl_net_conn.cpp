@@ -105,8 +105,7 @@ int knl_net_connect_ind_tcp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) 
   int s = knl_ws.accept_hs(lis->sd, &peer, &len);
   if (s < 0) return -1;
   std::memcpy(h->partner, &peer, sizeof h->partner);
-  if (knl_io_event_mode()) h->event = h;
-  ++env_node_counters.knlnet_active_sockets;
+  knl_net_take_socket(h, s);
   knl_net_set_buf(s);
   knl_net_tcp_nodelay(s);
   *cnct_data = 1;
@@ -120,8 +119,7 @@ int knl_net_connect_ind_vnp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) 
   int s = knl_ws.accept_hs(lis->sd, &peer, &len);
   if (s < 0) return -1;
   std::memcpy(h->vnp_partner, &peer, sizeof h->vnp_partner);
-  if (knl_io_event_mode()) h->event = h;
-  ++env_node_counters.knlnet_active_sockets;
+  knl_net_take_socket(h, s);
   knl_net_pth_nonblock(s);
   knl_vnp_optdata_t d = {};
   unsigned dlen = sizeof d;

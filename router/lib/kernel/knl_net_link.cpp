@@ -67,6 +67,7 @@ int32_t g_net_transports[3] = {2, 1, 0};
 int tcp_enabled = 1;
 int vnp_enabled = 0;
 char g_knlnet_hostname[256] = "";
+char g_knlws_description[257] = "";
 char g_knlnet_local_name[256] = "";
 uint8_t g_knlnet_local_addr[20];
 knl_vnp_nodeent_t g_knlnet_nodeent;
@@ -294,10 +295,14 @@ int knl_net_open_socket(knl_handle_t* h, int family, int type, int protocol) {
   if (!h->vsocket) h->vsocket = knl_alloc_vsocket(event_mode ? 6 : 3);
   int s = knl_ws.socket_hs(family, type, protocol);
   if (s < 0) return -1;
-  if (event_mode) h->event = h;
+  knl_net_take_socket(h, s);
+  return s;
+}
+
+void knl_net_take_socket(knl_handle_t* h, int s) {
+  if (knl_io_event_mode()) h->event = h;
   ++env_node_counters.knlnet_active_sockets;
   NET_TRACE("NET: %d KNL_NET_CREATE_SOCKET event 0x%x", s, h->event ? 1u : 0u);
-  return s;
 }
 
 void knlnet__log_link_loss(const char* operation, const char* node, int len) {
@@ -783,7 +788,9 @@ qbx_status_t knl_net_init_vnp(knl_handle_t* h) {
     return KNL_STS_REFUSED;
   }
   h->sd = s;
-  ERR_TRACE(env_sbs_knl, "NET: %d VNXnet listener socket, object %d name %s", s, a.objnum, a.objname);
+  // The address's name field is not terminated when the name fills it.
+  ERR_TRACE(env_sbs_knl, "NET: %d VNXnet listener socket, object %d name %.*s", s, a.objnum,
+            static_cast<int>(a.objnamel), a.objname);
   if (knl_ws.bind_hs(s, &a, sizeof a) != 0) {
     knl_net_log_winsock_error("bind", __FILE__, __LINE__);
     knl_net_closesocket(h);
@@ -838,7 +845,8 @@ void knl_net_first_call(void) {
   env_node_counters.knlws_versionrequested = 0x0202;
   env_node_counters.knlws_wversion = 0x0202;
   env_node_counters.knlws_whighversion = 0x0202;
-  ERR_TRACE(env_sbs_knl, "NET:loaded %s", "POSIX sockets");
+  std::snprintf(g_knlws_description, sizeof g_knlws_description, "%s", "POSIX sockets");
+  ERR_TRACE(env_sbs_knl, "NET:loaded %s", g_knlws_description);
   if (cif_state != 0 && cif_state != 4) {
     ERR_TRACE(env_sbs_knl, "NET:knl_net_init_aux_transports");
     bool names_vnp = g_net_transports[0] == 1 || g_net_transports[1] == 1;

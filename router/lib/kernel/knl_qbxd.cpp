@@ -162,9 +162,9 @@ int knlnet_qbxd_accept_sync(int s) {
     return 0;
   }
   knl_handle_t* h = knl_net_create_handle("QBXD", 0, 0, KNL_NET_NO_SBS, nullptr);
-  h->sd = c;
-  ++env_node_counters.knlnet_active_sockets;
   h->vsocket = knl_alloc_vsocket(3);
+  h->sd = c;
+  knl_net_take_socket(h, c);
   RequestLog log;
   char request[kRequestMax + 1] = "";
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_client_timeout_ms);

@@ -192,7 +192,7 @@ void WriteDump(const char* dump_text) {
   k.s("knlws_versionrequested       : 0x").x(c.knlws_versionrequested, 1, false).s("\n");
   k.s("knlws_wversion               : 0x").x(c.knlws_wversion, 1, false).s("\n");
   k.s("knlws_whighversion           : 0x").x(c.knlws_whighversion, 1, false).s("\n");
-  k.s("knlws_description            : ").n("", 96).s("\n");
+  k.s("knlws_description            : ").n(g_knlws_description, 96).s("\n");
   k.s("knlnet_vnp_enabled           : ").d(c.knlnet_vnp_enabled).s("\n");
   k.s("knlnet_tcp_enabled           : ").d(c.knlnet_tcp_enabled).s("\n");
   k.s("knlnet_active_sockets        : ").d(c.knlnet_active_sockets).s("\t");

@@ -119,6 +119,9 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   gethostname(host, sizeof host - 1);
   EXPECT_NE(dump.find(std::string("knlnet_hostname              : ") + host + "\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
+  // The socket library's description, as its loading traced it.
+  EXPECT_NE(dump.find("\nknlws_description            : POSIX sockets\nknlnet_vnp_enabled "), std::string::npos)
+      << dump;
   EXPECT_NE(dump.find("\n\nMost recent trace messages:\n\n"), std::string::npos);
   // The trace points passed, with their values.
   EXPECT_NE(dump.find("\non the way to the fault: 3 of three\n", dump.find("Most recent trace")), std::string::npos)

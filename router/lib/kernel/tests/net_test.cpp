@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/command/cif.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -1706,6 +1707,201 @@ int VnxFullStreamListenerChecks(void*) {
 TEST(VnxnetStandIn, AStreamConnectToAFullListenerEndsWithinItsBound) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(VnxFullStreamListenerChecks, nullptr), 0);
+}
+
+// The trace ring's lines that hold `text`, oldest first.
+std::vector<std::string> TracedLines(const std::string& text) {
+  std::vector<std::string> ring, out;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  for (const std::string& line : ring)
+    if (line.find(text) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+// A socket an accept gives is traced as every socket made for a handle is,
+// with its number and event registration, and counted among the active
+// sockets.
+int AcceptTraceChecks(void*) {
+  Listen();
+  CHECK(knl_net_create_object("ACCTRACE", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ACCTRACE", value, sizeof value);
+  g_got.clear();
+  const int active = env_node_counters.knlnet_active_sockets;
+  const int s = RawPartner(static_cast<unsigned>(std::atoi(value)));
+  CHECK(s >= 0);
+  SendFrame(s, "cd");
+  CHECK(router_test::Pump([] { return Has(1); }, 10));
+  const knl_handle_t* link = Find(1)->e.knlhdl.io_han;
+  CHECK(link && link->sd >= 0);
+  CHECK(env_node_counters.knlnet_active_sockets == active + 1);
+  const std::vector<std::string> made = TracedLines(" KNL_NET_CREATE_SOCKET event 0x");
+  CHECK(!made.empty());
+  const std::string want = "NET: " + std::to_string(link->sd) + " KNL_NET_CREATE_SOCKET event 0x0";
+  if (made.back().find(want) == std::string::npos) {
+    std::fprintf(stderr, "last socket traced: %s, accepted: %d\n", made.back().c_str(), link->sd);
+    return 1;
+  }
+  close(s);
+  knl_net_delete_object("ACCTRACE", 11, kSbs, nullptr);
+  router_test::Pump([] { return Has(11); }, 5);
+  return 0;
+}
+
+TEST(NetworkLinks, AnAcceptedSocketIsTracedAndCountedAsEverySocketMade) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(AcceptTraceChecks, nullptr), 0);
+}
+
+// A VNXnet listener's trace names its object: a name that fills the
+// address's 16-byte field whole, and no byte behind it.
+int VnxListenerTraceChecks(void*) {
+  vnp_enabled = 1;
+  knl_ws_load();
+  knl_ws.socket_hs = [](int, int, int) { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0); };
+  knl_ws.bind_hs = [](int, const void*, unsigned) { return 0; };
+  knl_ws.listen_hs = [](int, int) { return 0; };
+  knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  int faults = 0, bit = 1;
+  for (const char* name : {"ABCDEFGHIJKLMNOP", "short", "ABCDEFGHIJKLMNOPQRST"}) {
+    knl_handle_t* h = knl_net_create_handle(name, 0, 0, KNL_NET_NO_SBS, nullptr);
+    if (knl_net_init_vnp(h) != QBX_STS_OK) faults |= bit;
+    std::string upper = std::string(name).substr(0, 16);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::string> lines = TracedLines(" VNXnet listener socket, object 0 name ");
+    const std::string want = "NET: " + std::to_string(h->sd) + " VNXnet listener socket, object 0 name " + upper;
+    if (lines.empty() || lines.back().size() < want.size() ||
+        lines.back().compare(lines.back().size() - want.size(), want.size(), want) != 0)
+      faults |= bit;
+    knl_net_closesocket(h);
+    knl_net_delete_handle(h);
+    bit <<= 1;
+  }
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, AVnxnetListenersTraceNamesItsWholeObjectNameAndNoMore) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(VnxListenerTraceChecks, nullptr), 0);
+}
+
+// The network layer's first call under the settings of a process: the base
+// port, the transport preference, VNXnet and the I/O poll mode by role.
+struct FirstCallRow {
+  const char* pref;  // QBX_PREF_PROT, or null when unset
+  const char* net_port;  // NET_PORT, or null when unset
+  int role;
+  bool provider;      // the VNXnet provider is there
+  bool ws2_events;    // QBX_USE_WINSOCK2_EVENTS set
+  int32_t transports[3];
+  uint16_t base;
+  int tcp, vnp, event_mode;
+  const char* stop;   // the orderly stop's text, or null
+};
+
+int FirstCallChecks(void* arg) {
+  const FirstCallRow& r = *static_cast<const FirstCallRow*>(arg);
+  const platform::testing::TempDir folder;
+  for (const char* name : {"QBX_PREF_PROT", "NET_PORT", "QBX_VNXNET_DIR", "QBX_USE_WINSOCK2_EVENTS", "QBXOBJ"})
+    unsetenv(name);
+  if (r.pref) setenv("QBX_PREF_PROT", r.pref, 1);
+  if (r.net_port) setenv("NET_PORT", r.net_port, 1);
+  if (r.provider) setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  if (r.ws2_events) setenv("QBX_USE_WINSOCK2_EVENTS", "1", 1);
+  knl_io_use_event_mode(0);
+  cif_state = r.role;
+  std::string stopped;
+  try {
+    knl_net_first_call();
+  } catch (const router_test::KnlFatal& e) {
+    stopped = e.what();
+  }
+  cif_state = 0;
+  int faults = 0;
+  if (stopped != (r.stop ? r.stop : "")) faults |= 1;
+  if (r.stop) return faults;
+  if (!std::equal(r.transports, r.transports + 3, g_net_transports)) faults |= 2;
+  if (net_qbx_port != r.base) faults |= 4;
+  if (tcp_enabled != r.tcp || vnp_enabled != r.vnp) faults |= 8;
+  if (knl_io_event_mode() != r.event_mode ||
+      env_node_counters.knlws_using_ws2_events != static_cast<uint16_t>(r.event_mode))
+    faults |= 16;
+  // An object's TCP listener tries the base port + 1 first.
+  static uint32_t first_port;
+  first_port = 0;
+  knl_ws.bind_hs = [](int, const void* a, unsigned) {
+    if (!first_port) first_port = ntohs(static_cast<const sockaddr_in*>(a)->sin_port);
+    return 0;
+  };
+  knl_ws.listen_hs = [](int, int) { return 0; };
+  knl_handle_t* h = knl_net_create_handle("FIRSTCALL", 0, 0, KNL_NET_NO_SBS, nullptr);
+  if (knl_net_init_tcp_inet(h) != QBX_STS_OK || first_port != r.base + 1u) faults |= 32;
+  knl_net_closesocket(h);
+  knl_net_delete_handle(h);
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkStart, TheFirstCallTakesThePortThePreferenceAndTheModeFromTheProcess) {
+  router_test::StartKernel();
+  const char* const kStop = "Neither TCP/IP nor VNXnet enabled, check your network setup";
+  const FirstCallRow rows[] = {
+      {nullptr, nullptr, 3, false, false, {2, 1, 0}, 46000, 1, 0, 0, nullptr},
+      {nullptr, "", 3, false, false, {2, 1, 0}, 50000, 1, 0, 0, nullptr},
+      {"QBX_TCP_FIRST", "any text", 0, false, false, {2, 1, 0}, 50000, 1, 0, 0, nullptr},
+      {"QBX_TCP_ONLY", nullptr, 3, true, false, {2, 0, 0}, 46000, 1, 0, 0, nullptr},
+      {"qbx_vnp_first", nullptr, 3, true, false, {1, 2, 0}, 46000, 1, 1, 1, nullptr},
+      {"QBX_VNP_ONLY", nullptr, 3, true, false, {1, 0, 0}, 46000, 0, 1, 1, nullptr},
+      {"QBX_TCP_FRIST", nullptr, 3, true, false, {2, 0, 0}, 46000, 1, 0, 0, nullptr},
+      {"QBX_TCP_ONLY", nullptr, 3, false, true, {2, 0, 0}, 46000, 1, 0, 1, nullptr},
+      // An application never looks for VNXnet and stays in the select mode.
+      {"QBX_VNP_FIRST", nullptr, 0, true, true, {1, 2, 0}, 46000, 1, 0, 0, nullptr},
+      // The network daemon neither.
+      {"QBX_VNP_FIRST", nullptr, 4, true, false, {1, 2, 0}, 46000, 1, 0, 0, nullptr},
+      {"QBX_VNP_ONLY", nullptr, 3, false, false, {1, 0, 0}, 46000, 0, 0, 0, kStop},
+      {"QBX_VNP_ONLY", nullptr, 0, false, false, {1, 0, 0}, 46000, 0, 0, 0, nullptr},
+  };
+  for (const FirstCallRow& r : rows)
+    EXPECT_EQ(router_test::RunInChild(FirstCallChecks, const_cast<FirstCallRow*>(&r)), 0)
+        << (r.pref ? r.pref : "(unset)") << " NET_PORT " << (r.net_port ? r.net_port : "(unset)") << " role "
+        << r.role << (r.provider ? " with VNXnet" : "");
+}
+
+// Socket options that cannot be set: no-delay writes its line each time;
+// each buffer size writes its line once in the process, and every failure
+// is traced.
+int SocketOptionChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 2;
+  knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) {
+    errno = ENOBUFS;
+    return -1;
+  };
+  for (int i = 0; i < 2; ++i) {
+    knl_net_set_buf(3);
+    knl_net_tcp_nodelay(3);
+  }
+  knl_ws_load();
+  const std::string text = log.Text();
+  auto count = [&text](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string snd = "setsockopt(SO_SNDBUF 65536) errno " + std::to_string(ENOBUFS) + " " + std::strerror(ENOBUFS);
+  const std::string rcv = "setsockopt(SO_RCVBUF 65536) errno " + std::to_string(ENOBUFS) + " " + std::strerror(ENOBUFS);
+  int faults = 0;
+  if (count(snd) != 1) faults |= 1;
+  if (count(rcv) != 1) faults |= 2;
+  if (count("Set socket TCP_NODELAY \n") != 2) faults |= 4;
+  if (TracedLines(snd).size() < 2 || TracedLines(rcv).size() < 2) faults |= 8;
+  return faults;
+}
+
+TEST(NetworkStart, ABufferSizeThatCannotBeSetIsLoggedOncePerOption) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(SocketOptionChecks, nullptr), 0);
 }
 
 TEST(VnxnetStandIn, AcceptWaitingForASilentPeerHoldsNoOtherSocketCall) {
