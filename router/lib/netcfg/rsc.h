@@ -283,6 +283,14 @@ qbx_status_t rsc_startup(void);
 // The conversion routine of the routing dispatch code for what older peers
 // send: the message in the current form in p_msgout, its length in
 // *plen_out (in: the room there).
+// The conversion routine of routing messages for older peers, as the query
+// manager calls it for the first older peer of each form in a query: the
+// older form of the message (network byte order) in that peer's byte
+// order in p_msgout, its length in *plen_out (in: the room there). A
+// message without an older form is refused (not sent to older peers); a
+// type that is no routing message's is the caller's fault and stops.
+qbx_status_t rsc__cnv_to_v2(ncf_ndb_t* p_ndb, void* q_parm, int pdtype, const void* p_msg, uint32_t len_in,
+                            void* p_msgout, uint32_t* plen_out);
 qbx_status_t rsc__cnv_from_v2(ncf_ndb_t* p_ndb, const void* p_msg, uint32_t len_in, void* p_msgout, uint32_t* plen_out,
                               void* user_parameter);
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
