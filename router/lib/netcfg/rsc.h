@@ -279,11 +279,19 @@ qbx_status_t rsc_cnv_from_v2(const uint8_t* msg, uint32_t len, bool big, std::ve
 // --- Life in the engine ----------------------------------------------------
 // Returns the status of the journal declaration.
 qbx_status_t rsc_startup(void);
-// The query handler of dispatch code 15 (also for the fuzz target).
+// The conversion routine of routing messages for older peers, as the query
+// manager calls it for the first older peer of each form in a query: the
+// older form of the message (network byte order) in that peer's byte
+// order in p_msgout, its length in *plen_out (in: the room there). A
+// message without an older form is refused (not sent to older peers); a
+// type that is no routing message's is the caller's fault and stops.
+qbx_status_t rsc__cnv_to_v2(ncf_ndb_t* p_ndb, void* q_parm, int pdtype, const void* p_msg, uint32_t len_in,
+                            void* p_msgout, uint32_t* plen_out);
 // The conversion routine of the routing dispatch code for what older peers
 // send: the message in the current form in p_msgout, its length in
 // *plen_out (in: the room there).
 qbx_status_t rsc__cnv_from_v2(ncf_ndb_t* p_ndb, const void* p_msg, uint32_t len_in, void* p_msgout, uint32_t* plen_out,
                               void* user_parameter);
+// The query handler of dispatch code 15 (also for the fuzz target).
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                                  uintptr_t user);

@@ -106,11 +106,15 @@ namespace {
 void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
   if (to.empty()) return;
   to.push_back(nullptr);
-  const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f,
+                                     nullptr, rsc__cnv_to_v2);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_get_message_text(sts, nullptr));
 }
 
-// A message to nodes: older peers get its older form in their byte order.
+// A message to nodes: the query manager has older peers' form made by
+// rsc__cnv_to_v2, once for all the older peers of a query. Every older
+// peer is of one architecture whatever its byte order, so those that
+// read most significant byte first get a query of their own.
 void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg) {
   // Only the five routing messages travel here; anything else is the
   // caller's fault.
@@ -119,36 +123,41 @@ void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uin
       type > RSC_K_DELSCL)
     KNL_DIE("rsc__cnvrt_msg(): bad switch");
   if (to.empty() || !g_ctx) return;
-  std::vector<ncf_ndb_t*> current, older[2];
-  for (ncf_ndb_t* n : to) {
-    if (!n) continue;
-    if (n->ndb_vers < NCF_PROTOCOL_VERSION)
-      older[(n->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(n);
-    else
-      current.push_back(n);
-  }
-  Query(f, current, msg);
-  for (int big = 0; big < 2; ++big) {
-    if (older[big].empty()) continue;
-    std::vector<uint8_t> v2;
-    uint32_t unmapped = 0;
-    const qbx_status_t sts = rsc_cnv_to_v2(msg.data(), static_cast<uint32_t>(msg.size()), big != 0, &v2, &unmapped);
-    for (ncf_ndb_t* n : older[big])
-      ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", msg.size() >= 4 ? msg[3] : 0u, n->ndb_name.c_str());
-    if (sts != QBX_STS_OK) {
-      // Declarations, declare statuses and server class deletions have no
-      // older form: an older peer cannot take part in them.
-      ERR_TRACE(kSbs, "rsc__cnv_to_v2(): message type not supported, not sent to %zu older node(s)",
-                older[big].size());
-      continue;
-    }
-    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
-    for (ncf_ndb_t* n : older[big]) n->ndb_cn_link_cnv_v3_to_v2 += unmapped;
-    Query(f, older[big], v2);
-  }
+  std::vector<ncf_ndb_t*> queries[2];
+  for (ncf_ndb_t* n : to)
+    if (n) queries[n->ndb_vers < NCF_PROTOCOL_VERSION && (n->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(n);
+  for (const std::vector<ncf_ndb_t*>& q : queries) Query(f, q, msg);
 }
 
 }  // namespace
+
+qbx_status_t rsc__cnv_to_v2(ncf_ndb_t* p_ndb, void* q_parm, int pdtype, const void* p_msg, uint32_t len_in,
+                            void* p_msgout, uint32_t* plen_out) {
+  (void)q_parm;
+  (void)pdtype;
+  const auto* m = static_cast<const uint8_t*>(p_msg);
+  uint32_t type = 0;
+  if (QBX_STATUS_FAILED(rsc_msg_type(m, len_in, &type)) || type < RSC_K_UPDMSK || type > RSC_K_DELSCL)
+    KNL_DIE("rsc__cnv_to_v2(): bad switch");
+  if (!p_ndb || !p_msgout || !plen_out) return QBX_STS_INVMSGFMT;
+  ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", type, p_ndb->ndb_name.c_str());
+  std::vector<uint8_t> v2;
+  uint32_t unmapped = 0;
+  const qbx_status_t sts = rsc_cnv_to_v2(m, len_in, (p_ndb->ndb_attr & NDB_AT_BENDIAN) != 0, &v2, &unmapped);
+  if (sts == QBX_STS_FUNCNOTSUP) {
+    // Declarations, declare statuses and server class deletions have no
+    // older form: an older peer cannot take part in them.
+    ERR_TRACE(kSbs, "rsc__cnv_to_v2(): message type not supported, not sent to older node %s",
+              p_ndb->ndb_name.c_str());
+    return sts;
+  }
+  if (sts != QBX_STS_OK || v2.size() > *plen_out) return QBX_STS_INVMSGFMT;
+  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+  p_ndb->ndb_cn_link_cnv_v3_to_v2 += unmapped;
+  memcpy(p_msgout, v2.data(), v2.size());
+  *plen_out = static_cast<uint32_t>(v2.size());
+  return QBX_STS_OK;
+}
 
 // --- Facility data -----------------------------------------------------------
 

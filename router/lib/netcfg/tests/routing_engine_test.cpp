@@ -383,6 +383,65 @@ TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
   EXPECT_NE(Range(150), nullptr);
 }
 
+// What a node makes of update masks and key information in its roles: a
+// router's view of a node is replaced by each mask it sends, an empty one
+// too; a node that is no router keeps no view; key information without
+// segments resets a frontend's key definition and completes no requester
+// that waits for it.
+TEST_F(RoutingRouter, MasksAndKeyInformationReplaceWhatTheNodeKeptInItsRole) {
+  const char* kR2 = "10.1.2.11";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kR2, &id), QBX_STS_OK);
+  ncf_add_node_to_facility(f_, kR2, &id, 2)->ndb_vers = NCF_PROTOCOL_VERSION;
+  rsc_updmsk_t full;
+  full.node = 2;
+  full.user_evtnum[0] = 0x20;
+  full.qbx_evtnum[13] = 0x01;
+  full.nr_evtnams = 1;
+  full.evtnamtab = {2, 'a', 'b'};
+  rsc_updmsk_t empty;
+  empty.node = 2;
+  const uint8_t zero[255] = {};
+
+  // A router: the empty mask replaces the full one, in the one block.
+  Deliver(kB1, rsc_put_updmsk(full));
+  Deliver(kB1, rsc_put_updmsk(empty));
+  ASSERT_EQ(d_->ems.size(), 1u);
+  EXPECT_EQ(memcmp(d_->ems[0]->ems_user_evtnum, zero, 255), 0);
+  EXPECT_EQ(memcmp(d_->ems[0]->ems_qbx_evtnum, zero, 255), 0);
+  EXPECT_EQ(d_->ems[0]->ems_nr_evtnams, 0u);
+  EXPECT_TRUE(d_->ems[0]->ems_evtnamtab.empty());
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+
+  // A frontend that is no router: the second backend's mask leaves no view.
+  const uint32_t flags = d_->fad_flags;
+  const auto attr = f_->fdb_attr;
+  d_->fad_flags = (flags & ~RSC_FAD_TR) | RSC_FAD_FE;
+  f_->fdb_attr |= FDB_AT_IS_FE;
+  Deliver(kB2, rsc_put_updmsk(full));
+  EXPECT_EQ(d_->ems.size(), 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+
+  // Key information without segments from a router of the facility.
+  d_->fe_ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}};
+  d_->fad_fe_access = 5;
+  d_->dpbs.push_back(std::make_unique<rsc_dpb_t>());
+  rsc_dpb_t* waiting = d_->dpbs.back().get();
+  waiting->dpb_dclflg = RSC_DCL_CLIENT;
+  waiting->dpb_req_sts = rsc_rs_wait_keyinf;
+  waiting->fdb = f_;
+  rsc_keyinf_t none;
+  none.access = 9;
+  DeliverFrom(Node(kR2), f_, rsc_put_keyinf(none));
+  EXPECT_TRUE(d_->fe_ksd.empty());
+  EXPECT_EQ(d_->fad_fe_access, 9u);
+  ASSERT_EQ(d_->dpbs.size(), 1u);
+  EXPECT_EQ(d_->dpbs[0]->dpb_req_sts, static_cast<uint32_t>(rsc_rs_wait_keyinf));
+  d_->dpbs.clear();
+  d_->fad_flags = flags;
+  f_->fdb_attr = attr;
+}
+
 // A routing message the query manager refuses stops the router with the
 // refusal's own text, which says why.
 TEST_F(RoutingRouter, ARefusedRoutingMessageStopsWithTheRefusalsText) {
@@ -918,6 +977,59 @@ TEST(RoutingOlderForms, UpdateMasksAndKeyInformationInBothByteOrders) {
   EXPECT_FALSE(mapped);
   EXPECT_EQ(rsc_dtyp_from_v2(1, &mapped), static_cast<uint32_t>(rsc_dt_ul));
   EXPECT_FALSE(mapped);
+}
+
+// The conversion routine as the query manager calls it for an older peer:
+// the older form in the peer's byte order when it fits the room given, a
+// refusal for a message without an older form, and a stop for a type that
+// is no routing message's (only the routing code's own sender reaches it).
+TEST(RoutingOlderForms, TheOutgoingConversionRoutineFitsItsRoomAndKnowsOnlyTheFiveTypes) {
+  rsc_updmsk_t u;
+  u.node = 2;
+  u.nr_evtnams = 1;
+  u.evtnamtab = {2, 'a', 'b'};
+  const std::vector<uint8_t> um = rsc_put_updmsk(u);
+  const std::vector<uint8_t> dm = rsc_put_delscl(7);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>* msg;
+    bool big;
+    uint32_t room;
+    qbx_status_t expected;
+  };
+  const uint32_t need = RSC_V2_UPDMSK_FIXED + 3;
+  for (const Case& c : {Case{"update mask, little-endian", &um, false, need, QBX_STS_OK},
+                        Case{"update mask, big-endian", &um, true, need + 10, QBX_STS_OK},
+                        Case{"update mask, a byte too little room", &um, false, need - 1, QBX_STS_INVMSGFMT},
+                        Case{"delete server class", &dm, false, 1000, QBX_STS_FUNCNOTSUP}}) {
+    ncf_ndb_t n;
+    n.ndb_name = "10.9.9.9";
+    n.ndb_vers = NCF_V2_LAST_VERSION;
+    if (c.big) n.ndb_attr |= NDB_AT_BENDIAN;
+    std::vector<uint8_t> out(c.room + 8, 0xEE);
+    uint32_t len = c.room;
+    EXPECT_EQ(rsc__cnv_to_v2(&n, nullptr, 0, c.msg->data(), static_cast<uint32_t>(c.msg->size()), out.data(), &len),
+              c.expected)
+        << c.what;
+    if (c.expected != QBX_STS_OK) {
+      EXPECT_EQ(len, c.room) << c.what;
+      EXPECT_EQ(out[0], 0xEE) << c.what;
+      continue;
+    }
+    std::vector<uint8_t> v2;
+    uint32_t unmapped = 0;
+    ASSERT_EQ(rsc_cnv_to_v2(c.msg->data(), static_cast<uint32_t>(c.msg->size()), c.big, &v2, &unmapped), QBX_STS_OK);
+    ASSERT_EQ(len, v2.size()) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + len), v2) << c.what;
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<uint8_t> other = dm;
+  other[3] = 6;
+  ncf_ndb_t n;
+  n.ndb_vers = NCF_V2_LAST_VERSION;
+  uint8_t out[200];
+  uint32_t len = sizeof out;
+  EXPECT_DEATH(rsc__cnv_to_v2(&n, nullptr, 0, other.data(), 12, out, &len), "rsc__cnv_to_v2\\(\\): bad switch");
 }
 
 TEST(RoutingOlderForms, ReadersRefuseWhatDoesNotAddUp) {
@@ -2174,6 +2286,75 @@ TEST_F(RoutingBackend, TheDeleteServerClassGoesToTheRoutersAndTheRoutingCodeIsDe
         << netcfg_testing::TraceCapture::Joined(lines);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(rsc_qrm_initialize(), "bad or declared code");
+}
+
+// Older routers get a routing message in its older form, in their byte
+// order, from the routing code's conversion routine, which the query
+// manager calls once for the older routers of one form in a query (the
+// little-endian ones here; the big-endian one has a query of its own). A
+// message with no older form reaches the current router alone.
+TEST_F(RoutingBackend, OlderRoutersGetTheOlderFormMadeOnceForEachOfTheirByteOrders) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  NoNames no_names;
+  ConnectRouter();
+  std::vector<ncf_ndb_t*> routers;
+  AddConnectedRouters(3, &routers);
+  ncf_ndb_t* const little[] = {tr_, routers[0]};
+  ncf_ndb_t* const big = routers[1];
+  ncf_ndb_t* const current = routers[2];
+  for (ncf_ndb_t* n : {tr_, routers[0], routers[1]}) n->ndb_vers = NCF_V2_LAST_VERSION;
+  big->ndb_attr |= NDB_AT_BENDIAN;
+  evt_dispatch();
+  // The last message on a router's link, read as that router reads it.
+  const auto last = [](ncf_ndb_t* n) {
+    std::vector<uint8_t> out;
+    const int older = n->ndb_vers < NCF_PROTOCOL_VERSION;
+    const int in_big = (n->ndb_attr & NDB_AT_BENDIAN) != 0;
+    for (const std::vector<uint8_t>& pkt : netcfg_testing::LinkPackets(n)) {
+      qrm_msg_hdr_t h;
+      const uint8_t* msg = nullptr;
+      uint32_t len = 0;
+      if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), older, in_big, &h, &msg, &len) ==
+          QBX_STS_OK)
+        out.assign(msg, msg + len);
+    }
+    return out;
+  };
+  const auto count = [](const std::vector<std::string>& lines, const std::string& what) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  rsc_send_updmsk(f_, 2);
+  std::vector<std::string> lines = trace.Since();
+  // Once for the little-endian older routers, once for the big-endian one.
+  EXPECT_EQ(count(lines, "rsc__cnv_to_v2: msg typ 1 from node "), 2) << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_EQ(count(lines, "rsc__cnv_to_v2: msg typ 1 from node " + big->ndb_name), 1)
+      << netcfg_testing::TraceCapture::Joined(lines);
+  for (ncf_ndb_t* n : {little[0], little[1], big}) {
+    const std::vector<uint8_t> m = last(n);
+    const bool in_big = n == big;
+    ASSERT_EQ(m.size(), RSC_V2_UPDMSK_FIXED) << n->ndb_name;
+    EXPECT_EQ(m[in_big ? 3 : 0], RSC_K_UPDMSK) << n->ndb_name;
+    EXPECT_EQ(m[in_big ? 11 : 8], 2u) << n->ndb_name;  // the servers of a backend
+  }
+  rsc_updmsk_t now;
+  const std::vector<uint8_t> cm = last(current);
+  ASSERT_EQ(rsc_get_updmsk(cm.data(), static_cast<uint32_t>(cm.size()), &now), QBX_STS_OK);
+  EXPECT_EQ(now.node, 2u);
+
+  rsc_send_delscl(f_, 0x01000009);
+  lines = trace.Since();
+  trace.Stop();
+  EXPECT_EQ(count(lines, "rsc__cnv_to_v2(): message type not supported, not sent to older node "), 2)
+      << netcfg_testing::TraceCapture::Joined(lines);
+  uint32_t krid = 0;
+  const std::vector<uint8_t> dm = last(current);
+  ASSERT_EQ(rsc_get_delscl(dm.data(), static_cast<uint32_t>(dm.size()), &krid), QBX_STS_OK);
+  EXPECT_EQ(krid, 0x01000009u);
+  for (ncf_ndb_t* n : {little[0], little[1], big}) EXPECT_EQ(last(n).size(), RSC_V2_UPDMSK_FIXED) << n->ndb_name;
 }
 
 // A list of routers too long for what a routing message may reach stops the
