@@ -2,7 +2,9 @@
 // KIVROD, on SQLite and, when a server is given, on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <functional>
 
 #include "design/builder/appservices/app_state.h"
@@ -12,11 +14,16 @@
 #include "design/builder/local_fields/local_field_form.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/base/windir.h"
+#include "platform/forms/runtime.h"
+#include "platform/testing/testing.h"
 
 namespace local_fields {
 namespace {
 
 using Strings = std::vector<std::string>;
+namespace forms = platform::forms;
 
 class LocalFieldDataTest : public module_parts::testing::KivrodDb {
  protected:
@@ -61,6 +68,20 @@ class LocalFieldDataTest : public module_parts::testing::KivrodDb {
     for (const std::string& c : FieldColumns()) tlcma_ms_SetBufferValue("SAVE", kFields, c, 0, Get("DATA", c));
     for (const char* c : {"upcase", "modify_code"}) Set(kFields, c, Get("DATA", c) == "-1" ? "Y" : "N");
     return rc;
+  }
+  // A trigger of the given name by which the database refuses every
+  // change of the event ("INSERT ON t", "UPDATE OF c ON t"); its error is
+  // the name with blanks for the underscores.
+  bool Refuse(const std::string& name, const std::string& event) {
+    std::string error = name;
+    std::replace(error.begin(), error.end(), '_', ' ');
+    if (GetParam() == design::testing::Dbms::kSqlite)
+      return Other().Exec("CREATE TRIGGER " + name + " BEFORE " + event + " BEGIN SELECT RAISE(ABORT, '" + error +
+                          "'); END");
+    return Other().Exec("CREATE FUNCTION " + name + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION '" + error +
+                        "'; END $$ LANGUAGE plpgsql") &&
+           Other().Exec("CREATE TRIGGER " + name + " BEFORE " + event + " FOR EACH ROW EXECUTE FUNCTION " + name +
+                        "()");
   }
   Strings Stored(const std::string& column, const std::string& name) {
     return Column("SELECT " + column + " FROM qvd_libdef_fields WHERE table_name = 'TLOC_CUSTMAS' AND column_name = '" +
@@ -285,15 +306,7 @@ TEST_P(LocalFieldDataTest, AFailedRenumberingFailsTheStoreAndTheDelete) {
   }
   appservices::GenerationCandidates().clear();
   // The database refuses every change of a listing position.
-  if (GetParam() == design::testing::Dbms::kSqlite) {
-    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
-                             "BEGIN SELECT RAISE(ABORT, 'no renumbering'); END"));
-  } else {
-    ASSERT_TRUE(Other().Exec("CREATE FUNCTION no_renumbering() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                             "'no renumbering'; END $$ LANGUAGE plpgsql"));
-    ASSERT_TRUE(Other().Exec("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields "
-                             "FOR EACH ROW EXECUTE FUNCTION no_renumbering()"));
-  }
+  ASSERT_TRUE(Refuse("no_renumbering", "UPDATE OF start_pos_asc ON qvd_libdef_fields"));
   struct Row {
     const char* what;
     std::function<int()> call;
@@ -332,6 +345,64 @@ TEST_P(LocalFieldDataTest, AFailedRenumberingFailsTheStoreAndTheDelete) {
     EXPECT_EQ(Stored("start_pos_asc", "WK_B"), Strings{"0004"});
     EXPECT_TRUE(appservices::GenerationCandidates().empty());
   }
+}
+
+// The date of change goes in year, month and day whatever the short-date
+// order of the screen; on a connection whose view word is "vie" the view
+// indicator goes into vie_dbkey_ind.
+TEST_P(LocalFieldDataTest, TheInsertStoresTheDateInYearOrderAndTheViewIndicatorOfTheViewWord) {
+  const platform::testing::ScopedWindowsDir windows;
+  struct Row {
+    const char *order, *name, *shown, *stored;
+  };
+  const Row rows[] = {{"1", "WK_D1", "311299", "991231"}, {"0", "WK_D0", "123199", "991231"},
+                      {"2", "WK_D2", "991231", "991231"}, {"7", "WK_D7", "311299", "311299"},
+                      {"1", "WK_DE", "", ""}};
+  for (const Row& r : rows) {
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=" << r.order << "\r\n";
+    NewField(r.name, "A", "A", "3");
+    Set(kFields, "mod_date", r.shown);
+    ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+    const Strings stored = Stored("mod_date", r.name);
+    ASSERT_EQ(stored.size(), 1u) << r.name;
+    EXPECT_EQ(platform::Trim(stored[0]), r.stored) << r.order << " " << r.shown;
+    EXPECT_EQ(Get("DATA", "mod_date"), r.shown);
+  }
+  const std::string word = design::gVsViewWord;
+  ASSERT_TRUE(Other().Exec("ALTER TABLE qvd_libdef_fields RENAME COLUMN " + word + "_dbkey_ind TO vie_dbkey_ind"));
+  design::gVsViewWord = "vie";
+  NewField("WK_V", "A", "A", "3");
+  Set(kFields, "view_dbkey_ind", "1");
+  const int rc = tlcma_mc_SaveRecord("INSERT", 0);
+  design::gVsViewWord = word;
+  ASSERT_EQ(rc, 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Stored("vie_dbkey_ind", "WK_V"), Strings{"1"});
+}
+
+// A workspace table whose identity path the database refuses is not
+// registered: the path's message is shown, the save fails and stores
+// nothing; once the path goes in, the next save registers the table and
+// stores the field.
+TEST_P(LocalFieldDataTest, ARefusedIdentityPathStoresNeitherTheTableNorTheField) {
+  ASSERT_TRUE(Refuse("no_path", "INSERT ON qvd_libdef_unity"));
+  const std::size_t boxes = forms::GetJournal().boxes().size();
+  NewField("WK_P", "A", "A", "3");
+  EXPECT_EQ(tlcma_mc_SaveRecord("INSERT", 0), -1);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoOdbcError);
+  ASSERT_EQ(forms::GetJournal().boxes().size(), boxes + 1);
+  const forms::BoxRecord& box = forms::GetJournal().boxes().back();
+  EXPECT_EQ(box.prompt, "Error during insert in QVD_LIBDEF_UNITY");
+  EXPECT_EQ(box.buttons, forms::vbExclamation);
+  EXPECT_EQ(box.title, design::gVsAppTitle);
+  EXPECT_TRUE(Column("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'").empty());
+  EXPECT_TRUE(Stored("column_name", "WK_P").empty());
+  EXPECT_TRUE(appservices::GenerationCandidates().empty());
+  ASSERT_TRUE(Other().Exec(GetParam() == design::testing::Dbms::kSqlite ? "DROP TRIGGER no_path"
+                                                                        : "DROP TRIGGER no_path ON qvd_libdef_unity"));
+  EXPECT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"), Strings{"1"});
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_libdef_unity WHERE table_name = 'TLOC_CUSTMAS'"), Strings{"1"});
+  EXPECT_EQ(Stored("column_name", "WK_P"), Strings{"WK_P"});
 }
 
 // The where-used check names the first use; the delete closes the gap in
