@@ -188,6 +188,9 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   key.check = [this] { return CheckModuleName(); };
   key.valid = {kGeneral, "module_name"};
   key.refocus_on_fail = true;
+  // Whether this entry of the key field came in the key area: one that
+  // leaves the attribute area ends with the return to the key area.
+  bas__module_name.GotFocus += [this] { key_entered_in_key_area_ = State().FormMode == "SHOW"; };
   AddField(key);
 
   for (forms::Control* c : std::initializer_list<forms::Control*>{
@@ -224,7 +227,7 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   // After a new module was saved the key field tells what comes next and
   // opens the Define Form window on the new module (the current one).
   bas__module_name.GotFocus += [this] {
-    if (mVsNewModuleSaved != "Y" || State().FocusArea != "KEY") return;
+    if (mVsNewModuleSaved != "Y" || !key_entered_in_key_area_ || State().FocusArea != "KEY") return;
     mVsNewModuleSaved = "N";
     forms::MsgBox(family_.guidance, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     connections::frmma_bs_OpenForm(family_.define_form_caller, 0, "WOLK_TOP_MENU", this);

@@ -206,6 +206,7 @@ class DesignModuleForm : public appservices::TemplateForm {
 
   const FormFamily& family_;
   std::string refused_short_name_;
+  bool key_entered_in_key_area_ = false;
   bool deleting_ = false;
   bool hide_read_ = false;
 };

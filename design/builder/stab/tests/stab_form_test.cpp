@@ -556,6 +556,26 @@ TEST_F(StabFormTest, AKeyFieldRefusedFromTheShortNameKeepsItsOwnHelp) {
   Start(user);
 }
 
+// The key field entered from the attribute area leaves it and stops there:
+// the guidance after a new module waits for an entry in the key area.
+TEST_F(StabFormTest, LeavingTheAttributesForTheKeyFieldGivesNoGuidance) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Check([&] { ASSERT_EQ(State().FormMode, "UPDATE"); })
+      .Do("new module saved", [&] { Form().mVsNewModuleSaved = "Y"; })
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(Form().mVsNewModuleSaved, "Y");
+        EXPECT_TRUE(connections::gVtFrmmaInst.empty());
+      })
+      .Do("no guidance due", [&] { Form().mVsNewModuleSaved = "N"; })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // DATA reaches the fields in the order of the field table: the buffer size,
 // the modal flag, the base table's comment, the version.
 TEST_F(StabFormTest, DataReachesTheFieldsInTheirOrder) {
