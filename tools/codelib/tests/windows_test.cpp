@@ -176,6 +176,27 @@ TEST_F(DreskoWindows, TheMessagesWindowShowsWhileTheDialogWhoseRequestReportsIsO
   EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%RECV-E-LOSTCONN, connection lost"}));
 }
 
+// The Window menu's arrangement commands are greyed while no child window
+// is open, as in the standard frame; any open window enables them.
+TEST_F(DreskoWindows, TheArrangementCommandsNeedAnOpenWindow) {
+  const int arrangements[] = {appframe::ID_WINDOW_CASCADE, appframe::ID_WINDOW_TILE_HORZ, appframe::ID_WINDOW_ARRANGE};
+  const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+      {"the messages window", [&] { app->ShowMessagesWindow(); }},
+      {"a view window", [&] { OpenView(kViewElement, "A.C", "1", 0); }}};
+  for (const auto& [what, open] : opens) {
+    SCOPED_TRACE(what);
+    frame->UpdateCommands();
+    for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " with no window open";
+    open();
+    frame->UpdateCommands();
+    for (int id : arrangements) EXPECT_TRUE(frame->IsEnabled(id)) << id;
+    EXPECT_TRUE(frame->Execute(appframe::ID_WINDOW_CASCADE));
+    EXPECT_TRUE(frame->Execute(ID_CLOSE_ALL));
+  }
+  frame->UpdateCommands();
+  for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " once all are closed";
+}
+
 // Showing the messages window shows it at its normal size: minimized by
 // its title-bar button, a report (or View, KRL Messages) brings it back as
 // it was before.
