@@ -344,6 +344,9 @@ void PCKRLMDIFrame::BuildMenu() {
     CloseAllViewWindows();
   });
   OnUpdate(ID_CLOSE_ALL, [this] { return !views_.empty() || m_pMessagesWnd != nullptr; });
+  // The arrangement commands want a child window, as in the standard frame.
+  for (int id : {appframe::ID_WINDOW_CASCADE, appframe::ID_WINDOW_TILE_HORZ, appframe::ID_WINDOW_ARRANGE})
+    OnUpdate(id, [this] { return ActiveForm() != nullptr; });
   OnCommand(ID_REFRESH, [this] { RefreshAllViewWindows(); });
   OnUpdate(ID_REFRESH, [this] { return !views_.empty(); });
   OnCommand(ID_HELP_CONTENTS, [] { forms::ShowHelp(forms::App().HelpFile, 0); });
@@ -429,8 +432,9 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
     m_pMessagesWnd = messages_.get();
   }
   // Shown at once, also while the command dialog whose request reports is
-  // open.
+  // open. A minimized window comes back at its normal size.
   m_pMessagesWnd->Load();
+  if (m_pMessagesWnd->WindowState() == forms::vbMinimized) m_pMessagesWnd->SetWindowState(forms::vbNormal);
   m_pMessagesWnd->Show();
   m_pMessagesWnd->ZOrder(forms::vbBringToFront);
 }

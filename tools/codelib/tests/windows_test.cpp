@@ -176,6 +176,52 @@ TEST_F(DreskoWindows, TheMessagesWindowShowsWhileTheDialogWhoseRequestReportsIsO
   EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%RECV-E-LOSTCONN, connection lost"}));
 }
 
+// The Window menu's arrangement commands are greyed while no child window
+// is open, as in the standard frame; any open window enables them.
+TEST_F(DreskoWindows, TheArrangementCommandsNeedAnOpenWindow) {
+  const int arrangements[] = {appframe::ID_WINDOW_CASCADE, appframe::ID_WINDOW_TILE_HORZ, appframe::ID_WINDOW_ARRANGE};
+  const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+      {"the messages window", [&] { app->ShowMessagesWindow(); }},
+      {"a view window", [&] { OpenView(kViewElement, "A.C", "1", 0); }}};
+  for (const auto& [what, open] : opens) {
+    SCOPED_TRACE(what);
+    frame->UpdateCommands();
+    for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " with no window open";
+    open();
+    frame->UpdateCommands();
+    for (int id : arrangements) EXPECT_TRUE(frame->IsEnabled(id)) << id;
+    EXPECT_TRUE(frame->Execute(appframe::ID_WINDOW_CASCADE));
+    EXPECT_TRUE(frame->Execute(ID_CLOSE_ALL));
+  }
+  frame->UpdateCommands();
+  for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " once all are closed";
+}
+
+// Showing the messages window shows it at its normal size: minimized by
+// its title-bar button, a report (or View, KRL Messages) brings it back as
+// it was before.
+TEST_F(DreskoWindows, AMinimizedMessagesWindowIsShownNormallyAgainByTheNextReport) {
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  CMessagesWnd* wnd = frame->messages_window();
+  ASSERT_NE(wnd, nullptr);
+  const forms::Twips width = wnd->Width, height = wnd->Height;
+  const std::vector<std::pair<const char*, std::function<void()>>> shows = {
+      {"a report", [&] { app->ShowMessagesWindow(); }},
+      {"View, KRL Messages", [&] { EXPECT_TRUE(frame->Execute(ID_VIEW_MESSAGES)); }}};
+  for (const auto& [what, show] : shows) {
+    SCOPED_TRACE(what);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.SetWindowState(*wnd, forms::vbMinimized).Do("show", show);
+    u.Run();
+    EXPECT_EQ(frame->messages_window(), wnd) << "still the one window";
+    EXPECT_EQ(wnd->WindowState(), forms::vbNormal);
+    EXPECT_TRUE(wnd->Visible());
+    EXPECT_EQ(wnd->Width, width);
+    EXPECT_EQ(wnd->Height, height);
+  }
+}
+
 // The messages window draws its lines in the frame's bold font: Arial,
 // weight 700, a cell 15 pixels high (an em of about 13 pixels, 10 points).
 TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
