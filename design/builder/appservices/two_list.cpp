@@ -281,10 +281,12 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   // The area round the buttons, beneath them.
   t_com_surrounding.Move(30, 2850, 11730, 520);
   t_com_surrounding.ZOrder(forms::vbSendToBack);
-  // The hidden buttons lie outside the client area.
+  // The hidden buttons lie outside the client area, in their picture box.
+  picture_hide_buttons.Move(12000, 0, 600, 1260);
   int hidden_top = 0;
   for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
-    b->Move(12000, hidden_top, 495, 375);
+    b->SetContainer(&picture_hide_buttons);
+    b->Move(0, hidden_top, 495, 375);
     hidden_top += 420;
   }
   WireMoves(*this);

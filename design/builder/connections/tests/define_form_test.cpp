@@ -181,8 +181,9 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       .Do("CF", [] { frmrt_bB()->com_show_calling_form.Click.Invoke(); })
       .Check([] {
         EXPECT_EQ(forms::ActiveForm(), frmrt_bB());
-        EXPECT_FALSE(frmrt_bB()->com_show_calling_form.Visible() &&
-                     frmrt_bB()->com_show_calling_form.Left < frmrt_bB()->ScaleWidth());
+        const forms::CommandButton& cf = frmrt_bB()->com_show_calling_form;
+        const forms::Twips left = cf.Left + (cf.container() ? cf.container()->Left : 0);
+        EXPECT_FALSE(cf.Visible() && left < frmrt_bB()->ScaleWidth());
       })
       // Its field help waits for the button's Click: the mouse press only
       // skips the next field check.
@@ -209,6 +210,21 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_EQ(appservices::gVsFindOk, "N");
         EXPECT_EQ(gVsChosenTableList, Rows{" "});
         EXPECT_TRUE(Def().Enabled());
+      })
+      // Escape cancels and Enter is OK through the hidden buttons.
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Escape()
+      .Check([&] {
+        EXPECT_FALSE(frmrt_bB()->Loaded());
+        EXPECT_EQ(appservices::gVsFindOk, "N");
+        EXPECT_EQ(gVsChosenTableList, Rows{" "});
+      })
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Enter()
+      .Check([&] {
+        EXPECT_FALSE(frmrt_bB()->Loaded());
+        EXPECT_EQ(appservices::gVsFindOk, "Y");
+        EXPECT_EQ(gVsChosenTableList, Rows{"COMPANY"});
       })
       // A display field of the related table.
       .Do("pick street", Pick(Avail, "CO_STREET"))
@@ -438,6 +454,11 @@ TEST_F(DefineFormTest, RelatedTablesGridPanelsButtonAreaAndWholeRows) {
         // Each grid stands in its panel.
         EXPECT_EQ(r.grd_avail.container(), &r.PanelGrdAvail);
         EXPECT_EQ(r.grd_incl.container(), &r.PanelGrdIncl);
+        // The keyboard's buttons stand in their picture box beyond the
+        // visible area; Escape and Enter still reach them.
+        for (const forms::CommandButton* b : {&r.com_escape, &r.com_default, &r.com_show_calling_form})
+          EXPECT_EQ(b->container(), &r.picture_hide_buttons) << b->name();
+        EXPECT_GE(r.picture_hide_buttons.Left, r.ScaleWidth());
         // The area round the buttons is what the mouse finds beside and
         // between them; on a button it finds the button.
         const forms::CommandButton* const buttons[] = {&r.com_return_value, &r.com_skip_value, &r.com_close,
