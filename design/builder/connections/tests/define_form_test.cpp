@@ -210,24 +210,22 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_EQ(appservices::gVsFindOk, "N");
         EXPECT_EQ(gVsChosenTableList, Rows{" "});
         EXPECT_TRUE(Def().Enabled());
-      })
-      // Escape cancels and Enter is OK through the hidden buttons.
-      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
-      .Escape()
-      .Check([&] {
-        EXPECT_FALSE(frmrt_bB()->Loaded());
-        EXPECT_EQ(appservices::gVsFindOk, "N");
-        EXPECT_EQ(gVsChosenTableList, Rows{" "});
-      })
-      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
-      .Enter()
-      .Check([&] {
-        EXPECT_FALSE(frmrt_bB()->Loaded());
-        EXPECT_EQ(appservices::gVsFindOk, "Y");
-        EXPECT_EQ(gVsChosenTableList, Rows{"COMPANY"});
-      })
-      // A display field of the related table.
-      .Do("pick street", Pick(Avail, "CO_STREET"))
+      });
+  // Escape cancels and Enter is OK through the hidden buttons.
+  struct KeyClose {
+    int key;
+    const char* find_ok;
+    Rows chosen;
+  };
+  for (const KeyClose& k : {KeyClose{forms::vbKeyEscape, "N", {" "}}, KeyClose{forms::vbKeyReturn, "Y", {"COMPANY"}}})
+    user.Do("related tables", [] { Def().ComRelTables.UserClick(); }).Key(k.key).Check([&, k] {
+      SCOPED_TRACE(k.find_ok);
+      EXPECT_FALSE(frmrt_bB()->Loaded());
+      EXPECT_EQ(appservices::gVsFindOk, k.find_ok);
+      EXPECT_EQ(gVsChosenTableList, k.chosen);
+    });
+  // A display field of the related table.
+  user.Do("pick street", Pick(Avail, "CO_STREET"))
       .Do(">", [] { Def().ComMove1.UserClick(); })
       .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
       .Do("save", [] { Def().com_save.UserClick(); })
