@@ -279,10 +279,12 @@ RelatedTablesForm::RelatedTablesForm(RelatedTablesSetup setup) : Form(setup.form
   com_close.Picture = forms::LoadPicture("close");
   com_help.Picture = forms::LoadPicture("help");
   LayRoundButtons(*this, t_com_surrounding, {&com_return_value, &com_skip_value, &com_helpF1, &com_close, &com_help}, 45);
-  // The hidden buttons lie outside the client area.
+  // The hidden buttons lie outside the client area, in their picture box.
+  picture_hide_buttons.Move(12000, 0, 600, 1260);
   int hidden_top = 0;
   for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
-    b->Move(12000, hidden_top, 495, 375);
+    b->SetContainer(&picture_hide_buttons);
+    b->Move(0, hidden_top, 495, 375);
     hidden_top += 420;
   }
   WireMoves(*this);

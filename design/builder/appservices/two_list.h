@@ -187,6 +187,8 @@ class RelatedTablesForm : public platform::forms::Form {
       com_skip_value{this, "com_skip_value"}, com_helpF1{this, "com_helpF1"}, com_close{this, "com_close"},
       com_help{this, "com_help"}, com_default{this, "com_default"}, com_escape{this, "com_escape"},
       com_show_calling_form{this, "com_show_calling_form"};
+  // Holds the buttons that serve the keyboard alone, beyond the visible area.
+  platform::forms::PictureBox picture_hide_buttons{this, "picture_hide_buttons"};
 
   void LoadTables();
   void MoveRows(bool included_out, bool all);

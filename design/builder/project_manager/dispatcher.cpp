@@ -204,7 +204,9 @@ void DesignTviews::DMDetailsAction(const std::string& p_action, const std::strin
     m_new_conn_from = p_module;
     m_new_conn_to = p_item;
     if (procs.new_connection) {
-      m_new_conn_from = procs.new_connection(p_module, p_item);
+      // The wizard empties the kept calling module when it made no
+      // connection.
+      procs.new_connection(p_module, p_item);
     } else {
       Missing("newcon_wizard");
       m_new_conn_from.clear();

@@ -80,11 +80,13 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
+    // The manager keeps the two modules of the connection being made.
+    project_manager::design_tviews().GetNewConnInfo(CallingName, CalledName);
     ReadConnectionModules();
     if (block_ == "S_TAB") {
       // A select-table module gets no command button: connected at once.
       BusyPointer();
-      if (InsertConnection() != "Y") Result.clear();
+      if (InsertConnection() != "Y") NotCreated();
       NormalPointer();
       Unload();
       return;
@@ -127,10 +129,15 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
     if (forms::MsgBox("Cancel the creation of a new Design Module connection ?", forms::vbYesNo, design::gVsAppTitle) !=
         forms::vbYes)
       return;
-    Result.clear();
+    NotCreated();
     Unload();
   };
   com_ok.Click += [this] { Ok(); };
+}
+
+void NewConnWizard::NotCreated() {
+  Result.clear();
+  project_manager::design_tviews().SetNewConnResult("");
 }
 
 void NewConnWizard::Guide() {
@@ -272,10 +279,8 @@ void NewConnWizard::Ok() {
   Unload();
 }
 
-std::string ShowNewConnWizard(const std::string& from, const std::string& to) {
+std::string ShowNewConnWizard(const std::string& /*from*/, const std::string& /*to*/) {
   NewConnWizard window;
-  window.CallingName = from;
-  window.CalledName = to;
   window.Show(forms::vbModal);
   return window.Result;
 }

@@ -19,7 +19,7 @@ class NewConnWizard : public platform::forms::Form {
  public:
   NewConnWizard();
 
-  // Set before the window is shown: the two modules' short names.
+  // The two modules' short names, as the manager keeps them for the load.
   std::string CallingName, CalledName;
   // What the manager learns: empty when no connection was made.
   std::string Result = "Y";
@@ -63,14 +63,17 @@ class NewConnWizard : public platform::forms::Form {
   void ButtonRule();
   void EnableTabs(bool on);
   void Guide();
+  // Tells the manager that no connection was made.
+  void NotCreated();
 
   std::array<std::unique_ptr<platform::forms::CheckBox>, 8> tabs_;
   std::array<std::string, 9> flags_;
   std::string calling_, block_, called_;
 };
 
-// Shows the wizard for a connection of `from` to `to` (short names);
-// answers empty when no connection was made.
+// Shows the wizard for the connection that the manager keeps (`from` to
+// `to`, short names); answers empty when no connection was made, as the
+// manager's kept calling module then is.
 std::string ShowNewConnWizard(const std::string& from, const std::string& to);
 
 }  // namespace wizards

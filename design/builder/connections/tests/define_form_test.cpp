@@ -182,8 +182,9 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
       .Do("CF", [] { frmrt_bB()->com_show_calling_form.Click.Invoke(); })
       .Check([] {
         EXPECT_EQ(forms::ActiveForm(), frmrt_bB());
-        EXPECT_FALSE(frmrt_bB()->com_show_calling_form.Visible() &&
-                     frmrt_bB()->com_show_calling_form.Left < frmrt_bB()->ScaleWidth());
+        const forms::CommandButton& cf = frmrt_bB()->com_show_calling_form;
+        const forms::Twips left = cf.Left + (cf.container() ? cf.container()->Left : 0);
+        EXPECT_FALSE(cf.Visible() && left < frmrt_bB()->ScaleWidth());
       })
       // Its field help waits for the button's Click: the mouse press only
       // skips the next field check.
@@ -210,9 +211,22 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
         EXPECT_EQ(appservices::gVsFindOk, "N");
         EXPECT_EQ(gVsChosenTableList, Rows{" "});
         EXPECT_TRUE(Def().Enabled());
-      })
-      // A display field of the related table.
-      .Do("pick street", Pick(Avail, "CO_STREET"))
+      });
+  // Escape cancels and Enter is OK through the hidden buttons.
+  struct KeyClose {
+    int key;
+    const char* find_ok;
+    Rows chosen;
+  };
+  for (const KeyClose& k : {KeyClose{forms::vbKeyEscape, "N", {" "}}, KeyClose{forms::vbKeyReturn, "Y", {"COMPANY"}}})
+    user.Do("related tables", [] { Def().ComRelTables.UserClick(); }).Key(k.key).Check([&, k] {
+      SCOPED_TRACE(k.find_ok);
+      EXPECT_FALSE(frmrt_bB()->Loaded());
+      EXPECT_EQ(appservices::gVsFindOk, k.find_ok);
+      EXPECT_EQ(gVsChosenTableList, k.chosen);
+    });
+  // A display field of the related table.
+  user.Do("pick street", Pick(Avail, "CO_STREET"))
       .Do(">", [] { Def().ComMove1.UserClick(); })
       .Do("mark", [&] { from = forms::GetJournal().entries().size(); })
       .Do("save", [] { Def().com_save.UserClick(); })
@@ -439,6 +453,11 @@ TEST_F(DefineFormTest, RelatedTablesGridPanelsButtonAreaAndWholeRows) {
         // Each grid stands in its panel.
         EXPECT_EQ(r.grd_avail.container(), &r.PanelGrdAvail);
         EXPECT_EQ(r.grd_incl.container(), &r.PanelGrdIncl);
+        // The keyboard's buttons stand in their picture box beyond the
+        // visible area; Escape and Enter still reach them.
+        for (const forms::CommandButton* b : {&r.com_escape, &r.com_default, &r.com_show_calling_form})
+          EXPECT_EQ(b->container(), &r.picture_hide_buttons) << b->name();
+        EXPECT_GE(r.picture_hide_buttons.Left, r.ScaleWidth());
         // The area round the buttons is what the mouse finds beside and
         // between them; on a button it finds the button.
         const forms::CommandButton* const buttons[] = {&r.com_return_value, &r.com_skip_value, &r.com_close,

@@ -23,6 +23,15 @@
 #include "platform/forms/runtime.h"
 #include "platform/shell/help.h"
 
+namespace project_manager {
+// The manager's own step for a new connection, as its trees take it.
+struct ExplorerAccess {
+  static void NewConnection(const std::string& from, const std::string& to, std::string& result) {
+    design_tviews().DMDetailsAction("NEW_CONN", from, to, result);
+  }
+};
+}  // namespace project_manager
+
 namespace wizards::testing {
 namespace {
 
@@ -36,6 +45,7 @@ class NewConnWizardTest : public module_parts::testing::KivrodBuilderTest {
     KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
     appservices::GenerationCandidates().clear();
+    Kept().clear();
   }
   // Signs in and adds the module ORDMAS.
   forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
@@ -56,13 +66,25 @@ class NewConnWizardTest : public module_parts::testing::KivrodBuilderTest {
     for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
     return out;
   }
-  // Opens the wizard from `from` to `to`; `result` gets the manager's word.
+  // Opens the wizard from `from` to `to` as the manager does; `result`
+  // gets "Y" when the manager counts the connection as made, else empty.
   static forms::ScriptedUser& Open(forms::ScriptedUser& user, const std::string& from, const std::string& to,
                                    std::string& result) {
     return user.Do("New connection", [from, to, &result] {
       ASSERT_TRUE(project_manager::gExplorerProcedures.new_connection);
-      result = project_manager::gExplorerProcedures.new_connection(from, to);
+      std::string word;
+      project_manager::ExplorerAccess::NewConnection(from, to, word);
+      result = word == "Y" ? "Y" : "";
+      std::string kept, called;
+      project_manager::design_tviews().GetNewConnInfo(kept, called);
+      Kept().push_back(kept);
     });
+  }
+  // The calling module that the manager kept after each opening: empty
+  // when no connection was made.
+  static Rows& Kept() {
+    static Rows kept;
+    return kept;
   }
   Rows Connections() {
     return Query("SELECT module_name || '>' || module_to_call || ' ' || after_update FROM qvd_screen_extsub ORDER BY "
@@ -213,6 +235,7 @@ TEST_F(NewConnWizardTest, RecursionNoButtonAndCancel) {
       });
   Open(user, "ordmas", "custmas", second)
       .Check([] {
+        EXPECT_EQ(W().t_conn_info.Caption, "Connection from Design Module ordmas to Design Module custmas");
         // ORDMAS has no fields and no buttons.
         EXPECT_EQ(W().com_button.Text(), "1");
         EXPECT_FALSE(W().TabBox(1).Enabled());
@@ -234,6 +257,9 @@ TEST_F(NewConnWizardTest, RecursionNoButtonAndCancel) {
   Start(user);
   EXPECT_EQ(second, "Y");
   EXPECT_EQ(third, "");
+  // The wizard empties the manager's kept calling module itself; a made
+  // connection leaves it as it was.
+  EXPECT_EQ(Kept(), (Rows{"", "ordmas", ""}));
   EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "ORDMAS>CUSTMAS 0"}));
   EXPECT_TRUE(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE module_name = 'ORDMAS'").empty());
 }
