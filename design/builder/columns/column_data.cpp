@@ -64,11 +64,7 @@ std::string IntegerValue(const std::string& text) {
 }
 
 // A value of the save: its bound form, and its text where it is a text.
-struct Written {
-  std::string param;
-  std::string text;
-  bool character = false;
-};
+using Written = appservices::WriteValue;
 
 Written Param(const std::string& entry, const std::string& value) {
   if (IntegerEntry(entry)) return {IntegerValue(value), "", false};
@@ -82,30 +78,11 @@ std::string StoredModDate(const std::string& shown) {
   return appservices::StoredShortDate(shown);
 }
 
-// Runs a write of the save on the kind's descriptor with its values bound.
-// A bound value is its text + "*|*" + its type, so a statement of which a
-// text holds "*|*" itself has its values written into it instead: the texts
-// as literals with their apostrophes doubled, the others as binding would
-// give them.
+// Runs a write of the save on the kind's descriptor (the data modules'
+// shared write: a text holding "*|*" goes into the statement whole).
 int ExecWrite(const std::string& kind, const std::string& sql, const std::vector<Written>& values) {
-  design::TextArray params(1);
-  bool separator = false;
-  for (const Written& w : values) {
-    params.push_back(w.param);
-    separator = separator || (w.character && w.text.find("*|*") != std::string::npos);
-  }
   design::ResultArray r;
-  design::StatementDescriptor& d = gVtColmaStmts().Stmt(kind);
-  if (!separator) return design::ODBC_execSQLParams(d, sql, params, r);
-  std::vector<std::string> literals;
-  for (const Written& w : values) {
-    std::string literal = design::SqlLiteral(w.text.empty() ? " " : w.text);
-    if (!w.character && !design::WriteLiteralsIntoSql("?", {"", w.param}, literal, &design::gVsRefusedValueText))
-      return -1;
-    literals.push_back(literal);
-  }
-  std::string text = appservices::WithMarkersReplaced(sql, literals);
-  return design::ODBC_execSQL(d, text, r);
+  return appservices::ExecWriteOn(gVtColmaStmts().Stmt(kind), sql, values, r);
 }
 
 // The stored row in the form the buffers hold it after a read;
