@@ -1073,6 +1073,7 @@ class crm_backend {
   void delete_krb_if_unused(crm_kr_block* k);
   void queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
                            std::list<crm_tx_kr_block*>* retry_q);
+  void leave_concurrent_server(crm_tx_kr_block* t);
   void req_replay_or_recovery(crm_tx_kr_block* t);
   // A voted part of the own journal whose key range has no server left
   // becomes a recovery block of that journal (false: no journal block of

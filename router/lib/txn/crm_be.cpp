@@ -261,7 +261,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
     dead_voted = true;
   }
   std::list<crm_tx_kr_block*> retry_q;
-  bool retried = false;
+  bool retried = false, freed = false;
   for (;;) {
     // The next one: an unvoted one at once unless a voted one came before
     // it; else the voted one with the lowest number.
@@ -292,6 +292,12 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
       crm_be_tx_block* b = pick->betb_ptr;
       ERR_TRACE(kSbs, "recover_krb_txs?TX %s lost its third server, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
       port_->report_tx_error(QBX_STS_SRVDIED, b->tb_txdx);
+      // One taken from a server that lives on leaves that server free for
+      // the others (the server told its work is gone), as a retried one.
+      if (!is_dead(pick->srb_ptr)) {
+        leave_concurrent_server(pick);
+        freed = true;
+      }
       if (pick->srb_ptr && pick->srb_ptr->tkb_ptr == pick) pick->srb_ptr->tkb_ptr = nullptr;
       pick->srb_ptr = nullptr;
       pick->enqs_to_sr = 0;
@@ -304,7 +310,7 @@ void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_
   // The retried ones go before those that already waited.
   for (crm_tx_kr_block* t : k->get_sr_wait_q) retry_q.push_back(t);
   k->get_sr_wait_q.swap(retry_q);
-  if (retried) schedule(k);
+  if (retried || freed) schedule(k);
 }
 
 void crm_backend::queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
@@ -315,16 +321,7 @@ void crm_backend::queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_
   crm_prt_move(k->kr_id, t->sr_state, crm_srs_wait);
   crm_server_block* s = t->srb_ptr;
   if (std::find(dead.begin(), dead.end(), s) == dead.end()) {
-    ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s leaves its server for the dead server's work", tid.c_str());
-    if (t->enqs_to_sr) {
-      k->csn_changed = true;
-      msg_to_server(t, kMtRejected, QBX_STS_DLKTXRES, nullptr, 0);
-      ++crm_prt(k->kr_id).crm_prt_dlktxres_aborts;
-    }
-    // Back to the pool; it is given out again with the wait queue.
-    s->tkb_ptr = nullptr;
-    k->srb_active_q.remove(s);
-    k->srb_free_q.push_back(s);
+    leave_concurrent_server(t);
   } else {
     ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s retried after its server died", tid.c_str());
     if (t->sr_state == crm_srs_commit) t->srv_died_cmt = true;
@@ -335,6 +332,25 @@ void crm_backend::queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_
   drop_server_work(t);
   t->in_wait_q = true;
   retry_q->push_back(t);
+}
+
+// A transaction taken from a server that lives on, for a dead server's
+// work: the server, when it already got messages, is told they are
+// rejected (DLKTXRES), and goes back to the pool, given out again with the
+// wait queue.
+void crm_backend::leave_concurrent_server(crm_tx_kr_block* t) {
+  crm_kr_block* k = t->krb_ptr;
+  crm_server_block* s = t->srb_ptr;
+  ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s leaves its server for the dead server's work",
+            crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+  if (t->enqs_to_sr) {
+    k->csn_changed = true;
+    msg_to_server(t, kMtRejected, QBX_STS_DLKTXRES, nullptr, 0);
+    ++crm_prt(k->kr_id).crm_prt_dlktxres_aborts;
+  }
+  s->tkb_ptr = nullptr;
+  k->srb_active_q.remove(s);
+  k->srb_free_q.push_back(s);
 }
 
 void crm_backend::drop_server_work(crm_tx_kr_block* t) {

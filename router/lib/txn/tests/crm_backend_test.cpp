@@ -286,6 +286,17 @@ class CrmBackend : public ::testing::Test {
     return c;
   }
 
+  // After the first server's death there: the second server was told that
+  // transaction 2's work is rejected (DLKTXRES) and serves transaction 1.
+  void ExpectTheUnvotedOneGaveWayToTheVotedOne() {
+    const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_TRUE(second[1].tid == Tid(2));
+    EXPECT_EQ(second[1].msgtype, 8);
+    EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
+    EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  }
+
   std::deque<std::vector<uint8_t>> msgs_;
   Port port_;
   crm_backend be_{&port_};
@@ -2489,14 +2500,25 @@ TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere)
   EXPECT_EQ(c.crm_prt_txns_requeued, 2u);
   EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
   EXPECT_EQ(c.crm_prt_votes_outstanding, 0u);
-  const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
-  ASSERT_GE(second.size(), 3u);
-  EXPECT_EQ(second[1].msgtype, 8);
-  EXPECT_TRUE(second[1].tid == Tid(2));
-  EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
-  EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  ExpectTheUnvotedOneGaveWayToTheVotedOne();
   EXPECT_EQ(Block(2)->tkbs.front()->sr_state, crm_srs_wait);
   EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+}
+
+// An unvoted transaction that another server's death takes from its
+// server for the third time is aborted; its server, which lives on, is
+// told its work is gone and serves the dead server's voted transaction.
+TEST_F(CrmBackend, AThirdDeathTakingATransactionFromALiveServerFreesThatServer) {
+  rsc_prt_counter_t& c = VotedBesideUnvotedOnASecondServer();
+  Block(2)->tkbs.front()->nr_servers_killed = 2;
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVDIED});
+  EXPECT_EQ(Block(2)->state, crm_bts_abort);
+  EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
+  ExpectTheUnvotedOneGaveWayToTheVotedOne();
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->srb_active_q.size(), 1u);
+  EXPECT_EQ(k->srb_active_q.front()->tkb_ptr, Block(1)->tkbs.front().get());
 }
 
 // The same while the dead server's vote record is still on its way to the
@@ -2513,12 +2535,7 @@ TEST_F(CrmBackendJournal, AVoteOnItsWayToDiskOfADeadServerCountsAsVoted) {
   EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
   EXPECT_EQ(t->nr_servers_killed, 0u);
   EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty());
-  const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
-  ASSERT_GE(second.size(), 3u);
-  EXPECT_TRUE(second[1].tid == Tid(2));
-  EXPECT_EQ(second[1].msgtype, 8);
-  EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
-  EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  ExpectTheUnvotedOneGaveWayToTheVotedOne();
   EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
   EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "not before its record is on disk";
   jnl_.Flush(be_);
