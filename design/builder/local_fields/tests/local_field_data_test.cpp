@@ -296,6 +296,30 @@ TEST_P(LocalFieldDataTest, WholeNumbersAreBoundAsIntegersOfTheRowsLengths) {
   }
 }
 
+// A text that holds the parameter separator "*|*" is stored whole by the
+// insert and the update alike, the whole numbers beside it as numbers.
+TEST_P(LocalFieldDataTest, TextsHoldingTheParameterSeparatorAreStoredWhole) {
+  NewField("WK_S", "N", "I", "4");
+  Set(kFields, "comment_text", "It's *|* half");
+  Set(kFields, "screen_label", "*|*");
+  Set(kFields, "char_input", "7");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Stored("comment_text", "WK_S"), Strings{"It's *|* half"});
+  EXPECT_EQ(Stored("screen_label", "WK_S"), Strings{"*|*"});
+  EXPECT_EQ(Stored("char_input", "WK_S"), Strings{"7"});
+  EXPECT_EQ(Stored("start_pos_asc", "WK_S"), Strings{"0001"});
+  ASSERT_EQ(ReadForUpdate(), 0);
+  Set(kFields, "handbook_text_1", "a*|*SQL_CHAR%|%1");
+  Set(kFields, "error_message", "'*|*'");
+  Set(kFields, "char_input", "9");
+  ASSERT_EQ(tlcma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Stored("handbook_text_1", "WK_S"), Strings{"a*|*SQL_CHAR%|%1"});
+  EXPECT_EQ(Stored("error_message", "WK_S"), Strings{"'*|*'"});
+  EXPECT_EQ(Stored("comment_text", "WK_S"), Strings{"It's *|* half"});
+  EXPECT_EQ(Stored("char_input", "WK_S"), Strings{"9"});
+}
+
 // A renumbering of the start positions that fails rolls the store or the
 // delete back: the call fails with the database's error, the field stays
 // as it was and the module is not marked for generation.
