@@ -2045,6 +2045,76 @@ TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
   appservices::gVsMiddleware = "ODBC";
 }
 
+// A delete that the database refuses, the delete itself or the renumbering
+// of the remaining fields after it, is told twice, first by the delete
+// call and then by the delete, with the same error text; the field stays
+// in the database and on the screen, the window in its area and mode, and
+// the manager is not refreshed.
+TEST_F(LocalFieldFormTest, AFailedDeleteIsToldTwiceAndKeepsTheField) {
+  const std::string call_failed = "Call to DeleteRecord failed\r\n";
+  const std::string delete_failed = "Delete operation failed.\r\n";
+  struct Case {
+    const char* what;
+    const char* trigger;  // the database's refusal
+    const char* error;    // in its error text
+  };
+  const Case cases[] = {
+      {"the delete", "CREATE TRIGGER no_delete BEFORE DELETE ON qvd_libdef_fields BEGIN SELECT RAISE(ABORT, "
+                     "'no delete'); END",
+       "no delete"},
+      {"the renumbering after it",
+       "CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields BEGIN SELECT "
+       "RAISE(ABORT, 'no renumbering'); END",
+       "no renumbering"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /");
+  for (const char* name : {"WK_DEL_A", "WK_DEL_B"}) {
+    user.Do(std::string("back into the name for ") + name, Enter(&LocalFieldForm::bas__column_name))
+        .Type(name)
+        .Tab()
+        .Do("save", [&] { Form().com_save.UserClick(); });
+  }
+  auto journal = std::make_shared<std::size_t>(0);
+  auto refreshed = std::make_shared<std::size_t>(0);
+  for (const Case& c : cases) {
+    user.Do(std::string("back into the name, refusing ") + c.what, Enter(&LocalFieldForm::bas__column_name))
+        .Type("WK_DEL_A")
+        .Tab()
+        .Do("refuse", [&, journal, refreshed] {
+          OtherUser("DROP TRIGGER IF EXISTS no_delete");
+          OtherUser(c.trigger);
+          *journal = forms::GetJournal().entries().size();
+          *refreshed = project_manager::design_tviews().Refreshed().size();
+        })
+        .Do("delete", [&] { Form().com_delete.UserClick(); })
+        .Answer(vbYes, "Delete record?")
+        .AnswerStartingWith(vbOK, call_failed)
+        .AnswerStartingWith(vbOK, delete_failed)
+        .Check([&, journal, refreshed] {
+          SCOPED_TRACE(c.what);
+          const Strings alerts = Alerts(*journal);
+          ASSERT_EQ(alerts.size(), 4u);
+          EXPECT_EQ(alerts[0], "Delete record?");
+          EXPECT_EQ(alerts[1].rfind(call_failed, 0), 0u) << alerts[1];
+          EXPECT_EQ(alerts[2], "beep");
+          EXPECT_EQ(alerts[3].rfind(delete_failed, 0), 0u) << alerts[3];
+          const std::string told = alerts[1].substr(call_failed.size());
+          EXPECT_NE(told.find(c.error), std::string::npos) << told;
+          EXPECT_EQ(alerts[3].substr(delete_failed.size()), told);
+          EXPECT_EQ(Field("column_name", "WK_DEL_A"), Strings{"WK_DEL_A"});
+          EXPECT_EQ(Field("start_pos_asc", "WK_DEL_B"), Strings{"0002"});
+          EXPECT_EQ(project_manager::design_tviews().Refreshed().size(), *refreshed);
+          EXPECT_EQ(State().FormMode, "UPDATE");
+          EXPECT_EQ(State().FocusArea, "FLD");
+          EXPECT_EQ(Form().bas__column_name.Text(), "WK_DEL_A");
+        });
+  }
+  user.Do("close", [&] { Form().Unload(forms::vbAppWindows); });
+  Start(user);
+}
+
 // In UPDATE mode the save re-reads the field and refuses when any column
 // differs from the row read on entering the attributes, one that the
 // window does not show included, or when the row is gone; in INSERT mode
