@@ -1961,7 +1961,8 @@ TEST_F(LocalFieldFormTest, EachSaveRuleRefusesOnItsPageWithItsFieldInEveryMode) 
   Start(user);
 }
 
-// A store that fails is told twice, first by the save call and then by
+// A store that fails (also in the renumbering of the start positions
+// after it) is told twice, first by the save call and then by
 // the save, the first without a beep; the field is not stored and the
 // window returns to its key area.
 TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
@@ -1972,6 +1973,7 @@ TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
     std::function<void()> before;  // just before Save is pressed
     Strings alerts;                // beeps and the beginnings of the boxes, in their order
     bool theirs;                   // another user's field of the name stays
+    const char* error = "";        // in the error text both messages tell
   };
   const std::vector<Case> cases = {
       {"a middleware that is neither ODBC nor OTHER", [] { appservices::gVsMiddleware = "RPC"; },
@@ -1988,6 +1990,12 @@ TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
          design::gVsIoStatus = "UNEXP_ERROR";
        },
        {"beep", "Unexpected error: UNEXP_ERROR", "beep", save_failed}, false},
+      {"a renumbering of the start positions that the database refuses",
+       [this] {
+         OtherUser("CREATE TRIGGER no_renumbering BEFORE UPDATE OF start_pos_asc ON qvd_libdef_fields BEGIN SELECT "
+                   "RAISE(ABORT, 'no renumbering'); END");
+       },
+       {call_failed, "beep", save_failed}, false, "no renumbering"},
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -2025,6 +2033,10 @@ TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
       if (c.theirs) {
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_FALSE(texts[0].empty());
+      }
+      if (*c.error) {
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_NE(texts[0].find(c.error), std::string::npos) << texts[0];
       }
       EXPECT_EQ(Field("comment_text", name), c.theirs ? Strings{"Theirs"} : Strings{});
       for (const forms::BoxRecord& box : forms::GetJournal().boxes()) {
