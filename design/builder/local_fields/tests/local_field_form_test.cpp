@@ -2060,8 +2060,8 @@ TEST_F(LocalFieldFormTest, AFailedStoreIsToldTwiceAndEndsInTheKeyArea) {
 // A delete that the database refuses, the delete itself or the renumbering
 // of the remaining fields after it, is told twice, first by the delete
 // call and then by the delete, with the same error text; the field stays
-// in the database and on the screen, the window in its area and mode, and
-// the manager is not refreshed.
+// in the database and on the screen, the window in its area and mode with
+// the focus in the field that had it, and the manager is not refreshed.
 TEST_F(LocalFieldFormTest, AFailedDeleteIsToldTwiceAndKeepsTheField) {
   const std::string call_failed = "Call to DeleteRecord failed\r\n";
   const std::string delete_failed = "Delete operation failed.\r\n";
@@ -2121,6 +2121,7 @@ TEST_F(LocalFieldFormTest, AFailedDeleteIsToldTwiceAndKeepsTheField) {
           EXPECT_EQ(State().FormMode, "UPDATE");
           EXPECT_EQ(State().FocusArea, "FLD");
           EXPECT_EQ(Form().bas__column_name.Text(), "WK_DEL_A");
+          EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
         });
   }
   user.Do("close", [&] { Form().Unload(forms::vbAppWindows); });
