@@ -116,6 +116,11 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   ComAttr.Move(5055, 4200, 1500, 330);
   ComRelTables.Caption = "Related &Tables...";
   ComRelTables.Move(6615, 4200, 1800, 330);
+  // The field help of the focused list, an image after Related Tables.
+  com_help.Caption.clear();
+  com_help.Picture = forms::LoadPicture("help");
+  com_help.TabStop = false;
+  com_help.Move(8490, 4200, 375, 330);
   // The command row leaves room for Guide Me at its right.
   pan_comm_1.Move(0, 4700, 8300, 465);
   pan_comm_2.Move(0, 4700, 8300, 465);
@@ -141,7 +146,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   com_escape.Cancel = true;
   com_show_calling_form.Caption = "CF";
   picture_hide_buttons.Move(9600, 0, 600, 1200);
-  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form, &com_help}) {
+  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
   }
@@ -635,8 +640,8 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
   f.com_close.TabStop = full;
   f.com_save.TabStop = full;
   f.SetClientSize(9500, full ? 5165 : 4700);
-  appservices::LayRoundButtons(f, f.t_com_surrounding, {&f.ComAttr, &f.ComRelTables, &f.pan_comm_1, &f.pan_comm_2, &f.com_guide},
-                               45);
+  appservices::LayRoundButtons(f, f.t_com_surrounding,
+                               {&f.ComAttr, &f.ComRelTables, &f.com_help, &f.pan_comm_1, &f.pan_comm_2, &f.com_guide}, 45);
   if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
     f.Caption = caller_caption + ", (View Columns)";
     if (caller_form) f.Move(caller_form->Left + 240, caller_form->Top + 240);

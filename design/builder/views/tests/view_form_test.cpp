@@ -194,7 +194,19 @@ void ViewFormTest::Scenario() {
         const int a = appservices::LetterWidth(c);
         EXPECT_NE(a, 120);
         for (auto [col, units] : {std::pair{0, 13}, {1, 16}, {5, 25}}) EXPECT_EQ(c.grd_avail.ColWidth(col), units * a);
-        // The field-help button's press skips the check of the list left.
+        // The field-help button is an image in sight, beside Related
+        // Tables, not one of the hidden buttons; its press skips the check
+        // of the list left.
+        EXPECT_EQ(c.com_help.Caption, "");
+        ASSERT_TRUE(c.com_help.Picture);
+        EXPECT_EQ(c.com_help.Picture->name, "help");
+        EXPECT_EQ(c.com_help.container(), nullptr);
+        EXPECT_LE(c.com_help.FormLeft() + c.com_help.Width, c.ScaleWidth());
+        EXPECT_EQ(c.ControlAt(c.com_help.FormLeft() + c.com_help.Width / 2,
+                              c.com_help.FormTop() + c.com_help.Height / 2),
+                  &c.com_help);
+        for (const forms::Control* b : {&c.com_default, &c.com_escape, &c.com_show_calling_form})
+          EXPECT_EQ(b->container(), &c.picture_hide_buttons) << b->name();
         appservices::gVsSkipFieldCheck = "N";
         c.com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0);
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
@@ -209,6 +221,12 @@ void ViewFormTest::Scenario() {
                       frame->Bitmaps().PictureOf(word, "up"))
                 << word << " " << row;
       })
+      // A click on the field-help image shows the help of the list that
+      // has the focus, which keeps it.
+      .Do("included list", [&] { Columns().grd_incl.UserClickCell(1, 0); })
+      .Do("field help", [&] { Columns().com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "Included columns to be used in a DB view.\r")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Columns().grd_incl); })
       // A key column of the base table stays in the view.
       .Do("pick key", [&] { Columns().grd_incl.UserClickCell(1, 0); })
       .Do("<", [&] { Columns().ComMove2.UserClick(); })
@@ -718,8 +736,8 @@ TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
           ViewColumnsForm& c = Columns();
           appservices::testing::ExpectRoundButtons(
               c, c.t_com_surrounding,
-              {&c.ComAttr, &c.ComRelTables, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save, &c.com_close,
-               &c.com_guide});
+              {&c.ComAttr, &c.ComRelTables, &c.com_help, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save,
+               &c.com_close, &c.com_guide});
         })
         .Do("close", [&] { Columns().com_escape.UserClick(); });
   }
