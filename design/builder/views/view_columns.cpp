@@ -556,8 +556,9 @@ void ViewColumnsForm::Attributes() {
   if (ChkReferenced()) return;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   const int row = grd_incl.SelStartRow() < 1 ? 1 : grd_incl.SelStartRow();
-  gVtViewColumn.table_name = grd_incl.TextMatrix(row, 0);
-  gVtViewColumn.column_name = grd_incl.TextMatrix(row, 1);
+  const std::string table = grd_incl.TextMatrix(row, 0), column = grd_incl.TextMatrix(row, 1);
+  gVtViewColumn.table_name = table;
+  gVtViewColumn.column_name = column;
   if (vwcma_bd_GetViewColumn("ONE", slot_) != 0) {
     forms::Screen().SetMousePointer(forms::vbDefault);
     Box("Call to vwcma_bd_GetViewColumn failed\r\n" + appservices::WOLK_SrvErrorText());
@@ -575,6 +576,10 @@ void ViewColumnsForm::Attributes() {
     }
     com_save.SetEnabled(false);
     EnableSaveImages(false);
+    // The save went through every included row; the window opens on the
+    // row picked, as stored now.
+    gVtViewColumn.table_name = table;
+    gVtViewColumn.column_name = column;
     vwcma_bd_GetViewColumn("ONE", slot_);
   }
   forms::Screen().SetMousePointer(forms::vbDefault);

@@ -91,6 +91,16 @@ class ViewFormTest : public module_parts::testing::KivrodBuilderTest {
       g.UserClickCell(row, 0);
     });
   }
+  // Attributes on an included row not stored yet, and the answer to the
+  // question whether to save first.
+  static forms::ScriptedUser& AttributesOfAnUnsavedRow(forms::ScriptedUser& user, const std::string& table,
+                                                       const std::string& column, int answer) {
+    return Pick(user, true, table, column)
+        .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
+        .Answer(answer,
+                "The selected column does not exist in the database.\n\nDo You want to save Your changes in "
+                "'Included Columns' list and proceed with Attributes?");
+  }
   bool InCatalog(const std::string& view) {
     return !Query(OnPostgres() ? "SELECT table_name FROM information_schema.views WHERE table_schema = "
                                  "current_schema() AND table_name = '" + view + "'"
@@ -791,11 +801,7 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
   // Attributes of a column not stored yet: the question, No does nothing.
-  Pick(user, true, "CUSTOMER", "CU_NOTE")
-      .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
-      .Answer(forms::vbNo,
-              "The selected column does not exist in the database.\n\nDo You want to save Your changes in 'Included "
-              "Columns' list and proceed with Attributes?")
+  AttributesOfAnUnsavedRow(user, "CUSTOMER", "CU_NOTE", forms::vbNo)
       .Check([&] {
         EXPECT_EQ(vwcat_uB(), nullptr);
         EXPECT_TRUE(Columns().com_save.Enabled());
@@ -823,6 +829,37 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       // Saved, the window closes without a question.
       .Do("close", [&] { Columns().com_close.UserClick(); })
       .Check([&] { EXPECT_FALSE(Columns().Loaded()); });
+  Start(user);
+}
+
+// Attributes of an included column not stored yet, answered Yes: the
+// included list is saved and the Attributes window opens on the column
+// picked, not on the last one the save wrote.
+TEST_F(ViewFormTest, AttributesAfterTheSaveItAskedForOpenOnThePickedColumn) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewReservationView(user, "res_y", "RES_Y").Menu(frame->M("dictionary_menu")).Menu(frame->M("dictvcols_m"));
+  for (const char* column : {"RE_NOTE", "RE_SITE_ID"})
+    Pick(user, false, "RESERVATION", column).Do(">", [&] { Columns().ComMove1.UserClick(); });
+  AttributesOfAnUnsavedRow(user, "RESERVATION", "RE_NOTE", forms::vbYes)
+      .Check([&] {
+        ASSERT_NE(vwcat_uB(), nullptr);
+        EXPECT_EQ(vwcat_uB()->panColumnName.Caption, "RE_NOTE");
+        EXPECT_EQ(vwcat_uB()->txtViewColName.Text(), "RE_NOTE");
+        EXPECT_EQ(gVtViewColAttr.ColumnName, "RE_NOTE");
+        EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_Y' ORDER BY column_name"),
+                  (Rows{"RESERVATION_ID", "RE_NOTE", "RE_SITE_ID"}));
+      })
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("note")
+      .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
+      .Do("close", [&] { vwcat_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name || '=' || view_col_name FROM qvd_libdef_view_cols WHERE view_name = "
+                        "'RES_Y' ORDER BY column_name"),
+                  (Rows{"RESERVATION_ID=RESERVATION_ID", "RE_NOTE=NOTE", "RE_SITE_ID=RE_SITE_ID"}));
+      })
+      .Do("close", [&] { Columns().com_close.UserClick(); });
   Start(user);
 }
 
