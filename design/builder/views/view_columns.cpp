@@ -121,9 +121,8 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   com_help.Picture = forms::LoadPicture("help");
   com_help.TabStop = false;
   com_help.Move(8490, 4200, 375, 330);
-  // The command row leaves room for Guide Me at its right.
-  pan_comm_1.Move(0, 4700, 8300, 465);
-  pan_comm_2.Move(0, 4700, 8300, 465);
+  pan_comm_1.Move(0, 4700, 9500, 465);
+  pan_comm_2.Move(0, 4700, 9500, 465);
   com_helpF1.Caption = "He&lp";
   com_save.Caption = "Save";
   com_close.Caption = "&Close";
@@ -133,8 +132,10 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     b->Move(left, 45, 1140, 375);
     left += 1215;
   }
+  // Guide Me under the available list, in the row of Attributes, which
+  // the window shows with or without its command buttons.
   com_guide.Caption = "Guide Me";
-  com_guide.Move(8400, 4760, 825, 375);
+  com_guide.Move(3615, 4178, 825, 375);
   guide_line.SetContainer(&com_guide);
   guide_line.X1 = 60;
   guide_line.Y1 = 300;

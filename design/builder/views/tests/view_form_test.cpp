@@ -731,8 +731,8 @@ TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
 }
 
 // The View Columns window's area round its command buttons lies beneath
-// Attributes, Related Tables and the row of buttons in front, within the
-// window, with either row of the command-button option.
+// Attributes, Related Tables, Guide Me and the row of buttons in front,
+// within the window, with either row of the command-button option.
 TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -744,6 +744,13 @@ TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
         .Check([option] {
           SCOPED_TRACE(option);
           ViewColumnsForm& c = Columns();
+          // Guide Me stays in sight whether the row of command buttons
+          // shows or not.
+          EXPECT_LE(c.com_guide.FormTop() + c.com_guide.Height, c.ScaleHeight());
+          EXPECT_LE(c.com_guide.FormLeft() + c.com_guide.Width, c.ScaleWidth());
+          EXPECT_EQ(c.ControlAt(c.com_guide.FormLeft() + c.com_guide.Width / 2,
+                                c.com_guide.FormTop() + c.com_guide.Height / 2),
+                    &c.com_guide);
           appservices::testing::ExpectRoundButtons(
               c, c.t_com_surrounding,
               {&c.ComAttr, &c.ComRelTables, &c.com_help, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save,
