@@ -116,9 +116,13 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   ComAttr.Move(5055, 4200, 1500, 330);
   ComRelTables.Caption = "Related &Tables...";
   ComRelTables.Move(6615, 4200, 1800, 330);
-  // The command row leaves room for Guide Me at its right.
-  pan_comm_1.Move(0, 4700, 8300, 465);
-  pan_comm_2.Move(0, 4700, 8300, 465);
+  // The field help of the focused list, an image after Related Tables.
+  com_help.Caption.clear();
+  com_help.Picture = forms::LoadPicture("help");
+  com_help.TabStop = false;
+  com_help.Move(8490, 4200, 375, 330);
+  pan_comm_1.Move(0, 4700, 9500, 465);
+  pan_comm_2.Move(0, 4700, 9500, 465);
   com_helpF1.Caption = "He&lp";
   com_save.Caption = "Save";
   com_close.Caption = "&Close";
@@ -128,8 +132,10 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     b->Move(left, 45, 1140, 375);
     left += 1215;
   }
+  // Guide Me under the available list, in the row of Attributes, which
+  // the window shows with or without its command buttons.
   com_guide.Caption = "Guide Me";
-  com_guide.Move(8400, 4760, 825, 375);
+  com_guide.Move(3615, 4178, 825, 375);
   guide_line.SetContainer(&com_guide);
   guide_line.X1 = 60;
   guide_line.Y1 = 300;
@@ -141,7 +147,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   com_escape.Cancel = true;
   com_show_calling_form.Caption = "CF";
   picture_hide_buttons.Move(9600, 0, 600, 1200);
-  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form, &com_help}) {
+  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form}) {
     b->SetContainer(&picture_hide_buttons);
     b->TabStop = false;
   }
@@ -551,8 +557,9 @@ void ViewColumnsForm::Attributes() {
   if (ChkReferenced()) return;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   const int row = grd_incl.SelStartRow() < 1 ? 1 : grd_incl.SelStartRow();
-  gVtViewColumn.table_name = grd_incl.TextMatrix(row, 0);
-  gVtViewColumn.column_name = grd_incl.TextMatrix(row, 1);
+  const std::string table = grd_incl.TextMatrix(row, 0), column = grd_incl.TextMatrix(row, 1);
+  gVtViewColumn.table_name = table;
+  gVtViewColumn.column_name = column;
   if (vwcma_bd_GetViewColumn("ONE", slot_) != 0) {
     forms::Screen().SetMousePointer(forms::vbDefault);
     Box("Call to vwcma_bd_GetViewColumn failed\r\n" + appservices::WOLK_SrvErrorText());
@@ -570,6 +577,10 @@ void ViewColumnsForm::Attributes() {
     }
     com_save.SetEnabled(false);
     EnableSaveImages(false);
+    // The save went through every included row; the window opens on the
+    // row picked, as stored now.
+    gVtViewColumn.table_name = table;
+    gVtViewColumn.column_name = column;
     vwcma_bd_GetViewColumn("ONE", slot_);
   }
   forms::Screen().SetMousePointer(forms::vbDefault);
@@ -635,8 +646,8 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
   f.com_close.TabStop = full;
   f.com_save.TabStop = full;
   f.SetClientSize(9500, full ? 5165 : 4700);
-  appservices::LayRoundButtons(f, f.t_com_surrounding, {&f.ComAttr, &f.ComRelTables, &f.pan_comm_1, &f.pan_comm_2, &f.com_guide},
-                               45);
+  appservices::LayRoundButtons(f, f.t_com_surrounding,
+                               {&f.ComAttr, &f.ComRelTables, &f.com_help, &f.pan_comm_1, &f.pan_comm_2, &f.com_guide}, 45);
   if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
     f.Caption = caller_caption + ", (View Columns)";
     if (caller_form) f.Move(caller_form->Left + 240, caller_form->Top + 240);

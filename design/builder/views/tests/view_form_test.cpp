@@ -91,6 +91,16 @@ class ViewFormTest : public module_parts::testing::KivrodBuilderTest {
       g.UserClickCell(row, 0);
     });
   }
+  // Attributes on an included row not stored yet, and the answer to the
+  // question whether to save first.
+  static forms::ScriptedUser& AttributesOfAnUnsavedRow(forms::ScriptedUser& user, const std::string& table,
+                                                       const std::string& column, int answer) {
+    return Pick(user, true, table, column)
+        .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
+        .Answer(answer,
+                "The selected column does not exist in the database.\n\nDo You want to save Your changes in "
+                "'Included Columns' list and proceed with Attributes?");
+  }
   bool InCatalog(const std::string& view) {
     return !Query(OnPostgres() ? "SELECT table_name FROM information_schema.views WHERE table_schema = "
                                  "current_schema() AND table_name = '" + view + "'"
@@ -194,7 +204,19 @@ void ViewFormTest::Scenario() {
         const int a = appservices::LetterWidth(c);
         EXPECT_NE(a, 120);
         for (auto [col, units] : {std::pair{0, 13}, {1, 16}, {5, 25}}) EXPECT_EQ(c.grd_avail.ColWidth(col), units * a);
-        // The field-help button's press skips the check of the list left.
+        // The field-help button is an image in sight, beside Related
+        // Tables, not one of the hidden buttons; its press skips the check
+        // of the list left.
+        EXPECT_EQ(c.com_help.Caption, "");
+        ASSERT_TRUE(c.com_help.Picture);
+        EXPECT_EQ(c.com_help.Picture->name, "help");
+        EXPECT_EQ(c.com_help.container(), nullptr);
+        EXPECT_LE(c.com_help.FormLeft() + c.com_help.Width, c.ScaleWidth());
+        EXPECT_EQ(c.ControlAt(c.com_help.FormLeft() + c.com_help.Width / 2,
+                              c.com_help.FormTop() + c.com_help.Height / 2),
+                  &c.com_help);
+        for (const forms::Control* b : {&c.com_default, &c.com_escape, &c.com_show_calling_form})
+          EXPECT_EQ(b->container(), &c.picture_hide_buttons) << b->name();
         appservices::gVsSkipFieldCheck = "N";
         c.com_help.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0);
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
@@ -209,6 +231,12 @@ void ViewFormTest::Scenario() {
                       frame->Bitmaps().PictureOf(word, "up"))
                 << word << " " << row;
       })
+      // A click on the field-help image shows the help of the list that
+      // has the focus, which keeps it.
+      .Do("included list", [&] { Columns().grd_incl.UserClickCell(1, 0); })
+      .Do("field help", [&] { Columns().com_help.UserClick(); })
+      .AnswerStartingWith(vbOK, "Included columns to be used in a DB view.\r")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Columns().grd_incl); })
       // A key column of the base table stays in the view.
       .Do("pick key", [&] { Columns().grd_incl.UserClickCell(1, 0); })
       .Do("<", [&] { Columns().ComMove2.UserClick(); })
@@ -703,8 +731,8 @@ TEST_F(ViewFormTest, ADeclinedBrowseKeepsTheEditedViewCurrent) {
 }
 
 // The View Columns window's area round its command buttons lies beneath
-// Attributes, Related Tables and the row of buttons in front, within the
-// window, with either row of the command-button option.
+// Attributes, Related Tables, Guide Me and the row of buttons in front,
+// within the window, with either row of the command-button option.
 TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -716,10 +744,17 @@ TEST_F(ViewFormTest, ViewColumnsAreaRoundTheButtonsLiesBeneathThem) {
         .Check([option] {
           SCOPED_TRACE(option);
           ViewColumnsForm& c = Columns();
+          // Guide Me stays in sight whether the row of command buttons
+          // shows or not.
+          EXPECT_LE(c.com_guide.FormTop() + c.com_guide.Height, c.ScaleHeight());
+          EXPECT_LE(c.com_guide.FormLeft() + c.com_guide.Width, c.ScaleWidth());
+          EXPECT_EQ(c.ControlAt(c.com_guide.FormLeft() + c.com_guide.Width / 2,
+                                c.com_guide.FormTop() + c.com_guide.Height / 2),
+                    &c.com_guide);
           appservices::testing::ExpectRoundButtons(
               c, c.t_com_surrounding,
-              {&c.ComAttr, &c.ComRelTables, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save, &c.com_close,
-               &c.com_guide});
+              {&c.ComAttr, &c.ComRelTables, &c.com_help, &c.pan_comm_1, &c.pan_comm_2, &c.com_helpF1, &c.com_save,
+               &c.com_close, &c.com_guide});
         })
         .Do("close", [&] { Columns().com_escape.UserClick(); });
   }
@@ -773,11 +808,7 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
   // Attributes of a column not stored yet: the question, No does nothing.
-  Pick(user, true, "CUSTOMER", "CU_NOTE")
-      .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
-      .Answer(forms::vbNo,
-              "The selected column does not exist in the database.\n\nDo You want to save Your changes in 'Included "
-              "Columns' list and proceed with Attributes?")
+  AttributesOfAnUnsavedRow(user, "CUSTOMER", "CU_NOTE", forms::vbNo)
       .Check([&] {
         EXPECT_EQ(vwcat_uB(), nullptr);
         EXPECT_TRUE(Columns().com_save.Enabled());
@@ -805,6 +836,37 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       // Saved, the window closes without a question.
       .Do("close", [&] { Columns().com_close.UserClick(); })
       .Check([&] { EXPECT_FALSE(Columns().Loaded()); });
+  Start(user);
+}
+
+// Attributes of an included column not stored yet, answered Yes: the
+// included list is saved and the Attributes window opens on the column
+// picked, not on the last one the save wrote.
+TEST_F(ViewFormTest, AttributesAfterTheSaveItAskedForOpenOnThePickedColumn) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewReservationView(user, "res_y", "RES_Y").Menu(frame->M("dictionary_menu")).Menu(frame->M("dictvcols_m"));
+  for (const char* column : {"RE_NOTE", "RE_SITE_ID"})
+    Pick(user, false, "RESERVATION", column).Do(">", [&] { Columns().ComMove1.UserClick(); });
+  AttributesOfAnUnsavedRow(user, "RESERVATION", "RE_NOTE", forms::vbYes)
+      .Check([&] {
+        ASSERT_NE(vwcat_uB(), nullptr);
+        EXPECT_EQ(vwcat_uB()->panColumnName.Caption, "RE_NOTE");
+        EXPECT_EQ(vwcat_uB()->txtViewColName.Text(), "RE_NOTE");
+        EXPECT_EQ(gVtViewColAttr.ColumnName, "RE_NOTE");
+        EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_Y' ORDER BY column_name"),
+                  (Rows{"RESERVATION_ID", "RE_NOTE", "RE_SITE_ID"}));
+      })
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("note")
+      .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
+      .Do("close", [&] { vwcat_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name || '=' || view_col_name FROM qvd_libdef_view_cols WHERE view_name = "
+                        "'RES_Y' ORDER BY column_name"),
+                  (Rows{"RESERVATION_ID=RESERVATION_ID", "RE_NOTE=NOTE", "RE_SITE_ID=RE_SITE_ID"}));
+      })
+      .Do("close", [&] { Columns().com_close.UserClick(); });
   Start(user);
 }
 
