@@ -114,11 +114,7 @@ int LookUpDomain(int n) {
 // The bound form of a value of a field row: the column's type and length.
 // latest_update is the time stamp of the connection's driver (a timestamp
 // escape on Rdb, the text of the current date and time elsewhere).
-struct Typed {
-  std::string param;
-  std::string text;  // a character value as typed
-  bool character = false;
-};
+using Typed = appservices::WriteValue;
 
 Typed Chr(const std::string& value, int length) { return {design::CharParameter(value, length), value, true}; }
 
@@ -144,29 +140,12 @@ Typed FieldParam(const std::string& column, const std::string& value) {
   return Chr(value, it == kLengths.end() ? 1 : it->second);
 }
 
-// Runs a write on the kind's descriptor with its values bound. A bound
-// value is its text + "*|*" + its type, so a statement of which a text
-// holds "*|*" itself has its values written into it instead: the texts as
-// literals with their apostrophes doubled, the others as binding gives them.
+// Runs a write on the kind's descriptor through the data modules' shared
+// write (a text that holds the separator of a bound value is written into
+// the statement whole).
 int Write(const std::string& kind, const std::string& sql, const std::vector<Typed>& values) {
-  design::TextArray params;
-  bool separator = false;
-  for (const Typed& t : values) {
-    params.push_back(t.param);
-    separator = separator || (t.character && t.text.find("*|*") != std::string::npos);
-  }
   design::ResultArray r;
-  if (!separator) return Module().ExecTyped(kind, sql, params, r);
-  std::vector<std::string> literals(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const Typed& t = values[i];
-    if (t.character) literals[i] = design::SqlLiteral(t.text.empty() ? " " : t.text);
-    else if (!design::WriteLiteralsIntoSql("?", {"", t.param}, literals[i], &design::gVsRefusedValueText)) return -1;
-  }
-  std::string text = appservices::WithMarkersReplaced(sql, literals);
-  design::StatementDescriptor& d = Module().Stmt(kind);
-  design::ODBC_stmtSetMaxRows(d, 0);
-  return design::ODBC_execSQL(d, text, r);
+  return Module().ExecWrite(kind, sql, values, r);
 }
 
 std::string TodayYymmdd() { return appservices::TodayYymmdd(); }
