@@ -31,6 +31,12 @@ std::string RowLimitClause(const std::string& sql, int max_rows, std::int32_t sk
 
 }  // namespace
 
+bool HoldsValueSeparator(const std::string& text) {
+  // A bound value is the text, "*|*" and its type: a text ending in "*|"
+  // runs into that separator as one holding it does.
+  return (text + "*|*").find("*|*") < text.size();
+}
+
 std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::string>& literals) {
   std::string written;
   std::size_t next = 0;
@@ -43,7 +49,7 @@ std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::s
 
 std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values) {
   bool separator = false;
-  for (const std::string& v : values) separator = separator || v.find("*|*") != std::string::npos;
+  for (const std::string& v : values) separator = separator || HoldsValueSeparator(v);
   if (!separator) return "";
   std::vector<std::string> literals;
   for (const std::string& v : values) literals.push_back(design::SqlLiteral(v.empty() ? " " : v));
@@ -95,7 +101,7 @@ int ExecWriteOn(design::StatementDescriptor& d, const std::string& sql, const st
   bool separator = false;
   for (const WriteValue& v : values) {
     params.push_back(v.param);
-    separator = separator || (v.character && v.text.find("*|*") != std::string::npos);
+    separator = separator || (v.character && HoldsValueSeparator(v.text));
   }
   if (!separator) return design::ODBC_execSQLParams(d, sql, params, result);
   design::gVsRefusedValueText.clear();

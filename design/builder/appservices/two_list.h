@@ -88,7 +88,8 @@ void LayOutTwoLists(Window& w) {
 }
 
 // The four move buttons and the two lists of a two-list window: a double
-// click moves the row as ">" or "<" does, a selection takes whole rows.
+// click moves the row as ">" or "<" does, a selection takes whole rows
+// whether a click or the keys moved it.
 template <typename Window>
 void WireMoves(Window& w) {
   w.ComMove1.Click += [&w] { w.MoveRows(false, false); };
@@ -97,8 +98,11 @@ void WireMoves(Window& w) {
   w.ComMoveAll2.Click += [&w] { w.MoveRows(true, true); };
   w.grd_avail.DblClick += [&w] { w.ComMove1.Press(); };
   w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
-  w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
-  w.grd_incl.SelChange += [&w] { WholeRows(w.grd_incl); };
+  // The arrow keys move the selection with the current cell.
+  for (platform::forms::Grid* g : {&w.grd_avail, &w.grd_incl}) {
+    g->SelChange += [g] { WholeRows(*g); };
+    g->RowColChange += [g] { WholeRows(*g); };
+  }
 }
 
 // The slot of a new instance of a chooser window: when no instance is in

@@ -374,6 +374,8 @@ DataForm::DataForm(const DataSide& side, int slot)
   }
 
   LoadEvent += [this] {
+    // The icon of the builder's maintenance windows.
+    Icon = forms::LoadPicture("img_min_des");
     const bool full = appservices::gVsCommandButtonsMtab == "Y";
     pan_comm_2.SetVisible(full);
     pan_comm_1.SetVisible(!full);
@@ -559,7 +561,9 @@ DataForm::DataForm(const DataSide& side, int slot)
   t_com_surrounding.MouseMove += [own_text](int, int, forms::Twips, forms::Twips) { own_text(false); };
   for (forms::Grid* g : {&grd_send, &grd_rec}) {
     const bool sending = g == &grd_send;
+    // A cell made current by a click or by the keys selects its whole row.
     g->Click += [g] { appservices::glo_selGridRow(*g); };
+    g->KeyUp += [g](int&, int) { appservices::glo_selGridRow(*g); };
     g->GotFocus += [this, sending] { GridFocus(sending); };
     g->MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
       if (button == forms::vbRightButton) {
@@ -658,8 +662,9 @@ void DataForm::FillGrid(bool sending, const std::string& page_mode) {
   SetUpGrid(grid, sending, appservices::LetterWidth(*this));
   for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(1, c, "");
   if (status == appservices::kIoNotFound) {
+    // The empty first row is the one selected.
     grid.SetRow(1);
-    grid.SetCol(0);
+    appservices::glo_selGridRow(grid);
     if (appservices::gVoFocusField) TryFocus(*appservices::gVoFocusField);
     return;
   }

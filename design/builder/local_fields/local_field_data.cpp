@@ -140,8 +140,9 @@ Typed FieldParam(const std::string& column, const std::string& value) {
   return Chr(value, it == kLengths.end() ? 1 : it->second);
 }
 
-// Runs a write on the kind's descriptor (the data modules' shared write:
-// a text holding "*|*" goes into the statement whole).
+// Runs a write on the kind's descriptor through the data modules' shared
+// write (a text that holds the separator of a bound value is written into
+// the statement whole).
 int Write(const std::string& kind, const std::string& sql, const std::vector<Typed>& values) {
   design::ResultArray r;
   return Module().ExecWrite(kind, sql, values, r);

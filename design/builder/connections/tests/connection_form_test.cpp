@@ -529,5 +529,50 @@ TEST_F(ConnectionFormTest, DefineConstantAddsOrChangesOneRow) {
   Start(user);
 }
 
+// A data form bears the maintenance windows' icon; its lists select whole
+// rows: the empty first row of a connection without pairs, and the row
+// that a click or the arrow keys make current.
+TEST_F(ConnectionFormTest, TheDataFormsShowTheirIconAndSelectWholeRows) {
+  auto selected = [](const forms::Grid& g) {
+    return std::vector<int>{g.SelStartRow(), g.SelEndRow(), g.SelStartCol(), g.SelEndCol()};
+  };
+  auto define = [](forms::ScriptedUser& u, const char* name) {
+    u.Do("define", [] { Deli().ComDefConst.UserClick(); })
+        .Type(name)
+        .Tab()
+        .Type("1")
+        .Do("OK", [] { dtcon_ub()->cmdOK.UserClick(); });
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("delivered data", [] {
+        dtdma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(Deli().grd_send));
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(Deli().grd_rec));
+        EXPECT_EQ(selected(Deli().grd_send), (std::vector<int>{1, 1, 0, 5}));
+        EXPECT_EQ(selected(Deli().grd_rec), (std::vector<int>{1, 1, 0, 4}));
+        ASSERT_TRUE(Deli().Icon);
+        EXPECT_EQ(Deli().Icon->name, "img_min_des");
+      });
+  define(user, "ONE");
+  define(user, "TWO");
+  user.Do("focus the sending list", [] { Deli().grd_send.SetFocus(); })
+      .Do("click row 1, column 3", [] { Deli().grd_send.UserClickCell(1, 3); })
+      .Check([&] { EXPECT_EQ(selected(Deli().grd_send), (std::vector<int>{1, 1, 0, 5})); })
+      .Key(forms::vbKeyDown)
+      .Check([&] {
+        EXPECT_EQ(Deli().grd_send.Row(), 2);
+        EXPECT_EQ(selected(Deli().grd_send), (std::vector<int>{2, 2, 0, 5}));
+      })
+      .Key(forms::vbKeyRight)
+      .Check([&] { EXPECT_EQ(selected(Deli().grd_send), (std::vector<int>{2, 2, 0, 5})); })
+      .Do("close", [] { Deli().com_skip_value.UserClick(); })
+      .Answer(vbYes, "Form: Delivering Data[ 1].\n\nDo You want to close without saving Your changes?");
+  Start(user);
+}
+
 }  // namespace
 }  // namespace connections

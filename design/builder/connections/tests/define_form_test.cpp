@@ -861,6 +861,31 @@ TEST_F(DefineFormTest, ActivationShowsTheChoosersMainWindowCommands) {
   Start(user);
 }
 
+// The lists select whole rows whichever way the selection moves: by a
+// click on a cell and by the arrow keys.
+TEST_F(DefineFormTest, TheArrowKeysSelectWholeRows) {
+  auto selected = [](const forms::Grid& g) {
+    return std::vector<int>{g.SelStartRow(), g.SelEndRow(), g.SelStartCol(), g.SelEndCol(), g.Col()};
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"));
+  for (forms::Grid* (*grid)() : {+[] { return &Avail(); }, +[] { return &Def().grd_incl; }}) {
+    user.Do("focus", [grid] { grid()->SetFocus(); })
+        .Check([grid] { ASSERT_GE(grid()->Rows(), 3) << grid()->name(); })
+        .Do("click row 1, column 3", [grid] { grid()->UserClickCell(1, 3); })
+        .Check([&, grid] { EXPECT_EQ(selected(*grid()), (std::vector<int>{1, 1, 0, 5, 0})) << grid()->name(); })
+        .Key(forms::vbKeyDown)
+        .Check([&, grid] { EXPECT_EQ(selected(*grid()), (std::vector<int>{2, 2, 0, 5, 0})) << grid()->name(); })
+        .Key(forms::vbKeyRight)
+        .Check([&, grid] { EXPECT_EQ(selected(*grid()), (std::vector<int>{2, 2, 0, 5, 0})) << grid()->name(); })
+        .Key(forms::vbKeyUp)
+        .Check([&, grid] { EXPECT_EQ(selected(*grid()), (std::vector<int>{1, 1, 0, 5, 0})) << grid()->name(); });
+  }
+  user.Do("close", [] { Def().com_close.UserClick(); });
+  Start(user);
+}
+
 TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);

@@ -260,6 +260,36 @@ TEST_P(LocalFieldDataTest, AnRdbConnectionStampsTheInsertsWithTheCurrentTime) {
   }
 }
 
+// A text that holds the separator of a bound value, or ends in its first
+// two characters (which run into the separator that follows a bound
+// value), is stored as typed by the insert and by the update, bound and
+// written into the statements.
+TEST_P(LocalFieldDataTest, ATextEndingInPartOfTheValueSeparatorIsStoredAsTyped) {
+  const bool bind_params = design::gVbBindParams;
+  const std::string texts[] = {"Price *|", "half*|*half", "Stars **"};
+  for (const bool bind : {false, true}) {
+    auto save = [&](const std::string& mode) {
+      design::gVbBindParams = bind;
+      const int rc = tlcma_mc_SaveRecord(mode, 0);
+      design::gVbBindParams = bind_params;
+      return rc;
+    };
+    for (const std::string& text : texts) {
+      SCOPED_TRACE((bind ? "bound: " : "written: ") + text);
+      ASSERT_TRUE(Other().Exec("DELETE FROM qvd_libdef_fields WHERE column_name = 'WK_S'"));
+      NewField("WK_S", "A", "A", "5");
+      Set(kFields, "comment_text", text);
+      ASSERT_EQ(save("INSERT"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(Stored("comment_text", "WK_S"), Strings{text});
+      ASSERT_EQ(ReadForUpdate(), 0);
+      Set(kFields, "error_message", "Wrong " + text);
+      ASSERT_EQ(save("UPDATE"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+      EXPECT_EQ(Stored("error_message", "WK_S"), Strings{"Wrong " + text});
+    }
+  }
+}
+
 // The whole numbers of a field row travel as SQL_INTEGER with the row's
 // lengths (4 for the lengths, the decimals and the start position, 2 for
 // the view-key indicator) and are stored, bound by type as the server

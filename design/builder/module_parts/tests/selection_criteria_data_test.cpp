@@ -74,6 +74,14 @@ class SelectionCriteriaData : public KivrodDb {
       selma_ms_SetBufferValue("SAVE", kS, c, n, v);
     }
   }
+  // Saves slot 0 with the values bound or written into the statements.
+  static int SaveBoundOrWritten(const std::string& mode, bool bind) {
+    const bool bind_params = design::gVbBindParams;
+    design::gVbBindParams = bind;
+    const int rc = selma_mc_SaveRecord(mode, 0);
+    design::gVbBindParams = bind_params;
+    return rc;
+  }
   // The module's parameter rows: number, name, type, length, description.
   std::vector<std::string> Params() {
     return Column("SELECT param_nr || ' ' || param_name || ' ' || param_type || ' ' || CAST(param_length AS "
@@ -262,15 +270,9 @@ TEST_P(SelectionCriteriaData, AParameterDescriptionTakesTheLabelsFirstCharacters
 // parameter rows whole, by the insert and by the update, with the values
 // written into the statements and with them bound.
 TEST_P(SelectionCriteriaData, ALabelHoldingTheValueSeparatorIsStoredWhole) {
-  const bool bind_params = design::gVbBindParams;
   const std::string headings[] = {"Stop *|* go?", "It's *|* 'quoted'", "*|*SQL_CHAR%|%2", "Plain"};
   for (const bool bind : {false, true}) {
-    auto save = [&](const std::string& mode) {
-      design::gVbBindParams = bind;
-      const int rc = selma_mc_SaveRecord(mode, 0);
-      design::gVbBindParams = bind_params;
-      return rc;
-    };
+    auto save = [bind](const std::string& mode) { return SaveBoundOrWritten(mode, bind); };
     for (const std::string& heading : headings) {
       SCOPED_TRACE((bind ? "bound: " : "written: ") + heading);
       ExecOk("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'");
@@ -294,6 +296,45 @@ TEST_P(SelectionCriteriaData, ALabelHoldingTheValueSeparatorIsStoredWhole) {
       EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
                        "('08', '17') ORDER BY param_nr"),
                 (std::vector<std::string>{"S_PAR, " + changed, "S_PAR, " + changed}));
+    }
+  }
+}
+
+// A text that ends in "*|" runs into the separator that follows it in a
+// bound value ("Price *|" + "*|*SQL_CHAR..."), so it is written whole as
+// well: a label so ending, and a longer label whose first 23 bytes (the
+// parameters' description) end so, by the insert and by the update, bound
+// and written into the statements.
+TEST_P(SelectionCriteriaData, ALabelEndingInPartOfTheValueSeparatorIsStoredWhole) {
+  struct Case {
+    const char* heading;
+    const char* description;
+  };
+  const Case cases[] = {{"Price *|", "S_PAR, Price *|"},
+                        {"Customer numbers from*|X", "S_PAR, Customer numbers from*|"},
+                        {"Stars **", "S_PAR, Stars **"}};
+  for (const bool bind : {false, true}) {
+    auto save = [bind](const std::string& mode) { return SaveBoundOrWritten(mode, bind); };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(bind ? "bound: " : "written: ") + c.heading);
+      ExecOk("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'");
+      ExecOk("DELETE FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '17'");
+      Fill(0, "03", "CU_PHONE_NO", "Phone", "!<", true);
+      SetD("heading_text", c.heading);
+      ASSERT_EQ(save("INSERT"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+                std::vector<std::string>{c.heading});
+      EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
+                       "('08', '17') ORDER BY param_nr"),
+                (std::vector<std::string>{c.description, c.description}));
+
+      KeepAsRead("03");
+      Fill(0, "03", "CU_PHONE_NO", "Phone", "!<", true);
+      SetD("heading_text", std::string("Cost ") + c.heading);
+      ASSERT_EQ(save("UPDATE"), 0) << design::gVsOdbcErrorText;
+      EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+      EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+                std::vector<std::string>{std::string("Cost ") + c.heading});
     }
   }
 }
