@@ -1973,7 +1973,10 @@ void crm_backend::accept_from_server(const crm_sr_request& rq) {
   }
   ++counters(t->betb_ptr->fac_id).tx_accepts;
   ++crm_prt(t->krb_ptr->kr_id).crm_prt_votes_issued;
-  if (SendsReplies(t->kr_state)) t->rsnsts = rq.reason;
+  // A server's reasons count only while its key range is in service (not
+  // in a recovery or as a shadow secondary, whatever state the part runs
+  // under): a part recovered from a journal keeps the reasons it gave.
+  if (SendsReplies(t->krb_ptr->kr_state)) t->rsnsts = rq.reason;
   if (rq.flags & 1) {
     // The server takes no part in the outcome.
     set_jnl_state(t, crm_tkj_voted);
@@ -1994,7 +1997,7 @@ void crm_backend::reject_from_server(const crm_sr_request& rq) {
   ++counters(b->fac_id).tx_rejects;
   ++crm_prt(t->krb_ptr->kr_id).crm_prt_votes_issued;
   ++crm_prt(t->krb_ptr->kr_id).crm_prt_aborts_issued;
-  if (SendsReplies(t->kr_state)) t->rsnsts |= rq.reason;
+  if (SendsReplies(t->krb_ptr->kr_state)) t->rsnsts |= rq.reason;  // (as an accept's)
   msg_to_server(t, kMtRejected, QBX_STS_OK, nullptr, 0);
   release_server(t);
   t->srb_ptr = nullptr;

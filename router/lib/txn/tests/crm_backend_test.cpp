@@ -6163,6 +6163,56 @@ TEST_F(Recovery, AServerRejectingAPartCommittedByRecoveryIsReportedAndThePartCom
   EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
 }
 
+// A server's reason (0x20 here) goes into its part's reasons, and on to
+// the router, only while the part's key range is in service: during a
+// local recovery a part taken up from a dead backend's journal, which runs
+// under the state its vote record gives (ACTIVE), keeps the reasons the
+// journal gave it (none), whatever the server that runs it again says in
+// its accept or reject; the router's abort is then written with those.
+class ServerReason : public Recovery, public ::testing::WithParamInterface<bool> {
+ protected:
+  void Vote(uint8_t tx) {
+    crm_sr_request rq = Sr(tx);
+    rq.reason = 0x20;
+    if (GetParam()) be_.reject_from_server(rq);
+    else be_.accept_from_server(rq);
+  }
+};
+
+TEST_P(ServerReason, CountsOnlyWhileItsKeyRangeIsInService) {
+  // In service: the vote (an autonomous commit, or the abort) carries it.
+  Enq(1, 1, "live", 5);
+  Vreq(1, 5);
+  Vote(5);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.rsnsts, 0x20u);
+  if (!GetParam()) be_.ack_from_server(Sr(5));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 5))), kTr);
+  ASSERT_EQ(Block(5), nullptr);
+
+  // In local recovery: the recovered in-doubt part runs again.
+  Leave(1, 1, {"in-doubt"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4}));
+  ASSERT_EQ(be_.find_krb(kKr)->kr_state, crm_krs_lcl_rec);
+  ASSERT_EQ(Block(1)->tkbs.front()->kr_state, crm_krs_active);
+  Vote(1);
+  EXPECT_EQ(Block(1)->tkbs.front()->rsnsts, 0u);
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr, 1);
+  a.status = QBX_STS_REQABOTX;
+  const size_t before = rec_.queries.size();
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  auto write = std::find_if(rec_.queries.begin() + before, rec_.queries.end(), [](const crm_rec_qry_msg_t& q) {
+    return q.code == crm_rqm_write_jnl && q.state == crm_tkj_abort;
+  });
+  ASSERT_NE(write, rec_.queries.end()) << "the abort is written in the journal it came from";
+  EXPECT_EQ(write->rsnsts, 0u) << "the server's reason is not the recovered part's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vote, ServerReason, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Reject" : "Accept"; });
+
 TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
   std::vector<uint32_t> sent;
   int timers = 0;
