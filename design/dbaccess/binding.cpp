@@ -46,7 +46,10 @@ bool TextKindHoldsAtMost(int kind, long long length) { return length <= KindPrec
 
 BindParameter SplitBindParameterText(const std::string& text) {
   BindParameter p;
-  auto sep = text.find("*|*");
+  // The type word is the caller's and never holds the separator, so the
+  // last one found ends the value: a text holding "*|*", or ending in "*|",
+  // is bound whole instead of being cut there.
+  auto sep = text.rfind("*|*");
   if (sep == std::string::npos) {
     p.value = text;
     p.length = static_cast<long>(text.size());

@@ -123,6 +123,32 @@ TEST(BindParameterText, SplitsTheThreeForms) {
   EXPECT_EQ(c.length, 15);
 }
 
+// A text that holds the separator, or whose end runs into it, is bound whole
+// with the caller's type and length.
+TEST(BindParameterText, AValueHoldingTheSeparatorIsKeptWhole) {
+  struct Row {
+    const char* text;
+    const char* value;
+    const char* type_word;
+    long length;
+  };
+  const Row rows[] = {
+      {"Stop *|* go*|*SQL_CHAR%|%11", "Stop *|* go", "SQL_CHAR", 11},
+      {"Price *|*|*SQL_CHAR%|%7", "Price *|", "SQL_CHAR", 7},
+      {"*|**|*SQL_VARCHAR%|%3", "*|*", "SQL_VARCHAR", 3},
+      {"a*|*b*|*c*|*SQL_CHAR", "a*|*b*|*c", "SQL_CHAR", 9},
+      {"50 %|% off*|*SQL_CHAR%|%10", "50 %|% off", "SQL_CHAR", 10},
+      {"x**|*SQL_CHAR%|%2", "x*", "SQL_CHAR", 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    auto p = SplitBindParameterText(r.text);
+    EXPECT_EQ(p.value, r.value);
+    EXPECT_EQ(p.type_word, r.type_word);
+    EXPECT_EQ(p.length, r.length);
+  }
+}
+
 TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   gVsDriverKind.clear();
   std::string out;
@@ -659,6 +685,36 @@ TEST_P(Access, EachExecuteBindsItsParametersAfresh) {
         // A driver that takes an unbound parameter as NULL.
         EXPECT_TRUE(a.empty() || b.empty()) << a << "|" << b;
       }
+      ODBC_rollback();
+    }
+  }
+}
+
+// A text holding the separator of a bound value, or ending in part of it,
+// reaches the database whole on the bound path and on the literal path.
+TEST_P(Access, ATextHoldingTheValueSeparatorIsStoredWhole) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER)");
+  const std::vector<std::string> texts = {"Stop *|* go", "Price *|", "*|*", "a*|*b*|*c"};
+  for (bool bound : {true, false}) {
+    testing::BindParamsScope binding(bound);
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(bound ? "bound: " : "literal: ") + text);
+      StatementDescriptor ins;
+      ResultArray r;
+      const std::string length = std::to_string(text.size());
+      int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n) VALUES (?, ?)",
+                                  {"", text + "*|*SQL_VARCHAR%|%" + length, "5*|*SQL_INTEGER%|%0"}, r);
+      ODBC_describeError(ins);
+      ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+      StatementDescriptor sel;
+      rc = ODBC_execSQLParams(sel, "SELECT name, n FROM qvd_probe WHERE name = ?",
+                              {"", text + "*|*SQL_VARCHAR%|%" + length}, r);
+      ODBC_describeError(sel);
+      ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+      ASSERT_EQ(r.UpperRow(), 1);
+      EXPECT_EQ(r.Get(1, 1), text);
+      EXPECT_EQ(r.Get(2, 1), "5");
       ODBC_rollback();
     }
   }
