@@ -1020,7 +1020,10 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   QWidget* change = builder_app::testing::WidgetOf("CKnownSessionsDlg", "change");
                   if (!change || !change->isEnabled()) person.Fail("Change is not enabled for the alias the key chose");
                 });
+    // Enter in the list changes the alias selected.
     walk(person,
+         "key ENTER\n"
+         "click CChangeSessionAliasDlg IDCANCEL\n"
          "choose CKnownSessionsDlg list MAIN\n"
          "click CKnownSessionsDlg change\n"
          "click CChangeSessionAliasDlg IDCANCEL\n"
