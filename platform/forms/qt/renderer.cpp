@@ -1975,7 +1975,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     std::optional<QRect> at;
     if (QTreeWidgetItem* edited = x->EditedNode() ? itemOf(x->EditedNode()) : nullptr) {
       at = t->visualItemRect(edited);
-      if (!edited->icon(0).isNull()) at->setLeft(at->left() + t->iconSize().width() + 4);
+      // Right of the node's picture, drawn in the style's small size where
+      // the tree was given no size of its own.
+      const int side = t->iconSize().isValid() ? t->iconSize().width()
+                                                : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+      if (!edited->icon(0).isNull()) at->setLeft(at->left() + side + 4);
     }
     ShowLabelEditor(t->viewport(), at, x->EditText(), x->EditTextSelected());
   } else if (auto* x = dynamic_cast<TabStrip*>(&c)) {

@@ -988,7 +988,15 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
          "fill CNewSessionAliasDlg node 127.0.0.2\n"
          "fill CNewSessionAliasDlg user jones\n"
          "fill CNewSessionAliasDlg alias_name TEMP\n"
-         "click CNewSessionAliasDlg IDOK\n"
+         "click CNewSessionAliasDlg IDOK\n");
+    // The new alias, the last, selected; the list has the keyboard.
+    person.When("the new alias selected in the list with the focus",
+                [] {
+                  auto* l = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CKnownSessionsDlg", "list"));
+                  return l && l->count() == 2 && l->item(1)->isSelected() && QApplication::focusWidget() == l;
+                },
+                [] {});
+    walk(person,
          // Renamed in its item: the name typed over the old one, in an
          // editor over the item.
          "click CKnownSessionsDlg rename\n"
@@ -1020,7 +1028,10 @@ TEST(VoltaneInWindows, KnownSessionsPasswordsAndTheNextStartByMouseAndKeys) {
                   QWidget* change = builder_app::testing::WidgetOf("CKnownSessionsDlg", "change");
                   if (!change || !change->isEnabled()) person.Fail("Change is not enabled for the alias the key chose");
                 });
+    // Enter in the list changes the alias selected.
     walk(person,
+         "key ENTER\n"
+         "click CChangeSessionAliasDlg IDCANCEL\n"
          "choose CKnownSessionsDlg list MAIN\n"
          "click CKnownSessionsDlg change\n"
          "click CChangeSessionAliasDlg IDCANCEL\n"

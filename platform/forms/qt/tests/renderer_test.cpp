@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QListWidget>
@@ -1098,7 +1099,20 @@ TEST_F(RendererTest, ATreeNodesTextIsEditedOverIt) {
         EXPECT_EQ(editor->selectedText(), "DISK:[A]");
         const QRect row = t->visualItemRect(t->topLevelItem(0));
         EXPECT_TRUE(row.intersects(editor->geometry()));
-        EXPECT_GT(editor->geometry().left(), row.left());  // the picture stays in view
+        // The picture stays in view: the editor begins right of where the
+        // tree draws the node's picture.
+        QStyleOptionViewItem drawn;
+        drawn.initFrom(t);
+        drawn.rect = row;
+        drawn.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+        const int side = t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+        drawn.decorationSize = t->iconSize().isValid() ? t->iconSize() : QSize(side, side);
+        drawn.icon = t->topLevelItem(0)->icon(0);
+        drawn.text = t->topLevelItem(0)->text(0);
+        const QRect picture = t->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &drawn, t);
+        EXPECT_FALSE(drawn.icon.isNull());
+        EXPECT_GT(editor->geometry().left(), picture.right())
+            << "the editor at " << editor->geometry().left() << " covers the picture up to " << picture.right();
         QTest::keyClicks(t, "[B]");
         QTest::keyClick(t, Qt::Key_Backspace);
       })
