@@ -149,7 +149,11 @@ class Port : public crm_fe_port_t {
     return QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kSelf}; }
-  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override { return {kTr}; }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override {
+    if (no_router) return {};
+    return {kTr};
+  }
+  bool no_router = false;  // the facility has no router to reach
   ncf_fdb_t* facility(uint32_t) override { return kFac; }
   bool current_router(ncf_fdb_t*, ncf_ndb_t** tr) override {
     *tr = kSelf;
@@ -7810,6 +7814,24 @@ TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsAsksItsRouterForTheOu
   be_.remove_server(kSrvIpc, kSrvCh + 1);
   FlushOwn();
   EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+}
+
+// The same when its router is lost meanwhile and no router is left: the
+// loss asks for the outcome, and so does the vote once on disk; each of
+// the two requests counts once (and neither has a router to go to).
+TEST_F(OwnJournal, AnOutcomeAskedWithoutARouterCountsOnce) {
+  Restart();
+  Enq(1, 1, "m1");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  be_.remove_server(kSrvIpc, 0);
+  port_.no_router = true;
+  be_.ncf_event(ncf_ev_be_rtr_loss, kFac, kTr);
+  ASSERT_EQ(Block()->tr_ndbptr, nullptr);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_crps_requested, 1u) << "the router's loss asked";
+  FlushOwn();
+  EXPECT_EQ(kFac->fdb_cn_crmbe_crps_requested, 2u) << "the vote on disk asked once more";
+  EXPECT_TRUE(port_.Of(crm_tr_vreq_from_be).empty());
 }
 
 // Two parts of a transaction here vote; the second's vote record is
