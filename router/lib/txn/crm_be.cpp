@@ -1467,9 +1467,11 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   send_tx_state(b);
   if (b->ask_outcome_with_vote) {
     b->ask_outcome_with_vote = false;
-    ++counters(b->fac_id).crps_requested;
     ERR_TRACE(kSbs, "crmbe_check_vote_complete?TX %s lost a voted part's partition before its vote, outcome asked for",
               crm_tid_text(b->tb_txdx.tx_id).c_str());
+    // (Without a router of its own the request goes to the facility's
+    // routers, counted as that request.)
+    if (b->tr_ndbptr) ++counters(b->fac_id).crps_requested;
     request_vote_of_router(b);
   }
 }

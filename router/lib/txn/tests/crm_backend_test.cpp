@@ -149,7 +149,11 @@ class Port : public crm_fe_port_t {
     return QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kSelf}; }
-  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override { return {kTr}; }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override {
+    if (no_router) return {};
+    return {kTr};
+  }
+  bool no_router = false;  // the facility has no router to reach
   ncf_fdb_t* facility(uint32_t) override { return kFac; }
   bool current_router(ncf_fdb_t*, ncf_ndb_t** tr) override {
     *tr = kSelf;
@@ -2503,6 +2507,73 @@ TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere)
   ExpectTheUnvotedOneGaveWayToTheVotedOne();
   EXPECT_EQ(Block(2)->tkbs.front()->sr_state, crm_srs_wait);
   EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+}
+
+// A process with two server channels in a key range dies, each channel
+// with a voted transaction. They run again first, the lower number first
+// though its transaction came second; the other servers' unvoted work and
+// their VOTED work numbered at or above the dead ones' highest number give
+// way (DLKTXRES) and follow in their order; VOTED work numbered below it
+// keeps its server. Numbers compare across their wrap.
+TEST_F(CrmBackend, TheVotedWorkOfADeadProcessRunsAgainInItsNumbersOrder) {
+  const struct {
+    const char* name;
+    uint32_t low, high, below;  // the dead ones' numbers; one below them
+  } kCases[] = {{"plain numbers", 5, 7, 4}, {"numbers across their wrap", 0xFFFFFFFEu, 3, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    be_.ncf_event(3, kFac, kTr);  // a fresh start: the facility's blocks go
+    port_.apps.clear();
+    be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    be_.add_server(kFac, kKr, kSrvIpc, kSrv2Ch, 77, 0);
+    for (uint32_t n = 1; n <= 3; ++n) be_.add_server(kFac, kKr, kSrvIpc + n, kSrvCh, 80 + n, 0);
+    rsc_prt_counter_t& counts = crm_prt(kKr);
+    counts = rsc_prt_counter_t{};
+    // Transaction n's one message of two here goes to the n-th server;
+    // all but the third vote, with these numbers.
+    const struct {
+      uint8_t tx;
+      uint32_t ipchdl, channel, csn;
+    } kWork[] = {{1, kSrvIpc, kSrvCh, c.high},
+                 {2, kSrvIpc, kSrv2Ch, c.low},
+                 {3, kSrvIpc + 1, kSrvCh, 0},
+                 {4, kSrvIpc + 2, kSrvCh, c.below},
+                 {5, kSrvIpc + 3, kSrvCh, c.high}};
+    for (const auto& w : kWork) Enq(1, 1, std::string(1, char('a' + w.tx)), w.tx);
+    for (const auto& w : kWork) {
+      ASSERT_EQ(port_.To(w.ipchdl, w.channel).size(), 1u) << int(w.tx);
+      if (!w.csn) continue;
+      Vreq(2, w.tx);
+      crm_sr_request r = Sr(w.tx, w.channel);
+      r.ipchdl = w.ipchdl;
+      be_.accept_from_server(r);
+      ASSERT_EQ(Block(w.tx)->tkbs.front()->jnl_state, crm_tkj_voted) << int(w.tx);
+      Block(w.tx)->tkbs.front()->commit_seq_nr = w.csn;
+    }
+    be_.remove_server(kSrvIpc, 0);
+    EXPECT_EQ(counts.crm_prt_txns_requeued, 4u);
+    EXPECT_EQ(counts.crm_prt_dlktxres_aborts, 2u);
+    // (After its message, and its prepare when it voted.)
+    for (const auto& [tx, at] : {std::pair<uint8_t, size_t>{3, 1}, {5, 2}}) {
+      const std::vector<AppMsg> told = port_.To(kSrvIpc + tx - 2, kSrvCh);
+      ASSERT_GT(told.size(), at) << int(tx);
+      EXPECT_TRUE(told[at].tid == Tid(tx)) << int(tx);
+      EXPECT_EQ(told[at].msgtype, 8) << int(tx);
+      EXPECT_EQ(told[at].status(), QBX_STS_DLKTXRES) << int(tx);
+    }
+    crm_tx_kr_block* kept = Block(4)->tkbs.front().get();
+    EXPECT_EQ(kept->sr_state, crm_srs_voted) << "numbered below the dead ones: not rescheduled";
+    ASSERT_NE(kept->srb_ptr, nullptr);
+    EXPECT_EQ(kept->srb_ptr->tkb_ptr, kept);
+    // The first server freed takes the lowest number; the rest wait in
+    // the order chosen.
+    const std::vector<AppMsg> first_freed = port_.To(kSrvIpc + 1, kSrvCh);
+    ASSERT_EQ(first_freed.size(), 4u);
+    EXPECT_TRUE(first_freed[2].tid == Tid(2));
+    std::vector<int> waiting;
+    for (const crm_tx_kr_block* t : be_.find_krb(kKr)->get_sr_wait_q) waiting.push_back(t->betb_ptr->tb_txdx.tx_id.bytes[27]);
+    EXPECT_EQ(waiting, (std::vector<int>{1, 3, 5}));
+  }
 }
 
 // An unvoted transaction that another server's death takes from its
@@ -7860,6 +7931,24 @@ TEST_F(OwnJournal, AVoteOnItsWayToDiskWhenTheLastServerEndsAsksItsRouterForTheOu
   be_.remove_server(kSrvIpc, kSrvCh + 1);
   FlushOwn();
   EXPECT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+}
+
+// The same when its router is lost meanwhile and no router is left: the
+// loss asks for the outcome, and so does the vote once on disk; each of
+// the two requests counts once (and neither has a router to go to).
+TEST_F(OwnJournal, AnOutcomeAskedWithoutARouterCountsOnce) {
+  Restart();
+  Enq(1, 1, "m1");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  be_.remove_server(kSrvIpc, 0);
+  port_.no_router = true;
+  be_.ncf_event(ncf_ev_be_rtr_loss, kFac, kTr);
+  ASSERT_EQ(Block()->tr_ndbptr, nullptr);
+  EXPECT_EQ(kFac->fdb_cn_crmbe_crps_requested, 1u) << "the router's loss asked";
+  FlushOwn();
+  EXPECT_EQ(kFac->fdb_cn_crmbe_crps_requested, 2u) << "the vote on disk asked once more";
+  EXPECT_TRUE(port_.Of(crm_tr_vreq_from_be).empty());
 }
 
 // Two parts of a transaction here vote; the second's vote record is
