@@ -620,6 +620,32 @@ TEST_F(ColumnFormTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptionBesid
   appservices::gVsCommandButtonsMtab = "Y";
 }
 
+// The other three pages, each shown in turn: every control inside its
+// frame with room to spare and none over another; the foreign key's table
+// with its label on its left.
+TEST_F(ColumnFormTest, TheOtherPagesHoldTheirFieldsInsideTheirFrames) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", [] { colma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  for (int page = 1; page <= 3; ++page) {
+    user.Do("page " + std::to_string(page), [page] { Form().ShowPage(page); }).Check([page] {
+      ColumnForm& f = Form();
+      forms::Frame* pages[] = {&f.ext1_frame, &f.ext2_frame, &f.ext3_frame};
+      forms::Frame& shown = *pages[page - 1];
+      ASSERT_TRUE(shown.Visible()) << shown.name();
+      EXPECT_EQ(CrampedOrOverlapping(f, shown), std::vector<std::string>{}) << shown.name();
+    });
+  }
+  user.Check([] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.t_target_table.Caption, "Table:");
+        EXPECT_EQ(f.t_target_table.container(), &f.frameFKey);
+        EXPECT_LE(f.t_target_table.Left + f.t_target_table.Width, f.bas__target_table.Left);
+      })
+      .Do("close", [] { Form().Unload(); });
+  Start(user);
+}
+
 // A user who notes each window drawn at once, with the key field's text
 // as it then stands.
 class DrawNotingUser : public forms::ScriptedUser {
