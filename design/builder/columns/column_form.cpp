@@ -407,6 +407,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
                                   &Numbered("com_ext_", 2), &Numbered("com_ext_", 3), &Func(1), &Func(2), &Func(3)})
     b->GotFocus += [b] { appservices::gVoFocusField = b; };
   com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
+  com_show_calling_form.GotFocus += [this] { appservices::gVoFocusField = &com_show_calling_form; };
   // Like the domain look-up, a mouse press on the other two look-up buttons
   // skips the check of the field that loses the focus to them.
   for (int i = 2; i <= 3; ++i)

@@ -105,6 +105,8 @@ class ColumnForm : public appservices::TemplateForm {
   std::string RefreshMode() const override { return "COLUMNS"; }
   platform::forms::Control& KeyField() override { return bas__column_name; }
   platform::forms::Control& FirstAttrField() override { return bas__domain_name; }
+  platform::forms::Control* FirstFocusField() override { return &bas__column_name; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   std::string KeyText() override { return bas__column_name.Text(); }
   std::string FuncCaption(int n) const override;
   void PopupItems() override;

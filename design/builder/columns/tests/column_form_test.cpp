@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
@@ -464,9 +465,30 @@ TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
       .Check(skip("Y"))
       .Do("input characters again", [&] { Form().bas__char_input.SetFocus(); })
       .Do("left for the next field", [&] { Form().bas__char_stored.SetFocus(); })
-      .Check(skip("N"));
+      .Check(skip("N"))
+      // A later activation skips the check of the field that kept the focus.
+      .Do("activated again", [&] { Form().Activate.Invoke(); })
+      .Check(skip("Y"))
+      // The button that brings the window to the front notes the focus.
+      .Do("to the front", [&] { Form().com_show_calling_form.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVoFocusField, &Form().com_show_calling_form); });
   user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+// The first activation makes the key field the field that gets the focus
+// back, before the window enters its first area: a failed read of the
+// preset column gives the focus back to it, not to where it last was.
+TEST_F(ColumnFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
+  appservices::testing::FocusNotingUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  appservices::testing::ExpectFocusBackFromFailedFirstRead(
+      user, frame->Find("status_bar_info"), "Call to colma_mc_GetRecord failed",
+      [] { colma_ms_OpenForm("NAVIGATOR/cu_note/", 0, "WOLK_TOP_MENU", nullptr); },
+      [] { return &Form().bas__column_name; }, [] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
 }
 
 // The pointer over any page's frame brings the window's status text back.
