@@ -668,6 +668,40 @@ TEST_F(ColumnFormTest, TheOtherPagesHoldTheirFieldsInsideTheirFrames) {
   Start(user);
 }
 
+// No window stays maximised; a window opened from the explorer may be
+// minimised and is marked so until it is restored, one opened from another
+// window may not.
+TEST_F(ColumnFormTest, TheWindowSizeRules) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Do("maximise", [] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Do("minimise", [] { Form().SetWindowState(forms::vbMinimized); })
+      .Check([] {
+        EXPECT_EQ(Form().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(State().Minimised, 1);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("restore", [] { Form().SetWindowState(forms::vbNormal); })
+      .Check([] { EXPECT_EQ(State().Minimised, 0); })
+      .Do("open from another window", [] { colma_ms_OpenForm("tabma_mB", 0, "Maintain Table[ 1]", &Form()); })
+      .Do("minimise the called window", [] { Form(1).SetWindowState(forms::vbMinimized); })
+      .Answer(vbOK, "Minimizing is only supported when the window is activated from the menu or a navigator.")
+      .Check([] {
+        EXPECT_EQ(Form(1).WindowState(), forms::vbNormal);
+        EXPECT_EQ(State(1).Minimised, 0);
+      })
+      .Do("maximise the called window", [] { Form(1).SetWindowState(forms::vbMaximized); })
+      .Check([] { EXPECT_EQ(Form(1).WindowState(), forms::vbNormal); })
+      .Do("close both", [] {
+        Form(1).com_close.UserClick();
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
 // A user who notes each window drawn at once, with the key field's text
 // as it then stands.
 class DrawNotingUser : public forms::ScriptedUser {
