@@ -668,6 +668,55 @@ TEST_F(ColumnFormTest, TheOtherPagesHoldTheirFieldsInsideTheirFrames) {
   Start(user);
 }
 
+// The load: the five lists in their order, the slot's number in the Tag,
+// the button modes and which look-up buttons show, the Attributes page in
+// front, the captions the buttons keep, the browse buttons' pictures, and
+// the calling window forgotten.
+TEST_F(ColumnFormTest, TheLoadFillsTheListsAndSetsTheButtonsAndThePage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Do("open a second", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Check([] {
+        EXPECT_EQ(appservices::gVoOpenerForm, nullptr);
+        for (int n : {0, 1}) {
+          ColumnForm& f = Form(n);
+          SCOPED_TRACE("instance " + std::to_string(n));
+          EXPECT_EQ(f.Tag, std::to_string(n));
+          auto items = [](const forms::ComboBox& b) {
+            std::string out;
+            for (int i = 0; i < b.ListCount(); ++i) out += b.List(i);
+            return out;
+          };
+          EXPECT_EQ(items(f.bas__data_type), "ADN");
+          EXPECT_EQ(items(f.bas__neg_pos), "NP");
+          EXPECT_EQ(items(f.bas__justification), "LR");
+          EXPECT_EQ(items(f.bas__storage_type), "AFITV");
+          EXPECT_EQ(items(f.bas__lov_code), "NOY");
+          for (int i = 1; i <= 8; ++i) {
+            EXPECT_EQ(f.Func(i).Visible(), i <= 3) << i;
+            if (i >= 4) EXPECT_EQ(State(n).FuncMode[static_cast<std::size_t>(i)], "UNDEF") << i;
+          }
+          EXPECT_EQ(f.Func(3).Caption, "Reserved  W&ords...");
+          EXPECT_TRUE(f.attr_frame.Visible());
+          for (const forms::Frame* page : {&f.ext1_frame, &f.ext2_frame, &f.ext3_frame})
+            EXPECT_FALSE(page->Visible()) << page->name();
+          EXPECT_EQ(std::vector<std::string>({f.com_save.Caption, f.com_delete.Caption, f.com_close.Caption}),
+                    std::vector<std::string>({"Save", "Dele&te", "&Close"}));
+          for (const forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last}) {
+            EXPECT_EQ(b->Caption, "") << b->name();
+            EXPECT_TRUE(b->Picture) << b->name();
+          }
+        }
+      })
+      .Do("close both", [] {
+        Form(1).com_close.UserClick();
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
 // No window stays maximised; a window opened from the explorer may be
 // minimised and is marked so until it is restored, one opened from another
 // window may not.
