@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -1029,7 +1030,12 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
   DictItem(user, "dictnew_item_m");
   DictItem(user, "dictnew_item_m").Check([] {
     EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
-    EXPECT_GT(Form(1).Left, Form(0).Left);
+    // One step right and down: the title bar and one border.
+    const ColumnForm& f = Form(1);
+    const auto step = static_cast<forms::Twips>(
+        std::nearbyint(static_cast<double>(f.Height - f.ScaleHeight()) - (f.Width - f.ScaleWidth()) / 2.0));
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(std::pair(f.Left - Form(0).Left, f.Top - Form(0).Top), std::pair(step, step));
   });
   user.Do("close 2", [] { Form(1).com_close.UserClick(); });
   DictItem(user, "dictnew_item_m").Check([] {
