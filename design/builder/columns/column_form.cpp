@@ -209,6 +209,8 @@ std::string ColumnDeleteReason(const ColumnUse& use) {
 namespace {
 // The client area's width, as its size marker gives it.
 constexpr int kWidth = 8535;
+// A field of a page's own area that reaches to the page's right edge.
+constexpr int kLongField = kWidth - 120 - 2400 - 120;
 }  // namespace
 
 ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", colma_ms()) {
@@ -262,11 +264,14 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   frameFKey.SetContainer(&ext2_frame);
   // On the Attributes page the domain's row runs across the page; below
   // it the column's texts with the storage frame under them on the left,
-  // the input/output frame on the right.
+  // the input/output frame on the right, and the database's name of the
+  // column under them all. On the Validations page the combo box's usage
+  // above its name and description, the foreign key below. Each field
+  // shows a value of its full length whole.
   frameData.Move(attr_frame.Width - 120 - 3240, 540, 3240, 1500);
-  frameStore.Move(120, 1860, 4530, 600);
-  frameCombo.Move(120, 240, 6580, 590);
-  frameFKey.Move(120, 1560, 6580, 590);
+  frameStore.Move(120, 1545, 4530, 600);
+  frameCombo.Move(120, 240, kWidth - 360, 960);
+  frameFKey.Move(120, 1980, kWidth - 360, 590);
   for (auto* c : std::initializer_list<forms::Control*>{&bas__domain_name, &SR01_description, &bas__comment_text,
                                                          &bas__mod_date, &bas__screen_label, &bas__col_name_long})
     c->SetContainer(&attr_frame);
@@ -312,37 +317,37 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   // a page's own area in one column of wide captions, those of the small
   // frames in narrow columns.
   appservices::PlaceFields({
-      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 150, 2250, 1650, 300},
-      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 540, 2250, 2250, 300},
-      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 855, 2250, 700, 300},
-      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1170, 2250, 2250, 300},
-      {&t_col_name_long, &bas__col_name_long, "Column Name (Database):", &attr_frame, 120, 1485, 2250, 2250, 300},
+      {&t_domain_name, &bas__domain_name, "Domain:", &attr_frame, 120, 150, 2250, 1950, 300},
+      {&t_comment_text, &bas__comment_text, "Comment:", &attr_frame, 120, 540, 2250, 2550, 300},
+      {&t_mod_date, &bas__mod_date, "Date:", &attr_frame, 120, 855, 2250, 800, 300},
+      {&t_screen_label, &bas__screen_label, "Default Screen Label:", &attr_frame, 120, 1170, 2250, 2550, 300},
+      {&t_col_name_long, &bas__col_name_long, "Column Name (Database):", &attr_frame, 120, 2235, 2250, 3150, 300},
       {&t_data_type, &bas__data_type, "Datatype:", &frameData, 120, 260, 1150, 500, 270},
       {&t_char_input, &bas__char_input, "Char:", &frameData, 120, 545, 1150, 500, 270},
       {&t_decimals, &bas__decimals, "Dec:", &frameData, 1850, 545, 400, 450, 270},
       {&t_neg_pos, &bas__neg_pos, "Sign:", &frameData, 120, 830, 1150, 500, 270},
       {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
       {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
-      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 550, 270},
-      {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, 2250, 4300, 300},
-      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, 2250, 4300, 300},
-      {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, 2250, 1000, 300},
+      {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 700, 270},
+      {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, 2250, kLongField, 300},
+      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, 2250, kLongField, 300},
+      {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, 2250, 1200, 300},
       {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameCombo, 120, 260, 1500, 550, 270},
-      {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 2300, 260, 600, 1150, 270},
-      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 900, 2250, 4300, 300},
-      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1215, 2250, 4300, 300}});
+      {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 120, 600, 1500, 2400, 270},
+      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 1290, 2250, kLongField, 300},
+      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1605, 2250, kLongField, 300},
+      {&t_target_table, &bas__target_table, "Table:", &frameFKey, 120, 260, 600, 2400, 270}});
   // Each look-up button beside the field it looks up, the description of
   // what it found beside the button.
-  SR01_description.Move(4410, 150, attr_frame.Width - 120 - 4410, 300);
-  SR02_description.Move(4400, 260, 2100, 270);
+  SR01_description.Move(4710, 150, attr_frame.Width - 120 - 4710, 300);
+  SR02_description.Move(4410, 600, frameCombo.Width - 120 - 4410, 270);
   Func(1).SetContainer(&attr_frame);
-  Func(1).Move(4110, 150, 240, 300);
+  Func(1).Move(4410, 150, 240, 300);
   Func(2).SetContainer(&frameCombo);
-  Func(2).Move(4110, 260, 240, 270);
+  Func(2).Move(4110, 600, 240, 270);
   bas__upcase.Move(1850, 830, 1280, 270);
   bas__modify_code.Move(2400, 1245, 1800, 300);
-  bas__target_table.Move(120, 260, 1600, 270);
-  bas__existing_record.Move(1900, 260, 2200, 270);
+  bas__existing_record.Move(3300, 260, 2200, 270);
   for (int i = 0; i < 7; ++i) bas__handbook_text[static_cast<std::size_t>(i)]->Move(120, 240 + 270 * i, 6500, 255);
   int tab = 0;
   std::vector<forms::Control*> order = {&bas__column_name,  &bas__domain_name,   &bas__comment_text,
@@ -402,6 +407,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
                                   &Numbered("com_ext_", 2), &Numbered("com_ext_", 3), &Func(1), &Func(2), &Func(3)})
     b->GotFocus += [b] { appservices::gVoFocusField = b; };
   com_escape.GotFocus += [this] { appservices::gVoFocusField = &com_default; };
+  com_show_calling_form.GotFocus += [this] { appservices::gVoFocusField = &com_show_calling_form; };
   // Like the domain look-up, a mouse press on the other two look-up buttons
   // skips the check of the field that loses the focus to them.
   for (int i = 2; i <= 3; ++i)

@@ -75,7 +75,8 @@ class ColumnForm : public appservices::TemplateForm {
       t_char_stored{this, "t_char_stored"}, t_def_value{this, "t_def_value"},
       t_access_test{this, "t_access_test"}, t_deletion_test{this, "t_deletion_test"},
       t_lov_code{this, "t_lov_code"}, t_lov_table_name{this, "t_lov_table_name"},
-      t_validation{this, "t_validation"}, t_error_message{this, "t_error_message"};
+      t_validation{this, "t_validation"}, t_error_message{this, "t_error_message"},
+      t_target_table{this, "t_target_table"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -104,6 +105,8 @@ class ColumnForm : public appservices::TemplateForm {
   std::string RefreshMode() const override { return "COLUMNS"; }
   platform::forms::Control& KeyField() override { return bas__column_name; }
   platform::forms::Control& FirstAttrField() override { return bas__domain_name; }
+  platform::forms::Control* FirstFocusField() override { return &bas__column_name; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   std::string KeyText() override { return bas__column_name.Text(); }
   std::string FuncCaption(int n) const override;
   void PopupItems() override;

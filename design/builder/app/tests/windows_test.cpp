@@ -15,9 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include "design/builder/appservices/info_windows.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/signin.h"
+#include "design/builder/columns/column_form.h"
 #include "design/builder/guide/guide_windows.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/tables/table_form.h"
@@ -233,6 +236,87 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
   EXPECT_EQ(through_qt, scripted);
   EXPECT_EQ(signin.Username.Text() + "|" + signin.password.Text(), scripted_text);
   EXPECT_EQ(scripted_text, "admin|pw");
+}
+
+// Each page of the column window as a person sees it with every field
+// full: a value of the length its field takes, of the kind it holds
+// (upper-case names, the database's lower-case name, descriptions and
+// help in mixed case, digits), is shown whole in its field; and the foreign
+// key's table has its label "Table:".
+TEST_F(BuilderWindowsTest, EachPageOfTheColumnWindowShowsFullValuesWhole) {
+  const std::string upper = "CUSTOMER_ORDER_LINE_ITEM_CODE";
+  const std::string lower = "customer_order_line_item_number";
+  const std::string mixed =
+      "Customer delivery address of the order and its lines, as the customer last wrote it down";
+  struct Full {
+    int page;
+    const char* field;
+    const std::string& kind;
+    std::size_t length;
+  };
+  const std::string digits = "99999999", condition = "='SPECIAL'";
+  const Full fulls[] = {
+      {0, "bas__column_name", upper, 15},    {0, "bas__domain_name", upper, 15},
+      {0, "SR01_description", mixed, 25},    {0, "bas__comment_text", mixed, 25},
+      {0, "bas__mod_date", digits, 6},       {0, "bas__screen_label", mixed, 25},
+      {0, "bas__col_name_long", lower, 31},  {0, "bas__char_input", digits, 3},
+      {0, "bas__decimals", digits, 1},       {0, "bas__char_stored", digits, 5},
+      {1, "bas__def_value", mixed, 37},      {1, "bas__deletion_test", condition, 10},
+      {2, "bas__lov_table_name", upper, 20}, {2, "SR02_description", mixed, 30},
+      {2, "bas__error_message", mixed, 40},  {2, "bas__target_table", upper, 20},
+      {3, "bas__handbook_text_1", mixed, 60}};
+  forms::ScriptedUser user{forms::kManualClock};
+  fqt::Renderer renderer;
+  user.AfterEachStep([&](const std::string&) { renderer.Sync(); });
+  StartSteps(user);
+  user.Do("open", [] {
+    appservices::gVsProject = "ORDERS";
+    appservices::gVsCurrTable = "CUSTOMER";
+    columns::colma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr);
+  });
+  for (int page = 0; page < 4; ++page) {
+    user.Do("page " + std::to_string(page), [page] { columns::colma_mB(0).ShowPage(page); })
+        .Do("fill", [&, page] {
+          columns::ColumnForm& f = columns::colma_mB(0);
+          for (const Full& full : fulls)
+            if (full.page == page)
+              dynamic_cast<forms::TextBox&>(f.Ctl(full.field)).SetText(full.kind.substr(0, full.length));
+        })
+        .Check([&, page] {
+          renderer.Sync();
+          columns::ColumnForm& f = columns::colma_mB(0);
+          for (const Full& full : fulls) {
+            if (full.page != page) continue;
+            auto* edit = qobject_cast<QLineEdit*>(renderer.Widget(f.Ctl(full.field)));
+            ASSERT_NE(edit, nullptr) << full.field;
+            ASSERT_TRUE(edit->isVisible()) << full.field;
+            const QString text = edit->text();
+            EXPECT_EQ(text.size(), static_cast<qsizetype>(full.length)) << full.field;
+            // The room for the text: the field less its frame and the
+            // margins the line edit keeps on either side.
+            const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+            const QMargins margins = edit->textMargins();
+            const int room = edit->width() - 2 * frame - 4 - margins.left() - margins.right();
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room)
+                << full.field << " cuts \"" << text.toStdString() << "\"";
+          }
+        });
+  }
+  user.Check([&] {
+        // The foreign key's table is labelled on its left, on its row.
+        columns::ColumnForm& f = columns::colma_mB(0);
+        const auto* label = dynamic_cast<const forms::Label*>(f.Find("t_target_table"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption, "Table:");
+        EXPECT_EQ(label->container(), &f.frameFKey);
+        EXPECT_LE(label->Left + label->Width, f.bas__target_table.Left);
+        EXPECT_LT(label->Top, f.bas__target_table.Top + f.bas__target_table.Height);
+        EXPECT_GT(label->Top + label->Height, f.bas__target_table.Top);
+      })
+      .Do("close", [] { columns::colma_mB(0).Unload(); })
+      .Menu(frame->M("exit_item"))
+      .Answer(forms::vbYes, "Do you really want to exit PRAVIK, Builder?");
+  Start(user);
 }
 
 // The buttons a window's title bar offers.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
@@ -464,9 +466,30 @@ TEST_F(ColumnFormTest, FieldChecksLeaveTheSkipFlagSet) {
       .Check(skip("Y"))
       .Do("input characters again", [&] { Form().bas__char_input.SetFocus(); })
       .Do("left for the next field", [&] { Form().bas__char_stored.SetFocus(); })
-      .Check(skip("N"));
+      .Check(skip("N"))
+      // A later activation skips the check of the field that kept the focus.
+      .Do("activated again", [&] { Form().Activate.Invoke(); })
+      .Check(skip("Y"))
+      // The button that brings the window to the front notes the focus.
+      .Do("to the front", [&] { Form().com_show_calling_form.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVoFocusField, &Form().com_show_calling_form); });
   user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+// The first activation makes the key field the field that gets the focus
+// back, before the window enters its first area: a failed read of the
+// preset column gives the focus back to it, not to where it last was.
+TEST_F(ColumnFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
+  appservices::testing::FocusNotingUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  appservices::testing::ExpectFocusBackFromFailedFirstRead(
+      user, frame->Find("status_bar_info"), "Call to colma_mc_GetRecord failed",
+      [] { colma_ms_OpenForm("NAVIGATOR/cu_note/", 0, "WOLK_TOP_MENU", nullptr); },
+      [] { return &Form().bas__column_name; }, [] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
 }
 
 // The pointer over any page's frame brings the window's status text back.
@@ -618,6 +641,115 @@ TEST_F(ColumnFormTest, TheAttributesPageFitsTheWindowAndShowsTheDescriptionBesid
   }
   Start(user);
   appservices::gVsCommandButtonsMtab = "Y";
+}
+
+// The other three pages, each shown in turn: every control inside its
+// frame with room to spare and none over another; the foreign key's table
+// with its label on its left.
+TEST_F(ColumnFormTest, TheOtherPagesHoldTheirFieldsInsideTheirFrames) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", [] { colma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  for (int page = 1; page <= 3; ++page) {
+    user.Do("page " + std::to_string(page), [page] { Form().ShowPage(page); }).Check([page] {
+      ColumnForm& f = Form();
+      forms::Frame* pages[] = {&f.ext1_frame, &f.ext2_frame, &f.ext3_frame};
+      forms::Frame& shown = *pages[page - 1];
+      ASSERT_TRUE(shown.Visible()) << shown.name();
+      EXPECT_EQ(CrampedOrOverlapping(f, shown), std::vector<std::string>{}) << shown.name();
+    });
+  }
+  user.Check([] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.t_target_table.Caption, "Table:");
+        EXPECT_EQ(f.t_target_table.container(), &f.frameFKey);
+        EXPECT_LE(f.t_target_table.Left + f.t_target_table.Width, f.bas__target_table.Left);
+      })
+      .Do("close", [] { Form().Unload(); });
+  Start(user);
+}
+
+// The load: the five lists in their order, the slot's number in the Tag,
+// the button modes and which look-up buttons show, the Attributes page in
+// front, the captions the buttons keep, the browse buttons' pictures, and
+// the calling window forgotten.
+TEST_F(ColumnFormTest, TheLoadFillsTheListsAndSetsTheButtonsAndThePage) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Do("open a second", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Check([] {
+        EXPECT_EQ(appservices::gVoOpenerForm, nullptr);
+        for (int n : {0, 1}) {
+          ColumnForm& f = Form(n);
+          SCOPED_TRACE("instance " + std::to_string(n));
+          EXPECT_EQ(f.Tag, std::to_string(n));
+          auto items = [](const forms::ComboBox& b) {
+            std::string out;
+            for (int i = 0; i < b.ListCount(); ++i) out += b.List(i);
+            return out;
+          };
+          EXPECT_EQ(items(f.bas__data_type), "ADN");
+          EXPECT_EQ(items(f.bas__neg_pos), "NP");
+          EXPECT_EQ(items(f.bas__justification), "LR");
+          EXPECT_EQ(items(f.bas__storage_type), "AFITV");
+          EXPECT_EQ(items(f.bas__lov_code), "NOY");
+          for (int i = 1; i <= 8; ++i) {
+            EXPECT_EQ(f.Func(i).Visible(), i <= 3) << i;
+            if (i >= 4) EXPECT_EQ(State(n).FuncMode[static_cast<std::size_t>(i)], "UNDEF") << i;
+          }
+          EXPECT_EQ(f.Func(3).Caption, "Reserved  W&ords...");
+          EXPECT_TRUE(f.attr_frame.Visible());
+          for (const forms::Frame* page : {&f.ext1_frame, &f.ext2_frame, &f.ext3_frame})
+            EXPECT_FALSE(page->Visible()) << page->name();
+          EXPECT_EQ(std::vector<std::string>({f.com_save.Caption, f.com_delete.Caption, f.com_close.Caption}),
+                    std::vector<std::string>({"Save", "Dele&te", "&Close"}));
+          for (const forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last}) {
+            EXPECT_EQ(b->Caption, "") << b->name();
+            EXPECT_TRUE(b->Picture) << b->name();
+          }
+        }
+      })
+      .Do("close both", [] {
+        Form(1).com_close.UserClick();
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
+// No window stays maximised; a window opened from the explorer may be
+// minimised and is marked so until it is restored, one opened from another
+// window may not.
+TEST_F(ColumnFormTest, TheWindowSizeRules) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  user.Do("open", [] { colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &Dict()); })
+      .Do("maximise", [] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Do("minimise", [] { Form().SetWindowState(forms::vbMinimized); })
+      .Check([] {
+        EXPECT_EQ(Form().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(State().Minimised, 1);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      })
+      .Do("restore", [] { Form().SetWindowState(forms::vbNormal); })
+      .Check([] { EXPECT_EQ(State().Minimised, 0); })
+      .Do("open from another window", [] { colma_ms_OpenForm("tabma_mB", 0, "Maintain Table[ 1]", &Form()); })
+      .Do("minimise the called window", [] { Form(1).SetWindowState(forms::vbMinimized); })
+      .Answer(vbOK, "Minimizing is only supported when the window is activated from the menu or a navigator.")
+      .Check([] {
+        EXPECT_EQ(Form(1).WindowState(), forms::vbNormal);
+        EXPECT_EQ(State(1).Minimised, 0);
+      })
+      .Do("maximise the called window", [] { Form(1).SetWindowState(forms::vbMaximized); })
+      .Check([] { EXPECT_EQ(Form(1).WindowState(), forms::vbNormal); })
+      .Do("close both", [] {
+        Form(1).com_close.UserClick();
+        Form().com_close.UserClick();
+      });
+  Start(user);
 }
 
 // A user who notes each window drawn at once, with the key field's text
@@ -898,7 +1030,12 @@ TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) 
   DictItem(user, "dictnew_item_m");
   DictItem(user, "dictnew_item_m").Check([] {
     EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
-    EXPECT_GT(Form(1).Left, Form(0).Left);
+    // One step right and down: the title bar and one border.
+    const ColumnForm& f = Form(1);
+    const auto step = static_cast<forms::Twips>(
+        std::nearbyint(static_cast<double>(f.Height - f.ScaleHeight()) - (f.Width - f.ScaleWidth()) / 2.0));
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(std::pair(f.Left - Form(0).Left, f.Top - Form(0).Top), std::pair(step, step));
   });
   user.Do("close 2", [] { Form(1).com_close.UserClick(); });
   DictItem(user, "dictnew_item_m").Check([] {
