@@ -1684,13 +1684,18 @@ static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
   return QBX_STS_OK;
 }
 
+// Information requests need the information or the operator privilege;
+// this is known before the lock is taken, so a process without it waits
+// for nothing.
+static bool MayRequestInfo() {
+  const int privilege = knl_get_privilege();
+  if (privilege == 1 || privilege == 2) return true;
+  ERR_TRACE(env_sbs_api, "qbx_request_info failed: insufficient privilege");
+  return false;
+}
+
 static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
-  const int privilege = knl_get_privilege();
-  if (privilege != 1 && privilege != 2) {
-    ERR_TRACE(env_sbs_api, "qbx_request_info failed: insufficient privilege");
-    return QBX_STS_INSUFPRIV;
-  }
   ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (flags != 0) {
@@ -1860,6 +1865,7 @@ QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
 
 QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
+  if (!MayRequestInfo()) return QBX_STS_INSUFPRIV;
   ApiCallLock guard;
   const qbx_status_t sts = qbx_request_info_impl(pchannel, flags, infcla, selitm, selval, getitms);
   return Counted(sts, C(qbx_request_info_fail), C(qbx_request_info_succ), C(qbx_request_info_bytes));

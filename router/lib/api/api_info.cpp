@@ -508,8 +508,8 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
 
 std::vector<std::string> CounterNames(const std::string& clanam) {
   const InfoClass* cls = FindClass(clanam);
-  if (!cls || cls->paths.empty() || !cls->paths[0].field_names) return {};
-  return cls->paths[0].field_names();
+  if (!cls || cls->counters_path >= cls->paths.size() || !cls->paths[cls->counters_path].field_names) return {};
+  return cls->paths[cls->counters_path].field_names();
 }
 
 }  // namespace api_info

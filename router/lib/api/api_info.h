@@ -52,6 +52,8 @@ struct InfoClass {
   std::vector<Path> paths;
   // Upper-case comparison of the selection ("fac" and "lnk").
   bool fold_case = false;
+  // The path whose record holds the objects' counters.
+  size_t counters_path = 0;
 };
 
 // Registers (or replaces) a class; the order of registration does not matter.
@@ -123,7 +125,8 @@ long DescribedOffset(const std::string& type_name, const std::string& field);
 qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const std::string& selval,
                     const std::string& itmlst, const std::function<qbx_status_t(const std::string& data)>& send);
 
-// The names of the counters of a class's objects (its first path's fields).
+// The names of the counters of a class's objects (the fields of its
+// counters' path).
 std::vector<std::string> CounterNames(const std::string& clanam);
 
 }  // namespace api_info

@@ -1,7 +1,9 @@
-// The information classes of the network configuration: facilities ("fac")
-// with their memberships and waiting requests, and links to nodes ("lnk")
-// with their memberships and waiting requests, read field by field by the
-// engine's information requests (SHOW FACILITY, SHOW LINK).
+// The information classes of the network configuration: facilities ("fac",
+// one object per facility declaration record of the routing core, with its
+// facility entry, the entry's memberships and waiting requests, and the
+// record's key segments), and links to nodes ("lnk") with their memberships
+// and waiting requests, read field by field by the engine's information
+// requests (SHOW FACILITY, SHOW LINK).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "router/lib/api/api_info.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_info.h"
+#include "router/lib/netcfg/rsc_engine.h"
 
 namespace {
 
@@ -270,6 +273,7 @@ void FacilityRequests(const void* obj, const Visit& visit) {
 }  // namespace
 
 api_info::Path ncf_info_facility_path() { return api_info::DescribedTablePath("ncf_fdb_t", FacilityFields()); }
+api_info::Path ncf_info_node_path() { return api_info::DescribedTablePath("ncf_ndb_t", NodeFields()); }
 
 extern "C" void ncf_info_first_call(void) {
   // Where the entries hold the fields of their descriptions, which list
@@ -396,25 +400,39 @@ extern "C" void ncf_info_first_call(void) {
       P(rcb_size), P(rcb_type), P(rcb_reason_bits), P(rcb_facb), P(rcb_event)
   });
 #undef P
+  // A facility is known to the routing core by its declaration record,
+  // made when the facility is gained here: the records, in the order they
+  // were made, are the objects; the facility entry of each, that entry's
+  // memberships and waiting requests, and the record's key segments are
+  // read with it.
   api_info::InfoClass fac;
   fac.name = "fac";
   fac.name_field = "fdb_f_name";
   fac.fold_case = true;
   fac.objects = [](const Visit& visit) {
-    for (ncf_fdb_t* f : g_ncf_fdbs)
-      if (!visit(f)) return;
+    for (const auto& d : rsc_all_fads())
+      if (!visit(d.get())) return;
   };
-  fac.paths.push_back(ncf_info_facility_path());
+  auto facility_of = [](const void* obj) { return static_cast<const rsc_fad_t*>(obj)->fad_facid; };
+  fac.paths.push_back(rsc_info_facility_declaration_path());
+  api_info::Path facility = ncf_info_facility_path();
+  facility.related = [facility_of](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = facility_of(obj)) visit(f);
+  };
+  fac.paths.push_back(facility);
+  fac.counters_path = 1;  // the facility entry's
   api_info::Path members = api_info::DescribedTablePath("ncf_fac_t", MembershipFields());
-  members.related = [](const void* obj, const Visit& visit) {
-    for (ncf_fac_t* m : static_cast<const ncf_fdb_t*>(obj)->members)
-      if (!visit(m)) return;
+  members.related = [facility_of](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = facility_of(obj))
+      for (ncf_fac_t* m : f->members)
+        if (!visit(m)) return;
   };
   fac.paths.push_back(members);
   api_info::Path requests = api_info::DescribedTablePath("ncf_rcb_t", RequestFields());
-  requests.related = FacilityRequests;
+  requests.related = [facility_of](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = facility_of(obj)) FacilityRequests(f, visit);
+  };
   fac.paths.push_back(requests);
-  fac.paths.push_back(rsc_info_facility_declaration_path());
   fac.paths.push_back(rsc_info_facility_segments_path());
   api_info::RegisterClass(std::move(fac));
 
@@ -426,7 +444,7 @@ extern "C" void ncf_info_first_call(void) {
     for (ncf_ndb_t* n : g_ncf_ndbs)
       if (!visit(n)) return;
   };
-  lnk.paths.push_back(api_info::DescribedTablePath("ncf_ndb_t", NodeFields()));
+  lnk.paths.push_back(ncf_info_node_path());
   members.related = [](const void* obj, const Visit& visit) {
     for (ncf_fac_t* m : static_cast<const ncf_ndb_t*>(obj)->facs)
       if (!visit(m)) return;

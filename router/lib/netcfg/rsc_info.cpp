@@ -1,8 +1,9 @@
 // The information classes of the routing core, read by SHOW SERVER ("srv"),
 // SHOW REQUESTER ("cli"), SHOW PARTITION ("rpt" a router's key ranges
-// with their backends, "bpt" a backend's partitions), SHOW PROCESS ("prc"
-// the counter blocks of the node's processes) and SHOW SEGMENT ("ksg" the
-// key segments of each facility).
+// with their backends), SHOW PROCESS ("prc" the counter blocks of the
+// node's processes) and SHOW SEGMENT ("ksg" the key segments of each
+// facility), and the paths of a backend's partitions and of the routers'
+// views of them that the transaction manager's key ranges ("bpt") lead to.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -292,18 +294,20 @@ api_info::Path FacilityOf(const ncf_fdb_t* (*facility)(const T*)) {
 }  // namespace
 
 api_info::Path rsc_info_facility_declaration_path() {
-  api_info::Path p = api_info::DescribedTablePath("rsc_fad_t", DeclarationRecordFields());
-  p.related = [](const void* obj, const Visit& visit) {
-    if (const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj))) visit(d);
-  };
-  return p;
+  return api_info::DescribedTablePath("rsc_fad_t", DeclarationRecordFields());
+}
+
+api_info::Path rsc_info_partition_path() { return api_info::DescribedTablePath("rsc_ppb_t", PartitionFields()); }
+
+api_info::Path rsc_info_router_views_path() {
+  return api_info::DescribedTablePath("rsc_tpsb_t", RouterViewFields());
 }
 
 api_info::Path rsc_info_facility_segments_path() {
   api_info::Path p = SegmentsPath();
   p.related = [](const void* obj, const Visit& visit) {
-    const rsc_fad_t* d = rsc_get_fad_or_null(static_cast<const ncf_fdb_t*>(obj));
-    const std::vector<rsc_ksd_t>* segs = d ? SegmentsOf(*d) : nullptr;
+    const rsc_fad_t* d = static_cast<const rsc_fad_t*>(obj);
+    const std::vector<rsc_ksd_t>* segs = SegmentsOf(*d);
     if (!segs) return;
     for (const rsc_ksd_t& k : *segs) {
       const KeySegment seg{d, &k};
@@ -390,13 +394,13 @@ void rsc_info_first_call(void) {
     // The declaration record of its facility, a server's partition, and
     // the facility of a server or client.
     api_info::Path record = rsc_info_facility_declaration_path();
-    const auto of_facility = record.related;
-    record.related = [of_facility](const void* obj, const Visit& visit) {
-      if (const ncf_fdb_t* f = static_cast<const rsc_dpb_t*>(obj)->fdb) of_facility(f, visit);
+    record.related = [](const void* obj, const Visit& visit) {
+      if (const ncf_fdb_t* f = static_cast<const rsc_dpb_t*>(obj)->fdb)
+        if (const rsc_fad_t* d = rsc_get_fad_or_null(f)) visit(d);
     };
     c.paths.push_back(record);
     if (servers) {
-      api_info::Path partition = api_info::DescribedTablePath("rsc_ppb_t", PartitionFields());
+      api_info::Path partition = rsc_info_partition_path();
       partition.related = [](const void* obj, const Visit& visit) {
         if (const rsc_ppb_t* p = static_cast<const rsc_dpb_t*>(obj)->ppb) visit(p);
       };
@@ -408,7 +412,7 @@ void rsc_info_first_call(void) {
 
   api_info::InfoClass rpt;
   rpt.name = "rpt";
-  rpt.name_field = "fdb_f_name";
+  rpt.name_field = "krb_low_range";
   rpt.objects = [](const Visit& visit) {
     bool more = true;
     struct Walk {
@@ -417,13 +421,14 @@ void rsc_info_first_call(void) {
     } walk{&visit, &more};
     for (auto& d : rsc_all_fads()) {
       if (!more) return;
-      rsc_traverse_tree(d.get(),
-                        [](rsc_node_header_t* n, void* p) {
-                          const Walk* w = static_cast<const Walk*>(p);
-                          *w->more = (*w->visit)(rsc_node_krb(n));
-                          return *w->more ? 1 : 0;
-                        },
-                        &walk);
+      const qbx_status_t sts = rsc_traverse_tree(d.get(),
+                                                 [](rsc_node_header_t* n, void* p) {
+                                                   const Walk* w = static_cast<const Walk*>(p);
+                                                   *w->more = (*w->visit)(rsc_node_krb(n));
+                                                   return *w->more ? 1 : 0;
+                                                 },
+                                                 &walk);
+      KNL_ASSERT(!QBX_STATUS_FAILED(sts));
     }
   };
   rpt.paths.push_back(api_info::DescribedTablePath("rsc_krb_t", RangeFields()));
@@ -435,27 +440,4 @@ void rsc_info_first_call(void) {
   };
   rpt.paths.push_back(backends);
   api_info::RegisterClass(std::move(rpt));
-
-  api_info::InfoClass bpt;
-  bpt.name = "bpt";
-  bpt.name_field = "fac_id";
-  bpt.objects = [](const Visit& visit) {
-    for (auto& d : rsc_all_fads())
-      for (auto& p : d->ppbs)
-        if (!visit(p.get())) return;
-  };
-  bpt.paths.push_back(api_info::DescribedTablePath("rsc_ppb_t", PartitionFields()));
-  // The counters of the partition's slot.
-  api_info::Path counters = api_info::DescribedPath("rsc_prt_counter_t");
-  counters.related = [](const void* obj, const Visit& visit) {
-    if (const rsc_prt_counter_t* c = rsc_counters(static_cast<const rsc_ppb_t*>(obj)->ppb_krid)) visit(c);
-  };
-  bpt.paths.push_back(counters);
-  api_info::Path views = api_info::DescribedTablePath("rsc_tpsb_t", RouterViewFields());
-  views.related = [](const void* obj, const Visit& visit) {
-    for (auto& t : static_cast<const rsc_ppb_t*>(obj)->tpsbs)
-      if (!visit(t.get())) return;
-  };
-  bpt.paths.push_back(views);
-  api_info::RegisterClass(std::move(bpt));
 }

@@ -971,6 +971,8 @@ class crm_backend {
   void ack_from_server(const crm_sr_request& rq);
 
   crm_table<crm_be_tx_block>& blocks() { return blocks_; }
+  // The key range blocks, in the order they were made.
+  const std::list<std::unique_ptr<crm_kr_block>>& krbs() const { return krbs_; }
   static crm_be_counters_t counters(ncf_fdb_t* fac);
 
  private:

@@ -1,7 +1,10 @@
 // The information classes of the transaction manager, read by SHOW
 // TRANSACTION: "ftx" the transactions this node holds as a frontend, "rtx"
 // as a router (with the backends of each), "btx" as a backend (with the
-// key ranges of each, their servers and their key-range blocks).
+// key ranges of each, their servers and their key-range blocks); and by
+// SHOW PARTITION /BACKEND: "bpt" the key ranges this node serves as a
+// backend, with their servers and transactions, their partitions, their
+// partitions' counters and the routers' views of them.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +15,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
@@ -135,31 +139,64 @@ api_info::Path ServersPath() {
       })});
 }
 
-// What the transaction manager holds of a backend partition: the servers of
-// its key range and the transactions' parts in it.
-void AddPartitionPaths() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  auto block_of = [](const void* obj) { return crm_the_backend().find_krb(static_cast<const rsc_ppb_t*>(obj)->ppb_krid); };
+// The key ranges of the backend, in the order their blocks were made: the
+// servers of each, its transactions' parts in it, the partition of its
+// facility's declaration that it serves, the partition's counters, the
+// routers' views of the partition and the nodes of those routers.
+api_info::InfoClass KeyRanges() {
+  using K = crm_kr_block;
+  api_info::InfoClass c;
+  c.name = "bpt";
+  c.name_field = "kr_id";
+  c.objects = [](const Visit& visit) {
+    for (const auto& k : crm_the_backend().krbs())
+      if (!visit(k.get())) return;
+  };
+  c.paths.push_back(api_info::DescribedTablePath(
+      "crm_kr_block", {Make<K>("fac_id", [](const K* k) { return FacName(k->fac_id); })}));
   api_info::Path servers = ServersPath();
-  servers.related = [block_of](const void* obj, const Visit& visit) {
-    if (const crm_kr_block* k = block_of(obj))
-      for (const auto& s : k->servers)
-        if (!visit(s.get())) return;
+  servers.related = [](const void* obj, const Visit& visit) {
+    for (const auto& s : static_cast<const K*>(obj)->servers)
+      if (!visit(s.get())) return;
   };
-  api_info::AddPath("bpt", servers);
+  c.paths.push_back(servers);
   api_info::Path parts = api_info::DescribedTablePath("crm_tx_kr_block", TxKrFields());
-  parts.related = [block_of](const void* obj, const Visit& visit) {
-    const crm_kr_block* k = block_of(obj);
-    if (!k) return;
-    bool go = true;
-    BackendBlocks().for_each([&](crm_be_tx_block* b) {
-      for (const auto& t : b->tkbs)
-        if (go && t->krb_ptr == k && !t->doomed) go = visit(t.get());
-    });
+  parts.related = [](const void* obj, const Visit& visit) {
+    for (crm_tx_kr_block* t : crm_the_backend().tkbs_of(const_cast<K*>(static_cast<const K*>(obj))))
+      if (!visit(t)) return;
   };
-  api_info::AddPath("bpt", parts);
+  c.paths.push_back(parts);
+  // The partition of the key range in its facility's declaration record.
+  auto partition_of = [](const void* obj) -> const rsc_ppb_t* {
+    const K* k = static_cast<const K*>(obj);
+    rsc_fad_t* d = k->fac_id ? rsc_get_fad_or_null(k->fac_id) : nullptr;
+    return d ? rsc_get_ppb(d, k->kr_id) : nullptr;
+  };
+  api_info::Path partition = rsc_info_partition_path();
+  partition.related = [partition_of](const void* obj, const Visit& visit) {
+    if (const rsc_ppb_t* p = partition_of(obj)) visit(p);
+  };
+  c.paths.push_back(partition);
+  api_info::Path counters = api_info::DescribedPath("rsc_prt_counter_t");
+  counters.related = [](const void* obj, const Visit& visit) {
+    if (const rsc_prt_counter_t* n = rsc_counters(static_cast<const K*>(obj)->kr_id)) visit(n);
+  };
+  c.paths.push_back(counters);
+  api_info::Path views = rsc_info_router_views_path();
+  views.related = [partition_of](const void* obj, const Visit& visit) {
+    if (const rsc_ppb_t* p = partition_of(obj))
+      for (const auto& t : p->tpsbs)
+        if (!visit(t.get())) return;
+  };
+  c.paths.push_back(views);
+  api_info::Path nodes = ncf_info_node_path();
+  nodes.related = [partition_of](const void* obj, const Visit& visit) {
+    if (const rsc_ppb_t* p = partition_of(obj))
+      for (const auto& t : p->tpsbs)
+        if (t->tpsb_ndbptr && !visit(t->tpsb_ndbptr)) return;
+  };
+  c.paths.push_back(nodes);
+  return c;
 }
 
 api_info::InfoClass Backend() {
@@ -262,5 +299,5 @@ void crm_info_first_call(void) {
   api_info::RegisterClass(Frontend());
   api_info::RegisterClass(Router());
   api_info::RegisterClass(Backend());
-  AddPartitionPaths();
+  api_info::RegisterClass(KeyRanges());
 }

@@ -1135,7 +1135,9 @@ TEST_F(TxCalls, AReceiveWaitingOnAChannelAnotherThreadClosesEnds) {
 namespace {
 
 // A process without the information or the operator privilege is refused
-// an information request before anything is sent, and the trace says why.
+// an information request before anything is sent, and the trace says why;
+// the refusal comes before the interface's lock, which another thread of
+// the process holds meanwhile.
 TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
   router_test::StartKernel();
   const pid_t child = fork();
@@ -1158,8 +1160,21 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
     }
     for (const auto& e : fs::recursive_directory_iterator(own, ec)) fs::permissions(e.path(), readable, fs::perm_options::add, ec);
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(6);
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+      ApiCallLock lock;
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!held && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!held) _exit(9);
+    alarm(20);  // a call that waits for the lock ends the process here
     uint32_t ch = 7;
     const qbx_status_t sts = qbx_request_info(&ch, 0, "qbx", "", "", "acp_wakeups");
+    alarm(0);
+    release = true;
+    holder.join();
     _exit(sts != QBX_STS_INSUFPRIV ? 1 : !Traced("qbx_request_info failed: insufficient privilege") ? 2 : 0);
   }
   int status = 0;

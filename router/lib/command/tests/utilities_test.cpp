@@ -228,6 +228,9 @@ TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
   setenv("HOME", home.path().c_str(), 1);
   // Nothing collected: nothing written.
   EXPECT_EQ(Run("MONITOR /GEN_XREF"), "");
+  // A name only the node class knows: the search of a name without a class
+  // starts there (a backend partition knows its routers' link counters too).
+  Expand("ncf_isol_ebld");
   Expand("qbx:knlipc_connects");
   EXPECT_EQ(cifutil_used_var_text(), "");
   EXPECT_EQ(Run("MONITOR /XREF"), "");

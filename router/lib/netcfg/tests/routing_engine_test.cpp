@@ -31,10 +31,12 @@
 #include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
+#include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
 #include "router/lib/txn/txn.h"
 
 extern "C" void ncf_info_first_call(void);
+void crm_info_first_call(void);
 
 namespace {
 
@@ -42,10 +44,14 @@ namespace {
 // items of each split at their NULs.
 std::vector<std::vector<std::string>> InfoAnswersOf(const char* clanam, const std::string& selitm,
                                                     const std::string& selval, const char* items) {
-  if (!api_info::FindClass("bpt")) rsc_first_call();
+  if (!api_info::FindClass("rpt")) rsc_first_call();
   if (!api_info::FindClass("fac")) {
     ncf_init_ddc_data();  // as the engine's start-up does
     ncf_info_first_call();
+  }
+  if (!api_info::FindClass("bpt")) {
+    crm_init_ddc_data();
+    crm_info_first_call();
   }
   std::vector<std::vector<std::string>> out;
   EXPECT_EQ(api_info::Answer(clanam, selitm, selval, items,
@@ -346,14 +352,19 @@ TEST_F(RoutingRouter, TheRecordsOfEachClassAnswerTheFieldsOfTheirDescriptions) {
        {{std::to_string(k->krb_dclflg), "yes", "7", "7", "?" + via + "bpsb_krbptr.krb_sts?",
          std::to_string(k->krb_tree_hdr.balance), std::to_string(b->bpsb_rvy_be.size), "?krb_pri_act_bpsbptr.nosuch?"}}},
       // A key range's selection is compared as it is.
-      {"rpt", "$name", "RT1", "krb_sts", {{std::to_string(k->krb_sts)}}},
-      {"rpt", "$name", "rt1", "krb_sts", {}},
+      {"rpt", "fdb_f_name", "RT1", "krb_sts", {{std::to_string(k->krb_sts)}}},
+      {"rpt", "fdb_f_name", "rt1", "krb_sts", {}},
       // A described field selects as an answer shows it.
       {"rpt", "krb_flags.krgain_sent", "yes", "krb_sts", {{std::to_string(k->krb_sts)}}},
       {"rpt", "krb_flags.krgain_sent", "no", "krb_sts", {}},
+      // A key range's name field is "krb_low_range", which its description
+      // does not have: its name is no field, not its facility's name.
+      {"rpt", "$name", "*", "$name,fdb_f_name", {{"?$name?", "RT1"}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, c.items.c_str()), c.answers) << c.cls << " " << c.items;
+  EXPECT_FALSE(api_valid_item_name("rpt", "$name"));
+  EXPECT_TRUE(api_valid_item_name("rpt", "krb_low_bound"));
   k->krb_pri_act_bpsbptr = had;
 }
 
@@ -1098,11 +1109,20 @@ class RoutingBackend : public ::testing::Test {
     d_ = rsc_facility_up(f_);
   }
   void TearDown() override {
+    // The transaction manager's key ranges of the facility go with it, as
+    // the engine's facility loss takes them.
+    crm_the_backend().ncf_event(ncf_ev_fac_loss, f_, nullptr);
     for (auto& p : d_->ppbs) rsc_free_krid(p->ppb_krid);
     d_->ppbs.clear();
     rsc_delete_facility(f_);
     evt_dispatch();
     ncf_reset_databases();
+  }
+  // The transaction manager serves key range `kr_id` of the facility with
+  // a server (one not yet told its channel is open, so given no work).
+  void Serve(uint32_t kr_id) {
+    static uint32_t channel = 0;
+    crm_the_backend().add_server(f_, kr_id, 0x5E5E, ++channel, 0x4242, 0, false);
   }
   // A partition in `state` whose master router asks for `asked`.
   rsc_ppb_t* Partition(uint32_t state, uint32_t flags = 0, uint32_t asked = rsc_ps_wt_tr_ok) {
@@ -1572,10 +1592,10 @@ TEST_F(RoutingBackend, TheLastLocalRecoveryNodeIsNotTheShadowPartners) {
   rsc_update_ppb_state(p, rsc_ps_shd_rec, &other);
   EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
   EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &other), 0);
-  // As SHOW PARTITION /BACKEND asks for it, through the information class.
-  static bool registered = false;
-  if (!registered && !api_info::FindClass("bpt")) rsc_first_call();
-  registered = true;
+  // As SHOW PARTITION /BACKEND asks for it, through the information class
+  // of the key range that serves the partition.
+  InfoAnswers("bpt", "");
+  Serve(p->ppb_krid);
   char own_name[256] = "";
   knl_net_id_to_name(&me, own_name, sizeof own_name);
   std::vector<std::string> answers;
@@ -1731,6 +1751,7 @@ rsc_dpb_t* AddDeclaration(rsc_fad_t* d, ncf_fdb_t* f, uint32_t pid, uint32_t fla
 // A backend's partition leads to the views of its routers.
 TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
   rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
+  Serve(p->ppb_krid);
   char krid[16];
   std::snprintf(krid, sizeof krid, "%X", p->ppb_krid);
   EXPECT_EQ(InfoAnswers("bpt", "ppb_krid,tpsb_ndbptr,tpsb_pst.prt_ps,#rsc_tpsb_t"),
@@ -1742,6 +1763,7 @@ TEST_F(RoutingBackend, APartitionAnswersTheViewsOfItsRouters) {
 // view's pointer, the partition again.
 TEST_F(RoutingBackend, APartitionAnswersTheDescribedFieldsOfItsRecords) {
   rsc_ppb_t* p = Partition(rsc_ps_active, 0, rsc_ps_standby);
+  Serve(p->ppb_krid);
   p->ppb_access = 3;
   rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
   c->rsc_lcl_rvy_scanned = 17;
@@ -1769,10 +1791,61 @@ TEST_F(RoutingBackend, AServersDeclarationAnswersTheFieldsOfItsDescription) {
   d_->dpbs.clear();
 }
 
+// Each class walks the objects its first path leads to: a facility is a
+// facility declaration record of the routing core, in the order the records
+// were made (a facility not gained here has none), with its facility
+// entry, the entry's memberships and the record's key segments behind it;
+// a backend partition is a key range the transaction manager serves, named
+// by its id, with the partition of its facility's declaration, the
+// partition's counters, the routers' views of it and their nodes.
+TEST_F(RoutingBackend, EachClassWalksTheObjectsOfItsFirstPath) {
+  ncf_fdb_t* later = ncf_add_facility("BK3", Own(), 4, 0, 0);
+  ncf_fdb_t* earlier = ncf_add_facility("BK4", Own(), 2, 0, 0);  // a router's
+  ncf_add_facility("BK2", Own(), 4, 0, 0);  // not gained: no declaration record
+  rsc_facility_up(earlier);
+  rsc_facility_up(later);
+  rsc_ppb_t* served = Partition(rsc_ps_active);
+  rsc_ppb_t* unserved = Partition(rsc_ps_active);
+  Serve(served->ppb_krid);
+  constexpr uint32_t kCallOut = 0x04000001;  // a key range with no partition
+  Serve(kCallOut);
+  auto hex = [](uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return std::string(text);
+  };
+  const std::string kr = std::to_string(served->ppb_krid);
+  const std::string router = tr_->ndb_name;
+  struct Case {
+    const char* cls;
+    std::string selitm, selval, items;
+    std::vector<std::vector<std::string>> answers;
+  };
+  const Case cases[] = {
+      {"fac", "", "", "$name,#,#rsc_fad_t,#ncf_fdb_t,#ncf_fac_t,fad_flags.be,fdb_id",
+       {{"BK1", "1", "1", "1", "2", "yes", std::to_string(f_->fdb_id)},
+        {"BK4", "1", "1", "1", "0", "no", std::to_string(earlier->fdb_id)},
+        {"BK3", "1", "1", "1", "0", "yes", std::to_string(later->fdb_id)}}},
+      {"fac", "$name", "bk2", "fdb_id", {}},
+      {"bpt", "", "",
+       "$name,fac_id,ppb_krid,#rsc_ppb_t,#rsc_prt_counter_t,#crm_server_block,pid,tpsb_ndbptr,#rsc_tpsb_t,ndb_name,"
+       "#ncf_ndb_t",
+       {{kr, "BK1", hex(served->ppb_krid), "1", "1", "1", "4242", router, "1", router, "1"},
+        {std::to_string(kCallOut), "BK1", "", "0", "1", "1", "4242", "", "0", "", "0"}}},
+      {"bpt", "$name", kr, "ppb_krid", {{hex(served->ppb_krid)}}},
+      {"bpt", "ppb_krid", hex(unserved->ppb_krid), "#", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, c.items.c_str()), c.answers) << c.cls << " " << c.items;
+  rsc_delete_facility(earlier);
+  rsc_delete_facility(later);
+}
+
 // Only a facility's and a link's selections are compared in upper case; a
 // server's, a client's and a partition's are compared as they are.
 TEST_F(RoutingBackend, OnlyFacilitiesAndLinksAreSelectedWithoutRegardToCase) {
   AddDeclaration(d_, f_, 0xAB42, RSC_DCL_SERVER, Partition(rsc_ps_active));
+  Serve(d_->ppbs.back()->ppb_krid);
   AddDeclaration(d_, f_, 0xCD01, RSC_DCL_CLIENT);
   struct Case {
     const char* cls;
@@ -1782,7 +1855,7 @@ TEST_F(RoutingBackend, OnlyFacilitiesAndLinksAreSelectedWithoutRegardToCase) {
   };
   const Case cases[] = {
       {"srv", "$name", "AB4*", 1}, {"srv", "$name", "ab4*", 0}, {"cli", "$name", "CD01", 1},
-      {"cli", "$name", "cd01", 0}, {"bpt", "$name", "BK1", 1},  {"bpt", "$name", "bk1", 0},
+      {"cli", "$name", "cd01", 0}, {"bpt", "fac_id", "BK1", 1},  {"bpt", "fac_id", "bk1", 0},
       {"fac", "$name", "bk*", 1},  {"fac", "$name", "BK1", 1},
   };
   for (const Case& c : cases)

@@ -6831,34 +6831,23 @@ TEST(CrmKrView, ShowsTheKeyRangesServersTransactionsAndRecoveredCount) {
   be.remove_server(kSrvIpc, kSrvCh + 0x70);
 }
 
-// A backend partition's information leads to the servers of its key range
-// and to the transactions' parts in it, whose fields it answers.
+// A backend key range's information leads to its servers and to the
+// transactions' parts in it, whose fields it answers.
 TEST(CrmKrView, APartitionsInformationLeadsToItsServersAndTheirBlocks) {
   crm_backend& be = crm_the_backend();
   constexpr uint32_t kInfoKr = 0x01000078;
   be.add_server(kFac, kInfoKr, kSrvIpc, kSrvCh + 0x71, 0x78, 0, false);
   crm_init_ddc_data();  // as the engine's start-up does
   crm_info_first_call();
-  // A class of one partition in place of the routing layer's, restored after.
-  const api_info::InfoClass* had = api_info::FindClass("bpt");
-  const api_info::InfoClass saved = had ? *had : api_info::InfoClass{};
-  static rsc_ppb_t partition;
-  partition.ppb_krid = kInfoKr;
-  api_info::InfoClass bpt;
-  bpt.name = "bpt";
-  bpt.name_field = "ppb_krid";
-  bpt.objects = [](const api_info::Visit& visit) { visit(&partition); };
-  bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", {}));
-  api_info::RegisterClass(bpt);
+  // The key range's block is the object, selected by its id.
   std::vector<std::string> answers;
-  EXPECT_EQ(api_info::Answer("bpt", "", "*", "pid,ch_id,#crm_server_block,#crm_tx_kr_block,sr_state",
+  EXPECT_EQ(api_info::Answer("bpt", "$name", std::to_string(kInfoKr), "pid,ch_id,#crm_server_block,#crm_tx_kr_block,sr_state",
                              [&](const std::string& data) {
                                answers.push_back(data);
                                return QBX_STS_OK;
                              }),
             QBX_STS_OK);
   EXPECT_EQ(answers, (std::vector<std::string>{std::string("78\0" "65650\0" "1\0" "0\0" "\0", 14)}));
-  if (had) api_info::RegisterClass(saved);
   be.remove_server(kSrvIpc, kSrvCh + 0x71);
 }
 
