@@ -156,6 +156,8 @@ std::vector<Field> RangeFields() {
       Make<T>("fdb_f_name", [](const T* r) { return FacName(r->krb_fdbptr); }),
       Make<T>("krb_sts", [](const T* r) { return std::to_string(r->krb_sts); }),
       Make<T>("krb_low_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); }),
+      // A key range is named by its low bound: the name field of its class.
+      Make<T>("krb_low_range", [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); }),
       Make<T>("krb_high_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_high_bound); }),
       Make<T>("krb_pri_act_bpsbptr.bpsb_ndbptr",
               [](const T* r) { return r->krb_pri_act_bpsbptr ? NodeName(r->krb_pri_act_bpsbptr->bpsb_ndbptr) : ""; }),

@@ -357,13 +357,19 @@ TEST_F(RoutingRouter, TheRecordsOfEachClassAnswerTheFieldsOfTheirDescriptions) {
       // A described field selects as an answer shows it.
       {"rpt", "krb_flags.krgain_sent", "yes", "krb_sts", {{std::to_string(k->krb_sts)}}},
       {"rpt", "krb_flags.krgain_sent", "no", "krb_sts", {}},
-      // A key range's name field is "krb_low_range", which its description
-      // does not have: its name is no field, not its facility's name.
-      {"rpt", "$name", "*", "$name,fdb_f_name", {{"?$name?", "RT1"}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(InfoAnswersOf(c.cls, c.selitm, c.selval, c.items.c_str()), c.answers) << c.cls << " " << c.items;
-  EXPECT_FALSE(api_valid_item_name("rpt", "$name"));
+  // A key range is named by its low bound ("krb_low_range"), not by its
+  // facility's name, so the ranges of one facility have names of their own.
+  const auto named = InfoAnswersOf("rpt", "$name", "*", "$name,krb_low_bound,fdb_f_name");
+  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(named[0].size(), 3u);
+  EXPECT_FALSE(named[0][0].empty());
+  EXPECT_EQ(named[0][0], named[0][1]);
+  EXPECT_EQ(named[0][2], "RT1");
+  EXPECT_EQ(InfoAnswersOf("rpt", "$name", named[0][0], "fdb_f_name"), (std::vector<std::vector<std::string>>{{"RT1"}}));
+  EXPECT_TRUE(api_valid_item_name("rpt", "$name"));
   EXPECT_TRUE(api_valid_item_name("rpt", "krb_low_bound"));
   k->krb_pri_act_bpsbptr = had;
 }
