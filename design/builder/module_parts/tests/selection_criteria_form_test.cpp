@@ -123,5 +123,25 @@ TEST_F(SelectionCriteriaFormTest, UpdatesACriterionAndRefusesOneAnotherUserDelet
   Start(user);
 }
 
+// The manager names a criterion by its stored number, with its leading
+// zero, as its details tree keys it.
+TEST_F(SelectionCriteriaFormTest, ACriterionOpenedFromTheManagerByItsStoredNumberIsShown) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open criterion 01", [&] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        selma_ms_OpenForm("DM_DETAILS/01/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_EQ(selma_ms_GetBufferValue("DATA", "qvd_common_select", "select_nr", 0), "01");
+        EXPECT_EQ(selma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__select_nr.Text(), "1");
+        EXPECT_EQ(Form().bas__heading_text.Text(), "Last Name");
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace module_parts::testing
