@@ -25,6 +25,13 @@ namespace forms = platform::forms;
 
 std::string gVsOpeningForm = "N";
 std::string gVsOpenerName;
+
+std::string OpenerKey(const std::string& opener) {
+  const auto p = opener.find('/');
+  if (p == std::string::npos) return "";
+  const auto q = opener.find('/', p + 1);
+  return platform::ToUpperAscii(opener.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
+}
 int gViOpenerIndx = 0;
 int gViNewIndx = 0;
 std::string gVsOpenerCaption;

@@ -32,6 +32,9 @@ namespace appservices {
 // --- state words of the frame ----------------------------------------------
 extern std::string gVsOpeningForm;   // "Y" while an OpenForm runs
 extern std::string gVsOpenerName;
+// The key an opener name carries between its first two "/" ("DM_DETAILS/01/"
+// gives "01"), in upper case; "" when the name holds no "/".
+std::string OpenerKey(const std::string& opener);
 extern int gViOpenerIndx;
 extern int gViNewIndx;
 extern std::string gVsOpenerCaption;  // caller caption or "WOLK_TOP_MENU"

@@ -565,13 +565,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     if (appservices::gVsOpenerCaption == "WOLK_TOP_MENU" || appservices::gVsOpenerCaption.empty())
       Set("DATA", "tmp", "CurrTable", appservices::gVsCurrTable);
     const std::string& opener = appservices::gVsOpenerName;
-    const auto slash = opener.find('/');
-    if (opener.compare(0, 9, "NAVIGATOR") == 0 && slash != std::string::npos) {
-      const auto next = opener.find('/', slash + 1);
-      Set("DATA", kFields, "column_name",
-          platform::ToUpperAscii(opener.substr(slash + 1, next == std::string::npos ? std::string::npos
-                                                                                     : next - slash - 1)));
-    }
+    if (opener.compare(0, 9, "NAVIGATOR") == 0 && opener.find('/') != std::string::npos)
+      Set("DATA", kFields, "column_name", appservices::OpenerKey(opener));
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
     Refresh();

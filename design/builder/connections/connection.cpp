@@ -202,10 +202,7 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
     const std::string& opener = appservices::gVsOpenerName;
     const bool details = opener.rfind("DM_DETAILS/", 0) == 0, navigator = opener.rfind("NAVIGATOR/", 0) == 0;
     if (details || navigator) {
-      const auto p = opener.find('/');
-      const auto q = opener.find('/', p + 1);
-      const std::string part =
-          platform::ToUpperAscii(opener.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
+      const std::string part = appservices::OpenerKey(opener);
       if (navigator || !platform::Trim(part).empty()) Set("DATA", kExtsub, "module_to_call", part);
     }
     DataToScreen();

@@ -217,11 +217,8 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
       Set("DATA", "tmp", "CurrTabType", view ? "V" : "T");
     }
     const std::string& opener = appservices::gVsOpenerName;
-    const auto slash = opener.find('/');
-    if ((opener.rfind("NAVIGATOR", 0) == 0 || opener.rfind("TW_DETAILS", 0) == 0) && slash != std::string::npos) {
-      const auto next = opener.find('/', slash + 1);
-      const std::string name = platform::ToUpperAscii(
-          opener.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+    if ((opener.rfind("NAVIGATOR", 0) == 0 || opener.rfind("TW_DETAILS", 0) == 0) && opener.find('/') != std::string::npos) {
+      const std::string name = appservices::OpenerKey(opener);
       if (opener.rfind("NAVIGATOR", 0) == 0 || !platform::Trim(name).empty())
         Set("DATA", kUnityKeys, "target_table", name);
     }

@@ -548,13 +548,8 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     bas__column_name.SetText("");
     const std::string& opener = appservices::gVsOpenerName;
     if (opener.rfind("DM_DETAILS", 0) == 0) {
-      const auto p = opener.find('/');
-      if (p != std::string::npos) {
-        const auto q = opener.find('/', p + 1);
-        const std::string part =
-            platform::ToUpperAscii(opener.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
-        if (!platform::Trim(part).empty()) Set("DATA", kFields, "column_name", part);
-      }
+      const std::string part = appservices::OpenerKey(opener);
+      if (!platform::Trim(part).empty()) Set("DATA", kFields, "column_name", part);
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";

@@ -155,13 +155,8 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
     const std::string& opener = appservices::gVsOpenerName;
     if (opener.rfind("DM_DETAILS", 0) == 0) {
       Set("DATA", kMessages, "module_name", appservices::gVsCurrModule);
-      const auto p = opener.find('/');
-      if (p != std::string::npos) {
-        const auto q = opener.find('/', p + 1);
-        const std::string part =
-            platform::ToUpperAscii(opener.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
-        if (!platform::Trim(part).empty()) Set("DATA", kMessages, "mess_nr", part);
-      }
+      const std::string part = appservices::OpenerKey(opener);
+      if (!platform::Trim(part).empty()) Set("DATA", kMessages, "mess_nr", part);
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";

@@ -277,13 +277,8 @@ SelectionCriteriaForm::SelectionCriteriaForm()
     }
     if (opener.rfind("DM_DETAILS", 0) == 0) {
       Set("DATA", kSelect, "module_name", appservices::gVsCurrModule);
-      const auto p = opener.find('/');
-      if (p != std::string::npos) {
-        const auto q = opener.find('/', p + 1);
-        const std::string part =
-            platform::ToUpperAscii(opener.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
-        if (!platform::Trim(part).empty()) Set("DATA", kSelect, "select_nr", "0" + platform::Trim(part));
-      }
+      const std::string part = appservices::OpenerKey(opener);
+      if (!platform::Trim(part).empty()) Set("DATA", kSelect, "select_nr", "0" + platform::Trim(part));
     }
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
