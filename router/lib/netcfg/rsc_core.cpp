@@ -137,10 +137,10 @@ qbx_status_t rsc__cnv_to_v2(ncf_ndb_t* p_ndb, void* q_parm, int pdtype, const vo
   (void)pdtype;
   const auto* m = static_cast<const uint8_t*>(p_msg);
   uint32_t type = 0;
-  if (QBX_STATUS_FAILED(rsc_msg_type(m, len_in, &type)) || type < RSC_K_UPDMSK || type > RSC_K_DELSCL)
-    KNL_DIE("rsc__cnv_to_v2(): bad switch");
+  const bool typed = !QBX_STATUS_FAILED(rsc_msg_type(m, len_in, &type));
+  if (p_ndb) ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", type, p_ndb->ndb_name.c_str());
+  if (!typed || type < RSC_K_UPDMSK || type > RSC_K_DELSCL) KNL_DIE("rsc__cnv_to_v2(): bad switch");
   if (!p_ndb || !p_msgout || !plen_out) return QBX_STS_INVMSGFMT;
-  ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", type, p_ndb->ndb_name.c_str());
   std::vector<uint8_t> v2;
   uint32_t unmapped = 0;
   const qbx_status_t sts = rsc_cnv_to_v2(m, len_in, (p_ndb->ndb_attr & NDB_AT_BENDIAN) != 0, &v2, &unmapped);

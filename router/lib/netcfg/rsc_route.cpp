@@ -670,13 +670,15 @@ qbx_status_t rsc__cnv_from_v2(ncf_ndb_t* p_ndb, const void* p_msg, uint32_t len_
   uint32_t unmapped = 0;
   qbx_status_t sts = rsc_cnv_from_v2(m, len_in, big, &current, &unmapped);
   if (sts == QBX_STS_OK && current.size() > *plen_out) sts = QBX_STS_INVMSGFMT;
+  // Codes without a current one are counted as they are converted, also
+  // in a message that is then dropped.
+  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
+  p_ndb->ndb_cn_link_cnv_v2_to_v3 += unmapped;
   if (sts != QBX_STS_OK) {
     ERR_TRACE(kSbs, "rsc__cnv_from_v2: %s msg from older node %s dropped",
               sts == QBX_STS_FUNCNOTSUP ? "message type not supported," : "malformed", p_ndb->ndb_name.c_str());
     return sts == QBX_STS_FUNCNOTSUP ? sts : QBX_STS_INVMSGFMT;
   }
-  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
-  p_ndb->ndb_cn_link_cnv_v2_to_v3 += unmapped;
   memcpy(p_msgout, current.data(), current.size());
   *plen_out = static_cast<uint32_t>(current.size());
   return QBX_STS_OK;

@@ -82,20 +82,26 @@ qbx_status_t rsc_cnv_to_v2(const uint8_t* msg, uint32_t len, bool big, std::vect
     return QBX_STS_OK;
   }
   if (type == RSC_K_KEYINF) {
-    rsc_keyinf_t m;
-    if (rsc_get_keyinf(msg, len, &m) != QBX_STS_OK) return QBX_STS_PROTOCOL;
-    out->assign(RSC_V2_KEYINF_FIXED + 16 * m.ksd.size(), 0);
+    // The descriptors are copied whatever their type: a type the older
+    // form lacks goes as its 4 and is counted.
+    if (len < RSC_KEYINF_FIXED) return QBX_STS_PROTOCOL;
+    const uint32_t nseg = ncf_wire::GetNet32(msg + 12);
+    if (nseg > RSC_MAX_KEYSEGS || len != RSC_KEYINF_FIXED + 16 * nseg) return QBX_STS_PROTOCOL;
+    out->assign(RSC_V2_KEYINF_FIXED + 16 * nseg, 0);
     uint8_t* p = out->data();
     Put32(p, type, big);
-    Put32(p + 8, m.access, big);
-    Put32(p + 12, static_cast<uint32_t>(m.ksd.size()), big);
-    for (size_t i = 0; i < m.ksd.size(); ++i) {
+    Put32(p + 8, ncf_wire::GetNet32(msg + 8), big);
+    Put32(p + 12, nseg, big);
+    for (uint32_t i = 0; i < nseg; ++i) {
+      const uint8_t* s = msg + 16 + 16 * i;  // the descriptors start at offset 16
       uint8_t* d = p + RSC_V2_KEYINF_FIXED + 16 * i;
+      uint32_t blid = 0;
+      memcpy(&blid, s, 4);  // a tag: in network order as it is in memory
       bool mapped = true;
-      Put32(d, m.ksd[i].ksd_blid, big);
-      Put32(d + 4, rsc_dtyp_to_v2(m.ksd[i].ksd_dtyp, &mapped), big);
-      Put32(d + 8, m.ksd[i].ksd_length, big);
-      Put32(d + 12, m.ksd[i].ksd_offset, big);
+      Put32(d, blid, big);
+      Put32(d + 4, rsc_dtyp_to_v2(ncf_wire::GetNet32(s + 4), &mapped), big);
+      Put32(d + 8, ncf_wire::GetNet32(s + 8), big);
+      Put32(d + 12, ncf_wire::GetNet32(s + 12), big);
       if (!mapped) ++*unmapped;
     }
     return QBX_STS_OK;

@@ -17,6 +17,7 @@
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/netcfg/ncf.h"
@@ -28,6 +29,7 @@
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/netcfg/wire_bytes.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
@@ -852,6 +854,16 @@ TEST_F(RoutingRouter, AnOlderRoutersSegmentTypeWithoutACurrentCodeIsCountedOnIts
   EXPECT_EQ(d->fe_ksd[1].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
   EXPECT_EQ(tr->ndb_cn_link_cnv_v2_to_v3, 1u);
   EXPECT_EQ(tr->ndb_cn_link_cnv_v3_to_v2, 0u);
+  // An older type 1 of two bytes is taken as type 0 too, counted, and the
+  // 32-bit type then does not hold it: the message is dropped, the key
+  // definition stays.
+  const uint32_t narrow[] = {RSC_K_KEYINF, 0, 43, 1, RSC_KSD_TAG, 1, 2, 0};
+  std::vector<uint8_t> v2b(RSC_V2_KEYINF_FIXED + 16, 0);
+  memcpy(v2b.data(), narrow, sizeof narrow);
+  DeliverFrom(tr, fe, v2b);
+  EXPECT_EQ(d->fe_ksd.size(), 2u);
+  EXPECT_EQ(d->fad_fe_access, 42u);
+  EXPECT_EQ(tr->ndb_cn_link_cnv_v2_to_v3, 2u);
   rsc_delete_facility(fe);
 }
 
@@ -996,10 +1008,18 @@ TEST(RoutingOlderForms, UpdateMasksAndKeyInformationInBothByteOrders) {
   EXPECT_FALSE(mapped);
 }
 
+// The trace lines written up to a stop, on the standard error output of
+// the process that stops.
+netcfg_testing::TraceCapture* g_dying_trace = nullptr;
+void PrintTraceAtTheStop(uint32_t, const char*, const char*, unsigned) {
+  if (g_dying_trace) std::fprintf(stderr, "%s", netcfg_testing::TraceCapture::Joined(g_dying_trace->Since()).c_str());
+}
+
 // The conversion routine as the query manager calls it for an older peer:
 // the older form in the peer's byte order when it fits the room given, a
-// refusal for a message without an older form, and a stop for a type that
-// is no routing message's (only the routing code's own sender reaches it).
+// refusal for a message without an older form, and segment types the older
+// form lacks sent as its 4 and counted (its stop on a type that is no
+// routing message's is below).
 TEST(RoutingOlderForms, TheOutgoingConversionRoutineFitsItsRoomAndKnowsOnlyTheFiveTypes) {
   rsc_updmsk_t u;
   u.node = 2;
@@ -1039,14 +1059,58 @@ TEST(RoutingOlderForms, TheOutgoingConversionRoutineFitsItsRoomAndKnowsOnlyTheFi
     ASSERT_EQ(len, v2.size()) << c.what;
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + len), v2) << c.what;
   }
+  // Key information with segment types the older form lacks: each goes
+  // as the older 4 and is counted in the peer's link counter; 15 has the
+  // older 14, as the character type has.
+  rsc_keyinf_t k;
+  k.access = 3;
+  k.ksd = {{RSC_KSD_TAG, rsc_dt_c, 5, 0}, {RSC_KSD_TAG, 15, 4, 5}, {RSC_KSD_TAG, 13, 1, 9}, {RSC_KSD_TAG, 7, 4, 10}};
+  const std::vector<uint8_t> km = rsc_put_keyinf(k);
+  for (bool big : {false, true}) {
+    ncf_ndb_t n;
+    n.ndb_name = "10.9.9.9";
+    n.ndb_vers = NCF_V2_LAST_VERSION;
+    if (big) n.ndb_attr |= NDB_AT_BENDIAN;
+    std::vector<uint8_t> out(200, 0);
+    uint32_t len = static_cast<uint32_t>(out.size());
+    ASSERT_EQ(rsc__cnv_to_v2(&n, nullptr, 0, km.data(), static_cast<uint32_t>(km.size()), out.data(), &len),
+              QBX_STS_OK)
+        << big;
+    ASSERT_EQ(len, RSC_V2_KEYINF_FIXED + 16 * 4u) << big;
+    const uint32_t older[] = {14, 14, 4, 4};
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint8_t* d = out.data() + RSC_V2_KEYINF_FIXED + 16 * i;
+      const uint32_t code = big ? ncf_wire::GetNet32(d + 4) : ncf_wire::Get32(d + 4);
+      EXPECT_EQ(code, older[i]) << big << " segment " << i;
+      EXPECT_EQ(big ? ncf_wire::GetNet32(d + 8) : ncf_wire::Get32(d + 8), k.ksd[i].ksd_length) << big << " " << i;
+    }
+    EXPECT_EQ(n.ndb_cn_link_cnv_v3_to_v2, 2u) << big;
+  }
+}
+
+// The outgoing conversion stops on a type that is no routing message's
+// (only the routing code's own sender reaches it), after its trace of the
+// message's type and node, which comes first whatever the type.
+TEST_F(RoutingRouter, TheOutgoingConversionTracesBeforeItStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::vector<uint8_t> other = dm;
+  std::vector<uint8_t> other = rsc_put_delscl(7);
   other[3] = 6;
   ncf_ndb_t n;
+  n.ndb_name = "10.9.9.9";
   n.ndb_vers = NCF_V2_LAST_VERSION;
   uint8_t out[200];
   uint32_t len = sizeof out;
-  EXPECT_DEATH(rsc__cnv_to_v2(&n, nullptr, 0, other.data(), 12, out, &len), "rsc__cnv_to_v2\\(\\): bad switch");
+  EXPECT_DEATH(
+      {
+        netcfg_testing::TraceCapture trace;
+        if (err_global_trace_id && trace.Start("RSC<*")) {
+          g_dying_trace = &trace;
+          knl_set_fatal_handler(PrintTraceAtTheStop);
+        }
+        rsc__cnv_to_v2(&n, nullptr, 0, other.data(), 12, out, &len);
+      },
+      err_global_trace_id ? "rsc__cnv_to_v2: msg typ 6 from node 10\\.9\\.9\\.9.*rsc__cnv_to_v2\\(\\): bad switch"
+                          : "rsc__cnv_to_v2\\(\\): bad switch");
 }
 
 TEST(RoutingOlderForms, ReadersRefuseWhatDoesNotAddUp) {
