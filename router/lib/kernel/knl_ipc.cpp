@@ -475,6 +475,8 @@ qbx_status_t knlipc__accept_resume(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
+static void knlipc__first_call_socket(int32_t psbs, uint32_t pevtcod);
+
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (knlipc__first_call) return;
   knlipc__first_call = true;
@@ -491,6 +493,12 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (!resume_listened) evt_listen(env_sbs_knl, KNL_EVT_IPC_ACCEPT_RESUME, knlipc__accept_resume);
   resume_listened = true;
   knl_io_set_before_poll(knl_ipc_start_nb_socket_write);
+  knlipc__first_call_socket(psbs, pevtcod);
+}
+
+// The listener of the transport that QBX_IPC_PROTOCOL names, registered for
+// connection requests with the event (psbs, pevtcod).
+static void knlipc__first_call_socket(int32_t psbs, uint32_t pevtcod) {
   const char* p = std::getenv("QBX_IPC_PROTOCOL");
   g_protocol = 0;
   if (p && !std::strcmp(p, "UNIX")) g_protocol = 1;
