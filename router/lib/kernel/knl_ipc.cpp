@@ -475,6 +475,8 @@ qbx_status_t knlipc__accept_resume(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
+static void knlipc__first_call_socket(int32_t psbs, uint32_t pevtcod);
+
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (knlipc__first_call) return;
   knlipc__first_call = true;
@@ -491,6 +493,12 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (!resume_listened) evt_listen(env_sbs_knl, KNL_EVT_IPC_ACCEPT_RESUME, knlipc__accept_resume);
   resume_listened = true;
   knl_io_set_before_poll(knl_ipc_start_nb_socket_write);
+  knlipc__first_call_socket(psbs, pevtcod);
+}
+
+// The listener of the transport that QBX_IPC_PROTOCOL names, registered for
+// connection requests with the event (psbs, pevtcod).
+static void knlipc__first_call_socket(int32_t psbs, uint32_t pevtcod) {
   const char* p = std::getenv("QBX_IPC_PROTOCOL");
   g_protocol = 0;
   if (p && !std::strcmp(p, "UNIX")) g_protocol = 1;
@@ -794,15 +802,21 @@ qbx_status_t knlipc__close(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
-// Accepts one waiting connection: whether another may be waiting.
-static bool AcceptOne(knl_handle_t* lis) {
+// Accepts one connection request of the listener; the readiness of the
+// next one comes with the next pass of the poll loop.
+void knl_ipc_connect_acc(knl_handle_t* lis) {
+  if (!lis || lis != ipc_io_han || lis->sd == -1 || g_accept_resting) return;
   sockaddr_storage peer = {};
   unsigned len = sizeof peer;
   int s = knl_ws.accept_hs(lis->sd, &peer, &len);
   if (s < 0) {
     int e = knl_get_errno();
-    if (e == KNL_WSAEWOULDBLOCK || e == KNL_WSAEINTR) return false;
-    if (e == KNL_WSAECONNABORTED) return true;
+    // No request waits: another pass's accept took it (two threads of an
+    // application may both have seen it), or its peer withdrew it.
+    if (e == KNL_WSAEWOULDBLOCK) {
+      Dbg("knl_ipc_connect_acc no request waiting SOCKET %d\n\r", lis->sd);
+      return;
+    }
     LogSystem("knl_ipc_connect_acc accept()");
     if (e == KNL_WSAEMFILE || e == KNL_WSAENOBUFS) {
       // Out of descriptors: the pending connection would be reported ready
@@ -811,7 +825,7 @@ static bool AcceptOne(knl_handle_t* lis) {
       g_accept_resting = true;
       tim_set_timer(env_sbs_knl, KNL_EVT_IPC_ACCEPT_RESUME, nullptr, 0, kAcceptRestSeconds, nullptr);
     }
-    return false;
+    return;
   }
   int open_connections = 0;
   ForEachIpc([&](knl_handle_t* c) {
@@ -821,7 +835,7 @@ static bool AcceptOne(knl_handle_t* lis) {
     Dbg("knl_ipc_connect_acc refused: %d connections open\n\r", open_connections);
     ERR_TRACE(env_sbs_knl, "IPC: %d connections open - connection refused", open_connections);
     knl_ws.closesocket_hs(s);
-    return true;
+    return;
   }
   knl_handle_t* h = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
@@ -839,7 +853,7 @@ static bool AcceptOne(knl_handle_t* lis) {
     h->event = nullptr;
     knl_free_vsocket(h);
     knl_net_delete_handle(h);
-    return true;
+    return;
   }
   if (g_protocol == 0) knl_net_tcp_nodelay(s);
   ++env_node_counters.knlipc_connects;
@@ -849,15 +863,6 @@ static bool AcceptOne(knl_handle_t* lis) {
   knl_net_nonblock(s);
   knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
   if (g_user_wakeup_ast) knl_ipc_set_async(s);
-  return true;
-}
-
-// The listener does not block: a burst of connections is taken in one pass,
-// up to a bound, so that a flood costs few passes of the loop.
-void knl_ipc_connect_acc(knl_handle_t* lis) {
-  if (!lis || lis != ipc_io_han || lis->sd == -1 || g_accept_resting) return;
-  for (int i = 0; i < 32 && AcceptOne(lis); ++i) {
-  }
 }
 
 void knl_ipc_ioblock(void) { g_user_wakeup_flag = false; }

@@ -118,6 +118,10 @@ int remqhi(knl_queue_t* queue, knl_queue_t** entry);
 knl_queue_t* knl_queue_next(knl_queue_t* entry);
 
 void knl_net_first_call(void);
+// Its steps: loading the socket library (the version it offers), and VNXnet
+// with the I/O poll mode.
+uint16_t knl__WSAStartup(void);
+void knl_net_init_aux_transports(void);
 // Registers the node id types (1601, 1614).
 void knl_net_define_types(void);
 // Free entries of the handle table. Connections that peers open are refused
@@ -211,6 +215,8 @@ void knl_net_log_winsock_error(const char* call, const char* file, unsigned line
 // VNXnet discovery: a trial socket of the family, then the local node's
 // name; sets vnp_enabled.
 void load_vnp(void);
+// The local VNXnet node's name, address and entry: 0, or -1 when none.
+int16_t knlnet__cache_local_node_data(void);
 // Kept for callers of the older transport interface: always 0.
 int knl_getsocktype(int s);
 int knl_net_xti_state(knl_net_handle_t knlhdl);

@@ -127,45 +127,59 @@ void knl_net_log_winsock_error(const char* call, const char* file, unsigned line
   if (net_dbg || err_dbg) knl_dbg_printf("%s\n", text);
 }
 
-// Whether VNXnet is there: a trial socket of its family, then the local
-// node's name.
+// The local VNXnet node: its name (kept, and shown as the node's VNXnet
+// name), its address when the provider tells it, and its node entry, which
+// connects to the local node take instead of a lookup. 0, or -1 when the
+// provider names no local node.
+int16_t knlnet__cache_local_node_data(void) {
+  g_knlnet_local_name[0] = '\0';
+  const char* name = knl_ws.getnodename_hs();
+  if (!name) {
+    ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
+    return -1;
+  }
+  if (!*name) {
+    ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
+    return -1;
+  }
+  std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+  uint16_t len = 0;
+  uint8_t addr[20] = {};
+  std::memset(g_knlnet_local_addr, 0, sizeof g_knlnet_local_addr);
+  if (knl_ws.getnodeadd_hs && knl_ws.getnodeadd_hs(&len, addr) == 0) {
+    if (len > sizeof g_knlnet_local_addr) len = sizeof g_knlnet_local_addr;
+    std::memcpy(g_knlnet_local_addr, addr, len);
+  } else {
+    len = 0;
+  }
+  g_knlnet_nodeent = knl_vnp_nodeent_t{g_knlnet_local_name, 0, len, g_knlnet_local_addr, nullptr, {}};
+  return 0;
+}
+
+// Whether VNXnet is there: its provider in the catalogue, a trial socket of
+// its family, then the local node. Each step that fails leaves VNXnet off
+// and ends the discovery there.
 void load_vnp(void) {
   vnp_enabled = 0;
+  env_node_counters.knlnet_vnp_enabled = 0;
   if (!knl_ws.getnodename_hs) {
     ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
-  } else {
-    const int trial = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
-    if (trial < 0) {
-      if (knl_get_errno() == KNL_WSAENOBUFS) {
-        if (err_global_trace_id)
-          err_write_operator_log(KNL_STS_SYSTEM, 1,
-                                 (intptr_t) "Cannot create VNXnet socket (ENOBUFS), check available resources", -1);
-      } else {
-        knl_net_log_winsock_error("socket", __FILE__, __LINE__);
-      }
-    } else {
-      if (knl_ws.closesocket_hs(trial) != 0) knl_net_log_winsock_error("closesocket", __FILE__, __LINE__);
-      const char* name = knl_ws.getnodename_hs();
-      if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
-      else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
-      else {
-        vnp_enabled = 1;
-        std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
-        // The local node's entry, for connects to it without a lookup.
-        uint16_t len = 0;
-        uint8_t addr[20] = {};
-        std::memset(g_knlnet_local_addr, 0, sizeof g_knlnet_local_addr);
-        if (knl_ws.getnodeadd_hs && knl_ws.getnodeadd_hs(&len, addr) == 0) {
-          if (len > sizeof g_knlnet_local_addr) len = sizeof g_knlnet_local_addr;
-          std::memcpy(g_knlnet_local_addr, addr, len);
-        } else {
-          len = 0;
-        }
-        g_knlnet_nodeent = knl_vnp_nodeent_t{g_knlnet_local_name, 0, len, g_knlnet_local_addr, nullptr, {}};
-      }
-    }
-    if (net_dbg) knl_dbg_printf(vnp_enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n");
+    return;
   }
+  const int trial = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+  if (trial < 0) {
+    if (knl_get_errno() == KNL_WSAENOBUFS) {
+      if (err_global_trace_id)
+        err_write_operator_log(KNL_STS_SYSTEM, 1,
+                               (intptr_t) "Cannot create VNXnet socket (ENOBUFS), check available resources", -1);
+    } else {
+      knl_net_log_winsock_error("socket", __FILE__, __LINE__);
+    }
+    return;
+  }
+  if (knl_ws.closesocket_hs(trial) != 0) knl_net_log_winsock_error("closesocket", __FILE__, __LINE__);
+  vnp_enabled = knlnet__cache_local_node_data() == 0 ? 1 : 0;
+  if (net_dbg) knl_dbg_printf(vnp_enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n");
   env_node_counters.knlnet_vnp_enabled = static_cast<uint32_t>(vnp_enabled);
   ERR_TRACE(env_sbs_knl, vnp_enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available");
 }
@@ -805,6 +819,34 @@ qbx_status_t knl_net_init_vnp(knl_handle_t* h) {
   return QBX_STS_OK;
 }
 
+// Loads the socket library into the function table: the version of the
+// library, 2.2 (the major version in the low byte).
+uint16_t knl__WSAStartup(void) {
+  knl_ws_load();
+  env_node_counters.knlws_versionrequested = 0x0202;
+  env_node_counters.knlws_wversion = 0x0202;
+  env_node_counters.knlws_whighversion = 0x0202;
+  std::snprintf(g_knlws_description, sizeof g_knlws_description, "%s", "POSIX sockets");
+  ERR_TRACE(env_sbs_knl, "NET:loaded %s", g_knlws_description);
+  return 0x0202;
+}
+
+// VNXnet, when the preference names it, and the I/O poll mode; run once in
+// a process, by its first call.
+void knl_net_init_aux_transports(void) {
+  ERR_TRACE(env_sbs_knl, "NET:knl_net_init_aux_transports");
+  bool names_vnp = g_net_transports[0] == 1 || g_net_transports[1] == 1;
+  if (names_vnp) {
+    evt_listen(env_sbs_knl, KNL_EVT_VNP, knl_net_vnp_crdy);
+    evt_listen(env_sbs_knl, KNL_EVT_VNP_CRDY, knl_net_vnp_crdy);
+    evt_listen(env_sbs_knl, KNL_EVT_VNP_EXC, knl_net_vnp_crdy);
+    load_vnp();
+  }
+  bool event_mode = vnp_enabled || std::getenv("QBX_USE_WINSOCK2_EVENTS") != nullptr;
+  env_node_counters.knlws_using_ws2_events = event_mode ? 1 : 0;
+  knl_io_use_event_mode(event_mode ? 1 : 0);
+}
+
 void knl_net_first_call(void) {
   net_dbg = std::getenv("QBX_NET_DBG") != nullptr;
   err_dbg = std::getenv("QBX_ERR_DBG") != nullptr;
@@ -841,25 +883,8 @@ void knl_net_first_call(void) {
   evt_listen(env_sbs_knl, KNL_EVT_ERDY, knl__net_erdy);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_DATA_TIMEOUT, knl_net_connect_data_timeout);
   evt_listen(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, knl_net_accept_resume);
-  knl_ws_load();
-  env_node_counters.knlws_versionrequested = 0x0202;
-  env_node_counters.knlws_wversion = 0x0202;
-  env_node_counters.knlws_whighversion = 0x0202;
-  std::snprintf(g_knlws_description, sizeof g_knlws_description, "%s", "POSIX sockets");
-  ERR_TRACE(env_sbs_knl, "NET:loaded %s", g_knlws_description);
-  if (cif_state != 0 && cif_state != 4) {
-    ERR_TRACE(env_sbs_knl, "NET:knl_net_init_aux_transports");
-    bool names_vnp = g_net_transports[0] == 1 || g_net_transports[1] == 1;
-    if (names_vnp) {
-      evt_listen(env_sbs_knl, KNL_EVT_VNP, knl_net_vnp_crdy);
-      evt_listen(env_sbs_knl, KNL_EVT_VNP_CRDY, knl_net_vnp_crdy);
-      evt_listen(env_sbs_knl, KNL_EVT_VNP_EXC, knl_net_vnp_crdy);
-      load_vnp();
-    }
-    bool event_mode = vnp_enabled || std::getenv("QBX_USE_WINSOCK2_EVENTS") != nullptr;
-    env_node_counters.knlws_using_ws2_events = event_mode ? 1 : 0;
-    knl_io_use_event_mode(event_mode ? 1 : 0);
-  }
+  knl__WSAStartup();
+  if (cif_state != 0 && cif_state != 4) knl_net_init_aux_transports();
   if (knl_ws.gethostname_hs(g_knlnet_hostname, sizeof g_knlnet_hostname - 1) != 0) {
     ERR_TRACE(env_sbs_knl, "_first_call - gethostname() fails (%d)- setting no TCP", knl_get_errno());
     tcp_enabled = 0;

@@ -1260,4 +1260,102 @@ TEST(Ipc, AConnectToAListenerThatTakesNothingEndsAtItsTimeOut) {
   knl_ws_connect_wait_ms = saved_wait;
 }
 
+// Each readiness of the listener takes one connection request: with three
+// requests waiting, each pass of the poll loop and the dispatch accepts one
+// more, and the third pass has taken them all.
+int OneAcceptPerReadiness(void*) {
+  OwnEndpoint();
+  evt_dispatch();
+  std::vector<int> clients;
+  for (int i = 0; i < 3; ++i) {
+    const int s = RawClient();
+    if (s < 0) return 2;
+    clients.push_back(s);
+  }
+  const uint32_t before = env_node_counters.knlipc_connects;
+  int faults = 0;
+  for (uint32_t pass = 1; pass <= 3; ++pass) {
+    knl_io_poll(1000);
+    evt_dispatch();
+    if (env_node_counters.knlipc_connects - before != pass) {
+      std::fprintf(stderr, "pass %u: %u accepted\n", pass, env_node_counters.knlipc_connects - before);
+      faults |= 1 << pass;
+    }
+  }
+  for (int s : clients)
+    if (!StillServes(s)) faults |= 16;
+  for (int s : clients) close(s);
+  knl_ipc_last_call();
+  return faults;
+}
+
+TEST(Ipc, EachReadinessOfTheListenerAcceptsOneConnectionRequest) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(OneAcceptPerReadiness, nullptr), 0);
+}
+
+// An accept that fails is written to the operator log as the failed call
+// with the system's text, whatever the error; only an accept that finds no
+// request waiting writes nothing. The request itself is not lost: the next
+// readiness accepts it.
+struct AcceptFailureCase {
+  int error;
+  bool logged;
+};
+
+int g_accept_error = 0;
+int (*g_real_accept)(int, void*, unsigned*) = nullptr;
+
+int AcceptFailureLogged(void* arg) {
+  const auto& c = *static_cast<const AcceptFailureCase*>(arg);
+  OwnEndpoint();
+  evt_dispatch();
+  router_test::OperatorLog log;
+  if (!log.ok) return 10;
+  g_real_accept = knl_ws.accept_hs;
+  g_accept_error = c.error;
+  knl_ws.accept_hs = [](int s, void* addr, unsigned* len) {
+    if (const int e = g_accept_error) {
+      g_accept_error = 0;
+      knl_set_errno(e);
+      return -1;
+    }
+    return g_real_accept(s, addr, len);
+  };
+  const uint32_t before = env_node_counters.knlipc_connects;
+  const uint32_t handles = env_node_counters.knlnet_create_handle;
+  const int s = RawClient();
+  if (s < 0) return 11;
+  const bool accepted =
+      router_test::Pump([&] { return env_node_counters.knlipc_connects == before + 1; }, 5);
+  knl_ws.accept_hs = g_real_accept;
+  const bool served = accepted && StillServes(s);
+  close(s);
+  int faults = 0;
+  if (g_accept_error != 0) faults |= 1;  // the failing accept never ran
+  if (!served || env_node_counters.knlnet_create_handle != handles + 1) faults |= 2;
+  const std::string text = log.Text();
+  const std::string entry = "knl_ipc_connect_acc accept() (" + std::to_string(c.error) + ": ";
+  const size_t at = text.find(entry);
+  const bool found = at != std::string::npos && text.find("knl_ipc.cpp:", at) != std::string::npos;
+  if (found != c.logged || (c.logged && text.find(entry, at + 1) != std::string::npos)) {
+    std::fprintf(stderr, "%d: %s\n", c.error, text.c_str());
+    faults |= 4;
+  }
+  knl_ipc_last_call();
+  return faults;
+}
+
+TEST(Ipc, AFailedAcceptIsWrittenToTheOperatorLog) {
+  router_test::StartKernel();
+  ListenOnce();
+  const AcceptFailureCase cases[] = {{KNL_WSAECONNABORTED, true},
+                                     {KNL_WSAEINTR, true},
+                                     {KNL_WSAEINVAL, true},
+                                     {KNL_WSAEWOULDBLOCK, false}};
+  for (const AcceptFailureCase& c : cases)
+    EXPECT_EQ(router_test::RunInChild(AcceptFailureLogged, const_cast<AcceptFailureCase*>(&c)), 0) << c.error;
+}
+
 }  // namespace

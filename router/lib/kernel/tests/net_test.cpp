@@ -1786,6 +1786,131 @@ TEST(NetworkLinks, AVnxnetListenersTraceNamesItsWholeObjectNameAndNoMore) {
   EXPECT_EQ(router_test::RunInChild(VnxListenerTraceChecks, nullptr), 0);
 }
 
+// VNXnet's discovery ends at the step that fails: without the provider it
+// traces only that it found none, a trial socket that cannot be made writes
+// only its operator-log line, and only a discovery that reached the local
+// node traces and debug-writes its result.
+struct DiscoveryRow {
+  bool provider;
+  int socket_error;    // the trial socket fails with it, when not 0
+  int name;            // the local node's name: 0 the provider's, 1 none, 2 empty
+  const char* traced;  // the step's own trace line, when it has one
+  bool reached_node;   // the result lines are written
+  bool enabled;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string TraceRing() {
+  std::string all;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::string*>(p)->append(t).append("\n"); }, &all);
+  return all;
+}
+
+int DiscoveryStepChecks(void* arg) {
+  const DiscoveryRow& r = *static_cast<const DiscoveryRow*>(arg);
+  const platform::testing::TempDir folder;
+  const std::string debug_file = (folder.path() / "debug.txt").string();
+  const int fd = open(debug_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0) return 64;
+  setenv("QBX_NET_DBG", "1", 1);
+  setenv("TST_DBG", "1", 1);
+  unsetenv("QBX_PREF_PROT");
+  unsetenv("QBX_VNXNET_DIR");
+  cif_state = 0;
+  knl_net_first_call();  // the debug switch; an application looks for no VNXnet
+  if (r.provider) setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  knl_ws_load();
+  static int socket_error;
+  socket_error = r.socket_error;
+  if (socket_error)
+    knl_ws.socket_hs = [](int, int, int) {
+      knl_set_errno(socket_error);
+      return -1;
+    };
+  if (r.name == 1) knl_ws.getnodename_hs = []() -> const char* { return nullptr; };
+  if (r.name == 2) knl_ws.getnodename_hs = []() -> const char* { return ""; };
+  // What the discovery traces: the ring's lines behind this mark.
+  ERR_TRACE(env_sbs_knl, "discovery row begins");
+  load_vnp();
+  std::fflush(stdout);
+  std::string traced = TraceRing();
+  const size_t mark = traced.rfind("discovery row begins");
+  if (mark == std::string::npos) return 128;
+  traced.erase(0, mark);
+  std::ifstream in(debug_file);
+  const std::string debug((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int faults = 0;
+  if ((vnp_enabled != 0) != r.enabled || env_node_counters.knlnet_vnp_enabled != (r.enabled ? 1u : 0u)) faults |= 1;
+  if (r.traced && Count(traced, r.traced) != 1) faults |= 2;
+  const size_t results = r.reached_node ? 1 : 0;
+  if (Count(traced, "load_vnp() - VNP ") != results || Count(debug, "LoadLibraries ") != results) faults |= 4;
+  if (r.reached_node &&
+      (Count(traced, r.enabled ? "load_vnp() - VNP loaded" : "load_vnp() - VNP not available") != 1 ||
+       Count(debug, r.enabled ? "LoadLibraries OK\n" : "LoadLibraries failed\n") != 1))
+    faults |= 8;
+  // The local node's entry names the local node, with the address the
+  // provider gives; a discovery without a local node keeps no name.
+  if (r.enabled && (!g_knlnet_local_name[0] || g_knlnet_nodeent.n_name != g_knlnet_local_name ||
+                    g_knlnet_nodeent.n_addrtype != 0 || g_knlnet_nodeent.n_length != 2))
+    faults |= 16;
+  if (!r.enabled && g_knlnet_local_name[0]) faults |= 32;
+  if (faults) std::fprintf(stderr, "traced:\n%s\ndebug:\n%s\n", traced.c_str(), debug.c_str());
+  knl_ws_load();
+  return faults;
+}
+
+// The first call's steps are routines of their own: loading the socket
+// library answers its version, the auxiliary transports find VNXnet and
+// choose the poll mode, and caching the local node answers 0 or -1.
+int FirstCallStepChecks(void*) {
+  const platform::testing::TempDir folder;
+  int faults = 0;
+  knl_ws = knl_ws_table_t{};
+  setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
+  if (knl__WSAStartup() != 0x0202 || !knl_ws.socket_hs || !knl_ws.getnodename_hs ||
+      env_node_counters.knlws_wversion != 0x0202 || std::strcmp(g_knlws_description, "POSIX sockets") != 0 ||
+      TracedLines("NET:loaded POSIX sockets").empty())
+    faults |= 1;
+  if (knlnet__cache_local_node_data() != 0 || !g_knlnet_local_name[0]) faults |= 2;
+  const knl_ws_table_t provider = knl_ws;
+  knl_ws.getnodename_hs = []() -> const char* { return nullptr; };
+  if (knlnet__cache_local_node_data() != -1 || g_knlnet_local_name[0]) faults |= 4;
+  knl_ws = provider;
+  g_net_transports[0] = 1, g_net_transports[1] = 2, g_net_transports[2] = 0;
+  knl_io_use_event_mode(0);
+  knl_net_init_aux_transports();
+  if (!vnp_enabled || !knl_io_event_mode() || env_node_counters.knlws_using_ws2_events != 1 ||
+      TracedLines("NET:knl_net_init_aux_transports").empty())
+    faults |= 8;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkStart, TheFirstCallsStepsAreRoutinesOfTheirOwn) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(FirstCallStepChecks, nullptr), 0);
+}
+
+TEST(VnxnetStandIn, DiscoveryEndsAtTheStepThatFails) {
+  router_test::StartKernel();
+  const DiscoveryRow rows[] = {
+      {false, 0, 0, "NET:WSAEnumProtocols() VNXnet not found", false, false},
+      {true, KNL_WSAEMFILE, 0, nullptr, false, false},
+      {true, KNL_WSAENOBUFS, 0, nullptr, false, false},
+      {true, 0, 1, "NET: getnodename_hs() == NULL - no ZQSOCK?", true, false},
+      {true, 0, 2, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?", true, false},
+      {true, 0, 0, nullptr, true, true},
+  };
+  int row = 0;
+  for (const DiscoveryRow& r : rows)
+    EXPECT_EQ(router_test::RunInChild(DiscoveryStepChecks, const_cast<DiscoveryRow*>(&r)), 0) << "row " << row++;
+}
+
 // The network layer's first call under the settings of a process: the base
 // port, the transport preference, VNXnet and the I/O poll mode by role.
 struct FirstCallRow {
