@@ -390,6 +390,9 @@ qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t) {
     n->ndb_xbsz = ci.ci_bufsiz2;
     n->ndb_arch = ncf_arch_qbxv2;
     n->ndb_arch_mon = ncf_arch_qbxv2;
+    // An older node's packets are little-endian, whatever an earlier link
+    // of this entry was.
+    n->ndb_attr &= ~NDB_AT_BENDIAN;
     cc.cc_bufsiz2 = static_cast<uint16_t>(n->ndb_rbsz > 65535 ? 65535 : n->ndb_rbsz);
     n->ndb_ccmsg_len = static_cast<uint32_t>(ncf_put_ccmsgv2(&cc, n->ndb_ccmsg));
   }
@@ -471,7 +474,10 @@ qbx_status_t Confirm(ncf_ndb_t* n, const knl_net_event_t* e) {
     n->ndb_xbsz = cc.cc_bufsiz;
     n->ndb_arch = cc.cc_arch;
     n->ndb_arch_mon = cc.cc_arch;
-    if (cc.cc_attr & 1) n->ndb_attr |= NDB_AT_BENDIAN;
+    if (cc.cc_attr & 1)
+      n->ndb_attr |= NDB_AT_BENDIAN;
+    else
+      n->ndb_attr &= ~NDB_AT_BENDIAN;
     ncf_cimsg2_t m = {NCF_NDB_SELF ? NCF_NDB_SELF->ndb_rbsz : 2048u, static_cast<uint8_t>(OwnBigEndian() ? 1 : 0),
                       SendArch()};
     n->ndb_cimsg_len = static_cast<uint32_t>(ncf_put_initiator_block(&m, n->ndb_idp, OwnId(), n->ndb_cimsg));

@@ -17,6 +17,7 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 
@@ -203,6 +204,32 @@ TEST_F(Databases, AFailedIdentityExchangeDisconnectsTheLinkFirst) {
     EXPECT_EQ(fac->fac_reasons, 0u) << c.event;
     EXPECT_EQ(n->ndb_status & (NDB_CONNECTING | NDB_INITIATOR | NDB_CONNECTED), 0u) << c.event;
     EXPECT_EQ(n->ndb_cn_ncf_failcode, c.reason) << c.event;
+    ncf_reset_databases();
+  }
+}
+
+// A connect confirmed by a peer of the current protocol takes the peer's
+// byte order from its answer: a big-endian flag an earlier link left on the
+// node entry does not outlive a little-endian peer's confirmation.
+TEST_F(Databases, AConfirmedConnectTakesThePeersByteOrderAsItIsNow) {
+  LinkHandlers();
+  for (const bool big : {false, true}) {
+    ncf_fdb_t* f = ncf_add_facility("BYO", Own(), 2, 0, 0);
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId("10.9.9.6", &id);
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.6", &id, 4);
+    ncf_rcb_t* r = ncf_get_rcb();
+    n->rcbs.push_back(r);
+    n->ndb_status |= NDB_CONFIGURED | NDB_CONNECTING | NDB_INITIATOR;
+    n->ndb_attr = big ? (n->ndb_attr & ~NDB_AT_BENDIAN) : (n->ndb_attr | NDB_AT_BENDIAN);
+    ncf_ccmsg_t cc = {0, 0, NCF_PROTOCOL_VERSION, 4096, static_cast<uint8_t>(big ? 1 : 0), 3};
+    uint8_t answer[NCF_CCMSG_LEN];
+    ASSERT_EQ(ncf_put_ccmsg(&cc, answer), static_cast<size_t>(NCF_CCMSG_LEN));
+    knl_net_event_t e = {{nullptr, 0}, reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)), QBX_STS_OK,
+                         answer, static_cast<uint32_t>(sizeof answer)};
+    evt_gen(env_sbs_ncf, NCF_EVT_CONNECT_AST, &e, sizeof e);
+    evt_dispatch();
+    EXPECT_EQ((n->ndb_attr & NDB_AT_BENDIAN) != 0, big) << (big ? "big-endian peer" : "little-endian peer");
     ncf_reset_databases();
   }
 }
