@@ -595,6 +595,24 @@ int OutOfDescriptorChecks(void*) {
   return 0;
 }
 
+// Every socket error the socket layer reports is written with the system's
+// text for it, never "unknown errno": an operator reads why an accept, a
+// send or a connect failed.
+TEST(NetworkErrors, EverySocketErrorIsWrittenWithItsSystemsText) {
+  const int errors[] = {EINTR,    EBADF,      EACCES,    EFAULT,      EINVAL,      EMFILE,       EAGAIN,
+                        EINPROGRESS, EALREADY, ENOTSOCK, EMSGSIZE,   EAFNOSUPPORT, EADDRINUSE, ENETUNREACH,
+                        ENETRESET, ECONNABORTED, ECONNRESET, ENOBUFS, ENOTCONN,   ETIMEDOUT,    ECONNREFUSED,
+                        EHOSTUNREACH};
+  const int saved = knl_get_errno();
+  for (const int e : errors) {
+    const int ws = knl_ws_error(e);
+    knl_set_errno(ws);
+    const std::string text = knl_sys_err();
+    EXPECT_EQ(text, "(" + std::to_string(ws) + ": " + std::strerror(e) + ")") << e;
+  }
+  knl_set_errno(saved);
+}
+
 // Deleting a handle checks its slot first: an index outside the slots in
 // use, or a slot that holds another handle, is fatal. Freeing the highest
 // slot in use lowers it to the next slot still in use.
