@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWindow>
 
 #include <iostream>
@@ -955,6 +956,9 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   }, std::chrono::seconds(20));
   person.When("the view's entry prompt", prompt_is(""), [&] {
     record("over the view's entry")();
+    // The screen as a person sees it: the open menu and the status bar.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/dresko-window-list-entry.png"));
     window_menu->hide();
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
