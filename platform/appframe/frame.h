@@ -166,6 +166,9 @@ class FrameWnd : public forms::MdiForm {
   // runs: the frame shows its prompt.
   // A menu item or popup is highlighted too.
   virtual void OnMenuSelect(forms::MenuItem& item) {}
+  // The entry of an open child window is highlighted in the Window menu's
+  // list of them.
+  virtual void OnWindowListSelect(forms::Form& child) {}
   // The command of a menu item has run (its dialogs closed): the frame may
   // show its idle prompt again.
   virtual void OnMenuCommandEnded(forms::MenuItem& item) {}

@@ -192,6 +192,7 @@ void ListControl::AddItem(std::string item, int index) {
   items_.insert(items_.begin() + index, std::move(item));
   data_.insert(data_.begin() + index, 0);
   images_.insert(images_.begin() + index, -1);
+  indents_.insert(indents_.begin() + index, 0);
   new_index_ = index;
   if (list_index_ >= index) ++list_index_;
 }
@@ -201,6 +202,7 @@ void ListControl::RemoveItem(int index) {
   items_.erase(items_.begin() + index);
   data_.erase(data_.begin() + index);
   images_.erase(images_.begin() + index);
+  indents_.erase(indents_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
 }
@@ -209,6 +211,7 @@ void ListControl::Clear() {
   items_.clear();
   data_.clear();
   images_.clear();
+  indents_.clear();
   list_index_ = -1;
   new_index_ = -1;
 }
@@ -247,9 +250,11 @@ int ListBox::ItemAt(Twips y) const {
 }
 
 int ListBox::ItemPictureAt(Twips x, Twips y) const {
-  if (!PictureClicks || SmallIcons == nullptr || x < 0 || x >= PictureColumn * Screen().TwipsPerPixelX) return -1;
+  if (!PictureClicks || SmallIcons == nullptr) return -1;
   const int index = ItemAt(y);
-  return index >= 0 && ItemImage(index) >= 0 ? index : -1;
+  if (index < 0 || ItemImage(index) < 0) return -1;
+  const Twips from = ItemIndent(index) * Screen().TwipsPerPixelX;
+  return x >= from && x < from + PictureColumn() * Screen().TwipsPerPixelX ? index : -1;
 }
 
 bool ListBox::Selected(int index) const {
@@ -277,6 +282,16 @@ int ListBox::ItemImage(int index) const {
 void ListBox::SetItemImage(int index, int image) {
   if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemImage");
   images_[static_cast<std::size_t>(index)] = image;
+}
+
+int ListBox::ItemIndent(int index) const {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemIndent");
+  return indents_[static_cast<std::size_t>(index)];
+}
+
+void ListBox::SetItemIndent(int index, int pixels) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemIndent");
+  indents_[static_cast<std::size_t>(index)] = std::max(pixels, 0);
 }
 
 void ListBox::RemoveItem(int index) {
@@ -603,10 +618,10 @@ void Panel3D::KeepDesign() {
   Keep(Caption, FloodPercent, FloodType, FloodColor, FloodShowPct, BevelOuter, BevelInner, BevelWidth, AutoSize,
        Alignment);
 }
-void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, list_index_, new_index_, TopIndex); }
+void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, indents_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, ItemHeight, SelBackColor, SelForeColor, selected_, SmallIcons, PictureClicks, LabelEdit, edited_,
+  Keep(MultiSelect, ItemHeight, SelBackColor, SelForeColor, selected_, SmallIcons, PictureSize, PictureClicks, LabelEdit, edited_,
        edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {

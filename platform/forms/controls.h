@@ -211,6 +211,7 @@ class ListControl : public Control {
   std::vector<std::string> items_;
   std::vector<int> data_;
   std::vector<int> images_;  // beside the items: a list view's pictures
+  std::vector<int> indents_;  // and how far each item stands in (pixels)
   int list_index_ = -1;
   int new_index_ = -1;
 };
@@ -242,6 +243,10 @@ class ListBox : public ListControl {
   // pictures decide it), set by the screen once it shows the list; 0 where
   // none shows it.
   Twips DrawnItemHeight = 0;
+  // The height of the part of the list that shows its items (less its border
+  // and a scroll bar along its bottom), set by the screen as it shows the
+  // list; 0 where none shows it.
+  Twips DrawnViewHeight = 0;
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
@@ -255,10 +260,16 @@ class ListBox : public ListControl {
   // (the defaults) are the screen's.
   Color SelBackColor = 0x8000000D, SelForeColor = 0x8000000E;
   // A list view's small pictures: each item shows the picture of its image
-  // (0-based in SmallIcons; -1, the default, none) before its text.
+  // (0-based in SmallIcons; -1, the default, none) before its text, drawn in
+  // a square of PictureSize pixels.
   const ImageList* SmallIcons = nullptr;
+  int PictureSize = 16;
   int ItemImage(int index) const;
   void SetItemImage(int index, int image);
+  // How far an item stands in from the list's left edge, its picture and its
+  // text alike (pixels; 0, the default, at the edge): the lines of an outline.
+  int ItemIndent(int index) const;
+  void SetItemIndent(int index, int pixels);
   // With PictureClicks set, a press on an item's picture (with SmallIcons)
   // rather than on its text: MouseDown and the focus as for any press, then
   // ItemPictureClick with the item; the list's own selection stays as it is
@@ -266,9 +277,10 @@ class ListBox : public ListControl {
   bool PictureClicks = false;
   Event<int> ItemPictureClick;
   // With PictureClicks set, the item whose picture lies under a point of the
-  // list (its pictures stand in the first PictureColumn pixels of each row);
-  // -1 on an item's text, off the items, or on an item that shows none.
-  static constexpr int PictureColumn = 20;
+  // list (its picture stands in the PictureColumn pixels of its row from the
+  // item's indent on); -1 on an item's text, left of its indent, off the
+  // items, or on an item that shows none.
+  int PictureColumn() const { return PictureSize + 4; }
   int ItemPictureAt(Twips x, Twips y) const;
   void UserClickItemPicture(int index);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens

@@ -84,6 +84,14 @@ void MenuItem::UserHighlight() {
   Raise(Select, "Select");
 }
 
+void MenuItem::UserHighlightWindow(Form& child) {
+  CheckFormReachable(*this);
+  if (!WindowList) throw ScriptFailure("menu " + name() + " lists no windows");
+  if (!Available()) throw ScriptFailure("menu " + name() + " is hidden or disabled");
+  if (!child.Visible()) throw ScriptFailure("menu " + name() + ": the window " + child.name() + " is not open");
+  RaiseWith(WindowSelect, "WindowSelect", child.name(), child);
+}
+
 void MenuItem::UserCloseMenus() {
   CheckFormReachable(*this);
   MenuItem* bar = Path().front();

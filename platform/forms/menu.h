@@ -36,6 +36,9 @@ class MenuItem : public Control {
   Event<> Select;
   // A menu of the bar: the menus were closed, with or without a choice.
   Event<> CloseUp;
+  // A window list menu: the entry of one of the frame's open windows is
+  // highlighted in it, before anything is chosen.
+  Event<Form&> WindowSelect;
 
   MenuItem* parent() const { return parent_; }
   void SetParent(MenuItem* parent) { parent_ = parent; }
@@ -51,6 +54,9 @@ class MenuItem : public Control {
   // The user opens the menus above and moves onto this item (Select),
   // choosing nothing yet.
   void UserHighlight();
+  // In this window list menu, open, the user moves onto the entry of the open
+  // window `child` (WindowSelect).
+  void UserHighlightWindow(Form& child);
   // The user closes the open menus (Escape or a press outside them): the
   // menu of the bar this item is in raises CloseUp.
   void UserCloseMenus();

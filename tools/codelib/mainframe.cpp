@@ -118,6 +118,14 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
   SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
 }
 
+// An open window's entry in the Window popup is a plain item: all of them
+// share the standard prompt of a child window, which has no string here, so
+// the pane shows an empty prompt.
+void PCKRLMDIFrame::OnWindowListSelect(forms::Form&) {
+  if (!status_bar.Visible()) return;
+  SetPromptPane(CommandPrompt(kChildWindowPrompt));
+}
+
 // The drop target at a point of a toolbar button: the band of the toolbar's
 // client point it is.
 int PCKRLMDIFrame::ToolbarDropButton(const forms::CommandButton& b, forms::Twips x, forms::Twips y) const {

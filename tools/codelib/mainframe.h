@@ -91,6 +91,8 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   // The idle prompt ("Ready") in pane 0: at the start, and once the pointer
   // has left the toolbar button whose prompt it shows (EndFlyBy).
   static constexpr int kIdlePrompt = 57345;
+  // The prompt of every open window's entry in the Window popup.
+  static constexpr int kChildWindowPrompt = 61215;
   void ShowIdlePrompt();
   // The prompt of the toolbar button under the pointer, enabled or not.
   void ShowFlyBy(int command);
@@ -139,6 +141,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
  private:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   void OnMenuClosed() override;
+  void OnWindowListSelect(platform::forms::Form& child) override;
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   std::string ButtonPicture(int image) const override;

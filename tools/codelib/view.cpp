@@ -200,6 +200,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   icons.Add("expanded", forms::LoadPicture(kExpandedIcon));
   icons.Add("collapsed", forms::LoadPicture(kCollapsedIcon));
   lines_box.SmallIcons = &icons;
+  lines_box.PictureSize = 10;
   lines_box.PictureClicks = true;
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
@@ -396,24 +397,33 @@ LineNode* CViewWnd::LineAtTwips(forms::Twips y) const {
   return index >= 0 && index < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(index)] : nullptr;
 }
 
+int CViewWnd::IndentColumns(const LineNode* l) const { return std::max(l->textX / charWidth - 3, 0); }
+
 std::string CViewWnd::ShownText(const LineNode* l) const {
-  const std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
-  return text.substr(std::min(text.size(), static_cast<std::size_t>(column_)));
+  const int from = std::max(column_ - IndentColumns(l), 0);
+  return l->text.substr(std::min(l->text.size(), static_cast<std::size_t>(from)));
 }
+
+int CViewWnd::ShownIndent(const LineNode* l) const { return std::max(IndentColumns(l) - column_, 0) * charWidth; }
 
 void CViewWnd::ScrollInRows() {
   // The list draws each line in a row of its own height (the font's line,
   // or its mark's picture when that is taller): the lines scroll by whole
   // rows of that height, so that a page and the end are the rows the window
   // shows.
+  // The window's client height is what the list shows of its lines: less
+  // the bar that lines wider than the window bring along its bottom.
   const int drawn = static_cast<int>(lines_box.DrawnItemHeight / forms::Screen().TwipsPerPixelY);
   const int row = drawn > 0 ? drawn : lineHeight;
-  if (row <= 0 || (row == scroll.lineHeight && scroll.contentHeight == row * lineCount)) return;
+  const int view = static_cast<int>(lines_box.DrawnViewHeight / forms::Screen().TwipsPerPixelY);
+  const int client = view > 0 ? view : scroll.clientHeight;
+  if (row <= 0 || (row == scroll.lineHeight && scroll.contentHeight == row * lineCount && client == scroll.clientHeight))
+    return;
   const int top = scroll.lineHeight > 0 ? scroll.vScroll / scroll.lineHeight : 0;
   scroll.lineHeight = row;
   scroll.contentHeight = row * lineCount;
   scroll.vScroll = top * row;
-  scroll.Size(scroll.clientWidth, scroll.clientHeight);
+  scroll.Size(scroll.clientWidth, client);
 }
 
 void CViewWnd::ShowScroll() {
@@ -424,17 +434,24 @@ void CViewWnd::ShowScroll() {
   const int column = charWidth > 0 ? scroll.hScroll / charWidth : 0;
   if (column == column_) return;
   column_ = column;
-  for (std::size_t i = 0; i < shown_.size() && static_cast<int>(i) < lines_box.ListCount(); ++i)
+  for (std::size_t i = 0; i < shown_.size() && static_cast<int>(i) < lines_box.ListCount(); ++i) {
     lines_box.SetList(static_cast<int>(i), ShownText(shown_[i]));
+    lines_box.SetItemIndent(static_cast<int>(i), ShownIndent(shown_[i]));
+  }
 }
 
 void CViewWnd::Mirror() {
   lines_box.Clear();
   for (LineNode* l : shown_) {
     std::string text = ShownText(l);
-    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + appframe::EscapeLine(text));
+    // The journal spells a child line's indent in blanks.
+    const std::string indent(static_cast<std::size_t>(ShownIndent(l) / std::max(charWidth, 1)), ' ');
+    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + appframe::EscapeLine(indent + text));
     lines_box.AddItem(std::move(text));
     lines_box.SetItemImage(lines_box.NewIndex(), l->collapsed ? 1 : 0);
+    // Its mark and text stand in by the line's level: three character
+    // widths a level.
+    lines_box.SetItemIndent(lines_box.NewIndex(), ShownIndent(l));
   }
   ShowSelection();
 }

@@ -64,8 +64,8 @@ class CViewWnd : public platform::forms::Form {
 
   // The window's own icon (1010).
   static constexpr const char* kIcon = "krl_view_listing";
-  // The marks before the lines: bitmap 950 (expanded, image 0) and 951
-  // (collapsed, image 1).
+  // The marks before the lines, 10 x 10: bitmap 950 (expanded, image 0) and
+  // 951 (collapsed, image 1).
   platform::forms::ImageList icons{this, "icons"};
   static constexpr const char* kExpandedIcon = "LINE_EXPANDED";
   static constexpr const char* kCollapsedIcon = "LINE_COLLAPSED";
@@ -91,9 +91,12 @@ class CViewWnd : public platform::forms::Form {
   void ShowScroll();
   // `scroll` counting the lines in the rows the list draws them in.
   void ScrollInRows();
-  // A line's text as the list shows it: indented, from the column shown
-  // first on.
+  // A line's text as the list shows it, from the column shown first on, and
+  // how far in it stands (pixels): a child line three character widths a
+  // level, less the columns scrolled off.
   std::string ShownText(const LineNode* l) const;
+  int ShownIndent(const LineNode* l) const;
+  int IndentColumns(const LineNode* l) const;
   int column_ = 0;
 
   CLibraryClientApp* app_;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +400,14 @@ std::vector<QWidget*> OpenWindows() {
   std::stable_sort(windows.begin(), windows.end(),
                    [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
   return windows;
+}
+
+int FirstDrawnColumn(QWidget* widget, const QRect& area, int span) {
+  const QImage shown = widget->grab().toImage();
+  for (int x = std::max(area.left(), 0); x < std::min(area.left() + span, shown.width()); ++x)
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shown.height() - 1); ++y)
+      if (shown.pixelColor(x, y).lightness() < 200) return x - area.left();
+  return -1;
 }
 
 std::vector<std::string> CheckOpenWindows(const LayoutRules& rules) {

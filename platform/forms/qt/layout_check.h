@@ -120,4 +120,10 @@ QWidget* ShownWindow(const std::string& form);
 // Writes a PNG of `window` to `dir`/`name`.png; false when it cannot.
 bool SaveWindowPicture(QWidget* window, const std::filesystem::path& dir, const std::string& name);
 
+// Where the first thing drawn in `area` of `widget` stands, as a person sees
+// it: the distance from the area's left edge to the first column, within
+// `span` pixels, with a pixel darker than a light background (the mark
+// before a list's line, the start of its text); -1 when none is.
+int FirstDrawnColumn(QWidget* widget, const QRect& area, int span);
+
 }  // namespace platform::forms::qt

@@ -45,6 +45,7 @@
 #include <QStyle>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QFrame>
@@ -415,6 +416,29 @@ Qt::WindowFlags TitleBarHints(const Form& f) {
 // The state a window is shown in, as a form's WindowState.
 int StateShown(const QWidget& w) { return w.isMinimized() ? vbMinimized : w.isMaximized() ? vbMaximized : vbNormal; }
 
+// Where a list's item stands in from the left edge, picture and text alike
+// (pixels); an item at the edge is drawn as any list's.
+constexpr int kItemIndentRole = Qt::UserRole + 2;
+int IndentOf(const QModelIndex& index) { return std::max(index.data(kItemIndentRole).toInt(), 0); }
+
+class IndentingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem moved = option;
+    moved.rect.setLeft(option.rect.left() + IndentOf(index));
+    QStyledItemDelegate::paint(painter, moved, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(IndentOf(index), 0);
+  }
+};
+
+// The left edge of a list item's picture (its row's, less its indent).
+int ItemLeft(QListWidget* l, QListWidgetItem* item) {
+  return l->visualItemRect(item).left() + std::max(item->data(kItemIndentRole).toInt(), 0);
+}
+
 }  // namespace
 
 // ---- the views --------------------------------------------------------------
@@ -522,7 +546,7 @@ struct Renderer::Impl : QObject {
   // and F10 open the menu bar's menus of `form`'s window; false when the
   // key is not one of those.
   bool OpenMenuByKey(const QKeyEvent& k, Form* form);
-  void ListWindows(QMenu& menu, Form& frame);
+  void ListWindows(QMenu& menu, MenuItem& item, Form& frame);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
   void SecondClick(Control& c, const QPoint& global);
@@ -1122,7 +1146,7 @@ bool Renderer::Impl::OpenMenuByKey(const QKeyEvent& k, Form* form) {
   return false;
 }
 
-void Renderer::Impl::ListWindows(QMenu& menu, Form& frame) {
+void Renderer::Impl::ListWindows(QMenu& menu, MenuItem& item, Form& frame) {
   for (QAction* a : menu.actions())
     if (a->property("window_list").toBool()) {
       menu.removeAction(a);
@@ -1148,6 +1172,13 @@ void Renderer::Impl::ListWindows(QMenu& menu, Form& frame) {
     QObject::connect(a, &QAction::triggered, this, [this, child] {
       self->Act([child] {
         if (Shown(child)) ActivateForm(*child);
+      });
+    });
+    // The entry highlighted: the menu's WindowSelect with its window.
+    QObject::connect(a, &QAction::hovered, this, [this, m = &item, child, form = &frame] {
+      if (syncing) return;
+      self->Act([m, child, form] {
+        if (form->Loaded() && m->Visible() && Shown(child)) m->RaiseWith(m->WindowSelect, "WindowSelect", child->name(), *child);
       });
     });
   }
@@ -1181,7 +1212,7 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         for (MenuItem* b : below) add(b, mv.menu);
         // A window list menu ends with the frame's open windows.
         QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m, menu = mv.menu, form = v.form] {
-          if (m->WindowList && menu) ListWindows(*menu, *form);
+          if (m->WindowList && menu) ListWindows(*menu, *m, *form);
         });
       } else if (m->Caption == "-") {
         mv.action = into->addSeparator();
@@ -1314,6 +1345,7 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   }
   if (auto* list = dynamic_cast<ListBox*>(&c)) {
     auto* w = new QListWidget(parent);
+    w->setItemDelegate(new IndentingDelegate(w));
     QObject::connect(w, &QListWidget::itemClicked, this, [this, list, w](QListWidgetItem* item) {
       const int i = w->row(item);
       if (!syncing) self->Act([list, i] { list->UserClickItem(i); });
@@ -1826,26 +1858,32 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         if (l->item(i)->isSelected() != x->Selected(i)) l->item(i)->setSelected(x->Selected(i));
     // A list view's small pictures, each item's own.
     if (x->SmallIcons) {
-      if (l->iconSize() != QSize(16, 16)) l->setIconSize(QSize(16, 16));
+      const QSize side(std::max(x->PictureSize, 1), std::max(x->PictureSize, 1));
+      if (l->iconSize() != side) l->setIconSize(side);
       for (int i = 0; i < l->count() && i < x->ListCount(); ++i) {
         const int image = x->ItemImage(i);
         const Picture p = image >= 0 && image < x->SmallIcons->Count() ? x->SmallIcons->Get(image + 1) : nullptr;
         const std::string name = p ? p->name : std::string();
-        const QString shown = Q("picture " + name);  // never empty: a new item has none yet
+        // Never empty: a new item has none yet.
+        const QString shown = Q("picture " + name + "@" + std::to_string(side.width()));
         QListWidgetItem* item = l->item(i);
         if (item->data(Qt::UserRole + 1).toString() != shown) {
           item->setData(Qt::UserRole + 1, shown);
-          item->setIcon(name.empty() ? QIcon() : QIcon(DrawSymbol(name, QSize(16, 16))));
+          item->setIcon(name.empty() ? QIcon() : QIcon(DrawSymbol(name, side)));
         }
       }
     }
+    // Each item's indent, its picture and text moved in by it.
+    for (int i = 0; i < l->count() && i < x->ListCount(); ++i)
+      if (QListWidgetItem* item = l->item(i); item->data(kItemIndentRole).toInt() != x->ItemIndent(i))
+        item->setData(kItemIndentRole, x->ItemIndent(i));
     // The editor of an item's text, over the item's text while it is open;
     // the keys reach the list, whose model keeps the text.
     const int edited = x->EditedItem();
     std::optional<QRect> at;
     if (edited >= 0 && edited < l->count()) {
       at = l->visualItemRect(l->item(edited));
-      if (x->SmallIcons) at->setLeft(at->left() + 20);
+      at->setLeft(ItemLeft(l, l->item(edited)) + (x->SmallIcons ? x->PictureColumn() : 0));
     }
     ShowLabelEditor(l->viewport(), at, x->EditText(), x->EditTextSelected());
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
@@ -2024,6 +2062,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* x = dynamic_cast<ListBox*>(&c))
     if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
       x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
+  if (auto* x = dynamic_cast<ListBox*>(&c))
+    if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) x->DrawnViewHeight = l->viewport()->height() * 15;
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).
@@ -2601,8 +2641,9 @@ void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_
         const int i = l->row(item);
         // Left of the item's text, where its picture stands: a press on the
         // picture.
-        const bool picture = list->PictureClicks && !item->icon().isNull() &&
-                             l->viewport()->mapFrom(l, at).x() < l->visualItemRect(item).left() + l->iconSize().width() + 4;
+        const int x = l->viewport()->mapFrom(l, at).x(), left = ItemLeft(l, item);
+        const bool picture = list->PictureClicks && !item->icon().isNull() && x >= left &&
+                             x < left + l->iconSize().width() + 4;
         if (picture) self->Act([list, i] {
             if (i < list->ListCount() && list->PictureClicks && list->SmallIcons && list->ItemImage(i) >= 0)
               list->UserClickItemPicture(i);

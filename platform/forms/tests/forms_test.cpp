@@ -298,6 +298,42 @@ TEST_F(FormsTest, AListsPointLiesOnAnItemsPictureInTheRowsFirstTwentyPixels) {
   for (const auto& c : cases) EXPECT_EQ(list.ItemPictureAt(c.x, c.y), c.item) << c.x << "," << c.y;
 }
 
+// An item that stands in from the list's edge has its picture where it
+// stands: the picture column starts at the item's indent and is as wide as
+// the list's pictures and a 4-pixel gap. The indents go with their items.
+TEST_F(FormsTest, AnIndentedItemsPictureStandsAtItsIndent) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  ImageList pictures{&f, "pictures"};
+  pictures.Add("mark", LoadPicture("LINE_EXPANDED"));
+  list.SmallIcons = &pictures;
+  list.PictureClicks = true;
+  list.PictureSize = 10;
+  list.ItemHeight = 210;
+  for (int i = 0; i < 3; ++i) {
+    list.AddItem("item " + std::to_string(i));
+    list.SetItemImage(i, 0);
+  }
+  EXPECT_EQ(list.ItemIndent(1), 0);
+  list.SetItemIndent(1, 24);
+  EXPECT_EQ(list.PictureColumn(), 14);
+  struct Case {
+    Twips x, y;
+    int item;
+  } cases[] = {{0, 100, 0},    {209, 100, 0},  {210, 100, -1},  // the edge: 14 pixels
+               {0, 310, -1},   {359, 310, -1}, {360, 310, 1},  {569, 310, 1}, {570, 310, -1}};
+  for (const auto& c : cases) EXPECT_EQ(list.ItemPictureAt(c.x, c.y), c.item) << c.x << "," << c.y;
+  // An item put in before it, and one taken out, leave the indent with its
+  // item.
+  list.AddItem("first", 0);
+  EXPECT_EQ(list.ItemIndent(2), 24);
+  EXPECT_EQ(list.ItemIndent(0), 0);
+  list.RemoveItem(0);
+  EXPECT_EQ(list.ItemIndent(1), 24);
+  list.SetItemIndent(0, -5);
+  EXPECT_EQ(list.ItemIndent(0), 0);
+}
+
 // A list view's items keep their pictures through inserts and removals;
 // an item's text is edited in place with the keys typed while the list has
 // the focus, and the edit's end is told with the text or as cancelled.

@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWindow>
 
 #include <iostream>
@@ -58,6 +60,8 @@ using nettest::MessageData;
 using nettest::TextItemBytes;
 
 const std::string kEnd(1, '\0');
+// The lines' marks as the view draws them.
+const QSize kMarkSize(10, 10);
 
 // The folder a test runs the program in, as the current directory.
 class InFolder {
@@ -94,7 +98,7 @@ void StartAndSetLibrary(FakeKrlServer& s) {
 // answer to View Element (the elements of these names and remarks), and to
 // the listing of the generations of the element `expanded` (none).
 void SetLibraryListAndExpand(FakeKrlServer& s, const std::vector<std::pair<std::string, std::string>>& elements,
-                             const std::string& expanded) {
+                             const std::string& expanded, const std::vector<std::string>& generations = {}) {
   StartAndSetLibrary(s);
   if (::testing::Test::HasFatalFailure()) return;
   KrlPacket p;
@@ -106,6 +110,11 @@ void SetLibraryListAndExpand(FakeKrlServer& s, const std::vector<std::pair<std::
   ASSERT_TRUE(s.ReadRequest(&p));
   EXPECT_EQ(p.type, 49);
   EXPECT_NE(p.data.find(TextItemBytes(0x1005, expanded)), std::string::npos);
+  // Its generations, of 2 January 1998.
+  for (const std::string& g : generations)
+    s.SendPacket(104, 1, TextItemBytes(0x1005, expanded) + TextItemBytes(0x100A, g) +
+                             nettest::ItemBytes(0x2010, std::string("\x01\x02\x62\x0a\x00\x00", 6)) +
+                             TextItemBytes(0x100D, "JONES") + TextItemBytes(0x1007, "gen " + g) + kEnd);
   s.SendPacket(0, 1, kEnd);
 }
 
@@ -276,8 +285,8 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   person.When("the line expanded", [] {
     auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CViewWnd", "lines"));
     return list != nullptr && list->count() == 1 &&
-           list->item(0)->icon().pixmap(QSize(16, 16)).toImage() ==
-               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
+           list->item(0)->icon().pixmap(kMarkSize).toImage() ==
+               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, kMarkSize).toImage();
   }, [&looker] {
     looker.Look("CViewWnd");
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CViewWnd"), "dresko-CViewWnd--expanded");
@@ -304,8 +313,8 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     QWidget* w = builder_app::testing::WindowOf("CViewWnd");
     auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
     line_marked = list != nullptr && list->count() == 1 &&
-                  list->item(0)->icon().pixmap(QSize(16, 16)).toImage() ==
-                      platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
+                  list->item(0)->icon().pixmap(kMarkSize).toImage() ==
+                      platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, kMarkSize).toImage();
   });
   // The line of the messages window that the person clicked is not left
   // highlighted.
@@ -765,6 +774,16 @@ QPoint LinePoint(QListWidget* list, int row, bool mark) {
   return list->viewport()->mapTo(list, QPoint(mark ? r.left() + 3 + list->iconSize().width() / 2 : r.left() + 80,
                                                r.center().y()));
 }
+// The left edge of the mark drawn in line `row`.
+int MarkLeft(QListWidget* list, int row) {
+  return platform::forms::qt::FirstDrawnColumn(list->viewport(), list->visualItemRect(list->item(row)), 80);
+}
+// Line `row` shown from its top to its bottom (its text may go on beyond
+// the right edge).
+bool WholeInHeight(QListWidget* list, int row) {
+  const QRect r = list->visualItemRect(list->item(row));
+  return r.top() >= 0 && r.bottom() < list->viewport()->height();
+}
 int TopRowShown(QListWidget* list) {
   QListWidgetItem* top = list->itemAt(QPoint(1, 1));
   return top == nullptr ? -1 : list->row(top);
@@ -785,7 +804,7 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     std::vector<std::pair<std::string, std::string>> elements;
     for (int i = 0; i < 40; ++i) elements.emplace_back("E" + std::to_string(10 + i) + ".C", "part " + std::to_string(i));
     // The person presses the second line's mark: its generations.
-    SetLibraryListAndExpand(s, elements, "E11.C");
+    SetLibraryListAndExpand(s, elements, "E11.C", {"2", "1"});
   });
   platform::forms::qt::LayoutRules rules;
   ToolbarButtonsShareTheirEdges(rules);
@@ -875,14 +894,23 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     dragged_from_mark = platform::forms::DragSource() != nullptr;
   });
   int selected_after_mark = -2;
+  QSize mark_size;
+  int parent_mark = -1, child_mark = -1;
   person.When("the second line expanded", [] {
     QListWidget* list = ViewList();
-    return list != nullptr && list->count() == 40 &&
-           list->item(1)->icon().pixmap(QSize(16, 16)).toImage() ==
-               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, QSize(16, 16)).toImage();
+    return list != nullptr && list->count() == 42 &&
+           list->item(1)->icon().pixmap(kMarkSize).toImage() ==
+               platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, kMarkSize).toImage();
   }, [&] {
-    selected_after_mark = ViewList()->currentRow();
+    QListWidget* list = ViewList();
+    selected_after_mark = list->currentRow();
     dragged_from_mark = dragged_from_mark || platform::forms::DragSource() != nullptr;
+    // The marks as drawn: the child line's stands in by three character
+    // widths.
+    mark_size = list->iconSize();
+    parent_mark = MarkLeft(list, 0);  // E10.C, not selected
+    child_mark = MarkLeft(list, 2);   // E11.C's generation 2
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CViewWnd"), "dresko-CViewWnd--child-lines");
   }, std::chrono::seconds(30));
   // End and Home at the keyboard.
   person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
@@ -891,7 +919,7 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   person.When("scrolled to the end", [] { return TopRowShown(ViewList()) > 20; }, [&] {
     QListWidget* list = ViewList();
     top_after_end = TopRowShown(list);
-    last_shown_at_end = list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1)));
+    last_shown_at_end = WholeInHeight(list, list->count() - 1);
     looker.Look("CViewWnd");
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-CViewWnd--end");
   }, std::chrono::seconds(20));
@@ -901,11 +929,37 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   person.When("scrolled to the top", [] { return TopRowShown(ViewList()) == 0; }, [&last_whole_at_top] {
     QListWidget* list = ViewList();
     for (int i = 0; i < list->count(); ++i)
-      if (list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) last_whole_at_top = i;
+      if (WholeInHeight(list, i)) last_whole_at_top = i;
     builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
   }, std::chrono::seconds(20));
   person.When("a page down", [] { return TopRowShown(ViewList()) > 0; }, [&top_after_page] {
     top_after_page = TopRowShown(ViewList());
+  }, std::chrono::seconds(20));
+  // The Window menu: Refresh's prompt, then the view window's entry in its
+  // list of open windows, whose prompt is empty.
+  QMenu* window_menu = nullptr;
+  person.Then("the Window menu, Refresh highlighted", [&window_menu] {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMenuBar* bar = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
+    if (bar == nullptr) return;
+    for (QAction* a : bar->actions())
+      if (a->text() == "&Window") window_menu = a->menu();
+    if (window_menu == nullptr) return;
+    window_menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    for (QAction* a : window_menu->actions())
+      if (a->text() == "&Refresh") window_menu->setActiveAction(a);
+  });
+  person.When("Refresh's prompt", prompt_is("Refresh the data in view windows"), [&] {
+    record("over Refresh")();
+    for (QAction* a : window_menu->actions())
+      if (a->property("window_list").toBool() && !a->isSeparator()) window_menu->setActiveAction(a);
+  }, std::chrono::seconds(20));
+  person.When("the view's entry prompt", prompt_is(""), [&] {
+    record("over the view's entry")();
+    // The screen as a person sees it: the open menu and the status bar.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/dresko-window-list-entry.png"));
+    window_menu->hide();
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
   RunDresko(folder.work.path(), person, folder.work / "journal.txt");
@@ -916,11 +970,15 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "beside the buttons: Ready", "over greyed Fetch: Fetch a KRL element",
                                                "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
-                                               "over the menu bar: Ready"}));
+                                               "over the menu bar: Ready", "over Refresh: Refresh the data in view windows",
+                                               "over the view's entry: "}));
   EXPECT_EQ(selected_after_drag, 0);
   EXPECT_EQ(selected_colour, QColor(0, 0, 100));
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
+  EXPECT_EQ(mark_size, kMarkSize);
+  EXPECT_GE(parent_mark, 0);
+  EXPECT_EQ(child_mark - parent_mark, 24) << "three widths of the view font's characters";
   EXPECT_GT(top_after_end, 20);
   EXPECT_TRUE(last_shown_at_end) << "End shows the last line whole";
   EXPECT_GT(last_whole_at_top, 0);

@@ -431,6 +431,68 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
 }
 
 
+// An open window's entry highlighted in the Window popup's list of them is a
+// plain item whose prompt has no string: the pane shows an empty prompt, the
+// prompt of the item highlighted before it does not stay.
+TEST_F(DreskoWindows, AnOpenWindowsEntryInTheWindowMenuShowsItsEmptyPrompt) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "", 0);
+  forms::MenuItem& window = *frame->PopupAt(4);
+  ASSERT_TRUE(window.WindowList);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("window", [&] { window.UserChoose(); })
+      .Do("highlight refresh", [&] { frame->MenuFor(ID_REFRESH)->UserHighlight(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Refresh the data in view windows"); })
+      .Do("highlight the view's entry", [&] { window.UserHighlightWindow(*v); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "");
+        EXPECT_FALSE(frame->m_bMenuClosing);
+        EXPECT_EQ(forms::Screen().ActiveForm(), v) << "nothing was chosen";
+      });
+  u.Run();
+}
+
+// A child line's mark and text stand in by three character widths of the
+// view font a level, the marks 10 x 10; a press on the child's mark is a
+// press where it stands, not at the list's edge.
+TEST_F(DreskoWindows, AChildLinesMarkStandsInByThreeCharacterWidthsALevel) {
+  CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
+  forms::ListBox& list = v->lines_box;
+  EXPECT_EQ(list.PictureSize, 10);
+  LineNode* group = v->shown()[0];
+  // The group's contents: a sub-group and an element.
+  group->collapsed = 0;
+  auto* contents = new CItemList(kViewElement);
+  contents->AddRecord(0, "SUB", "s", "", "", "", 0, 0, "", 0, 0);
+  contents->AddRecord(0, "B.C", "b", "", "", "", 0, 0, "", 0, 0);
+  group->record->subRecords = contents;
+  group->children = new CItemList(kListLines);
+  v->BuildLines(contents, group->children, false);
+  LineNode* sub = static_cast<LineNode*>(group->children->head());
+  sub->collapsed = 0;
+  auto* inner = new CItemList(kViewElement);
+  inner->AddRecord(0, "C.C", "c", "", "", "", 0, 0, "", 0, 0);
+  sub->record->subRecords = inner;
+  sub->children = new CItemList(kListLines);
+  v->BuildLines(inner, sub->children, false);
+  v->RealignView();
+  ASSERT_EQ(list.ListCount(), 4);
+  const int width = v->charWidth;
+  ASSERT_GT(width, 0);
+  const int levels[] = {0, 1, 2, 1};  // GRP, SUB, C.C, B.C
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list.ItemIndent(i), 3 * width * levels[i]) << i;
+    EXPECT_EQ(v->shown()[static_cast<std::size_t>(i)]->iconX, 3 * width * levels[i] + 5) << i;
+    // The text carries no blanks for the indent.
+    EXPECT_EQ(list.List(i).substr(0, 1), std::string(1, "GSCB"[i])) << i;
+  }
+  // The marks as a press finds them: C.C's at its indent, not at the edge.
+  list.ItemHeight = 240;
+  const forms::Twips px = forms::Screen().TwipsPerPixelX;
+  EXPECT_EQ(list.ItemPictureAt((6 * width + 2) * px, 2 * 240 + 100), 2);
+  EXPECT_EQ(list.ItemPictureAt(2 * px, 2 * 240 + 100), -1);
+  EXPECT_EQ(list.ItemPictureAt(2 * px, 100), 0);
+}
+
 // A highlighted item, a highlighted submenu and the pointer over a toolbar
 // button show their prompts before anything is chosen; closing the menus
 // clears the pane.

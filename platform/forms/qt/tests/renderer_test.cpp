@@ -35,6 +35,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/tree.h"
+#include "platform/forms/qt/layout_check.h"
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/qt/tests/check.h"
@@ -1198,6 +1199,63 @@ TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
   });
 }
 
+// An item that stands in from the list's edge is drawn there, its picture
+// in the list's picture size and its text after it; a press on the picture
+// where it stands is the picture's, one at the edge of its row is not. An
+// item at the edge is drawn as before.
+TEST_F(RendererTest, AnIndentedItemIsDrawnAndPressedWhereItStands) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("OUTLINE");
+  ImageList images{&f, "images"};
+  images.Add("collapsed", LoadPicture("LINE_COLLAPSED"));
+  ListBox list{&f, "list"};
+  list.SmallIcons = &images;
+  list.PictureClicks = true;
+  list.PictureSize = 10;
+  list.Move(120, 120, 4000, 2000);
+  for (const char* s : {"GRP", "A.C"}) list.AddItem(s);
+  list.SetItemImage(0, 0);
+  list.SetItemImage(1, 0);
+  list.SetItemIndent(1, 24);
+  std::vector<std::string> told;
+  list.ItemPictureClick += [&](int i) { told.push_back("picture " + std::to_string(i)); };
+  list.Click += [&] { told.push_back("click " + std::to_string(list.ListIndex())); };
+  f.SetClientSize(4300, 2300);
+  QListWidget* l = nullptr;
+  // The first thing drawn in a row, from its left edge.
+  auto first_dark = [&l](int row) { return FirstDrawnColumn(l->viewport(), l->visualItemRect(l->item(row)), 80); };
+  int mark0 = -1;
+  user.Do("drawn", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->iconSize(), QSize(10, 10));
+        EXPECT_EQ(l->item(0)->icon().pixmap(QSize(10, 10)).toImage(),
+                  DrawSymbol("LINE_COLLAPSED", QSize(10, 10)).toImage());
+        mark0 = first_dark(0);
+        EXPECT_GE(mark0, 0);
+        EXPECT_LT(mark0, 8) << "the item at the edge";
+        EXPECT_EQ(first_dark(1) - mark0, 24);
+        const QRect r = l->visualItemRect(l->item(1));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 24 + mark0 + 4, r.center().y()));
+      })
+      .Do("the indented picture pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, std::vector<std::string>{"picture 1"});
+        const QRect r = l->visualItemRect(l->item(1));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + mark0 + 4, r.center().y()));
+      })
+      .Do("the row's edge pressed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(told, (std::vector<std::string>{"picture 1", "click 1"}));
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A row of toolbar buttons: the captions that fit their buttons keep the
 // design's font size, short ones too; only a caption too wide for its
 // button is drawn smaller.
@@ -1881,6 +1939,40 @@ TEST_F(RendererTest, HighlightedMenuItemsAreReportedAndSoAreClosedMenus) {
     renderer.Sync();
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"select save_item", "select more_menu", "closed file_menu"}));
+}
+
+// The entry of an open child window highlighted in the frame's window list
+// menu is that menu's WindowSelect, with the window.
+TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  MenuItem tile(&frame, "tile_item", &frame.window_menu, "&Tile");
+  frame.window_menu.WindowList = true;
+  Child1 child(&frame);
+  std::vector<std::string> seen;
+  frame.window_menu.WindowSelect += [&seen](Form& f) { seen.push_back("window " + f.name()); };
+  frame.window_menu.Select += [&seen] { seen.push_back("select window_menu"); };
+  user.Do("highlight the child's entry", [&] {
+    auto* window = qobject_cast<QMainWindow*>(renderer.Window(frame));
+    ASSERT_NE(window, nullptr);
+    QMenu* menu = window->menuBar()->actions().at(0)->menu();
+    menu->popup(QPoint(0, 0));
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->property("window_list").toBool() && !a->isSeparator()) entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "&1 Child");
+    menu->setActiveAction(entry);
+    renderer.Sync();
+    menu->hide();
+  });
+  user.Run([&] {
+    frame.Show();
+    child.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(seen, std::vector<std::string>{"window child1"});
 }
 
 // A move with the left button held reaches the control as MouseMove once
