@@ -839,6 +839,27 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
   Start(user);
 }
 
+// Both lists of a View Columns window just opened show a whole row
+// selected, as every later selection of theirs does.
+TEST_F(ViewFormTest, ViewColumnsListsOpenWithAWholeRowSelected) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewReservationView(user, "res_w", "RES_W")
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Check([&] {
+        for (forms::Grid* g : {&Columns().grd_avail, &Columns().grd_incl}) {
+          SCOPED_TRACE(g->name());
+          EXPECT_GE(g->SelStartRow(), 1);
+          EXPECT_EQ(g->SelStartCol(), 0);
+          EXPECT_EQ(g->SelEndCol(), g->Cols() - 1);
+          EXPECT_EQ(g->Col(), 0);
+        }
+      })
+      .Do("close", [&] { Columns().com_close.UserClick(); });
+  Start(user);
+}
+
 // Attributes of an included column not stored yet, answered Yes: the
 // included list is saved and the Attributes window opens on the column
 // picked, not on the last one the save wrote.
