@@ -31,12 +31,6 @@ std::string RowLimitClause(const std::string& sql, int max_rows, std::int32_t sk
 
 }  // namespace
 
-bool HoldsValueSeparator(const std::string& text) {
-  // A bound value is the text, "*|*" and its type: a text ending in "*|"
-  // runs into that separator as one holding it does.
-  return (text + "*|*").find("*|*") < text.size();
-}
-
 std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::string>& literals) {
   std::string written;
   std::size_t next = 0;
@@ -47,15 +41,6 @@ std::string WithMarkersReplaced(const std::string& sql, const std::vector<std::s
   return written;
 }
 
-std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values) {
-  bool separator = false;
-  for (const std::string& v : values) separator = separator || HoldsValueSeparator(v);
-  if (!separator) return "";
-  std::vector<std::string> literals;
-  for (const std::string& v : values) literals.push_back(design::SqlLiteral(v.empty() ? " " : v));
-  return WithMarkersReplaced(sql, literals);
-}
-
 int DataModule::Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
                      design::ResultArray& result, int max_rows) {
   design::StatementDescriptor& d = Stmt(kind);
@@ -63,8 +48,6 @@ int DataModule::Exec(const std::string& kind, const std::string& sql, const std:
   std::int32_t skip_rows = 0;
   design::pODBC_stmtGetSkipRows(d, skip_rows);
   std::string text = sql + RowLimitClause(sql, max_rows, skip_rows);
-  if (std::string written = StatementWithLiterals(text, values); !written.empty())
-    return design::ODBC_execSQL(d, written, result);
   if (values.empty()) {
     std::string copy = text;
     return design::ODBC_execSQL(d, copy, result);
@@ -98,22 +81,8 @@ int ExecWriteOn(design::StatementDescriptor& d, const std::string& sql, const st
                 design::ResultArray& result) {
   design::ODBC_stmtSetMaxRows(d, 0);
   design::TextArray params(1);
-  bool separator = false;
-  for (const WriteValue& v : values) {
-    params.push_back(v.param);
-    separator = separator || (v.character && HoldsValueSeparator(v.text));
-  }
-  if (!separator) return design::ODBC_execSQLParams(d, sql, params, result);
-  design::gVsRefusedValueText.clear();
-  std::vector<std::string> literals;
-  for (const WriteValue& v : values) {
-    std::string literal = design::SqlLiteral(v.text.empty() ? " " : v.text);
-    if (!v.character && !design::WriteLiteralsIntoSql("?", {"", v.param}, literal, &design::gVsRefusedValueText))
-      return -1;
-    literals.push_back(literal);
-  }
-  std::string text = WithMarkersReplaced(sql, literals);
-  return design::ODBC_execSQL(d, text, result);
+  for (const WriteValue& v : values) params.push_back(v.param);
+  return design::ODBC_execSQLParams(d, sql, params, result);
 }
 
 int DataModule::Fail(const std::string& kind) {

@@ -47,12 +47,9 @@ class DataModule {
   // stamp) on the kind's descriptor. The ODBC result.
   int ExecTyped(const std::string& kind, const std::string& sql, const design::TextArray& values,
                 design::ResultArray& result);
-  // Runs a write of `sql` with `values` bound on the kind's descriptor. A
-  // bound value is its text + "*|*" + its type, so when a text of the write
-  // holds "*|*" itself the values go into the statement instead: the texts
-  // as literals with their apostrophes doubled (an empty text as one
-  // blank), the others as binding would give them; one that cannot be
-  // written so is refused (-1, gVsRefusedValueText). The ODBC result.
+  // Runs a write of `sql` with `values` bound on the kind's descriptor,
+  // every text as a parameter of its column's length, whatever it holds.
+  // The ODBC result.
   int ExecWrite(const std::string& kind, const std::string& sql, const std::vector<WriteValue>& values,
                 design::ResultArray& result);
   // A failed statement of `kind`: gVsIoStatus "ODBC_UNEXPERROR", the error
@@ -108,13 +105,6 @@ bool IsShortDate(const std::string& shown);
 
 // A value as a bound character parameter (an empty text as one blank).
 std::string TextParam(const std::string& value);
-
-// A bound value is written as text + "*|*" + its type, so values of which
-// one holds "*|*" itself go into the statement as literals instead: `sql`
-// with each "?" marker replaced by the next value, each apostrophe doubled
-// (an empty value as one blank). Empty when no value holds "*|*". The
-// statement texts hold no "?" but their markers.
-std::string StatementWithLiterals(const std::string& sql, const std::vector<std::string>& values);
 
 // `sql` with each "?" marker replaced by the next of `literals`, in order;
 // markers beyond the list stay.

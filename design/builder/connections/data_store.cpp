@@ -161,8 +161,7 @@ int SaveData(const DataSide& side, int n, platform::forms::Grid& send, platform:
     const std::string rec_table = row < rec.Rows() ? rec.TextMatrix(row, 0) : "";
     const std::string rec_column = row < rec.Rows() ? rec.TextMatrix(row, 1) : "";
     const std::string value = send_table == kConstant ? send.TextMatrix(row, 5) : "";
-    // The texts go into the statement as literals when one holds the
-    // separator of a bound value.
+    // Every value bound, each text whole.
     std::vector<appservices::WriteValue> params;
     auto c = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
     params.push_back(c(calling, 15));

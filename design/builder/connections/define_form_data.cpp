@@ -76,8 +76,7 @@ std::int16_t Int16Of(const std::string& text) { return WholeNumber(text); }
 std::string VisibleText(const std::string& stored) { return Int16Of(stored) == 1 ? "1" : "0"; }
 
 // A typed statement (character values with the column's length, whole
-// numbers as integers) on the kind's own descriptor; its texts go into the
-// statement as literals when one holds the separator of a bound value.
+// numbers as integers) on the kind's own descriptor, every value bound.
 using Values = std::vector<appservices::WriteValue>;
 int Run(const std::string& kind, const std::string& sql, const Values& values, design::ResultArray& r) {
   return Module().ExecWrite(kind, sql, values, r);

@@ -60,8 +60,7 @@ std::string Col(const design::ResultArray& r, const std::string& name) {
 appservices::WriteValue Chr(const std::string& v, int len) { return appservices::CharValue(v, len); }
 appservices::WriteValue Int(long v) { return appservices::TypedValue(design::IntegerParameter(v)); }
 
-// A typed statement on the kind's own descriptor; its texts go into the
-// statement as literals when one holds the separator of a bound value.
+// A typed statement on the kind's own descriptor, every value bound.
 using Values = std::vector<appservices::WriteValue>;
 int Run(const std::string& kind, const std::string& sql, const Values& values, design::ResultArray& r) {
   return Module().ExecWrite(kind, sql, values, r);

@@ -141,8 +141,7 @@ Typed FieldParam(const std::string& column, const std::string& value) {
 }
 
 // Runs a write on the kind's descriptor through the data modules' shared
-// write (a text that holds the separator of a bound value is written into
-// the statement whole).
+// write, every value bound.
 int Write(const std::string& kind, const std::string& sql, const std::vector<Typed>& values) {
   design::ResultArray r;
   return Module().ExecWrite(kind, sql, values, r);

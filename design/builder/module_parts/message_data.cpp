@@ -128,8 +128,7 @@ int msgms_mc_SaveRecord(const std::string& /*mode*/, int n) {
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
   if (edit_mode == "INSERT") {
-    // The texts go into the statement as literals when one holds "*|*",
-    // where binding would end it there.
+    // Every value bound, a text holding "*|*" whole too.
     const int rc = Module().ExecWrite(
         "INSERT",
         "INSERT INTO qvd_screen_messages (module_name, mess_nr, message_text, mess_type, latest_update) VALUES "

@@ -34,8 +34,7 @@ std::string Data(const std::string& table, const std::string& column, int n) {
   return selma_ms_GetBufferValue("DATA", table, column, n);
 }
 
-// Runs a write with its values bound, or written into the statement when a
-// text holds the separator of a bound value.
+// Runs a write with its values bound, each text whole.
 int Run(const std::string& kind, const std::string& sql, const std::vector<appservices::WriteValue>& values) {
   design::ResultArray r;
   return Module().ExecWrite(kind, sql, values, r);

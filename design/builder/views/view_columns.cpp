@@ -349,6 +349,11 @@ void ReadAvailable(int slot) {
 void ViewColumnsForm::FillAvailGrid() {
   appservices::bldrDelGridRows(grd_avail, grd_avail.Rows() - 1, 1);
   FillGrid(grd_avail, gVsAvailColRows);
+  // The fill moves the current cell, and the selection with it, to the
+  // first row; the list's selection event widens it to the whole row.
+  grd_avail.SetSelStartRow(grd_avail.Row());
+  grd_avail.SetSelEndRow(grd_avail.Row());
+  appservices::WholeRows(grd_avail);
 }
 
 void ViewColumnsForm::FillInclGrid() {

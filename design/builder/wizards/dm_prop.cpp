@@ -282,7 +282,7 @@ void DmProp::SaveProperties() {
     return;
   }
   auto flag = [](const forms::CheckBox& c) { return std::string(c.Value() == forms::vbChecked ? "Y" : "N"); };
-  // Texts holding "*|*" go into the statement whole (ExecWriteOn).
+  // Every text is bound whole, one holding "*|*" too (ExecWriteOn).
   auto text = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
   std::vector<appservices::WriteValue> values;
   values.push_back(text(module_descr.Text(), 60));

@@ -360,7 +360,7 @@ void FormFldmt::Save() {
   // The title's column (handbook_head) holds 15 characters: a longer title
   // is refused, never stored cut.
   if (!TitleFits(Mtab() ? handbook_head : grid_col_title, Mtab() ? "Help Text Title" : "Grid Column Title")) return;
-  // A title holding "*|*" goes into the statement whole (ExecWriteOn).
+  // Every text is bound whole, a title holding "*|*" too (ExecWriteOn).
   auto text = [](const std::string& v, int len) { return appservices::CharValue(v, len); };
   std::vector<appservices::WriteValue> values;
   std::string sql = "UPDATE qvd_screen_fldpan SET handbook_head = ?";

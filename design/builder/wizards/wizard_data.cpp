@@ -34,10 +34,6 @@ int RunStatement(const std::string& kind, const std::string& sql, const std::vec
     std::string copy = sql;
     return design::ODBC_execSQL(d, copy, result);
   }
-  // A value that holds "*|*" (a caption, a title typed so) is stored as
-  // typed, as a literal.
-  if (std::string written = appservices::StatementWithLiterals(sql, values); !written.empty())
-    return design::ODBC_execSQL(d, written, result);
   design::TextArray params(1);
   for (const std::string& v : values)
     params.push_back(design::CharParameter(v, static_cast<int>(v.empty() ? 1 : v.size())));

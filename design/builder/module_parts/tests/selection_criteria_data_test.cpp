@@ -339,6 +339,39 @@ TEST_P(SelectionCriteriaData, ALabelEndingInPartOfTheValueSeparatorIsStoredWhole
   }
 }
 
+// Every text goes into the statements as a parameter of its column's
+// length, one holding the separator of a bound value as any other: a bound
+// label of 40 characters is stored as its first 30 (the column) and gives
+// the description "S_PAR, " followed by its first 23, wherever "*|*" or
+// "*|" stands in it, by the insert and by the update.
+TEST_P(SelectionCriteriaData, ALabelHoldingTheValueSeparatorIsBoundAsAnyOther) {
+  const std::string labels[] = {"Customers from the northern regions only",  // no separator
+                                "Customers *|* from northern regions only",
+                                "Customers from the northern reg *|* only",
+                                "Customers from the northern regions *|"};
+  for (const std::string& label : labels) {
+    SCOPED_TRACE(label);
+    ASSERT_GE(label.size(), 38u);
+    ExecOk("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST' AND select_nr = '03'");
+    ExecOk("DELETE FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = '17'");
+    Fill(0, "03", "CU_PHONE_NO", label, "!<", true);
+    ASSERT_EQ(SaveBoundOrWritten("INSERT", true), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+              std::vector<std::string>{label.substr(0, 30)});
+    const std::string description = "S_PAR, " + label.substr(0, 23);
+    EXPECT_EQ(Column("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN "
+                     "('08', '17') ORDER BY param_nr"),
+              (std::vector<std::string>{description, description}));
+
+    KeepAsRead("03");
+    Fill(0, "03", "CU_PHONE_NO", "Cost " + label, "!<", true);
+    ASSERT_EQ(SaveBoundOrWritten("UPDATE", true), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+    EXPECT_EQ(Column("SELECT heading_text FROM qvd_common_select WHERE select_nr = '03'"),
+              std::vector<std::string>{("Cost " + label).substr(0, 30)});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, SelectionCriteriaData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 

@@ -839,6 +839,36 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
   Start(user);
 }
 
+// Both lists of a View Columns window show a whole row selected when it
+// has opened and when the available list was read again after Related
+// Tables, as every later selection of theirs does.
+TEST_F(ViewFormTest, ViewColumnsListsOpenWithAWholeRowSelected) {
+  auto whole_rows = [&] {
+    for (forms::Grid* g : {&Columns().grd_avail, &Columns().grd_incl}) {
+      SCOPED_TRACE(g->name());
+      EXPECT_GE(g->SelStartRow(), 1);
+      EXPECT_EQ(g->SelStartCol(), 0);
+      EXPECT_EQ(g->SelEndCol(), g->Cols() - 1);
+      EXPECT_EQ(g->Col(), 0);
+    }
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewReservationView(user, "res_w", "RES_W")
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Check(whole_rows)
+      .Do("a cell of the available list", [&] { Columns().grd_avail.SetSelStartCol(2); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
+      .Check([&] { EXPECT_GT(List(Columns().grd_avail).size(), 14u); })
+      .Check(whole_rows)
+      .Do("close", [&] { Columns().com_close.UserClick(); });
+  Start(user);
+}
+
 // Attributes of an included column not stored yet, answered Yes: the
 // included list is saved and the Attributes window opens on the column
 // picked, not on the last one the save wrote.
