@@ -209,8 +209,11 @@ std::string ColumnDeleteReason(const ColumnUse& use) {
 namespace {
 // The client area's width, as its size marker gives it.
 constexpr int kWidth = 8535;
-// A field of a page's own area that reaches to the page's right edge.
-constexpr int kLongField = kWidth - 120 - 2400 - 120;
+// The captions of the Input Conditions and Validations pages, and a field
+// there that reaches to the page's right edge: room for a full condition in
+// capitals.
+constexpr int kExtCaption = 2000;
+constexpr int kLongField = kWidth - 120 - (120 + kExtCaption + 30) - 120;
 }  // namespace
 
 ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", colma_ms()) {
@@ -329,13 +332,13 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
       {&t_justification, &bas__justification, "Justification:", &frameData, 120, 1115, 1150, 500, 270},
       {&t_storage_type, &bas__storage_type, "Store Type:", &frameStore, 120, 260, 1150, 500, 270},
       {&t_char_stored, &bas__char_stored, "Char:", &frameStore, 2300, 260, 480, 700, 270},
-      {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, 2250, kLongField, 300},
-      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, 2250, kLongField, 300},
-      {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, 2250, 1200, 300},
+      {&t_def_value, &bas__def_value, "Fixed Default Value:", &ext1_frame, 120, 300, kExtCaption, kLongField, 300},
+      {&t_access_test, &bas__access_test, "Enabled Condition:", &ext1_frame, 120, 615, kExtCaption, kLongField, 300},
+      {&t_deletion_test, &bas__deletion_test, "Delete Condition:", &ext1_frame, 120, 930, kExtCaption, 1200, 300},
       {&t_lov_code, &bas__lov_code, "ComboBox Usage:", &frameCombo, 120, 260, 1500, 550, 270},
       {&t_lov_table_name, &bas__lov_table_name, "Name:", &frameCombo, 120, 600, 1500, 2400, 270},
-      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 1290, 2250, kLongField, 300},
-      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1605, 2250, kLongField, 300},
+      {&t_validation, &bas__validation, "Validation:", &ext2_frame, 120, 1290, kExtCaption, kLongField, 300},
+      {&t_error_message, &bas__error_message, "Error Message:", &ext2_frame, 120, 1605, kExtCaption, kLongField, 300},
       {&t_target_table, &bas__target_table, "Table:", &frameFKey, 120, 260, 600, 2400, 270}});
   // Each look-up button beside the field it looks up, the description of
   // what it found beside the button.
@@ -346,7 +349,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   Func(2).SetContainer(&frameCombo);
   Func(2).Move(4110, 600, 240, 270);
   bas__upcase.Move(1850, 830, 1280, 270);
-  bas__modify_code.Move(2400, 1245, 1800, 300);
+  bas__modify_code.Move(120 + kExtCaption + 30, 1245, 1800, 300);
   bas__existing_record.Move(3300, 260, 2200, 270);
   for (int i = 0; i < 7; ++i) bas__handbook_text[static_cast<std::size_t>(i)]->Move(120, 240 + 270 * i, 6500, 255);
   int tab = 0;

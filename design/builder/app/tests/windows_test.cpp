@@ -261,7 +261,8 @@ TEST_F(BuilderWindowsTest, EachPageOfTheColumnWindowShowsFullValuesWhole) {
       {0, "bas__mod_date", digits, 6},       {0, "bas__screen_label", mixed, 25},
       {0, "bas__col_name_long", lower, 31},  {0, "bas__char_input", digits, 3},
       {0, "bas__decimals", digits, 1},       {0, "bas__char_stored", digits, 5},
-      {1, "bas__def_value", mixed, 37},      {1, "bas__deletion_test", condition, 10},
+      {1, "bas__def_value", mixed, 37},      {1, "bas__access_test", mixed, 60},
+      {1, "bas__deletion_test", condition, 10}, {2, "bas__validation", mixed, 60},
       {2, "bas__lov_table_name", upper, 20}, {2, "SR02_description", mixed, 30},
       {2, "bas__error_message", mixed, 40},  {2, "bas__target_table", upper, 20},
       {3, "bas__handbook_text_1", mixed, 60}};
