@@ -1991,7 +1991,10 @@ void crm_backend::accept_from_server(const crm_sr_request& rq) {
 
 void crm_backend::reject_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
-  if (!t || t->srb_ptr->tkb_ptr != t) {
+  // A server released at the commit (it may serve the next transaction
+  // already) still rejects this one by its id: reported below, and the
+  // part finishes as done, as its acknowledgement would have finished it.
+  if (!t || (!HoldsServer(t) && t->sr_state != crm_srs_commit)) {
     ERR_TRACE(kSbs, "crmbe_cb_reject_from_server?no key-range transaction for TX %s", crm_tid_text(rq.tid).c_str());
     return;
   }

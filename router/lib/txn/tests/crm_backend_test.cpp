@@ -856,6 +856,48 @@ TEST_F(CrmBackend, ServersRejectAbortsTheTransactionAndTellsTheRouter) {
   EXPECT_EQ(Block(), nullptr);
 }
 
+// A server that rejects a transaction after its commit was passed to it
+// (and the server released, free or already serving the next one) is
+// reported as a server's abort of a committed transaction (the data base
+// may be inconsistent); its reject is confirmed under that transaction's
+// id, and the part finishes as done, so that the router's forget ends it.
+// The server's next transaction is not touched.
+TEST_F(CrmBackend, AServerRejectingAfterItsCommitIsReportedAndThePartCompletes) {
+  for (const bool next_waits : {false, true}) {
+    SCOPED_TRACE(next_waits ? "the server serves the next transaction" : "the server is free");
+    const uint8_t tx = next_waits ? 3 : 1;
+    Enq(1, 1, "one", tx);
+    if (next_waits) Enq(1, 1, "next", tx + 1);
+    Vreq(2, tx);  // the other message went to another backend
+    be_.accept_from_server(Sr(tx));
+    be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr);
+    ASSERT_EQ(ServerTypes().back(), next_waits ? 0 : 7);
+    port_.reports.clear();
+    const size_t sent = port_.To(kSrvIpc, kSrvCh).size();
+    be_.reject_from_server(Sr(tx));
+    EXPECT_EQ(port_.reports, (std::vector<qbx_status_t>{QBX_STS_SRVABOREC}));
+    const std::vector<AppMsg> m = port_.To(kSrvIpc, kSrvCh);
+    ASSERT_EQ(m.size(), sent + 1) << "the reject is confirmed";
+    EXPECT_TRUE(m.back().tid == Tid(tx));
+    EXPECT_EQ(m.back().msgtype, 8);
+    EXPECT_EQ(m.back().status(), QBX_STS_OK);
+    ASSERT_NE(Block(tx), nullptr);
+    EXPECT_EQ(Block(tx)->state, crm_bts_commit);
+    ASSERT_EQ(Block(tx)->tkbs.size(), 1u);
+    EXPECT_EQ(Block(tx)->tkbs.front()->sr_state, static_cast<uint32_t>(crm_srs_done));
+    EXPECT_EQ(Block(tx)->tkbs.front()->jnl_state, crm_tkj_done);
+    if (next_waits) {
+      ASSERT_NE(Block(tx + 1), nullptr);
+      EXPECT_EQ(Block(tx + 1)->tkbs.front()->sr_state, static_cast<uint32_t>(crm_srs_deq));
+      EXPECT_EQ(Block(tx + 1)->tkbs.front()->srb_ptr->tkb_ptr, Block(tx + 1)->tkbs.front().get());
+    }
+    // An acknowledgement that follows finds nothing to finish.
+    be_.ack_from_server(Sr(tx));
+    be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, tx))), kTr);
+    EXPECT_EQ(Block(tx), nullptr) << "the forget ends the transaction";
+  }
+}
+
 TEST_F(CrmBackend, OneServerServesTransactionsInArrivalOrderReleasedAtCommit) {
   Enq(1, 1, "tx1", 1);
   Enq(1, 1, "tx2", 2);
