@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -873,6 +874,8 @@ void knl_ipc_wakeup(void (*user_handler)(void)) {
 }
 void knl_ipc_set_async(int) {}
 
+int knl_ipc_last_flush_wait_ms = 10000;
+
 void knl_ipc_last_call(void) {
   if (!knlipc__first_call) return;
   knlipc__first_call = false;
@@ -880,6 +883,11 @@ void knl_ipc_last_call(void) {
   ForEachIpc([](knl_handle_t* h) {
     if (h->sd == -1) return;
     Dbg("knl_ipc_last_call closing SOCKET %d\n\r", h->sd);
+    // Each blocking send of the flush ends when the peer takes nothing for
+    // the flush's wait; the connection is closed after it in any case.
+    const int wait = std::max(knl_ipc_last_flush_wait_ms, 1);
+    timeval tv{wait / 1000, (wait % 1000) * 1000};
+    setsockopt(h->sd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     DoSend(h, true);
     if (h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
     int rc = knl_ws.closesocket_hs(h->sd);

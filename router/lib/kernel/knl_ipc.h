@@ -88,6 +88,10 @@ void knl_ipc_iounblock(void);
 void knl_ipc_wakeup(void (*user_handler)(void));
 void knl_ipc_set_async(int sd);
 void knl_ipc_last_call(void);
+// How long the last call's flush of a connection waits for its peer to take
+// more of the unsent bytes (milliseconds): a peer that reads nothing more
+// does not hold the process's end.
+extern int knl_ipc_last_flush_wait_ms;
 void knl_ipc_reset_proc_table(void);
 void knl_ipc_flush_link_events(void);
 uint32_t knlipc_get_my_ref(void);

@@ -283,6 +283,55 @@ TEST(Ipc, ABlockingSendIsLeftToThePollLoopOnceKernelThreadsRun) {
   EXPECT_EQ(router_test::RunInChild(BlockingSendChecks, nullptr), 0);
 }
 
+// The last call flushes what each connection has not sent yet, but a peer
+// that reads nothing more does not hold the process's end: each blocking
+// send of the flush ends after the flush's wait without progress.
+int LastCallWithAPeerThatReadsNothing(void*) {
+  const int lis = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(lis, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t alen = sizeof a;
+  if (lis < 0 || bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
+      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+    return 10;
+  const uint32_t port = ntohs(a.sin_port);
+  ipc_first_call();
+  knl_thr_first_call();  // sends are queued and written by the poll loop
+  std::vector<char> body(60000, 'x');
+  int peer = -1;
+  int refused = 0;
+  for (int i = 0; i < 4000 && refused < 50; ++i) {
+    if (ipc_send(kSbs, kRequest, body.data(), static_cast<uint32_t>(body.size()), 1, port, 0) == QBX_STS_OK)
+      refused = 0;
+    else
+      ++refused;
+    if (peer < 0 && Readable(lis, 0)) peer = accept(lis, nullptr, nullptr);
+    knl_io_poll(0);
+  }
+  if (peer < 0) return 11;
+  if (refused < 50) return 12;  // the connection never filled up
+  knl_ipc_last_flush_wait_ms = 200;
+  // A last call that hangs is left behind: the child ends without it.
+  std::promise<void> done;
+  std::future<void> ended = done.get_future();
+  std::thread([&done] {
+    knl_ipc_last_call();
+    done.set_value();
+  }).detach();
+  if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return 13;
+  close(peer);
+  close(lis);
+  return 0;
+}
+
+TEST(Ipc, TheLastCallsFlushEndsWhenThePeerReadsNothingMore) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(LastCallWithAPeerThatReadsNothing, nullptr), 0);
+}
+
 // The first message on an accepted connection says who the peer is; a
 // send to that peer then goes back on the same connection, and nothing
 // connects to the peer's listener. When the peer closes its end, its loss
