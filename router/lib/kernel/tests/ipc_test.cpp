@@ -283,21 +283,32 @@ TEST(Ipc, ABlockingSendIsLeftToThePollLoopOnceKernelThreadsRun) {
   EXPECT_EQ(router_test::RunInChild(BlockingSendChecks, nullptr), 0);
 }
 
-// The last call flushes what each connection has not sent yet, but a peer
-// that reads nothing more does not hold the process's end: each blocking
-// send of the flush ends after the flush's wait without progress.
-int LastCallWithAPeerThatReadsNothing(void*) {
+// A loopback listener standing for a peer's; its port is the handle the
+// peer names as its own. -1 when it cannot be made.
+int LoopbackListener(uint32_t& port, int receive_buffer = 0) {
   const int lis = socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 4096;
-  setsockopt(lis, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  if (lis < 0) return -1;
+  if (receive_buffer > 0) setsockopt(lis, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t alen = sizeof a;
-  if (lis < 0 || bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
-      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
-    return 10;
-  const uint32_t port = ntohs(a.sin_port);
+  if (bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
+      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0) {
+    close(lis);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return lis;
+}
+
+// The last call flushes what each connection has not sent yet, but a peer
+// that reads nothing more does not hold the process's end: each blocking
+// send of the flush ends after the flush's wait without progress.
+int LastCallWithAPeerThatReadsNothing(void*) {
+  uint32_t port = 0;
+  const int lis = LoopbackListener(port, 4096);
+  if (lis < 0) return 10;
   ipc_first_call();
   knl_thr_first_call();  // sends are queued and written by the poll loop
   std::vector<char> body(60000, 'x');
@@ -341,15 +352,10 @@ int AcceptedConnectionServesThePeer(void*) {
   g_msgs.clear();
   g_lost.clear();
   // The peer's listener: the handle it names as its own.
-  const int lis = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t alen = sizeof a;
-  if (lis < 0 || bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
-      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
-    return 10;
-  const int32_t peer = ntohs(a.sin_port);
+  uint32_t port = 0;
+  const int lis = LoopbackListener(port);
+  if (lis < 0) return 10;
+  const int32_t peer = static_cast<int32_t>(port);
   const uint32_t handles = env_node_counters.knlnet_create_handle;
   const int s = RawClient();
   if (s < 0) return 11;
