@@ -1949,7 +1949,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         if (item->isSelected() != selected) selection_differs = true;
       }
     }
-    if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
+    if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) {
+      // The current cell moved by code (a walk over a row's cells) leaves
+      // the grid scrolled sideways where it was, as its LeftCol stays: only
+      // a person scrolls it sideways.
+      t->setAutoScroll(false);
+      t->setCurrentCell(x->Row(), x->Col());
+      t->setAutoScroll(true);
+      // Rows further down are scrolled to once the grid is shown (before, it
+      // opens at its first row).
+      if (t->isVisible() && x->Row() >= 0 && x->Row() < t->rowCount())
+        t->scrollTo(t->model()->index(x->Row(), std::max(0, t->columnAt(0))));
+    }
     if (selection_differs) {
       QItemSelection range;
       if (sel_r0 <= sel_r1 && sel_c0 <= sel_c1)

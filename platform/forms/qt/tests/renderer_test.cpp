@@ -2121,6 +2121,38 @@ TEST_F(RendererTest, AGridColumnAsManyLettersWideAsItsHeadingShowsItWhole) {
   }
 }
 
+// Code that walks a row's cells, leaving Col at the last column of a grid
+// wider than its window, leaves the grid scrolled sideways where it was;
+// rows further down are still scrolled to.
+TEST_F(RendererTest, AGridStaysScrolledSidewaysWhereItWasWhenCodeMovesItsCol) {
+  ScriptedUser user;
+  Renderer renderer;
+  ListForm f;
+  f.grid.SetRows(40);
+  f.grid.SetFixedRows(1);
+  for (int c = 0; c < f.grid.Cols(); ++c) f.grid.SetColWidth(c, 2400);
+  user.Do("walk the cells", [&] {
+    auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+    ASSERT_NE(t, nullptr);
+    ASSERT_GT(t->horizontalScrollBar()->maximum(), 0);
+    f.grid.SetRow(1);
+    for (int c = 0; c < f.grid.Cols(); ++c) f.grid.SetCol(c);
+    renderer.Sync();
+    EXPECT_EQ(t->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(t->columnAt(0), 0);
+    t->horizontalScrollBar()->setValue(1);  // a person scrolls it a column on
+    f.grid.SetRow(39);
+    f.grid.SetCol(f.grid.Cols() - 1);
+    renderer.Sync();
+    EXPECT_EQ(t->horizontalScrollBar()->value(), 1);
+    EXPECT_GT(t->verticalScrollBar()->value(), 0);
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A press on a list's item gives the list a point on that item in its own
 // rows (ItemHeight from TopIndex), whatever the height of the rows drawn and
 // however far the list is scrolled; below the last item, a point on none.
