@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
@@ -399,7 +400,19 @@ void Form::SetClientSize(Twips w, Twips h) {
   Height = h + BorderHeight;
 }
 
-Twips Form::TextWidth(std::string_view text) const { return FixedTextWidth(Font, text); }
+namespace {
+TextMeasure& ShownTextMeasure() {
+  static TextMeasure measure;
+  return measure;
+}
+}  // namespace
+
+void SetTextMeasure(TextMeasure measure) { ShownTextMeasure() = std::move(measure); }
+
+Twips Form::TextWidth(std::string_view text) const {
+  const TextMeasure& measure = ShownTextMeasure();
+  return measure ? measure(Font, text) : FixedTextWidth(Font, text);
+}
 Twips Form::TextHeight(std::string_view text) const { return FixedTextHeight(Font, text); }
 
 void Form::SetWindowState(int state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,4 +86,11 @@ namespace platform::forms {
 // line.
 Twips FixedTextWidth(const Font& font, std::string_view text);
 Twips FixedTextHeight(const Font& font, std::string_view text);
+
+// How a form measures the width of text in its font (Form::TextWidth, and
+// so the widths of "A" that windows size their grid columns in): the view
+// that draws the windows measures in the font it shows; with no view set
+// (an empty function) a form measures with the fixed model above.
+using TextMeasure = std::function<Twips(const Font& font, std::string_view text)>;
+void SetTextMeasure(TextMeasure measure);
 }  // namespace platform::forms

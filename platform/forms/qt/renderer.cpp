@@ -565,8 +565,14 @@ struct Renderer::Impl : QObject {
   std::pair<Control*, Form*> DragTargetUnder(const QPoint& global, QObject* hint, Control& source) const;
 };
 
+namespace {
+// Renderers alive: while there is one, the forms measure text as it is shown.
+int renderers_alive = 0;
+}  // namespace
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
+  if (renderers_alive++ == 0) SetTextMeasure(ShownTextWidth);
   impl_->wake.setSingleShot(true);
   QApplication::setQuitOnLastWindowClosed(false);
   // The model's screen is the one the windows are shown on: a window that
@@ -578,6 +584,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 }
 
 Renderer::~Renderer() {
+  if (--renderers_alive == 0) SetTextMeasure({});
   if (!impl_->pointer.empty()) QGuiApplication::restoreOverrideCursor();
   // The forms may be gone already: no event reaches them from here on.
   impl_->control_of.clear();
@@ -732,6 +739,17 @@ void ShowLabelEditor(QWidget* viewport, std::optional<QRect> at, const std::stri
 namespace {
 // The look of the program's style with a tree's branches drawn as dotted
 // lines with plus and minus boxes.
+// A grid's cells, its heading row too, keep a pixel of room either side of
+// their text, as a grid's cells do: the item views' wider margin would cut a
+// heading as wide as its column was given ("R..." for "Row").
+class GridCellStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_FocusFrameHMargin) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 class BranchLinesStyle : public QProxyStyle {
  public:
   BranchLinesStyle() : lines_(QStyleFactory::create("Windows")) {}
@@ -1357,6 +1375,9 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   }
   if (auto* grid = dynamic_cast<Grid*>(&c)) {
     auto* w = new QTableWidget(parent);
+    auto* style = new GridCellStyle;
+    style->setParent(w);
+    w->setStyle(style);
     w->horizontalHeader()->hide();
     w->verticalHeader()->hide();
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -1505,13 +1526,9 @@ int CaptionChrome(QWidget* w, const QString& text) {
   return std::max(0, w->sizeHint().width() - w->fontMetrics().horizontalAdvance(text));
 }
 
-// A control of a font group keeps the font it would be drawn in alone here;
-// the window's group pass (FitFontGroups) draws the group in one size.
-const char* const kOwnFont = "pravik_own_font";
-const char* const kFontGroup = "pravik_font_group";
-
-void ApplyFont(QWidget* w, const Font& font, int width, int height, const QString& group = {}) {
-  QFont q = w->font();
+// The font a control of the design's `font` is drawn in: `q` (the widget's
+// own) at the model's size, in the face `own` of its kind of control.
+QFont ShownFont(const Font& font, QFont q, const QFont& own) {
   // The model's metrics: a point is 20 twips, a pixel 15.
   const int pixels = std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0)));
   q.setPixelSize(pixels);
@@ -1526,11 +1543,63 @@ void ApplyFont(QWidget* w, const Font& font, int width, int height, const QStrin
     q.setStyleHint(QFont::TypeWriter);
     q.setFixedPitch(true);
   } else {
-    const QFont own = QApplication::font(w);
     q.setFamilies(own.families());
     q.setStyleHint(own.styleHint());
     q.setFixedPitch(own.fixedPitch());
   }
+  return q;
+}
+
+}  // namespace
+
+Twips ShownTextWidth(const Font& font, std::string_view text) {
+  // In the face a grid shows (the columns measured in it are a grid's), in
+  // whole pixels as the screen draws them.
+  const QFont own = QApplication::font("QTableWidget");
+  const QFontMetrics metrics(ShownFont(font, own, own));
+  int widest = 0;
+  QString lines = Q(std::string(text));
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(QChar('\r'), QChar('\n'));
+  for (const QString& line : lines.split(QChar('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return static_cast<Twips>(widest) * 15;
+}
+
+namespace {
+
+// A heading of a grid that does not fit its column is drawn condensed, then
+// smaller, down to three quarters of its size, as a caption is (ApplyFont);
+// the cells below keep the grid's font and are cut. Measured again only when
+// the text, the room or the font changes.
+void FitHeading(QTableWidgetItem& item, const QFont& font, int room) {
+  const QString fitted = item.text() + QChar(0x1f) + QString::number(room) + QChar(0x1f) + font.toString();
+  if (item.data(Qt::UserRole).toString() == fitted) return;
+  item.setData(Qt::UserRole, fitted);
+  const QString text = item.text();
+  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; };
+  QFont q = font;
+  for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+    if (fits(q)) break;
+    q.setStretch(stretch);
+  }
+  const int pixels = font.pixelSize();
+  for (int px = pixels - 1; !fits(q) && px * 4 >= pixels * 3; --px) q.setPixelSize(px);
+  if (q == font) {
+    item.setData(Qt::FontRole, QVariant());  // the grid's own
+  } else {
+    item.setFont(q);
+  }
+}
+
+// A control of a font group keeps the font it would be drawn in alone here;
+// the window's group pass (FitFontGroups) draws the group in one size.
+const char* const kOwnFont = "pravik_own_font";
+const char* const kFontGroup = "pravik_font_group";
+
+void ApplyFont(QWidget* w, const Font& font, int width, int height, const QString& group = {}) {
+  QFont q = ShownFont(font, w->font(), QApplication::font(w));
+  const int pixels = q.pixelSize();
   // The design's fonts are narrower than this machine's: a caption that
   // does not fit the width its control was given is drawn condensed, then
   // smaller, down to three quarters of its size. Measured again only when
@@ -1892,6 +1961,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (t->columnCount() != x->Cols()) t->setColumnCount(x->Cols());
     for (int col = 0; col < x->Cols(); ++col)
       if (t->columnWidth(col) != Px(x->ColWidth(col))) t->setColumnWidth(col, Px(x->ColWidth(col)));
+    // The font the grid is drawn in, and the room its cells leave their
+    // text: a pixel either side (GridCellStyle) and the grid line.
+    const QFont cells = ShownFont(x->Font, t->font(), QApplication::font(t));
+    const int chrome = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + (t->showGrid() ? 1 : 0);
     // The grid's selected range, from either end, less its fixed cells.
     const int sel_r0 = std::max(std::min(x->SelStartRow(), x->SelEndRow()), x->FixedRows());
     const int sel_r1 = std::max(x->SelStartRow(), x->SelEndRow());
@@ -1909,11 +1982,23 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         }
         const QString text = Q(x->TextMatrix(r, col));
         if (item->text() != text) item->setText(text);
+        if (r < x->FixedRows()) FitHeading(*item, cells, Px(x->ColWidth(col)) - chrome);
         const bool selected = r >= sel_r0 && r <= sel_r1 && col >= sel_c0 && col <= sel_c1;
         if (item->isSelected() != selected) selection_differs = true;
       }
     }
-    if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
+    if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) {
+      // The current cell moved by code (a walk over a row's cells) leaves
+      // the grid scrolled sideways where it was, as its LeftCol stays: only
+      // a person scrolls it sideways.
+      t->setAutoScroll(false);
+      t->setCurrentCell(x->Row(), x->Col());
+      t->setAutoScroll(true);
+      // Rows further down are scrolled to once the grid is shown (before, it
+      // opens at its first row).
+      if (t->isVisible() && x->Row() >= 0 && x->Row() < t->rowCount())
+        t->scrollTo(t->model()->index(x->Row(), std::max(0, t->columnAt(0))));
+    }
     if (selection_differs) {
       QItemSelection range;
       if (sel_r0 <= sel_r1 && sel_c0 <= sel_c1)

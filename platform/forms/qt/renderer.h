@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QPointer>
@@ -64,6 +65,11 @@ int Px(Twips t);
 // The pixels of a place and size in twips: each edge rounded on its own, so
 // that controls that meet in twips meet in pixels and never overlap.
 QRect PxRect(Twips left, Twips top, Twips width, Twips height);
+// The width in twips of `text` (its widest line) as a window shows it in the
+// design's `font`, in whole pixels. While a Renderer exists the forms measure
+// their text with it (Form::TextWidth): a window that sizes its grid's
+// columns in widths of "A" sizes them in the letter it shows.
+Twips ShownTextWidth(const Font& font, std::string_view text);
 
 class Renderer {
  public:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -2128,6 +2129,116 @@ TEST_F(RendererTest, AGridsTableShowsTheGridsSelectedRange) {
       EXPECT_EQ(f.grid.Col(), whole ? 0 : 1);
       EXPECT_EQ(ShownSelected(t), whole ? Cells({{2, 0}, {2, 1}, {2, 2}}) : Cells({{3, 1}}));
     });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
+// A window that sizes its grid's columns in widths of "A" at load, as the
+// find windows do: each heading as many letters wide as its column is given.
+struct HeadingsForm : Form {
+  Grid grid{this, "grid"};
+  static constexpr std::pair<const char*, int> kHeadings[] = {{"Row", 4},    {"Code", 4},   {"Char", 4},
+                                                              {"Type", 4},   {"Number", 6}, {"Button", 6},
+                                                              {"Format", 6}, {"Length", 6}, {"Language", 7},
+                                                              {"Data Type", 7}, {"Length", 5}};
+  // The headings above that have more letters than their column is wide.
+  static constexpr int kFirstCondensed = 8;
+  explicit HeadingsForm(bool bold) : Form("headings") {
+    Font.bold = bold;
+    grid.Font = Font;
+    SetClientSize(9000, 2000);
+    grid.Move(120, 120, 8700, 1700);
+    grid.SetRows(2);
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(0);
+    grid.SetCols(static_cast<int>(std::size(kHeadings)));
+    const int letter = static_cast<int>(std::lround(static_cast<double>(TextWidth("A"))));
+    for (int c = 0; c < grid.Cols(); ++c) {
+      grid.SetTextMatrix(0, c, kHeadings[c].first);
+      grid.SetColWidth(c, kHeadings[c].second * letter);
+    }
+  }
+};
+
+// While real windows are shown, a form measures its text in the font they
+// show (the width of "A" too), and the fixed model again once they are
+// gone; a heading in a column as many widths of "A" wide as it has letters
+// is drawn whole: its cell looks as it does in a column three times as wide.
+// A heading with more letters than that is drawn narrower, whole still
+// within its cell's margins, where the cells below are cut.
+TEST_F(RendererTest, AGridColumnAsManyLettersWideAsItsHeadingShowsItWhole) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "plain");
+    ResetRuntime();
+    {
+      ScriptedUser user;
+      Renderer renderer;
+      HeadingsForm f(bold);
+      EXPECT_EQ(f.TextWidth("A"), ShownTextWidth(f.Font, "A"));
+      EXPECT_EQ(f.TextWidth("Row\nNumber"), ShownTextWidth(f.Font, "Number"));
+      user.Do("look at the headings", [&] {
+        auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+        ASSERT_NE(t, nullptr);
+        const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int c = HeadingsForm::kFirstCondensed; c < f.grid.Cols(); ++c) {
+          SCOPED_TRACE(HeadingsForm::kHeadings[c].first);
+          const QTableWidgetItem* heading = t->item(0, c);
+          const int room = t->visualRect(t->model()->index(0, c)).width() - margins;
+          EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(heading->text()), room);
+          EXPECT_GT(t->fontMetrics().horizontalAdvance(heading->text()), room);  // in the grid's font it would not fit
+        }
+        for (int c = 0; c < HeadingsForm::kFirstCondensed; ++c) {
+          SCOPED_TRACE(HeadingsForm::kHeadings[c].first);
+          const Twips given = f.grid.ColWidth(c);
+          // The cell within its grid lines.
+          const QRect cell = t->visualRect(t->model()->index(0, c)).adjusted(0, 0, -1, -1);
+          const QImage shown = t->viewport()->grab(cell).toImage();
+          f.grid.SetColWidth(c, 3 * given);
+          renderer.Sync();
+          const QImage whole = t->viewport()->grab(cell).toImage();
+          f.grid.SetColWidth(c, given);
+          renderer.Sync();
+          EXPECT_EQ(shown, whole) << "column " << Px(given) << " px";
+        }
+      });
+      user.Run([&] {
+        f.Show();
+        renderer.Sync();
+      });
+    }
+    HeadingsForm headless(bold);
+    EXPECT_EQ(headless.TextWidth("A"), FixedTextWidth(headless.Font, "A"));
+  }
+}
+
+// Code that walks a row's cells, leaving Col at the last column of a grid
+// wider than its window, leaves the grid scrolled sideways where it was;
+// rows further down are still scrolled to.
+TEST_F(RendererTest, AGridStaysScrolledSidewaysWhereItWasWhenCodeMovesItsCol) {
+  ScriptedUser user;
+  Renderer renderer;
+  ListForm f;
+  f.grid.SetRows(40);
+  f.grid.SetFixedRows(1);
+  for (int c = 0; c < f.grid.Cols(); ++c) f.grid.SetColWidth(c, 2400);
+  user.Do("walk the cells", [&] {
+    auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+    ASSERT_NE(t, nullptr);
+    ASSERT_GT(t->horizontalScrollBar()->maximum(), 0);
+    f.grid.SetRow(1);
+    for (int c = 0; c < f.grid.Cols(); ++c) f.grid.SetCol(c);
+    renderer.Sync();
+    EXPECT_EQ(t->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(t->columnAt(0), 0);
+    t->horizontalScrollBar()->setValue(1);  // a person scrolls it a column on
+    f.grid.SetRow(39);
+    f.grid.SetCol(f.grid.Cols() - 1);
+    renderer.Sync();
+    EXPECT_EQ(t->horizontalScrollBar()->value(), 1);
+    EXPECT_GT(t->verticalScrollBar()->value(), 0);
+  });
   user.Run([&] {
     f.Show();
     renderer.Sync();
