@@ -151,9 +151,12 @@ qbx_status_t rsc__cnv_to_v2(ncf_ndb_t* p_ndb, void* q_parm, int pdtype, const vo
               p_ndb->ndb_name.c_str());
     return sts;
   }
-  if (sts != QBX_STS_OK || v2.size() > *plen_out) return QBX_STS_INVMSGFMT;
-  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+  if (sts != QBX_STS_OK) return QBX_STS_INVMSGFMT;
+  // Types without an older code are counted as the older form is made,
+  // also when it then does not fit.
   p_ndb->ndb_cn_link_cnv_v3_to_v2 += unmapped;
+  if (v2.size() > *plen_out) return QBX_STS_INVMSGFMT;
+  if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
   memcpy(p_msgout, v2.data(), v2.size());
   *plen_out = static_cast<uint32_t>(v2.size());
   return QBX_STS_OK;

@@ -1086,6 +1086,18 @@ TEST(RoutingOlderForms, TheOutgoingConversionRoutineFitsItsRoomAndKnowsOnlyTheFi
     }
     EXPECT_EQ(n.ndb_cn_link_cnv_v3_to_v2, 2u) << big;
   }
+  // The types are counted as the older form is made, before its fit: a
+  // room a byte too small refuses the message and still counts them.
+  ncf_ndb_t n;
+  n.ndb_name = "10.9.9.9";
+  n.ndb_vers = NCF_V2_LAST_VERSION;
+  std::vector<uint8_t> out(200, 0xEE);
+  uint32_t len = RSC_V2_KEYINF_FIXED + 16 * 4u - 1;
+  EXPECT_EQ(rsc__cnv_to_v2(&n, nullptr, 0, km.data(), static_cast<uint32_t>(km.size()), out.data(), &len),
+            QBX_STS_INVMSGFMT);
+  EXPECT_EQ(len, RSC_V2_KEYINF_FIXED + 16 * 4u - 1);
+  EXPECT_EQ(out[0], 0xEE);
+  EXPECT_EQ(n.ndb_cn_link_cnv_v3_to_v2, 2u);
 }
 
 // The outgoing conversion stops on a type that is no routing message's
