@@ -875,14 +875,17 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     builder_app::testing::DragAndDrop(list, LinePoint(list, 0, false), area->viewport(),
                                       QPoint(area->viewport()->width() - 10, area->viewport()->height() - 10));
   });
-  QColor selected_colour;
+  QColor selected_colour, before_text_colour;
   person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&] {
     QListWidget* list = ViewList();
     selected_after_drag = list->currentRow();
-    // The selected line as drawn: dark blue to the row's end.
+    // The selected line as drawn: dark blue from its text (three character
+    // widths in) to the row's end; its mark stands on the window's colour.
     if (selected_after_drag >= 0) {
       const QRect r = list->visualItemRect(list->item(selected_after_drag));
-      selected_colour = list->viewport()->grab().toImage().pixelColor(r.right() - 2, r.center().y());
+      const QImage shown = list->viewport()->grab().toImage();
+      selected_colour = shown.pixelColor(r.right() - 2, r.center().y());
+      before_text_colour = shown.pixelColor(r.left() + 1, r.center().y());
     }
   }, std::chrono::seconds(20));
   // The second line's mark pressed and moved on with the button held.
@@ -974,6 +977,7 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the view's entry: "}));
   EXPECT_EQ(selected_after_drag, 0);
   EXPECT_EQ(selected_colour, QColor(0, 0, 100));
+  EXPECT_NE(before_text_colour, QColor(0, 0, 100)) << "the highlight starts at the line's text";
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
   EXPECT_EQ(mark_size, kMarkSize);
