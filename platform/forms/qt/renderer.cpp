@@ -478,6 +478,31 @@ int ItemLeft(QListWidget* l, QListWidgetItem* item) {
   return l->visualItemRect(item).left() + std::max(item->data(kItemIndentRole).toInt(), 0);
 }
 
+// Tells when the pointer moves onto a separator of a menu (a menu raises no
+// hover for separators), once each time it comes onto one.
+class SeparatorWatch : public QObject {
+ public:
+  SeparatorWatch(QMenu* menu, std::function<void(QAction*)> told) : QObject(menu), told_(std::move(told)) {
+    menu->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) {
+      auto* menu = static_cast<QMenu*>(watched);
+      QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      QAction* separator = a != nullptr && a->isSeparator() ? a : nullptr;
+      if (separator != nullptr && separator != last_) told_(separator);
+      last_ = separator;
+    } else if (event->type() == QEvent::Hide) {
+      last_ = nullptr;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QAction*)> told_;
+  QAction* last_ = nullptr;
+};
+
 }  // namespace
 
 // ---- the views --------------------------------------------------------------
@@ -586,6 +611,8 @@ struct Renderer::Impl : QObject {
   // key is not one of those.
   bool OpenMenuByKey(const QKeyEvent& k, Form* form);
   void ListWindows(QMenu& menu, MenuItem& item, Form& frame);
+  // A separator of `menu` under the pointer raises its item's Select.
+  void WatchSeparators(QMenu& menu);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
   void SecondClick(Control& c, const QPoint& global);
@@ -1185,6 +1212,23 @@ bool Renderer::Impl::OpenMenuByKey(const QKeyEvent& k, Form* form) {
   return false;
 }
 
+void Renderer::Impl::WatchSeparators(QMenu& menu) {
+  if (menu.property("separators_watched").toBool()) return;
+  menu.setProperty("separators_watched", true);
+  new SeparatorWatch(&menu, [this](QAction* a) {
+    auto* m = static_cast<MenuItem*>(a->property("separator_item").value<void*>());
+    if (m == nullptr || syncing) return;
+    self->Act([this, m] {
+      // The item may have gone with its window since.
+      for (auto& [form, view] : windows)
+        if (view->menus.count(m) != 0) {
+          if (m->Visible() && m->form().Loaded()) m->Raise(m->Select, "Select");
+          return;
+        }
+    });
+  });
+}
+
 void Renderer::Impl::ListWindows(QMenu& menu, MenuItem& item, Form& frame) {
   for (QAction* a : menu.actions())
     if (a->property("window_list").toBool()) {
@@ -1255,6 +1299,8 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         });
       } else if (m->Caption == "-") {
         mv.action = into->addSeparator();
+        mv.action->setProperty("separator_item", QVariant::fromValue(static_cast<void*>(m)));
+        WatchSeparators(*into);
       } else {
         mv.action = into->addAction(Q(m->Caption));
         QObject::connect(mv.action, &QAction::triggered, this, [this, m] { ChooseMenu(m); });

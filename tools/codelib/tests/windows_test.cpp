@@ -451,6 +451,28 @@ TEST_F(DreskoWindows, AnOpenWindowsEntryInTheWindowMenuShowsItsEmptyPrompt) {
   u.Run();
 }
 
+// A separator highlighted in an open menu ends the prompt of the item
+// highlighted before it: the pane is cleared, as when the menus close.
+TEST_F(DreskoWindows, AHighlightedSeparatorClearsThePrompt) {
+  forms::MenuItem& window = *frame->PopupAt(4);
+  forms::MenuItem* separator = nullptr;
+  for (forms::MenuItem* m : window.Items())
+    if (m->Caption == "-") separator = m;
+  ASSERT_NE(separator, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("window", [&] { window.UserChoose(); })
+      .Do("highlight refresh", [&] { frame->MenuFor(ID_REFRESH)->UserHighlight(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Refresh the data in view windows"); })
+      .Do("over the separator", [&] { separator->UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "");
+        EXPECT_TRUE(frame->m_bMenuClosing);
+      })
+      .Do("window again", [&] { window.UserHighlight(); })
+      .Check([&] { EXPECT_FALSE(frame->m_bMenuClosing); });
+  u.Run();
+}
+
 // A child line's mark and text stand in by three character widths of the
 // view font a level, the marks 10 x 10; a press on the child's mark is a
 // press where it stands, not at the list's edge.

@@ -2064,6 +2064,65 @@ TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
   EXPECT_EQ(seen, std::vector<std::string>{"window child1"});
 }
 
+// The pointer moving onto a separator of an open menu raises the
+// separator's Select, once as it comes onto it; the window list's own
+// separator, which is no item of the menu, raises nothing.
+TEST_F(RendererTest, ThePointerOnAMenusSeparatorIsTheSeparatorsSelect) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  MenuItem tile(&frame, "tile_item", &frame.window_menu, "&Tile");
+  MenuItem line(&frame, "line_item", &frame.window_menu, "-");
+  MenuItem cascade(&frame, "cascade_item", &frame.window_menu, "&Cascade");
+  frame.window_menu.WindowList = true;
+  Child1 child(&frame);
+  std::vector<std::string> seen;
+  line.Select += [&seen] { seen.push_back("select line"); };
+  tile.Select += [&seen] { seen.push_back("select tile"); };
+  cascade.Select += [&seen] { seen.push_back("select cascade"); };
+  QMenu* menu = nullptr;
+  auto move_onto = [&menu](QAction* a) {
+    const QPoint at = menu->actionGeometry(a).center();
+    QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
+  };
+  user.Do("over the separators", [&] {
+        auto* window = qobject_cast<QMainWindow*>(renderer.Window(frame));
+        ASSERT_NE(window, nullptr);
+        menu = window->menuBar()->actions().at(0)->menu();
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        std::vector<QAction*> separators;
+        for (QAction* a : menu->actions())
+          if (a->isSeparator()) separators.push_back(a);
+        ASSERT_EQ(separators.size(), 2u) << "the menu's and the window list's";
+        move_onto(separators[0]);
+        move_onto(separators[0]);
+        move_onto(separators[1]);
+      })
+      .Do("and off them", [&] {
+        renderer.Sync();
+        EXPECT_EQ(seen, std::vector<std::string>{"select line"});
+        for (QAction* a : menu->actions())
+          if (a->isSeparator()) {
+            move_onto(menu->actions().at(0));
+            move_onto(a);
+            break;
+          }
+      })
+      .Do("closed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(seen.back(), "select line") << "again, as it came back onto it";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("select line")), 2);
+        menu->hide();
+      });
+  user.Run([&] {
+    frame.Show();
+    child.Show();
+    renderer.Sync();
+  });
+}
+
 // A move with the left button held reaches the control as MouseMove once
 // the pointer is past the control's own drag distance in x or in y, or,
 // where it has none, past the window layer's.
