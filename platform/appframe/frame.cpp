@@ -139,7 +139,9 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
 forms::MenuItem& FrameWnd::AddSeparator(forms::MenuItem* parent) {
   menus_.push_back(
       std::make_unique<forms::MenuItem>(this, "separator_" + std::to_string(++separators_), parent, "-"));
-  return *menus_.back();
+  forms::MenuItem& m = *menus_.back();
+  m.Select += [this, &m] { OnMenuSelect(m); };
+  return m;
 }
 
 forms::MenuItem* FrameWnd::PopupAt(int position) const {

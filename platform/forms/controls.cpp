@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/base/utf8.h"
@@ -253,8 +255,20 @@ int ListBox::ItemPictureAt(Twips x, Twips y) const {
   if (!PictureClicks || SmallIcons == nullptr) return -1;
   const int index = ItemAt(y);
   if (index < 0 || ItemImage(index) < 0) return -1;
-  const Twips from = ItemIndent(index) * Screen().TwipsPerPixelX;
-  return x >= from && x < from + PictureColumn() * Screen().TwipsPerPixelX ? index : -1;
+  const Twips px = Screen().TwipsPerPixelX;
+  if (TextLeft > 0) {
+    const Twips from = (ItemIndent(index) + PictureLeft) * px;
+    return x >= from && x < from + PictureSize * px ? index : -1;
+  }
+  const Twips from = ItemIndent(index) * px;
+  return x >= from && x < from + PictureColumn() * px ? index : -1;
+}
+
+int ListBox::ItemTextAt(Twips x, Twips y) const {
+  const int index = ItemAt(y);
+  if (index < 0 || x < 0) return -1;
+  if (TextLeft > 0) return x >= (ItemIndent(index) + TextLeft) * Screen().TwipsPerPixelX ? index : -1;
+  return ItemPictureAt(x, y) < 0 ? index : -1;
 }
 
 bool ListBox::Selected(int index) const {
@@ -355,26 +369,37 @@ void TypeIntoLabel(std::string& text, bool& selected, int ascii) {
   if (ascii != vbKeyBack) text += platform::Utf8Encode(static_cast<char32_t>(ascii));
 }
 
-void ListBox::UserClickItemPicture(int index) {
+std::pair<Twips, Twips> ListBox::ItemPoint(int index, bool picture) const {
+  const Twips px = Screen().TwipsPerPixelX;
+  const Twips y = ItemHeight > 0 ? (index - TopIndex) * ItemHeight + ItemHeight / 2 : 0;
+  const int indent = ItemIndent(index);
+  if (picture) return {(indent + (TextLeft > 0 ? PictureLeft : 0) + PictureSize / 2) * px, y};
+  const int text = TextLeft > 0 ? TextLeft : PictureClicks && SmallIcons != nullptr ? PictureColumn() : 0;
+  return {(indent + text) * px, y};
+}
+
+void ListBox::UserClickItemPicture(int index, Twips x, Twips y) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
   if (!PictureClicks || SmallIcons == nullptr || ItemImage(index) < 0)
     throw ScriptFailure(name() + ": item " + std::to_string(index) + " shows no picture");
-  if (UserPress()) RaiseWith(ItemPictureClick, "ItemPictureClick", std::to_string(index), index);
-  UserRelease();
+  if (x < 0 || y < 0) std::tie(x, y) = TextLeft <= 0 ? std::pair<Twips, Twips>{0, 0} : ItemPoint(index, true);
+  if (UserPress(vbLeftButton, 0, x, y)) RaiseWith(ItemPictureClick, "ItemPictureClick", std::to_string(index), index);
+  UserRelease(vbLeftButton, 0, x, y);
 }
 
-void ListBox::UserClickItem(int index) {
+void ListBox::UserClickItem(int index, Twips x, Twips y) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  if (x < 0 || y < 0) std::tie(x, y) = TextLeft <= 0 ? std::pair<Twips, Twips>{0, 0} : ItemPoint(index, false);
   // A click on another item ends an edit as Enter does; one on the item
   // already selected while the list has the focus edits its text.
   if (edited_ >= 0 && edited_ != index) EndLabelEdit(false);
   if (index >= ListCount()) return;  // the handler removed it
   const bool again = MultiSelect == 0 && list_index_ == index && HasFocus();
-  if (UserPress()) {
+  if (UserPress(vbLeftButton, 0, x, y)) {
     if (MultiSelect) SetSelected(index, !Selected(index));
     else if (list_index_ != index) SetListIndex(index);
   }
-  UserRelease();
+  UserRelease(vbLeftButton, 0, x, y);
   if (again && LabelEdit && edited_ < 0 && list_index_ == index && index < ListCount()) StartLabelEdit(index);
 }
 
@@ -621,7 +646,7 @@ void Panel3D::KeepDesign() {
 void ListControl::KeepDesign() { Keep(Sorted, items_, data_, images_, indents_, list_index_, new_index_, TopIndex); }
 void ListBox::KeepDesign() {
   ListControl::KeepDesign();
-  Keep(MultiSelect, ItemHeight, SelBackColor, SelForeColor, selected_, SmallIcons, PictureSize, PictureClicks, LabelEdit, edited_,
+  Keep(MultiSelect, ItemHeight, SelBackColor, SelForeColor, selected_, SmallIcons, PictureSize, PictureLeft, TextLeft, PictureClicks, LabelEdit, edited_,
        edit_text_, edit_selected_);
 }
 void ComboBox::KeepDesign() {

@@ -2,6 +2,7 @@
 // dialog have headers of their own).
 #pragma once
 
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -250,7 +251,10 @@ class ListBox : public ListControl {
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
-  void UserClickItem(int index);
+  // The press and release at a point of the item (list coordinates); by
+  // default, in a list that places its items' texts (TextLeft), a point on
+  // the item's text where the list shows it, else the list's middle.
+  void UserClickItem(int index, Twips x = -1, Twips y = -1);
   // The second press of a double click on the item whose first press was a
   // click: the editor that click opened goes, then DblClick.
   void UserSecondClickItem(int index);
@@ -282,7 +286,27 @@ class ListBox : public ListControl {
   // items, or on an item that shows none.
   int PictureColumn() const { return PictureSize + 4; }
   int ItemPictureAt(Twips x, Twips y) const;
-  void UserClickItemPicture(int index);
+  // Where an item's picture and text stand in its row, from its indent
+  // (pixels). With TextLeft 0 (the default) the screen lays them out as
+  // above. With TextLeft set, the picture stands in its square from
+  // PictureLeft on and the text from TextLeft on, and the selected item's
+  // highlight runs from TextLeft to the row's end (its picture is drawn as
+  // it is); a press on the picture's square is on the picture, one from
+  // TextLeft on is on the text, and one elsewhere in the row is on neither:
+  // MouseDown and MouseUp only, no Click, the selection stays as it is.
+  int PictureLeft = 0;
+  int TextLeft = 0;
+  // The item whose text lies under a point of the list; -1 off the items or
+  // (with TextLeft set) left of its text, or (unset) on its picture.
+  int ItemTextAt(Twips x, Twips y) const;
+
+ private:
+  // A point of item `index` as shown: on its picture, or on its text.
+  std::pair<Twips, Twips> ItemPoint(int index, bool picture) const;
+
+ public:
+  // By default the press is on the middle of the picture.
+  void UserClickItemPicture(int index, Twips x = -1, Twips y = -1);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
   // the editor on the item with its text, all of it selected, as does a
   // person's click on the item already selected of a single-selection list

@@ -71,7 +71,8 @@ void MenuItem::UserChoose() {
 
 void MenuItem::UserHighlight() {
   CheckFormReachable(*this);
-  if (Caption == "-") throw ScriptFailure("menu " + name() + " is a separator");
+  // A separator is highlighted as the pointer crosses it (nothing can be
+  // chosen there).
   for (MenuItem* m : Path()) {
     if (m == this) break;
     if (!m->Visible() || !m->Enabled())

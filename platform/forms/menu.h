@@ -32,7 +32,8 @@ class MenuItem : public Control {
   bool SetsStateOnShortcut = false;
 
   // The item is highlighted in its open menu, by the pointer or the arrow
-  // keys (a command or a submenu), before anything is chosen.
+  // keys (a command or a submenu), before anything is chosen; a separator
+  // raises it as the pointer moves onto it.
   Event<> Select;
   // A menu of the bar: the menus were closed, with or without a choice.
   Event<> CloseUp;
@@ -52,7 +53,7 @@ class MenuItem : public Control {
   // chooses this item (Click).
   void UserChoose();
   // The user opens the menus above and moves onto this item (Select),
-  // choosing nothing yet.
+  // choosing nothing yet; a separator too, as the pointer crosses it.
   void UserHighlight();
   // In this window list menu, open, the user moves onto the entry of the open
   // window `child` (WindowSelect).

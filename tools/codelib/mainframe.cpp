@@ -109,6 +109,12 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
     SetPromptPane(CommandPrompt(id));
     return;
   }
+  // A separator highlighted ends the menu's prompt: the pane is cleared.
+  if (item.Caption == "-") {
+    m_bMenuClosing = true;
+    SetPromptPane("");
+    return;
+  }
   // A popup: the prompt of its first item's number less one; the Window
   // popup's arrangement commands have their own.
   m_bMenuClosing = false;

@@ -201,6 +201,10 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   icons.Add("collapsed", forms::LoadPicture(kCollapsedIcon));
   lines_box.SmallIcons = &icons;
   lines_box.PictureSize = 10;
+  // The mark 5 pixels into the line's indent, the text (and the highlight
+  // of the selected line) three character widths in.
+  lines_box.PictureLeft = 5;
+  lines_box.TextLeft = 3 * charWidth;
   lines_box.PictureClicks = true;
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
@@ -231,8 +235,11 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     press_taken_ = false;
     app_->m_bDragButtonDown = 1;
     LineNode* line = LineAtTwips(y);
-    pressed_line_ = line;
     pressed_mark_ = line != nullptr && lines_box.ItemPictureAt(x, y) >= 0;
+    // A press beside the line's mark and before its text is on no line.
+    if (!pressed_mark_ && lines_box.ItemTextAt(x, y) < 0) line = nullptr;
+    pressed_line_ = line;
+    pressed_text_ = line != nullptr && !pressed_mark_;
     // Only a press on a line's text makes a drag record: one on its mark
     // drags nothing.
     if (line == nullptr || pressed_mark_ || line->record == nullptr || line->kind == kViewHistory ||
@@ -272,11 +279,11 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     // on its text (the list tells no click for it), or on its mark (the
     // press moved the selection onto the line it was on).
     const int i = lines_box.ListIndex();
-    if (button == forms::vbLeftButton && !clicked_ && i >= 0 && i == pressed_index_ &&
+    if (button == forms::vbLeftButton && !clicked_ && pressed_text_ && i >= 0 && i == pressed_index_ &&
         i < static_cast<int>(shown_.size()) && frame_->m_pSelView == this &&
         frame_->m_pSelLine == shown_[static_cast<std::size_t>(i)]) {
       ClickText(shown_[static_cast<std::size_t>(i)]);
-    } else if (button == forms::vbLeftButton && frame_->m_pSelView == this && frame_->m_pSelLine != nullptr &&
+    } else if (button == forms::vbLeftButton && pressed_mark_ && frame_->m_pSelView == this && frame_->m_pSelLine != nullptr &&
                frame_->m_pPrevSelView == this && frame_->m_pPrevSelLine == frame_->m_pSelLine) {
       frame_->m_pSelLine = nullptr;
       frame_->m_pSelView = nullptr;

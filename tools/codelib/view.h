@@ -118,6 +118,7 @@ class CViewWnd : public platform::forms::Form {
   // its release is no second one.
   LineNode* pressed_line_ = nullptr;
   bool pressed_mark_ = false;
+  bool pressed_text_ = false;
   bool press_taken_ = false;
   void TakePress();
 };

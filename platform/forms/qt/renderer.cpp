@@ -421,23 +421,87 @@ int StateShown(const QWidget& w) { return w.isMinimized() ? vbMinimized : w.isMa
 constexpr int kItemIndentRole = Qt::UserRole + 2;
 int IndentOf(const QModelIndex& index) { return std::max(index.data(kItemIndentRole).toInt(), 0); }
 
+// Where a list's items place their pictures and texts, from their indents
+// (the list's PictureLeft and TextLeft; a TextLeft of 0: the style's own).
+int PictureLeftOf(const QWidget* list) { return list ? list->property("picture_left").toInt() : 0; }
+int TextLeftOf(const QWidget* list) { return list ? list->property("text_left").toInt() : 0; }
+
 class IndentingDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem moved = option;
     moved.rect.setLeft(option.rect.left() + IndentOf(index));
+    const int text_left = TextLeftOf(option.widget);
+    if (text_left <= 0) {
+      QStyledItemDelegate::paint(painter, moved, index);
+      return;
+    }
+    // The picture as it is, in its square; the text, and the highlight of
+    // the selected item, from the text's place to the row's end.
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    const QSize side = option.decorationSize;
+    if (!icon.isNull())
+      icon.paint(painter, QRect(QPoint(moved.rect.left() + PictureLeftOf(option.widget),
+                                       moved.rect.top() + (moved.rect.height() - side.height()) / 2),
+                                side));
+    moved.rect.setLeft(moved.rect.left() + text_left);
+    text_only_ = true;
     QStyledItemDelegate::paint(painter, moved, index);
+    text_only_ = false;
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return QStyledItemDelegate::sizeHint(option, index) + QSize(IndentOf(index), 0);
+    const int text_left = TextLeftOf(option.widget);
+    if (text_left <= 0) return QStyledItemDelegate::sizeHint(option, index) + QSize(IndentOf(index), 0);
+    text_only_ = true;
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    text_only_ = false;
+    hint.rwidth() += IndentOf(index) + text_left;
+    hint.setHeight(std::max(hint.height(), option.decorationSize.height()));
+    return hint;
   }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!text_only_) return;
+    option->features &= ~QStyleOptionViewItem::HasDecoration;
+    option->icon = QIcon();
+  }
+
+ private:
+  mutable bool text_only_ = false;
 };
 
 // The left edge of a list item's picture (its row's, less its indent).
 int ItemLeft(QListWidget* l, QListWidgetItem* item) {
   return l->visualItemRect(item).left() + std::max(item->data(kItemIndentRole).toInt(), 0);
 }
+
+// Tells when the pointer moves onto a separator of a menu (a menu raises no
+// hover for separators), once each time it comes onto one.
+class SeparatorWatch : public QObject {
+ public:
+  SeparatorWatch(QMenu* menu, std::function<void(QAction*)> told) : QObject(menu), told_(std::move(told)) {
+    menu->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) {
+      auto* menu = static_cast<QMenu*>(watched);
+      QAction* a = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      QAction* separator = a != nullptr && a->isSeparator() ? a : nullptr;
+      if (separator != nullptr && separator != last_) told_(separator);
+      last_ = separator;
+    } else if (event->type() == QEvent::Hide) {
+      last_ = nullptr;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QAction*)> told_;
+  QAction* last_ = nullptr;
+};
 
 }  // namespace
 
@@ -547,6 +611,8 @@ struct Renderer::Impl : QObject {
   // key is not one of those.
   bool OpenMenuByKey(const QKeyEvent& k, Form* form);
   void ListWindows(QMenu& menu, MenuItem& item, Form& frame);
+  // A separator of `menu` under the pointer raises its item's Select.
+  void WatchSeparators(QMenu& menu);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
   void SecondClick(Control& c, const QPoint& global);
@@ -1164,6 +1230,23 @@ bool Renderer::Impl::OpenMenuByKey(const QKeyEvent& k, Form* form) {
   return false;
 }
 
+void Renderer::Impl::WatchSeparators(QMenu& menu) {
+  if (menu.property("separators_watched").toBool()) return;
+  menu.setProperty("separators_watched", true);
+  new SeparatorWatch(&menu, [this](QAction* a) {
+    auto* m = static_cast<MenuItem*>(a->property("separator_item").value<void*>());
+    if (m == nullptr || syncing) return;
+    self->Act([this, m] {
+      // The item may have gone with its window since.
+      for (auto& [form, view] : windows)
+        if (view->menus.count(m) != 0) {
+          if (m->Visible() && m->form().Loaded()) m->Raise(m->Select, "Select");
+          return;
+        }
+    });
+  });
+}
+
 void Renderer::Impl::ListWindows(QMenu& menu, MenuItem& item, Form& frame) {
   for (QAction* a : menu.actions())
     if (a->property("window_list").toBool()) {
@@ -1234,6 +1317,8 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         });
       } else if (m->Caption == "-") {
         mv.action = into->addSeparator();
+        mv.action->setProperty("separator_item", QVariant::fromValue(static_cast<void*>(m)));
+        WatchSeparators(*into);
       } else {
         mv.action = into->addAction(Q(m->Caption));
         QObject::connect(mv.action, &QAction::triggered, this, [this, m] { ChooseMenu(m); });
@@ -1942,6 +2027,12 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         }
       }
     }
+    // Where the items' pictures and texts stand from their indents.
+    if (l->property("picture_left").toInt() != x->PictureLeft || l->property("text_left").toInt() != x->TextLeft) {
+      l->setProperty("picture_left", x->PictureLeft);
+      l->setProperty("text_left", std::max(x->TextLeft, 0));
+      l->viewport()->update();
+    }
     // Each item's indent, its picture and text moved in by it.
     for (int i = 0; i < l->count() && i < x->ListCount(); ++i)
       if (QListWidgetItem* item = l->item(i); item->data(kItemIndentRole).toInt() != x->ItemIndent(i))
@@ -1952,7 +2043,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     std::optional<QRect> at;
     if (edited >= 0 && edited < l->count()) {
       at = l->visualItemRect(l->item(edited));
-      at->setLeft(ItemLeft(l, l->item(edited)) + (x->SmallIcons ? x->PictureColumn() : 0));
+      at->setLeft(ItemLeft(l, l->item(edited)) + (x->TextLeft > 0 ? x->TextLeft : x->SmallIcons ? x->PictureColumn() : 0));
     }
     ShowLabelEditor(l->viewport(), at, x->EditText(), x->EditTextSelected());
   } else if (auto* x = dynamic_cast<Grid*>(&c)) {
@@ -2727,13 +2818,26 @@ void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_
         // Left of the item's text, where its picture stands: a press on the
         // picture.
         const int x = l->viewport()->mapFrom(l, at).x(), left = ItemLeft(l, item);
-        const bool picture = list->PictureClicks && !item->icon().isNull() && x >= left &&
-                             x < left + l->iconSize().width() + 4;
-        if (picture) self->Act([list, i] {
+        const int text_left = TextLeftOf(l);
+        const int picture_from = text_left > 0 ? left + PictureLeftOf(l) : left;
+        const bool picture = list->PictureClicks && !item->icon().isNull() && x >= picture_from &&
+                             x < picture_from + l->iconSize().width() + (text_left > 0 ? 0 : 4);
+        // The press where it was, for the list's MouseDown and MouseUp.
+        const std::pair<Twips, Twips> point = ModelPoint(c, global);
+        if (picture) self->Act([list, i, point] {
             if (i < list->ListCount() && list->PictureClicks && list->SmallIcons && list->ItemImage(i) >= 0)
-              list->UserClickItemPicture(i);
+              list->UserClickItemPicture(i, point.first, point.second);
           });
-        else self->Act([list, i] { list->UserClickItem(i); });
+        else if (text_left > 0 && x < left + text_left)
+          // Before the item's text and off its picture: a press on neither.
+          self->Act([list, button, shift, point] {
+            if (!list->Reachable()) return;
+            list->UserPress(button, shift, point.first, point.second);
+            list->UserRelease(button, shift, point.first, point.second);
+          });
+        else self->Act([list, i, point] {
+            if (i < list->ListCount()) list->UserClickItem(i, point.first, point.second);
+          });
         return;
       }
     } else if (auto* grid = dynamic_cast<Grid*>(p)) {

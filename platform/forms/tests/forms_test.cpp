@@ -301,19 +301,24 @@ TEST_F(FormsTest, AListsPointLiesOnAnItemsPictureInTheRowsFirstTwentyPixels) {
 // An item that stands in from the list's edge has its picture where it
 // stands: the picture column starts at the item's indent and is as wide as
 // the list's pictures and a 4-pixel gap. The indents go with their items.
-TEST_F(FormsTest, AnIndentedItemsPictureStandsAtItsIndent) {
-  FieldsForm f;
-  ListBox list{&f, "list"};
-  ImageList pictures{&f, "pictures"};
+// `count` items with 10-pixel marks that take presses, in rows of 210 twips.
+void MarkItems(ListBox& list, ImageList& pictures, int count) {
   pictures.Add("mark", LoadPicture("LINE_EXPANDED"));
   list.SmallIcons = &pictures;
   list.PictureClicks = true;
   list.PictureSize = 10;
   list.ItemHeight = 210;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     list.AddItem("item " + std::to_string(i));
     list.SetItemImage(i, 0);
   }
+}
+
+TEST_F(FormsTest, AnIndentedItemsPictureStandsAtItsIndent) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  ImageList pictures{&f, "pictures"};
+  MarkItems(list, pictures, 3);
   EXPECT_EQ(list.ItemIndent(1), 0);
   list.SetItemIndent(1, 24);
   EXPECT_EQ(list.PictureColumn(), 14);
@@ -332,6 +337,34 @@ TEST_F(FormsTest, AnIndentedItemsPictureStandsAtItsIndent) {
   EXPECT_EQ(list.ItemIndent(1), 24);
   list.SetItemIndent(0, -5);
   EXPECT_EQ(list.ItemIndent(0), 0);
+}
+
+// A list that places its items' pictures and texts: the picture's square
+// from PictureLeft on, the text from TextLeft on, both from the item's
+// indent; between and before them neither.
+TEST_F(FormsTest, AnItemsPictureAndTextStandWhereTheListPutsThem) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  ImageList pictures{&f, "pictures"};
+  MarkItems(list, pictures, 2);
+  list.PictureLeft = 5;
+  list.TextLeft = 24;
+  list.SetItemIndent(1, 24);
+  struct Case {
+    Twips x, y;
+    int picture, text;
+  } cases[] = {{0, 100, -1, -1},    {74, 100, -1, -1},  {75, 100, 0, -1},   {224, 100, 0, -1},
+               {225, 100, -1, -1},  {359, 100, -1, -1}, {360, 100, -1, 0},  {9000, 100, -1, 0},
+               {434, 310, -1, -1},  {435, 310, 1, -1},  {584, 310, 1, -1},  {585, 310, -1, -1},
+               {719, 310, -1, -1},  {720, 310, -1, 1},  {720, 500, -1, -1}, {-15, 100, -1, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(list.ItemPictureAt(c.x, c.y), c.picture) << c.x << "," << c.y;
+    EXPECT_EQ(list.ItemTextAt(c.x, c.y), c.text) << c.x << "," << c.y;
+  }
+  // Laid out by the screen: the text is wherever the picture is not.
+  list.TextLeft = 0;
+  EXPECT_EQ(list.ItemTextAt(100, 100), -1);
+  EXPECT_EQ(list.ItemTextAt(210, 100), 0);
 }
 
 // A list view's items keep their pictures through inserts and removals;

@@ -875,14 +875,17 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     builder_app::testing::DragAndDrop(list, LinePoint(list, 0, false), area->viewport(),
                                       QPoint(area->viewport()->width() - 10, area->viewport()->height() - 10));
   });
-  QColor selected_colour;
+  QColor selected_colour, before_text_colour;
   person.When("the drag over", [] { return platform::forms::DragSource() == nullptr; }, [&] {
     QListWidget* list = ViewList();
     selected_after_drag = list->currentRow();
-    // The selected line as drawn: dark blue to the row's end.
+    // The selected line as drawn: dark blue from its text (three character
+    // widths in) to the row's end; its mark stands on the window's colour.
     if (selected_after_drag >= 0) {
       const QRect r = list->visualItemRect(list->item(selected_after_drag));
-      selected_colour = list->viewport()->grab().toImage().pixelColor(r.right() - 2, r.center().y());
+      const QImage shown = list->viewport()->grab().toImage();
+      selected_colour = shown.pixelColor(r.right() - 2, r.center().y());
+      before_text_colour = shown.pixelColor(r.left() + 1, r.center().y());
     }
   }, std::chrono::seconds(20));
   // The second line's mark pressed and moved on with the button held.
@@ -959,6 +962,21 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     // The screen as a person sees it: the open menu and the status bar.
     if (QScreen* screen = QGuiApplication::primaryScreen())
       screen->grabWindow(0).save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/dresko-window-list-entry.png"));
+    for (QAction* a : window_menu->actions())
+      if (a->text() == "&Refresh") window_menu->setActiveAction(a);
+  }, std::chrono::seconds(20));
+  // Then the pointer onto the separator below BVT Client: the pane is
+  // cleared.
+  person.When("Refresh's prompt again", prompt_is("Refresh the data in view windows"), [&] {
+    record("over Refresh")();
+    for (QAction* a : window_menu->actions())
+      if (a->isSeparator() && !a->property("window_list").toBool()) {
+        builder_app::testing::MoveTo(window_menu, window_menu->actionGeometry(a).center());
+        break;
+      }
+  }, std::chrono::seconds(20));
+  person.When("the separator's prompt", prompt_is(""), [&] {
+    record("over the separator")();
     window_menu->hide();
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
@@ -971,9 +989,12 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready", "over Refresh: Refresh the data in view windows",
-                                               "over the view's entry: "}));
+                                               "over the view's entry: ",
+                                               "over Refresh: Refresh the data in view windows",
+                                               "over the separator: "}));
   EXPECT_EQ(selected_after_drag, 0);
   EXPECT_EQ(selected_colour, QColor(0, 0, 100));
+  EXPECT_NE(before_text_colour, QColor(0, 0, 100)) << "the highlight starts at the line's text";
   EXPECT_FALSE(dragged_from_mark);
   EXPECT_EQ(selected_after_mark, 1);
   EXPECT_EQ(mark_size, kMarkSize);

@@ -451,6 +451,28 @@ TEST_F(DreskoWindows, AnOpenWindowsEntryInTheWindowMenuShowsItsEmptyPrompt) {
   u.Run();
 }
 
+// A separator highlighted in an open menu ends the prompt of the item
+// highlighted before it: the pane is cleared, as when the menus close.
+TEST_F(DreskoWindows, AHighlightedSeparatorClearsThePrompt) {
+  forms::MenuItem& window = *frame->PopupAt(4);
+  forms::MenuItem* separator = nullptr;
+  for (forms::MenuItem* m : window.Items())
+    if (m->Caption == "-") separator = m;
+  ASSERT_NE(separator, nullptr);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("window", [&] { window.UserChoose(); })
+      .Do("highlight refresh", [&] { frame->MenuFor(ID_REFRESH)->UserHighlight(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Refresh the data in view windows"); })
+      .Do("over the separator", [&] { separator->UserHighlight(); })
+      .Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "");
+        EXPECT_TRUE(frame->m_bMenuClosing);
+      })
+      .Do("window again", [&] { window.UserHighlight(); })
+      .Check([&] { EXPECT_FALSE(frame->m_bMenuClosing); });
+  u.Run();
+}
+
 // A child line's mark and text stand in by three character widths of the
 // view font a level, the marks 10 x 10; a press on the child's mark is a
 // press where it stands, not at the list's edge.
@@ -488,9 +510,43 @@ TEST_F(DreskoWindows, AChildLinesMarkStandsInByThreeCharacterWidthsALevel) {
   // The marks as a press finds them: C.C's at its indent, not at the edge.
   list.ItemHeight = 240;
   const forms::Twips px = forms::Screen().TwipsPerPixelX;
-  EXPECT_EQ(list.ItemPictureAt((6 * width + 2) * px, 2 * 240 + 100), 2);
-  EXPECT_EQ(list.ItemPictureAt(2 * px, 2 * 240 + 100), -1);
-  EXPECT_EQ(list.ItemPictureAt(2 * px, 100), 0);
+  EXPECT_EQ(list.ItemPictureAt((6 * width + 5 + 2) * px, 2 * 240 + 100), 2);
+  EXPECT_EQ(list.ItemPictureAt((5 + 2) * px, 2 * 240 + 100), -1);
+  EXPECT_EQ(list.ItemPictureAt((5 + 2) * px, 100), 0);
+}
+
+// A press finds a line on its mark (10 x 10 from iconX) or on its text (from
+// textX on, to the right without end); one left of the mark, or between the
+// mark and the text, is on no line: it selects nothing, clears nothing and
+// drags nothing. The selected line is highlighted from its text on.
+TEST_F(DreskoWindows, APressBesideALinesMarkAndTextIsOnNoLine) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  forms::ListBox& list = v->lines_box;
+  LineNode* line = v->shown()[0];
+  const forms::Twips px = forms::Screen().TwipsPerPixelX;
+  const forms::Twips y = list.ItemHeight / 2;
+  EXPECT_EQ(list.PictureLeft, 5);
+  EXPECT_EQ(list.TextLeft, line->textX);
+  EXPECT_EQ(list.ItemPictureAt(line->iconX * px, y), 0);
+  EXPECT_EQ(list.ItemPictureAt((line->iconX + 10) * px, y), -1);
+  EXPECT_EQ(list.ItemTextAt(line->textX * px, y), 0);
+  EXPECT_EQ(list.ItemTextAt((line->textX - 1) * px, y), -1);
+  forms::ScriptedUser u{forms::kManualClock};
+  u.ChooseItem(list, 0).Check([&] { ASSERT_EQ(frame->m_pSelLine, line); });
+  for (const int x : {line->iconX - 2, line->iconX + 10 + 2, line->textX - 1}) {
+    u.Do("press at " + std::to_string(x), [&, x] {
+       list.UserPress(forms::vbLeftButton, 0, x * px, y);
+       list.RaiseWith(list.MouseMove, "MouseMove", "1", forms::vbLeftButton, 0, x * px + 200, y + 200);
+       list.UserRelease(forms::vbLeftButton, 0, x * px + 200, y + 200);
+     }).Check([&] {
+      EXPECT_EQ(frame->m_pSelLine, line) << "the selection stays";
+      EXPECT_EQ(frame->m_pSelView, v);
+      EXPECT_EQ(app->m_pDragLine, nullptr);
+      EXPECT_EQ(forms::DragSource(), nullptr);
+      EXPECT_EQ(app->m_bDragging, 0);
+    });
+  }
+  u.Run();
 }
 
 // A highlighted item, a highlighted submenu and the pointer over a toolbar
@@ -596,8 +652,8 @@ TEST_F(DreskoWindows, APressThatBecomesADragSelectsOrExpandsItsLineFirst) {
     forms::Twips x;
     bool drags, expands;
   } cases[] = {{"the text of an element", kViewElement, 600, true, false},
-               {"the mark of a group", kViewGroup, 60, false, true},
-               {"the mark of a generation", kViewGeneration, 60, false, false},
+               {"the mark of a group", kViewGroup, 120, false, true},
+               {"the mark of a generation", kViewGeneration, 120, false, false},
                {"the text of a history line", kViewHistory, 600, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1200,6 +1200,28 @@ TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
   });
 }
 
+// An outline of two items with 10-pixel marks, the second standing in by
+// 24 pixels; what the list tells of presses on them goes to `told`.
+struct OutlineForm : Form {
+  ImageList images{this, "images"};
+  ListBox list{this, "list"};
+  std::vector<std::string> told;
+  OutlineForm() : Form("OUTLINE") {
+    images.Add("collapsed", LoadPicture("LINE_COLLAPSED"));
+    list.SmallIcons = &images;
+    list.PictureClicks = true;
+    list.PictureSize = 10;
+    list.Move(120, 120, 4000, 2000);
+    for (const char* s : {"GRP", "A.C"}) list.AddItem(s);
+    list.SetItemImage(0, 0);
+    list.SetItemImage(1, 0);
+    list.SetItemIndent(1, 24);
+    list.ItemPictureClick += [this](int i) { told.push_back("picture " + std::to_string(i)); };
+    list.Click += [this] { told.push_back("click " + std::to_string(list.ListIndex())); };
+    SetClientSize(4300, 2300);
+  }
+};
+
 // An item that stands in from the list's edge is drawn there, its picture
 // in the list's picture size and its text after it; a press on the picture
 // where it stands is the picture's, one at the edge of its row is not. An
@@ -1207,22 +1229,9 @@ TEST_F(RendererTest, APressOnAnItemsPictureIsToldApartFromAPressOnItsText) {
 TEST_F(RendererTest, AnIndentedItemIsDrawnAndPressedWhereItStands) {
   ScriptedUser user;
   Renderer renderer;
-  Form f("OUTLINE");
-  ImageList images{&f, "images"};
-  images.Add("collapsed", LoadPicture("LINE_COLLAPSED"));
-  ListBox list{&f, "list"};
-  list.SmallIcons = &images;
-  list.PictureClicks = true;
-  list.PictureSize = 10;
-  list.Move(120, 120, 4000, 2000);
-  for (const char* s : {"GRP", "A.C"}) list.AddItem(s);
-  list.SetItemImage(0, 0);
-  list.SetItemImage(1, 0);
-  list.SetItemIndent(1, 24);
-  std::vector<std::string> told;
-  list.ItemPictureClick += [&](int i) { told.push_back("picture " + std::to_string(i)); };
-  list.Click += [&] { told.push_back("click " + std::to_string(list.ListIndex())); };
-  f.SetClientSize(4300, 2300);
+  OutlineForm f;
+  ListBox& list = f.list;
+  std::vector<std::string>& told = f.told;
   QListWidget* l = nullptr;
   // The first thing drawn in a row, from its left edge.
   auto first_dark = [&l](int row) { return FirstDrawnColumn(l->viewport(), l->visualItemRect(l->item(row)), 80); };
@@ -1250,6 +1259,86 @@ TEST_F(RendererTest, AnIndentedItemIsDrawnAndPressedWhereItStands) {
       .Do("the row's edge pressed", [&] {
         renderer.Sync();
         EXPECT_EQ(told, (std::vector<std::string>{"picture 1", "click 1"}));
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
+// A list whose items place their pictures and texts themselves: the
+// picture 5 pixels into the item's indent, drawn as it is; the text, and the
+// selected item's highlight, 24 pixels in, to the row's end. A press on the
+// picture's square is the picture's, one from the text on is the item's,
+// and one before the picture or between it and the text is on neither:
+// MouseDown and MouseUp, no click, the selection as it was.
+TEST_F(RendererTest, AnItemsPictureAndTextStandWhereTheListPutsThemAndSoDoesItsHighlight) {
+  ScriptedUser user;
+  Renderer renderer;
+  OutlineForm f;
+  ListBox& list = f.list;
+  list.PictureLeft = 5;
+  list.TextLeft = 24;
+  list.SelBackColor = RGB(0, 0, 100);
+  list.SelForeColor = RGB(250, 250, 250);
+  list.SetListIndex(1);
+  f.told.clear();
+  list.MouseDown += [&](int, int, Twips, Twips) { f.told.push_back("down"); };
+  QListWidget* l = nullptr;
+  auto press = [&l](int row, int x) {
+    const QRect r = l->visualItemRect(l->item(row));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + x, r.center().y()));
+  };
+  user.Do("drawn", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        QApplication::processEvents();
+        // The mark's first stroke: as far into the row as into the mark's
+        // own square, and 5 pixels more.
+        const QImage symbol = DrawSymbol("LINE_COLLAPSED", QSize(10, 10)).toImage();
+        int stroke = -1;
+        for (int x = 0; x < symbol.width() && stroke < 0; ++x)
+          for (int y = 0; y < symbol.height() && stroke < 0; ++y)
+            if (symbol.pixelColor(x, y).alpha() > 0 && symbol.pixelColor(x, y).lightness() < 200) stroke = x;
+        EXPECT_EQ(FirstDrawnColumn(l->viewport(), l->visualItemRect(l->item(0)), 80), 5 + stroke);
+        const QRect r = l->visualItemRect(l->item(1));
+        const QImage shown = l->viewport()->grab().toImage();
+        const int y = r.center().y();
+        // Selected: dark blue from the text's place on, not before it.
+        EXPECT_EQ(shown.pixelColor(r.left() + 24 + 24 + 1, y), QColor(0, 0, 100));
+        EXPECT_EQ(shown.pixelColor(r.right() - 2, y), QColor(0, 0, 100));
+        for (const int x : {2, 24 + 2, 24 + 5 + 11, 24 + 24 - 2})
+          EXPECT_NE(shown.pixelColor(r.left() + x, y), QColor(0, 0, 100)) << x;
+        // The selected item's mark as it is: its black strokes.
+        bool mark = false;
+        for (int x = 24 + 5; x < 24 + 15 && !mark; ++x)
+          for (int yy = r.top(); yy <= r.bottom() && !mark; ++yy)
+            mark = shown.pixelColor(r.left() + x, yy) == QColor(Qt::black);
+        EXPECT_TRUE(mark);
+        press(1, 24 + 2);  // before the mark
+      })
+      .Do("before the picture", [&] {
+        renderer.Sync();
+        EXPECT_EQ(f.told, std::vector<std::string>{"down"});
+        EXPECT_EQ(list.ListIndex(), 1);
+        press(0, 24 - 3);  // between the mark and the text
+      })
+      .Do("between the picture and the text", [&] {
+        renderer.Sync();
+        EXPECT_EQ(f.told, (std::vector<std::string>{"down", "down"}));
+        EXPECT_EQ(list.ListIndex(), 1);
+        press(0, 5 + 9);  // the mark's last column
+      })
+      .Do("the picture", [&] {
+        renderer.Sync();
+        EXPECT_EQ(f.told, (std::vector<std::string>{"down", "down", "down", "picture 0"}));
+        press(0, 24 + 1);  // the text's first column
+      })
+      .Do("the text", [&] {
+        renderer.Sync();
+        EXPECT_EQ(f.told, (std::vector<std::string>{"down", "down", "down", "picture 0", "down", "click 0"}));
+        EXPECT_EQ(list.ListIndex(), 0);
       });
   user.Run([&] {
     f.Show();
@@ -1974,6 +2063,65 @@ TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
     renderer.Sync();
   });
   EXPECT_EQ(seen, std::vector<std::string>{"window child1"});
+}
+
+// The pointer moving onto a separator of an open menu raises the
+// separator's Select, once as it comes onto it; the window list's own
+// separator, which is no item of the menu, raises nothing.
+TEST_F(RendererTest, ThePointerOnAMenusSeparatorIsTheSeparatorsSelect) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  MenuItem tile(&frame, "tile_item", &frame.window_menu, "&Tile");
+  MenuItem line(&frame, "line_item", &frame.window_menu, "-");
+  MenuItem cascade(&frame, "cascade_item", &frame.window_menu, "&Cascade");
+  frame.window_menu.WindowList = true;
+  Child1 child(&frame);
+  std::vector<std::string> seen;
+  line.Select += [&seen] { seen.push_back("select line"); };
+  tile.Select += [&seen] { seen.push_back("select tile"); };
+  cascade.Select += [&seen] { seen.push_back("select cascade"); };
+  QMenu* menu = nullptr;
+  auto move_onto = [&menu](QAction* a) {
+    const QPoint at = menu->actionGeometry(a).center();
+    QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
+  };
+  user.Do("over the separators", [&] {
+        auto* window = qobject_cast<QMainWindow*>(renderer.Window(frame));
+        ASSERT_NE(window, nullptr);
+        menu = window->menuBar()->actions().at(0)->menu();
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        std::vector<QAction*> separators;
+        for (QAction* a : menu->actions())
+          if (a->isSeparator()) separators.push_back(a);
+        ASSERT_EQ(separators.size(), 2u) << "the menu's and the window list's";
+        move_onto(separators[0]);
+        move_onto(separators[0]);
+        move_onto(separators[1]);
+      })
+      .Do("and off them", [&] {
+        renderer.Sync();
+        EXPECT_EQ(seen, std::vector<std::string>{"select line"});
+        for (QAction* a : menu->actions())
+          if (a->isSeparator()) {
+            move_onto(menu->actions().at(0));
+            move_onto(a);
+            break;
+          }
+      })
+      .Do("closed", [&] {
+        renderer.Sync();
+        EXPECT_EQ(seen.back(), "select line") << "again, as it came back onto it";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("select line")), 2);
+        menu->hide();
+      });
+  user.Run([&] {
+    frame.Show();
+    child.Show();
+    renderer.Sync();
+  });
 }
 
 // A move with the left button held reaches the control as MouseMove once
