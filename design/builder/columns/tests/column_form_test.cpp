@@ -718,6 +718,40 @@ TEST_F(ColumnFormTest, TheLoadFillsTheListsAndSetsTheButtonsAndThePage) {
   Start(user);
 }
 
+// The caller's name decides where the first activation leaves the window:
+// a preset column that is stored is shown for change, one that is not is
+// a new record with that name, no preset leaves it in the key area with
+// the new record's defaults.
+TEST_F(ColumnFormTest, ThePresetColumnDecidesTheFirstArea) {
+  struct Case {
+    const char* caller;
+    const char* key;
+    const char* mode;
+    const char* area;
+  };
+  const Case cases[] = {{"NAVIGATOR/cu_note/", "CU_NOTE", "UPDATE", "FLD"},
+                        {"NAVIGATOR/no_such_col/", "NO_SUCH_COL", "INSERT", "FLD"},
+                        {"NAVIGATOR_NEW", "", "SHOW", "KEY"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  for (const Case& c : cases) {
+    user.Do(std::string("open ") + c.caller, [c] { colma_ms_OpenForm(c.caller, 0, "WOLK_TOP_MENU", &Dict()); })
+        .Check([c] {
+          SCOPED_TRACE(c.caller);
+          EXPECT_EQ(appservices::gVsFirstActivate, "N");
+          EXPECT_EQ(Form().bas__column_name.Text(), c.key);
+          EXPECT_EQ(State().FormMode, c.mode);
+          EXPECT_EQ(State().FocusArea, c.area);
+          if (std::string(c.mode) == "SHOW") {
+            EXPECT_EQ(colma_ms_GetBufferValue("DATA", "qvd_libdef_fields", "start_pos", 0), "999");
+          }
+        })
+        .Do("close", [] { Form().Unload(); });
+  }
+  Start(user);
+}
+
 // No window stays maximised; a window opened from the explorer may be
 // minimised and is marked so until it is restored, one opened from another
 // window may not.
