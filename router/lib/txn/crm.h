@@ -1072,6 +1072,10 @@ class crm_backend {
   // left, what never voted is replayed by the router (aborted for a
   // backend call-out).
   void recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead);
+  std::vector<crm_server_block*> remove_dead_srbs(crm_kr_block* k, uint32_t ipchdl, uint32_t channel);
+  bool find_dead_voted_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead, uint32_t* high_csn);
+  crm_tx_kr_block* find_first_sr_tx(crm_kr_block* k, const std::vector<crm_server_block*>& dead, bool dead_voted,
+                                    uint32_t high_csn);
   void delete_krb_if_unused(crm_kr_block* k);
   void queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
                            std::list<crm_tx_kr_block*>* retry_q);

@@ -43,6 +43,12 @@ void SetSrState(crm_tx_kr_block* t, uint32_t state) {
   t->sr_state = state;
 }
 
+// Whether a server block is one of a dead process's, taken from its key
+// range while the process's end is handled.
+bool OnDeadSrbQ(const std::vector<crm_server_block*>& dead_srb_q, const crm_server_block* s) {
+  return std::find(dead_srb_q.begin(), dead_srb_q.end(), s) != dead_srb_q.end();
+}
+
 // Whether a server works for the key-range transaction now.
 bool HoldsServer(const crm_tx_kr_block* t) { return t->srb_ptr && t->srb_ptr->tkb_ptr == t; }
 
@@ -207,19 +213,12 @@ void crm_backend::server_opened(uint32_t ipchdl, uint32_t channel) {
 void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
   for (auto kp = krbs_.begin(); kp != krbs_.end();) {
     crm_kr_block* k = (kp++)->get();
-    std::vector<crm_server_block*> dead;
-    for (auto& s : k->servers)
-      if (s->mh_q_id == ipchdl && (channel == 0 || s->ch_id == channel)) dead.push_back(s.get());
-    if (dead.empty()) continue;
-    for (crm_server_block* s : dead) {
-      k->srb_free_q.remove(s);
-      k->srb_active_q.remove(s);
-      shd_sec_q_.remove(s);
-    }
+    const std::vector<crm_server_block*> dead_srb_q = remove_dead_srbs(k, ipchdl, channel);
+    if (dead_srb_q.empty()) continue;
     std::vector<crm_qbx_tid_t> touched;
     for (crm_tx_kr_block* t : tkbs_of(k)) touched.push_back(t->betb_ptr->tb_txdx.tx_id);
-    recover_krb_txs(k, dead);
-    for (crm_server_block* s : dead) {
+    recover_krb_txs(k, dead_srb_q);
+    for (crm_server_block* s : dead_srb_q) {
       // A commit it held back goes with it.
       if (!s->deferred_cmt_msg.empty() && k->cur_deferred_commits) --k->cur_deferred_commits;
       k->servers.remove_if([s](const std::unique_ptr<crm_server_block>& p) { return p.get() == s; });
@@ -227,6 +226,21 @@ void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
     for (const crm_qbx_tid_t& tid : touched) tidy(tid);
     delete_krb_if_unused(k);
   }
+}
+
+// The key range's server blocks of the dead process (of its one channel,
+// when one is given) leave its free and active queues; they are the dead
+// servers while their work is recovered.
+std::vector<crm_server_block*> crm_backend::remove_dead_srbs(crm_kr_block* k, uint32_t ipchdl, uint32_t channel) {
+  std::vector<crm_server_block*> dead_srb_q;
+  for (auto& s : k->servers)
+    if (s->mh_q_id == ipchdl && (channel == 0 || s->ch_id == channel)) dead_srb_q.push_back(s.get());
+  for (crm_server_block* s : dead_srb_q) {
+    k->srb_free_q.remove(s);
+    k->srb_active_q.remove(s);
+    shd_sec_q_.remove(s);
+  }
+  return dead_srb_q;
 }
 
 // A key range left without servers goes, unless it still holds work (a
@@ -244,57 +258,66 @@ void crm_backend::delete_krb_if_unused(crm_kr_block* k) {
   krbs_.remove_if([k](const std::unique_ptr<crm_kr_block>& p) { return p.get() == k; });
 }
 
+// Whether a dead server held a voted transaction of the key range, with
+// the highest number among them: work numbered at or above it must run
+// again after them.
+bool crm_backend::find_dead_voted_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead,
+                                      uint32_t* high_csn) {
+  bool dead_voted = false;
+  for (crm_tx_kr_block* t : tkbs_of(k)) {
+    if (!t->srb_ptr || !OnDeadSrbQ(dead, t->srb_ptr) || crm_tkb_jnl_state(t) == crm_tkj_enq) continue;
+    ERR_TRACE(kSbs, "find_dead_voted_txs?voted TX found on dead server");
+    if (!dead_voted || crm_csn_below(*high_csn, t->commit_seq_nr)) *high_csn = t->commit_seq_nr;
+    dead_voted = true;
+  }
+  return dead_voted;
+}
+
+// The next transaction to run again: one of the dead servers', or, when a
+// dead server held a voted one, one that another server holds unvoted or
+// VOTED at or above the highest dead number. An unvoted one is taken at
+// once unless a voted one came before it; else the voted one with the
+// lowest number.
+crm_tx_kr_block* crm_backend::find_first_sr_tx(crm_kr_block* k, const std::vector<crm_server_block*>& dead,
+                                               bool dead_voted, uint32_t high_csn) {
+  crm_tx_kr_block* voted = nullptr;
+  for (crm_tx_kr_block* t : tkbs_of(k)) {
+    crm_server_block* s = t->srb_ptr;
+    if (!s) continue;
+    // (A vote whose record is on its way to disk is a vote.)
+    const int32_t jnl_state = crm_tkb_jnl_state(t);
+    const bool unvoted = jnl_state == crm_tkj_enq;
+    const bool candidate =
+        OnDeadSrbQ(dead, s) ||
+        (s->tkb_ptr == t && dead_voted &&
+         (unvoted || (jnl_state == crm_tkj_voted && !crm_csn_below(t->commit_seq_nr, high_csn))));
+    if (!candidate) continue;
+    if (unvoted) {
+      if (!voted) return t;
+    } else if (!voted || crm_csn_below(t->commit_seq_nr, voted->commit_seq_nr)) {
+      voted = t;
+    }
+  }
+  return voted;
+}
+
 void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead) {
-  auto is_dead = [&dead](const crm_server_block* s) { return std::find(dead.begin(), dead.end(), s) != dead.end(); };
   if (k->srb_free_q.empty() && k->srb_active_q.empty()) {
     for (crm_tx_kr_block* t : tkbs_of(k)) req_replay_or_recovery(t);
     return;
   }
-  // The highest number among the voted ones of the dead servers: work
-  // numbered at or above it must run again after them.
-  bool dead_voted = false;
   uint32_t high_csn = 0;
-  for (crm_tx_kr_block* t : tkbs_of(k)) {
-    if (!t->srb_ptr || !is_dead(t->srb_ptr) || crm_tkb_jnl_state(t) == crm_tkj_enq) continue;
-    ERR_TRACE(kSbs, "recover_krb_txs?voted TX found on dead server");
-    if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
-    dead_voted = true;
-  }
+  const bool dead_voted = find_dead_voted_txs(k, dead, &high_csn);
   std::list<crm_tx_kr_block*> retry_q;
   bool retried = false, freed = false;
-  for (;;) {
-    // The next one: an unvoted one at once unless a voted one came before
-    // it; else the voted one with the lowest number.
-    crm_tx_kr_block* pick = nullptr;
-    crm_tx_kr_block* voted = nullptr;
-    for (crm_tx_kr_block* t : tkbs_of(k)) {
-      crm_server_block* s = t->srb_ptr;
-      if (!s) continue;
-      // (A vote whose record is on its way to disk is a vote.)
-      const int32_t jnl_state = crm_tkb_jnl_state(t);
-      const bool unvoted = jnl_state == crm_tkj_enq;
-      const bool candidate =
-          is_dead(s) || (s->tkb_ptr == t && dead_voted &&
-                         (unvoted || (jnl_state == crm_tkj_voted && !crm_csn_below(t->commit_seq_nr, high_csn))));
-      if (!candidate) continue;
-      if (unvoted) {
-        if (!voted) {
-          pick = t;
-          break;
-        }
-      } else if (!voted || crm_csn_below(t->commit_seq_nr, voted->commit_seq_nr)) {
-        voted = t;
-      }
-    }
-    if (!pick) pick = voted;
-    if (!pick) break;
+  while (crm_tx_kr_block* pick = find_first_sr_tx(k, dead, dead_voted, high_csn)) {
     if (crm_tkb_jnl_state(pick) == crm_tkj_enq && ++pick->nr_servers_killed > 2) {
       crm_be_tx_block* b = pick->betb_ptr;
       ERR_TRACE(kSbs, "recover_krb_txs?TX %s lost its third server, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
       port_->report_tx_error(QBX_STS_SRVDIED, b->tb_txdx);
       // One taken from a server that lives on leaves that server free for
       // the others (the server told its work is gone), as a retried one.
-      if (!is_dead(pick->srb_ptr)) {
+      if (!OnDeadSrbQ(dead, pick->srb_ptr)) {
         leave_concurrent_server(pick);
         freed = true;
       }
@@ -320,7 +343,7 @@ void crm_backend::queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_
   ++crm_prt(k->kr_id).crm_prt_txns_requeued;
   crm_prt_move(k->kr_id, t->sr_state, crm_srs_wait);
   crm_server_block* s = t->srb_ptr;
-  if (std::find(dead.begin(), dead.end(), s) == dead.end()) {
+  if (!OnDeadSrbQ(dead, s)) {
     leave_concurrent_server(t);
   } else {
     ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s retried after its server died", tid.c_str());

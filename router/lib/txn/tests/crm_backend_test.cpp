@@ -3205,14 +3205,15 @@ TEST_F(CrmBackendTrace, WhatIsLeftOutOrIgnoredIsTraced) {
 
 // A transaction that goes with its facility is traced with its state's name.
 // What the backend does with the work of a dead server it traces in the
-// operator's words, each text the end of its line.
+// operator's words, each text the end of its line, named by the routine
+// that found it.
 TEST_F(CrmBackendTrace, TheWorkOfADeadServerIsTracedInItsOwnWords) {
   constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009, kSrvBCh = 0x00010007;
   const struct {
     const char* text;
     std::function<void()> act;
   } cases[] = {
-      {"recover_krb_txs?voted TX found on dead server",
+      {"find_dead_voted_txs?voted TX found on dead server",
        [&] {
          be_.add_server(kFac, kKr, kSrvIpc, kSrvBCh, 79, 0);
          Enq(1, 1, "a", 1);
