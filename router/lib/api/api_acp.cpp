@@ -18,7 +18,6 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
-#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_user.h"
 
@@ -133,19 +132,17 @@ void AnswerClosed(const ApiRequest& req, qbx_status_t status) {
 }
 
 qbx_status_t SendInfo(const ApiRequest& req, const std::string& data) {
-  // The answer is the header and the whole data area, of which the header's
-  // length tells the bytes used; the rest of the area is zeros.
-  std::vector<uint8_t> m(API_ACP2APP_HDR_LEN + API_INFO_DATA_LEN, 0);
-  const size_t used = std::min<size_t>(data.size(), API_INFO_DATA_LEN);
+  // The answer travels with the bytes its data area uses.
+  std::vector<uint8_t> m(API_ACP2APP_HDR_LEN + data.size(), 0);
   const uint32_t words[] = {req.hdr.channel, 0, static_cast<uint32_t>(kMtRequestInfo), 0,
-                            static_cast<uint32_t>(used)};
+                            static_cast<uint32_t>(data.size())};
   memcpy(m.data(), words, sizeof words);
-  memcpy(m.data() + API_ACP2APP_HDR_LEN, data.data(), used);
+  memcpy(m.data() + API_ACP2APP_HDR_LEN, data.data(), data.size());
   Deliver(KindOf(req.hdr.ipchdl, req.hdr.channel), req.hdr.ipchdl, req.hdr.channel, m);
   return QBX_STS_OK;
 }
 
-qbx_status_t OnRequest(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   ApiRequest req;
   if (msglen < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), msgptr, static_cast<size_t>(msglen), &req)) {
     ERR_TRACE(env_sbs_api, "malformed request %d of %d bytes dropped", evtcod, msglen);
@@ -158,8 +155,6 @@ qbx_status_t OnRequest(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen
       ChannelKinds()[{req.hdr.ipchdl, req.hdr.channel}] = evtcod == API_EVT_APP2ACP_OPEN_CLIENT ? 1 : 0;
       break;
     case API_EVT_APP2ACP_GET: {
-      knl_assert(sbs == env_sbs_api && evtcod == API_EVT_APP2ACP_GET,
-                 "(sbs == env_sbs_api) && (evtcod == API_EVT_APP2ACP_GET)", __FILE__, __LINE__);
       // The application checks its own privilege; the engine checks it
       // again for the user the link belongs to.
       uint32_t uid = 0;
@@ -175,8 +170,6 @@ qbx_status_t OnRequest(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen
       break;
     }
     case API_EVT_APP2ACP_SET:
-      knl_assert(sbs == env_sbs_api && evtcod == API_EVT_APP2ACP_SET,
-                 "(sbs == env_sbs_api) && (evtcod == API_EVT_APP2ACP_SET)", __FILE__, __LINE__);
       AnswerClosed(req, QBX_STS_NFW);
       break;
     case API_EVT_APP2ACP_BROADCAST_CLIENT:

@@ -45,21 +45,15 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
   }
   if (q->waitq_length < 0) return;  // overflowed: dropped
   if (fac_id && !q->fac_id) q->fac_id = fac_id;
-  api_waitq_msg_t m;
+  std::vector<uint8_t> m;
   for (const ipc_msg_array_t* a = pieces; a->msgptr_p; ++a) {
     const auto* from = static_cast<const uint8_t*>(a->msgptr_p);
-    m.bytes.insert(m.bytes.end(), from, from + a->msglen);
+    m.insert(m.end(), from, from + a->msglen);
   }
-  size_t used = m.bytes.size();
-  while (used > 1 && m.bytes[used - 1] == 0) --used;
-  m.zeros = static_cast<uint32_t>(m.bytes.size() - used);
-  m.bytes.resize(used);
-  m.bytes.shrink_to_fit();
   q->waitq_length += 1;
-  q->waitq_bytes += m.size();
-  q->held_bytes += static_cast<uint32_t>(m.bytes.size());
+  q->waitq_bytes += static_cast<uint32_t>(m.size());
   q->msgs.push_back(std::move(m));
-  if (q->held_bytes > kHardLimitBytes) overflow(*q);
+  if (q->waitq_bytes > kHardLimitBytes) overflow(*q);
 }
 
 void api_waitq_t::can_send() {
@@ -72,16 +66,12 @@ void api_waitq_t::can_send() {
         q = queues_.erase(q);
         continue;
       }
-      const api_waitq_msg_t& m = q->msgs.front();
-      static const std::vector<uint8_t> kZeros(IPC_MAX_BODY, 0);
-      const ipc_msg_array_t pieces[3] = {{m.bytes.data(), static_cast<uint32_t>(m.bytes.size())},
-                                         {kZeros.data(), std::min<uint32_t>(m.zeros, IPC_MAX_BODY)},
-                                         {nullptr, 0}};
+      const std::vector<uint8_t>& m = q->msgs.front();
+      const ipc_msg_array_t pieces[2] = {{m.data(), static_cast<uint32_t>(m.size())}, {nullptr, 0}};
       if (ports_.write(q->ipchdl, pieces)) {
         q->full_count = 0;
         if (q->waitq_length > 0) q->waitq_length -= 1;
-        q->waitq_bytes -= m.size();
-        q->held_bytes -= static_cast<uint32_t>(m.bytes.size());
+        q->waitq_bytes -= static_cast<uint32_t>(m.size());
         q->msgs.pop_front();
         sent = true;
       }
@@ -144,11 +134,10 @@ void api_waitq_t::overflow(api_waitq_chan_t& q) {
   const api_msg_close_t close{0, q.ipchdl, q.channel, 0, q.fac_id, 0};
   ports_.raise_close(q.kind == 1 ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, close);
   q.msgs.clear();
-  api_waitq_msg_t m;
-  m.bytes.resize(68);
-  api_build_status_data_msg(q.channel, q.fac_id, kWaitqMtClosed, QBX_STS_CACHEXHAU, 0, m.bytes.data());
+  std::vector<uint8_t> m;
+  m.resize(68);
+  api_build_status_data_msg(q.channel, q.fac_id, kWaitqMtClosed, QBX_STS_CACHEXHAU, 0, m.data());
   q.msgs.push_back(std::move(m));
   q.waitq_length = -1;
   q.waitq_bytes = 68;
-  q.held_bytes = 68;
 }

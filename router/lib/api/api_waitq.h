@@ -36,14 +36,6 @@ static_assert(sizeof(api_msg_close_t) == 24, "close request");
 // The wait queue of one channel: the fields of the record api_channelq_t,
 // with the facility by its handle, and the waiting messages, oldest first,
 // each a copy of the whole message, its pieces joined (api_save_msg_t).
-// A message's trailing zero bytes are counted, not held: an answer to an
-// information request is mostly an unused data area.
-struct api_waitq_msg_t {
-  std::vector<uint8_t> bytes;
-  uint32_t zeros = 0;  // zero bytes after `bytes`
-  uint32_t size() const { return static_cast<uint32_t>(bytes.size()) + zeros; }
-};
-
 struct api_waitq_chan_t {
   uint32_t fac_id = 0;
   uint32_t ipchdl = 0;
@@ -55,8 +47,7 @@ struct api_waitq_chan_t {
   uint32_t waitq_bytes = 0;
   uint32_t kind = 0;  // 1 a client channel, 0 any other
   uint32_t full_count = 0;
-  uint32_t held_bytes = 0;  // the bytes the waiting messages hold
-  std::deque<api_waitq_msg_t> msgs;
+  std::deque<std::vector<uint8_t>> msgs;
 };
 
 class api_waitq_t {

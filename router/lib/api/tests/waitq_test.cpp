@@ -104,29 +104,6 @@ TEST(WaitQueues, AFailedWriteLeavesTheMessageWaiting) {
   EXPECT_EQ(f.Texts(), std::vector<std::string>{"one"});
 }
 
-// Answers to an information request are mostly an unused data area of
-// zeros: many of them wait for an application without the queue holding
-// their zeros, and each still goes out whole, zeros and all.
-TEST(WaitQueues, MessagesEndingInZerosWaitWithoutHoldingTheZerosAndGoOutWhole) {
-  Fixture f;
-  f.open = false;
-  std::string answer(64060, '\0');
-  answer.replace(0, 5, "head!");
-  answer[60] = 'd';
-  const uint32_t n = 300;  // far more bytes on the wire than a queue may hold
-  for (uint32_t i = 0; i < n; ++i) f.Send(3, 1, answer);
-  const api_waitq_chan_t* c = f.Queue(3, 1);
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->waitq_length, static_cast<int32_t>(n));
-  EXPECT_EQ(c->waitq_bytes, n * 64060u);
-  EXPECT_TRUE(f.closes.empty());
-  f.open = true;
-  f.q.can_send();
-  ASSERT_EQ(f.written.size(), n);
-  for (const Written& w : f.written) EXPECT_EQ(w.text, answer);
-  EXPECT_TRUE(f.q.queues().empty());
-}
-
 // A queue of `bytes` bytes on channel 1 of application 3.
 void FillTo(Fixture& f, uint32_t bytes, uint32_t kind = 1) {
   f.open = false;

@@ -819,59 +819,6 @@ TEST(Ipc, TheEnginesRequestsNameTheirOwnConnection) {
   EXPECT_EQ(router_test::RunInChild(EngineRequestChecks, nullptr), 0);
 }
 
-// The engine's answer to an information request is the 60-byte header and
-// the whole data area of 64,000 bytes, the header telling the bytes used;
-// the closed message of 68 bytes follows.
-extern "C" void api_info_first_call(void);
-int InformationAnswerChecks(void*) {
-  OwnEndpoint();
-  api_acp_startup();
-  api_info_first_call();
-  int s = RawClient();
-  if (s < 0) return 1;
-  api_app2acp_msg_hdr_t req{static_cast<uint32_t>(getpid()), ipc_get_handle(), 1, 0, 0};
-  std::string body(reinterpret_cast<const char*>(&req), sizeof req);
-  body += std::string(4, '\0');  // flags
-  for (const char* text : {"qbx", "", "", "acp_wakeups"}) body += std::string(text) + '\0';
-  ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), OwnHandle(), 0, env_sbs_api, API_EVT_APP2ACP_GET,
-                    static_cast<uint32_t>(body.size())};
-  send(s, &hdr, sizeof hdr, 0);
-  send(s, body.data(), body.size(), 0);
-  // The messages that come back: their bodies, as the headers size them.
-  std::string in;
-  std::vector<std::string> bodies;
-  auto take = [&] {
-    char buf[65536];
-    for (ssize_t n; (n = recv(s, buf, sizeof buf, MSG_DONTWAIT)) > 0;) in.append(buf, static_cast<size_t>(n));
-    while (in.size() >= sizeof(ipc_msg_hdr_t)) {
-      ipc_msg_hdr_t h;
-      std::memcpy(&h, in.data(), sizeof h);
-      if (in.size() < sizeof h + h.msglen) break;
-      bodies.push_back(in.substr(sizeof h, h.msglen));
-      in.erase(0, sizeof h + h.msglen);
-    }
-    return bodies.size() >= 2;
-  };
-  const bool both = router_test::Pump(take, 10);
-  close(s);
-  if (!both) return 2;
-  uint32_t words[5];
-  std::memcpy(words, bodies[0].data(), sizeof words);
-  if (bodies[0].size() != 64060) return (std::fprintf(stderr, "answer of %zu bytes\n", bodies[0].size()), 3);
-  if (words[2] != 11) return 4;  // an answer
-  const size_t used = std::strlen(bodies[0].data() + 60) + 1;
-  if (words[4] != used) return (std::fprintf(stderr, "msglen %u for %zu bytes used\n", words[4], used), 5);
-  if (bodies[0].find_first_not_of('\0', 60 + used) != std::string::npos) return 6;
-  std::memcpy(words, bodies[1].data(), sizeof words);
-  return bodies[1].size() == 68 && words[2] == 10 ? 0 : 7;
-}
-
-TEST(Ipc, TheEnginesInformationAnswersHoldTheWholeDataArea) {
-  router_test::StartKernel();
-  ListenOnce();
-  EXPECT_EQ(router_test::RunInChild(InformationAnswerChecks, nullptr), 0);
-}
-
 // A connection accepted and closed before its first message told who is
 // at the other end still reports its loss: with handle 0.
 TEST(Ipc, AConnectionLostBeforeItsFirstMessagePostsItsLossWithHandleZero) {
