@@ -127,8 +127,10 @@ namespace {
 
 // Ends the requester's channel with `status`. The message goes out without
 // blocking, so an application that stops reading cannot stall the engine.
+// An information channel is a client channel: its answers and its closed
+// message wait in a client-kind queue.
 void AnswerClosed(const ApiRequest& req, qbx_status_t status) {
-  Deliver(KindOf(req.hdr.ipchdl, req.hdr.channel), req.hdr.ipchdl, req.hdr.channel, ClosedMsg(req.hdr.channel, status));
+  Deliver(1, req.hdr.ipchdl, req.hdr.channel, ClosedMsg(req.hdr.channel, status));
 }
 
 qbx_status_t SendInfo(const ApiRequest& req, const std::string& data) {
@@ -138,39 +140,64 @@ qbx_status_t SendInfo(const ApiRequest& req, const std::string& data) {
                             static_cast<uint32_t>(data.size())};
   memcpy(m.data(), words, sizeof words);
   memcpy(m.data() + API_ACP2APP_HDR_LEN, data.data(), data.size());
-  Deliver(KindOf(req.hdr.ipchdl, req.hdr.channel), req.hdr.ipchdl, req.hdr.channel, m);
+  Deliver(1, req.hdr.ipchdl, req.hdr.channel, m);
   return QBX_STS_OK;
 }
 
-qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+// Takes a request's message, or traces and drops one that is malformed.
+bool Decoded(int32_t evtcod, void* msgptr, int32_t msglen, ApiRequest* req) {
+  if (msglen >= 0 && api_decode_request(static_cast<uint32_t>(evtcod), msgptr, static_cast<size_t>(msglen), req))
+    return true;
+  ERR_TRACE(env_sbs_api, "malformed request %d of %d bytes dropped", evtcod, msglen);
+  return false;
+}
+
+}  // namespace
+
+// An information request: every object of the class that the selection
+// takes gets one answer, then the channel's closed message tells the
+// request's status.
+qbx_status_t api_cb_app2acp_request_info(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen) {
+  knl_assert(sbs == env_sbs_api && evtcod == API_EVT_APP2ACP_GET,
+             "(sbs == env_sbs_api) && (evtcod == API_EVT_APP2ACP_GET)", __FILE__, __LINE__);
   ApiRequest req;
-  if (msglen < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), msgptr, static_cast<size_t>(msglen), &req)) {
-    ERR_TRACE(env_sbs_api, "malformed request %d of %d bytes dropped", evtcod, msglen);
+  if (!Decoded(evtcod, msgptr, msglen, &req)) return QBX_STS_OK;
+  // The application checks its own privilege; the engine checks it again
+  // for the user the link belongs to.
+  uint32_t uid = 0;
+  const bool known = ipc_sender_uid(msgptr, &uid) != 0;
+  const int privilege = known ? knl_get_privilege_of_uid(uid) : 0;
+  if (privilege != 1 && privilege != 2) {
+    AnswerClosed(req, QBX_STS_INSUFPRIV);
     return QBX_STS_OK;
   }
+  const qbx_status_t sts = api_info::Answer(req.infcla, req.selitm, req.selval, req.items,
+                                            [&](const std::string& data) { return SendInfo(req, data); });
+  AnswerClosed(req, sts);
+  return QBX_STS_OK;
+}
+
+// Setting information is not done: every such request is answered with a
+// closed message of QBX_STS_NFW.
+qbx_status_t api_cb_app2acp_set_info(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen) {
+  knl_assert(sbs == env_sbs_api && evtcod == API_EVT_APP2ACP_SET,
+             "(sbs == env_sbs_api) && (evtcod == API_EVT_APP2ACP_SET)", __FILE__, __LINE__);
+  ApiRequest req;
+  if (Decoded(evtcod, msgptr, msglen, &req)) AnswerClosed(req, QBX_STS_NFW);
+  return QBX_STS_OK;
+}
+
+namespace {
+
+qbx_status_t OnRequest(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen) {
+  (void)sbs;
+  ApiRequest req;
+  if (!Decoded(evtcod, msgptr, msglen, &req)) return QBX_STS_OK;
   switch (evtcod) {
     case API_EVT_APP2ACP_OPEN_CLIENT:
     case API_EVT_APP2ACP_OPEN_SERVER:
       // The routing core declares the channel and answers it.
       ChannelKinds()[{req.hdr.ipchdl, req.hdr.channel}] = evtcod == API_EVT_APP2ACP_OPEN_CLIENT ? 1 : 0;
-      break;
-    case API_EVT_APP2ACP_GET: {
-      // The application checks its own privilege; the engine checks it
-      // again for the user the link belongs to.
-      uint32_t uid = 0;
-      const bool known = ipc_sender_uid(msgptr, &uid) != 0;
-      const int privilege = known ? knl_get_privilege_of_uid(uid) : 0;
-      if (privilege != 1 && privilege != 2) {
-        AnswerClosed(req, QBX_STS_INSUFPRIV);
-        break;
-      }
-      const qbx_status_t sts = api_info::Answer(req.infcla, req.selitm, req.selval, req.items,
-                                                [&](const std::string& data) { return SendInfo(req, data); });
-      AnswerClosed(req, sts);
-      break;
-    }
-    case API_EVT_APP2ACP_SET:
-      AnswerClosed(req, QBX_STS_NFW);
       break;
     case API_EVT_APP2ACP_BROADCAST_CLIENT:
     case API_EVT_APP2ACP_BROADCAST_SERVER:
@@ -264,7 +291,11 @@ extern "C" void api_acp_startup(void) {
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {
-    if (code != API_EVT_APP2ACP_CLOSE_CLIENT && code != API_EVT_APP2ACP_CLOSE_SERVER)
+    if (code == API_EVT_APP2ACP_GET)
+      evt_listen(env_sbs_api, static_cast<int32_t>(code), api_cb_app2acp_request_info);
+    else if (code == API_EVT_APP2ACP_SET)
+      evt_listen(env_sbs_api, static_cast<int32_t>(code), api_cb_app2acp_set_info);
+    else if (code != API_EVT_APP2ACP_CLOSE_CLIENT && code != API_EVT_APP2ACP_CLOSE_SERVER)
       evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
     ipc_allow_event_naming_sender(env_sbs_api, code, offsetof(api_app2acp_msg_hdr_t, ipchdl));
   }

@@ -122,3 +122,7 @@ void api_init_send_msg_waitq(void);
 qbx_status_t api_cb_acp_ipc_can_send(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t api_cb_acp_app_has_died(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t api_cb_app2acp_close_channel(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// The engine's handlers of information requests (code 18) and of requests
+// to set information (code 19).
+qbx_status_t api_cb_app2acp_request_info(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t api_cb_app2acp_set_info(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);

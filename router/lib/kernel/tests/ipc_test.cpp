@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
@@ -817,6 +818,120 @@ TEST(Ipc, TheEnginesRequestsNameTheirOwnConnection) {
   router_test::StartKernel();
   ListenOnce();
   EXPECT_EQ(router_test::RunInChild(EngineRequestChecks, nullptr), 0);
+}
+
+// The engine's answer to an information request is the 60-byte header and
+// the bytes its data area uses, which the header tells; the closed message
+// of 68 bytes follows.
+extern "C" void api_info_first_call(void);
+// Sends on `s` the engine's information request of class "qbx" for the
+// item "acp_wakeups", on channel 1.
+void SendInformationRequest(int s) {
+  api_app2acp_msg_hdr_t req{static_cast<uint32_t>(getpid()), ipc_get_handle(), 1, 0, 0};
+  std::string body(reinterpret_cast<const char*>(&req), sizeof req);
+  body += std::string(4, '\0');  // flags
+  for (const char* text : {"qbx", "", "", "acp_wakeups"}) body += std::string(text) + '\0';
+  ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), OwnHandle(), 0, env_sbs_api, API_EVT_APP2ACP_GET,
+                    static_cast<uint32_t>(body.size())};
+  send(s, &hdr, sizeof hdr, 0);
+  send(s, body.data(), body.size(), 0);
+}
+
+int InformationAnswerChecks(void*) {
+  OwnEndpoint();
+  api_acp_startup();
+  api_info_first_call();
+  int s = RawClient();
+  if (s < 0) return 1;
+  SendInformationRequest(s);
+  // The messages that come back: their bodies, as the headers size them.
+  std::string in;
+  std::vector<std::string> bodies;
+  auto take = [&] {
+    char buf[65536];
+    for (ssize_t n; (n = recv(s, buf, sizeof buf, MSG_DONTWAIT)) > 0;) in.append(buf, static_cast<size_t>(n));
+    while (in.size() >= sizeof(ipc_msg_hdr_t)) {
+      ipc_msg_hdr_t h;
+      std::memcpy(&h, in.data(), sizeof h);
+      if (in.size() < sizeof h + h.msglen) break;
+      bodies.push_back(in.substr(sizeof h, h.msglen));
+      in.erase(0, sizeof h + h.msglen);
+    }
+    return bodies.size() >= 2;
+  };
+  const bool both = router_test::Pump(take, 10);
+  close(s);
+  if (!both) return 2;
+  uint32_t words[5];
+  std::memcpy(words, bodies[0].data(), sizeof words);
+  if (bodies[0].size() <= 60) return (std::fprintf(stderr, "answer of %zu bytes\n", bodies[0].size()), 3);
+  if (words[2] != 11) return 4;  // an answer
+  const size_t used = std::strlen(bodies[0].data() + 60) + 1;
+  if (words[4] != used) return (std::fprintf(stderr, "msglen %u for %zu bytes used\n", words[4], used), 5);
+  if (bodies[0].size() != 60 + used) return 6;
+  std::memcpy(words, bodies[1].data(), sizeof words);
+  return bodies[1].size() == 68 && words[2] == 10 ? 0 : 7;
+}
+
+TEST(Ipc, TheEnginesInformationAnswersHoldTheBytesTheirDataUses) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(InformationAnswerChecks, nullptr), 0);
+}
+
+// The answers and the closed message of an information request are those
+// of a client channel: when the application's link takes nothing, they wait
+// in a client-kind queue (and a forced close of it is a client's close).
+long SendNothing(int, const void*, size_t, int) {
+  errno = EAGAIN;
+  return -1;
+}
+long SendvNothing(int, const struct iovec*, int, int) {
+  errno = EAGAIN;
+  return -1;
+}
+int InformationQueueKindChecks(void*) {
+  OwnEndpoint();
+  api_acp_startup();
+  api_info_first_call();
+  int s = RawClient();
+  if (s < 0) return 1;
+  knl_ws.send_hs = SendNothing;
+  knl_ws.sendv_hs = SendvNothing;
+  // Requests on one channel whose answers and closed messages, waiting,
+  // come to more than a queue's limit of bytes.
+  for (int i = 0; i < 1500; ++i) SendInformationRequest(s);
+  bool client = false, other = false;
+  router_test::Pump([&] { return (client = api_fac_send_waitq_full(0, 1)) || (other = api_fac_send_waitq_full(0, 0)); },
+                    10);
+  close(s);
+  if (other) return 2;
+  return client ? 0 : 3;
+}
+
+TEST(Ipc, AnInformationRequestsAnswersWaitAsAClientChannels) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(InformationQueueKindChecks, nullptr), 0);
+}
+
+// The engine's handlers of information requests stop the engine when they
+// are called for any other subsystem or code.
+int WrongCodeToInformationHandler(void* arg) {
+  const bool set = arg != nullptr;
+  char msg[64] = {};
+  if (set)
+    api_cb_app2acp_set_info(env_sbs_api, API_EVT_APP2ACP_GET, msg, sizeof msg);
+  else
+    api_cb_app2acp_request_info(env_sbs_api, API_EVT_APP2ACP_SET, msg, sizeof msg);
+  return 0;
+}
+
+TEST(Ipc, TheInformationHandlersStopTheEngineForAnotherCode) {
+  router_test::StartKernel();
+  static int set = 1;
+  for (void* arg : {static_cast<void*>(nullptr), static_cast<void*>(&set)})
+    EXPECT_NE(router_test::RunInChild(WrongCodeToInformationHandler, arg), 0);
 }
 
 // A connection accepted and closed before its first message told who is
