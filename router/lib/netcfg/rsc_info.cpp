@@ -152,12 +152,13 @@ const std::vector<rsc_ksd_t>& RouterKeys(const rsc_krb_t* k) {
 
 std::vector<Field> RangeFields() {
   using T = rsc_krb_t;
+  const auto low_bound = [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); };
   return {
       Make<T>("fdb_f_name", [](const T* r) { return FacName(r->krb_fdbptr); }),
       Make<T>("krb_sts", [](const T* r) { return std::to_string(r->krb_sts); }),
-      Make<T>("krb_low_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); }),
+      Make<T>("krb_low_bound", low_bound),
       // A key range is named by its low bound: the name field of its class.
-      Make<T>("krb_low_range", [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); }),
+      Make<T>("krb_low_range", low_bound),
       Make<T>("krb_high_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_high_bound); }),
       Make<T>("krb_pri_act_bpsbptr.bpsb_ndbptr",
               [](const T* r) { return r->krb_pri_act_bpsbptr ? NodeName(r->krb_pri_act_bpsbptr->bpsb_ndbptr) : ""; }),
