@@ -55,7 +55,9 @@ void InitEventsSBFRM(EditListStore& store, const SelectModuleValues& m) {
   l.PlaceholderList.push_back({list ? "Z_STAB_A80_Z" : "Z_STABFI_A80_Z", m.prefix});
   if (Vb4Family(m.TemplateVersion)) {
     l.PlaceholderList.push_back({list ? "STABVB_" : "STABFI_B", Upper(m.prefix) + (list ? "" : "B")});
-    l.PlaceholderList.push_back({"Z_MTAB_A80_Z", reader::Lower(m.select_column)});
+    // The update module's prefix, as the names of generated code hold it:
+    // the blanks a design column pads it with are no part of it.
+    l.PlaceholderList.push_back({"Z_MTAB_A80_Z", reader::Lower(reader::TrimText(m.select_column))});
   }
 
   AddEvent(l.FormEventList, "INSERT_SFIELD", "Begin", "End", "sel_frame");

@@ -103,7 +103,7 @@ TEST(SelectFormLists, PlaceholdersAndTheGridUpdateProceduresOfAModuleWithoutMast
   InitEventsSBFRM(store, Module("VB432", true, "  "));
   const KindEditLists& l = *store.Find("SBFRM");
   EXPECT_EQ(l.PlaceholderList, (PlaceholderRows{{"Z_STABFI_A80_Z", "my_mod"}, {"STABFI_B", "MY_MODB"},
-                                                 {"Z_MTAB_A80_Z", "  "}}));
+                                                 {"Z_MTAB_A80_Z", ""}}));
   const EventRows& c = l.ProcEventList;
   ASSERT_GE(c.size(), 10u);
   EXPECT_EQ(c[c.size() - 10], Row("DELETE_INCLUDE", "Sub dbgrd_stab_BeforeColUpdate", "End Sub"));
@@ -114,6 +114,30 @@ TEST(SelectFormLists, PlaceholdersAndTheGridUpdateProceduresOfAModuleWithoutMast
             (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"STABVB_", "MY_MOD"}, {"Z_MTAB_A80_Z", "custmas"}}));
   InitEventsSBFRM(store, Module("VB3", false));
   EXPECT_EQ(store.Find("SBFRM")->PlaceholderList, (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}}));
+}
+
+// The update module's prefix as the module definition holds it, padded or
+// not, gives the word of the form in lower case and without blanks.
+TEST(SelectFormLists, TheUpdateModuleIsWrittenTrimmedInLowerCase) {
+  const struct {
+    const char* select_column;
+    const char* word;
+  } cases[] = {{"CustMas", "custmas"}, {"CUSTMAS   ", "custmas"}, {"  ordmod ", "ordmod"}, {"   ", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    for (const char* version : {"VB4", "VB432"}) {
+      reader::DesignIndexes d;
+      d.job.ModulePrefix = "custlst";
+      d.job.gVsModalFlag = "N";
+      reader::ModuleDefRow row;
+      row[reader::moddef::SELECT_COLUMN] = c.select_column;
+      d.ModuleDefIndex.Append(row);
+      EditListStore store;
+      InitEventsSBFRM(store, SelectValuesOf(d, version, "ClientServer"));
+      const PlaceholderRows& p = store.Find("SBFRM")->PlaceholderList;
+      ASSERT_EQ(p.size(), 3u);
+      EXPECT_EQ(p[2], (Placeholder{"Z_MTAB_A80_Z", c.word})) << version << " '" << c.select_column << "'";
+    }
+  }
 }
 
 TEST(SelectControlModuleLists, BlocksAndPlaceholders) {
