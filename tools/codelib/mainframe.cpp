@@ -110,11 +110,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
     return;
   }
   // A separator highlighted ends the menu's prompt: the pane is cleared.
-  if (item.Caption == "-") {
-    m_bMenuClosing = true;
-    SetPromptPane("");
-    return;
-  }
+  if (item.Caption == "-") return EndMenuPrompt();
   // A popup: the prompt of its first item's number less one; the Window
   // popup's arrangement commands have their own.
   m_bMenuClosing = false;
@@ -156,12 +152,18 @@ void PCKRLMDIFrame::EndFlyBy() {
   if (flyby_shown_ && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
 }
 
-// The menus closed: the prompt pane is cleared.
-void PCKRLMDIFrame::OnMenuClosed() {
+void PCKRLMDIFrame::EndMenuPrompt() {
   if (!status_bar.Visible()) return;
   m_bMenuClosing = true;
   SetPromptPane("");
 }
+
+// The menus closed: the prompt pane is cleared.
+void PCKRLMDIFrame::OnMenuClosed() { EndMenuPrompt(); }
+
+// The separator above the Window popup's list of open windows is one of its
+// separators: it clears the pane as they do.
+void PCKRLMDIFrame::OnWindowListSeparatorSelect() { EndMenuPrompt(); }
 
 // A press while the splash shows only hides it.
 bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }

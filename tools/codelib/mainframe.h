@@ -142,6 +142,10 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   void OnMenuClosed() override;
   void OnWindowListSelect(platform::forms::Form& child) override;
+  void OnWindowListSeparatorSelect() override;
+  // A separator highlighted or the menus closed: the menu's prompt ends and
+  // pane 0 is cleared.
+  void EndMenuPrompt();
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   std::string ButtonPicture(int image) const override;
