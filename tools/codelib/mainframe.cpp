@@ -140,13 +140,24 @@ void PCKRLMDIFrame::ShowIdlePrompt() {
   if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
 }
 
+void PCKRLMDIFrame::EndLineDrag() {
+  m_pApp->EndDrag(true);
+  SetPromptPane("");
+}
+
+void PCKRLMDIFrame::EndLostDrag() {
+  if (m_pApp->m_bDragging && forms::DragSource() == nullptr) EndLineDrag();
+}
+
 void PCKRLMDIFrame::ShowFlyBy(int command) {
+  EndLostDrag();
   if (!status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
   SetPromptPane(CommandPrompt(command));
   flyby_shown_ = true;
 }
 
 void PCKRLMDIFrame::EndFlyBy() {
+  EndLostDrag();
   // Only a button's own prompt gives way: a menu's, a drop's or a cleared
   // pane stay as they are.
   if (flyby_shown_ && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
@@ -230,16 +241,18 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
       if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
       const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, static_cast<DropButton>(ToolbarDropButton(b, x, y)));
       const CViewLine drag = *m_pApp->m_pDragLine;
-      m_pApp->EndDrag(true);
-      SetPromptPane("");
+      EndLineDrag();
       if (code != 0) PerformDropAction(m_pApp, code, drag, "", "");
     };
   });
-  DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
-    if (!m_pApp->m_pDragLine) return;
-    m_pApp->EndDrag(true);
-    SetPromptPane("");
+  // Let go on the workspace, the toolbar beside its buttons or the status
+  // bar: the drag is over.
+  auto let_go = [this](forms::Control&, forms::Twips, forms::Twips) {
+    if (m_pApp->m_pDragLine) EndLineDrag();
   };
+  DragDrop += let_go;
+  toolbar.DragDrop += let_go;
+  status_bar.DragDrop += let_go;
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

@@ -97,6 +97,12 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   // The prompt of the toolbar button under the pointer, enabled or not.
   void ShowFlyBy(int command);
   void EndFlyBy();
+  // The drag of a view line ends where it was let go, starting nothing
+  // there: the prompt pane is empty.
+  void EndLineDrag();
+  // A drag the screen ended where nothing takes a drop (outside every
+  // window): over once the pointer or a press comes back.
+  void EndLostDrag();
   void SetDirectoryPane(const std::string& text) { SetPaneText(1, text); }
   void UpdateOptionChecks();
   void ShowMessagesWindow();

@@ -224,12 +224,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.ItemHeight = lineHeight * forms::Screen().TwipsPerPixelY;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
-    if (app_->m_bDragging && forms::DragSource() == nullptr) {
-      // The last drag was let go where nothing takes a drop (outside every
-      // window, or on a window that ignores drops): it is over.
-      app_->EndDrag(true);
-      frame_->SetPromptPane("");
-    }
+    // The last drag was let go where nothing takes a drop (outside every
+    // window): it is over.
+    frame_->EndLostDrag();
     pressed_index_ = lines_box.ListIndex();
     clicked_ = false;
     press_taken_ = false;
@@ -314,8 +311,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     const std::string into = code != 0 ? target->record->name : std::string();
     // A drop ends the drag without the error beep, whether or not it starts
     // a command.
-    app_->EndDrag(true);
-    frame_->SetPromptPane("");
+    frame_->EndLineDrag();
     if (code != 0) PerformDropAction(app_, code, drag, code == 22 ? "" : into, code == 22 ? into : "");
   };
   UnloadEvent += [this](bool&) {

@@ -1027,6 +1027,43 @@ TEST_F(DreskoWindows, ADragLetGoWhereNothingTakesADropIsOver) {
   u.Run();
 }
 
+// A line let go where nothing takes it (the toolbar beside its buttons, the
+// status bar, the messages window) ends its drag at once and empties the
+// prompt pane; one let go outside every window is over as soon as the
+// pointer comes back. Either way the buttons show their prompts again.
+TEST_F(DreskoWindows, ALineLetGoWhereNothingTakesItEndsItsDragAndEmptiesThePane) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const std::vector<std::pair<const char*, forms::Control*>> places = {
+      {"the toolbar beside its buttons", &frame->toolbar},
+      {"the status bar", &frame->status_bar},
+      {"the messages window", &w->lines},
+      {"outside every window", nullptr}};
+  for (const auto& [where, place] : places) {
+    SCOPED_TRACE(where);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.BeginDrag(v->lines_box, 600, 60).DragOver(frame->toolbar_button[0], 30, 30, forms::vbEnter);
+    if (place != nullptr) {
+      u.Drop(*place, 30, 30).Check([&] {
+        EXPECT_EQ(app->m_bDragging, 0);
+        EXPECT_EQ(app->m_pDragLine, nullptr);
+        EXPECT_EQ(frame->PaneText(0), "");
+      });
+    } else {
+      u.Do("let go outside", [&] { v->lines_box.Drag(forms::vbEndDrag); }).Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
+      });
+    }
+    u.MouseMove(frame->toolbar_button[2], 0, 30, 30).Check([&] {
+      EXPECT_EQ(app->m_bDragging, 0);
+      EXPECT_EQ(frame->PaneText(0), "Change your local directory");
+    });
+    u.Run();
+  }
+}
+
 // A line is dragged once the pointer, its button held, is more than 7
 // pixels from the press in x or in y; a shorter move is still a click.
 TEST_F(DreskoWindows, ALineIsDraggedOnlyPastSevenPixelsFromThePress) {
