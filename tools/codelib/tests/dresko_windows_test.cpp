@@ -943,6 +943,17 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     child_mark = MarkLeft(list, 2);   // E11.C's generation 2
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CViewWnd"), "dresko-CViewWnd--child-lines");
   }, std::chrono::seconds(30));
+  // A button's prompt, then a click on the first line's text: the pane is
+  // empty after the click.
+  over_button();
+  person.Then("click the first line's text", [] {
+    QListWidget* list = ViewList();
+    if (list != nullptr) builder_app::testing::ClickAt(list, LinePoint(list, 0, false));
+  });
+  person.When("the first line selected", [] { return ViewList() != nullptr && ViewList()->currentRow() == 0; },
+              [] {}, std::chrono::seconds(20));
+  person.When("the pane empty after the click", prompt_is(""), record("after a click on a line"),
+              std::chrono::seconds(20));
   // End and Home at the keyboard.
   person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
   int top_after_end = -2;
@@ -1024,6 +1035,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready", "over greyed Close All: Closes all open windows",
+                                               "over the button: Change your local directory",
+                                               "after a click on a line: ",
                                                "over Refresh: Refresh the data in view windows",
                                                "over the view's entry: ",
                                                "over Refresh: Refresh the data in view windows",
