@@ -112,6 +112,7 @@ forms::MenuItem& FrameWnd::AddPopup(std::string name, std::string caption, forms
   m.Click += [this, &m] { OnMenuSelect(m); };
   m.Select += [this, &m] { OnMenuSelect(m); };
   m.WindowSelect += [this](forms::Form& child) { OnWindowListSelect(child); };
+  m.WindowListSeparatorSelect += [this] { OnWindowListSeparatorSelect(); };
   return m;
 }
 

@@ -169,6 +169,8 @@ class FrameWnd : public forms::MdiForm {
   // The entry of an open child window is highlighted in the Window menu's
   // list of them.
   virtual void OnWindowListSelect(forms::Form& child) {}
+  // The separator above that list is highlighted (the pointer crosses it).
+  virtual void OnWindowListSeparatorSelect() {}
   // The command of a menu item has run (its dialogs closed): the frame may
   // show its idle prompt again.
   virtual void OnMenuCommandEnded(forms::MenuItem& item) {}

@@ -93,6 +93,17 @@ void MenuItem::UserHighlightWindow(Form& child) {
   RaiseWith(WindowSelect, "WindowSelect", child.name(), child);
 }
 
+void MenuItem::UserHighlightWindowListSeparator() {
+  CheckFormReachable(*this);
+  if (!WindowList) throw ScriptFailure("menu " + name() + " lists no windows");
+  if (!Available()) throw ScriptFailure("menu " + name() + " is hidden or disabled");
+  bool open = false;
+  if (form().IsMdiFrame())
+    for (Form* child : static_cast<MdiForm&>(form()).Children()) open = open || child->Visible();
+  if (!open) throw ScriptFailure("menu " + name() + ": no window is open, so its list has no separator");
+  Raise(WindowListSeparatorSelect, "WindowListSeparatorSelect");
+}
+
 void MenuItem::UserCloseMenus() {
   CheckFormReachable(*this);
   MenuItem* bar = Path().front();

@@ -40,6 +40,9 @@ class MenuItem : public Control {
   // A window list menu: the entry of one of the frame's open windows is
   // highlighted in it, before anything is chosen.
   Event<Form&> WindowSelect;
+  // A window list menu: the pointer moves onto the separator that stands
+  // above the entries of the open windows (no item of the menu).
+  Event<> WindowListSeparatorSelect;
 
   MenuItem* parent() const { return parent_; }
   void SetParent(MenuItem* parent) { parent_ = parent; }
@@ -58,6 +61,10 @@ class MenuItem : public Control {
   // In this window list menu, open, the user moves onto the entry of the open
   // window `child` (WindowSelect).
   void UserHighlightWindow(Form& child);
+  // In this window list menu, open, the pointer crosses the separator above
+  // the entries of the open windows (WindowListSeparatorSelect); there is
+  // one only while a window is open.
+  void UserHighlightWindowListSeparator();
   // The user closes the open menus (Escape or a press outside them): the
   // menu of the bar this item is in raises CloseUp.
   void UserCloseMenus();

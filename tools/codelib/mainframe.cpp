@@ -110,11 +110,7 @@ void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
     return;
   }
   // A separator highlighted ends the menu's prompt: the pane is cleared.
-  if (item.Caption == "-") {
-    m_bMenuClosing = true;
-    SetPromptPane("");
-    return;
-  }
+  if (item.Caption == "-") return EndMenuPrompt();
   // A popup: the prompt of its first item's number less one; the Window
   // popup's arrangement commands have their own.
   m_bMenuClosing = false;
@@ -144,24 +140,41 @@ void PCKRLMDIFrame::ShowIdlePrompt() {
   if (status_bar.Visible() && !RunningMenuCommand()) SetPromptPane(CommandPrompt(kIdlePrompt));
 }
 
+void PCKRLMDIFrame::EndLineDrag() {
+  m_pApp->EndDrag(true);
+  SetPromptPane("");
+}
+
+void PCKRLMDIFrame::EndLostDrag() {
+  if (m_pApp->m_bDragging && forms::DragSource() == nullptr) EndLineDrag();
+}
+
 void PCKRLMDIFrame::ShowFlyBy(int command) {
+  EndLostDrag();
   if (!status_bar.Visible() || m_pApp->m_bDragButtonDown) return;
   SetPromptPane(CommandPrompt(command));
   flyby_shown_ = true;
 }
 
 void PCKRLMDIFrame::EndFlyBy() {
+  EndLostDrag();
   // Only a button's own prompt gives way: a menu's, a drop's or a cleared
   // pane stay as they are.
   if (flyby_shown_ && !m_pApp->m_bDragButtonDown) ShowIdlePrompt();
 }
 
-// The menus closed: the prompt pane is cleared.
-void PCKRLMDIFrame::OnMenuClosed() {
+void PCKRLMDIFrame::EndMenuPrompt() {
   if (!status_bar.Visible()) return;
   m_bMenuClosing = true;
   SetPromptPane("");
 }
+
+// The menus closed: the prompt pane is cleared.
+void PCKRLMDIFrame::OnMenuClosed() { EndMenuPrompt(); }
+
+// The separator above the Window popup's list of open windows is one of its
+// separators: it clears the pane as they do.
+void PCKRLMDIFrame::OnWindowListSeparatorSelect() { EndMenuPrompt(); }
 
 // A press while the splash shows only hides it.
 bool PCKRLMDIFrame::TakeButtonPress() { return CSplashWnd::PreTranslateAppMessage({WM_LBUTTONDOWN}); }
@@ -228,16 +241,18 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
       if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
       const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, static_cast<DropButton>(ToolbarDropButton(b, x, y)));
       const CViewLine drag = *m_pApp->m_pDragLine;
-      m_pApp->EndDrag(true);
-      SetPromptPane("");
+      EndLineDrag();
       if (code != 0) PerformDropAction(m_pApp, code, drag, "", "");
     };
   });
-  DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
-    if (!m_pApp->m_pDragLine) return;
-    m_pApp->EndDrag(true);
-    SetPromptPane("");
+  // Let go on the workspace, the toolbar beside its buttons or the status
+  // bar: the drag is over.
+  auto let_go = [this](forms::Control&, forms::Twips, forms::Twips) {
+    if (m_pApp->m_pDragLine) EndLineDrag();
   };
+  DragDrop += let_go;
+  toolbar.DragDrop += let_go;
+  status_bar.DragDrop += let_go;
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

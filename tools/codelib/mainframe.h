@@ -97,6 +97,12 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   // The prompt of the toolbar button under the pointer, enabled or not.
   void ShowFlyBy(int command);
   void EndFlyBy();
+  // The drag of a view line ends where it was let go, starting nothing
+  // there: the prompt pane is empty.
+  void EndLineDrag();
+  // A drag the screen ended where nothing takes a drop (outside every
+  // window): over once the pointer or a press comes back.
+  void EndLostDrag();
   void SetDirectoryPane(const std::string& text) { SetPaneText(1, text); }
   void UpdateOptionChecks();
   void ShowMessagesWindow();
@@ -142,6 +148,10 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   void OnMenuSelect(platform::forms::MenuItem& item) override;
   void OnMenuClosed() override;
   void OnWindowListSelect(platform::forms::Form& child) override;
+  void OnWindowListSeparatorSelect() override;
+  // A separator highlighted or the menus closed: the menu's prompt ends and
+  // pane 0 is cleared.
+  void EndMenuPrompt();
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   std::string ButtonPicture(int image) const override;

@@ -89,6 +89,10 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
     if (this->lines.ListIndex() != -1) this->lines.SetListIndex(-1);
   };
   KeyDown += [this](int& key, int) { view.KeyDown(key); };
+  // A view line let go here starts nothing: the drag is over.
+  this->lines.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
+    if (frame_->m_pApp->m_pDragLine) frame_->EndLineDrag();
+  };
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
 }
 

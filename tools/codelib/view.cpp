@@ -224,12 +224,9 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   lines_box.ItemHeight = lineHeight * forms::Screen().TwipsPerPixelY;
   lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
-    if (app_->m_bDragging && forms::DragSource() == nullptr) {
-      // The last drag was let go where nothing takes a drop (outside every
-      // window, or on a window that ignores drops): it is over.
-      app_->EndDrag(true);
-      frame_->SetPromptPane("");
-    }
+    // The last drag was let go where nothing takes a drop (outside every
+    // window): it is over.
+    frame_->EndLostDrag();
     pressed_index_ = lines_box.ListIndex();
     clicked_ = false;
     press_taken_ = false;
@@ -290,29 +287,31 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
       ShowSelection();
     }
     clicked_ = true;
+    // The press is over: the drag state ends and the prompt pane is empty.
+    const bool pressed = app_->m_bDragButtonDown != 0;
     app_->EndDrag(true);
+    if (pressed) frame_->SetPromptPane("");
   };
-  lines_box.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips y, int state) {
+  lines_box.DragOver += [this](forms::Control& source, forms::Twips x, forms::Twips y, int state) {
     if (!app_->m_pDragLine) return;
     // Off the lines: no drop, until another target says otherwise.
-    LineNode* target = state == forms::vbLeave ? nullptr : LineAtTwips(y);
+    LineNode* target = state == forms::vbLeave ? nullptr : HitTest(x, y);
     const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
     app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
     source.DragIcon = app_->DropCursor();
     frame_->SetPromptPane(app_->m_nDropState == 2 ? "Invalid drop"
                                                   : "Insert " + app_->m_pDragLine->name + " into " + target->record->name);
   };
-  lines_box.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips y) {
+  lines_box.DragDrop += [this](forms::Control&, forms::Twips x, forms::Twips y) {
     if (!app_->m_pDragLine || app_->IsBusy()) return;
-    LineNode* target = LineAtTwips(y);
+    LineNode* target = HitTest(x, y);
     const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
     const int code = LineDropCode(app_->m_pDragLine->kind, kind);
     const CViewLine drag = *app_->m_pDragLine;
     const std::string into = code != 0 ? target->record->name : std::string();
     // A drop ends the drag without the error beep, whether or not it starts
     // a command.
-    app_->EndDrag(true);
-    frame_->SetPromptPane("");
+    frame_->EndLineDrag();
     if (code != 0) PerformDropAction(app_, code, drag, code == 22 ? "" : into, code == 22 ? into : "");
   };
   UnloadEvent += [this](bool&) {
@@ -402,6 +401,13 @@ int CViewWnd::RealignList(CItemList* list, int indent) {
 LineNode* CViewWnd::LineAtTwips(forms::Twips y) const {
   const int index = lines_box.ItemAt(y);
   return index >= 0 && index < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+LineNode* CViewWnd::HitTest(forms::Twips x, forms::Twips y) const {
+  // On the line's mark, or on its text (which has no right bound); a point
+  // left of the mark or between it and the text is on no line.
+  if (lines_box.ItemPictureAt(x, y) < 0 && lines_box.ItemTextAt(x, y) < 0) return nullptr;
+  return LineAtTwips(y);
 }
 
 int CViewWnd::IndentColumns(const LineNode* l) const { return std::max(l->textX / charWidth - 3, 0); }

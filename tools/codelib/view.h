@@ -82,6 +82,9 @@ class CViewWnd : public platform::forms::Form {
   int RealignList(CItemList* list, int indent);
   // The line shown at y twips of the line list; null when none.
   LineNode* LineAtTwips(platform::forms::Twips y) const;
+  // The line under a point of the list, on its mark or its text; null
+  // elsewhere.
+  LineNode* HitTest(platform::forms::Twips x, platform::forms::Twips y) const;
   void ExpandLine(CItemList* list, LineNode* line);
   void MoveSelection(LineNode* line);
   // The list's highlight set to the frame's selection.

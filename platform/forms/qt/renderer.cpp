@@ -503,6 +503,17 @@ class SeparatorWatch : public QObject {
   QAction* last_ = nullptr;
 };
 
+// An open menu highlights its greyed items too, as the pointer or the arrow
+// keys come onto them (they still cannot be chosen): each raises its Select.
+class MenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
 }  // namespace
 
 // ---- the views --------------------------------------------------------------
@@ -1235,14 +1246,22 @@ void Renderer::Impl::WatchSeparators(QMenu& menu) {
   menu.setProperty("separators_watched", true);
   new SeparatorWatch(&menu, [this](QAction* a) {
     auto* m = static_cast<MenuItem*>(a->property("separator_item").value<void*>());
-    if (m == nullptr || syncing) return;
-    self->Act([this, m] {
+    // The separator above a window list: its menu's WindowListSeparatorSelect.
+    auto* list = static_cast<MenuItem*>(a->property("window_list_of").value<void*>());
+    if ((m == nullptr && list == nullptr) || syncing) return;
+    self->Act([this, m, list] {
       // The item may have gone with its window since.
-      for (auto& [form, view] : windows)
-        if (view->menus.count(m) != 0) {
+      for (auto& [form, view] : windows) {
+        if (m != nullptr && view->menus.count(m) != 0) {
           if (m->Visible() && m->form().Loaded()) m->Raise(m->Select, "Select");
           return;
         }
+        if (list != nullptr && view->menus.count(list) != 0) {
+          if (list->Available() && list->form().Loaded())
+            list->Raise(list->WindowListSeparatorSelect, "WindowListSeparatorSelect");
+          return;
+        }
+      }
     });
   });
 }
@@ -1263,6 +1282,8 @@ void Renderer::Impl::ListWindows(QMenu& menu, MenuItem& item, Form& frame) {
   std::stable_sort(children.begin(), children.end(), [](Form* a, Form* b) { return a->hWnd() < b->hWnd(); });
   QAction* separator = menu.addSeparator();
   separator->setProperty("window_list", true);
+  separator->setProperty("window_list_of", QVariant::fromValue(static_cast<void*>(&item)));
+  WatchSeparators(menu);
   Form* active = static_cast<MdiForm&>(frame).ActiveForm();
   int n = 0;
   for (Form* child : children) {
@@ -1303,6 +1324,9 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
       if (!below.empty() || !m->parent()) {
         mv.menu = into ? into->addMenu(Q(m->Caption)) : v.main->menuBar()->addMenu(Q(m->Caption));
         mv.action = mv.menu->menuAction();
+        auto* style = new MenuStyle;
+        style->setParent(mv.menu);
+        mv.menu->setStyle(style);
         // A menu opening raises its Click, as the run time's menus do.
         QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m] {
           if (syncing) return;

@@ -784,6 +784,20 @@ bool WholeInHeight(QListWidget* list, int row) {
   const QRect r = list->visualItemRect(list->item(row));
   return r.top() >= 0 && r.bottom() < list->viewport()->height();
 }
+// The frame's Window menu, opened below the menu bar; null when it is not
+// there.
+QMenu* OpenWindowMenu() {
+  QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+  QMenuBar* bar = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
+  if (bar == nullptr) return nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == "&Window" && a->menu() != nullptr) {
+      a->menu()->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+      return a->menu();
+    }
+  return nullptr;
+}
+
 int TopRowShown(QListWidget* list) {
   QListWidgetItem* top = list->itemAt(QPoint(1, 1));
   return top == nullptr ? -1 : list->row(top);
@@ -857,6 +871,20 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     if (menus != nullptr) builder_app::testing::MoveTo(menus, QPoint(menus->width() - 40, menus->height() / 2));
   });
   person.When("ready over the menu bar", prompt_is("Ready"), record("over the menu bar"), std::chrono::seconds(20));
+  // No window open yet: the Window menu's Close All is greyed, and the
+  // pointer on it shows its prompt all the same.
+  QMenu* greyed_menu = nullptr;
+  person.Then("the Window menu, the pointer on greyed Close All", [&greyed_menu] {
+    greyed_menu = OpenWindowMenu();
+    if (greyed_menu == nullptr) return;
+    for (QAction* a : greyed_menu->actions())
+      if (a->text() == "C&lose All" && !a->isEnabled())
+        builder_app::testing::MoveTo(greyed_menu, greyed_menu->actionGeometry(a).center());
+  });
+  person.When("greyed Close All's prompt", prompt_is("Closes all open windows"), [&] {
+    record("over greyed Close All")();
+    greyed_menu->hide();
+  }, std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
                                  [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
@@ -915,6 +943,17 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     child_mark = MarkLeft(list, 2);   // E11.C's generation 2
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CViewWnd"), "dresko-CViewWnd--child-lines");
   }, std::chrono::seconds(30));
+  // A button's prompt, then a click on the first line's text: the pane is
+  // empty after the click.
+  over_button();
+  person.Then("click the first line's text", [] {
+    QListWidget* list = ViewList();
+    if (list != nullptr) builder_app::testing::ClickAt(list, LinePoint(list, 0, false));
+  });
+  person.When("the first line selected", [] { return ViewList() != nullptr && ViewList()->currentRow() == 0; },
+              [] {}, std::chrono::seconds(20));
+  person.When("the pane empty after the click", prompt_is(""), record("after a click on a line"),
+              std::chrono::seconds(20));
   // End and Home at the keyboard.
   person.Then("End", [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0); });
   int top_after_end = -2;
@@ -942,13 +981,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   // list of open windows, whose prompt is empty.
   QMenu* window_menu = nullptr;
   person.Then("the Window menu, Refresh highlighted", [&window_menu] {
-    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
-    QMenuBar* bar = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
-    if (bar == nullptr) return;
-    for (QAction* a : bar->actions())
-      if (a->text() == "&Window") window_menu = a->menu();
+    window_menu = OpenWindowMenu();
     if (window_menu == nullptr) return;
-    window_menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
     for (QAction* a : window_menu->actions())
       if (a->text() == "&Refresh") window_menu->setActiveAction(a);
   });
@@ -965,18 +999,30 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     for (QAction* a : window_menu->actions())
       if (a->text() == "&Refresh") window_menu->setActiveAction(a);
   }, std::chrono::seconds(20));
-  // Then the pointer onto the separator below BVT Client: the pane is
-  // cleared.
-  person.When("Refresh's prompt again", prompt_is("Refresh the data in view windows"), [&] {
-    record("over Refresh")();
+  // Then the pointer onto the separator below BVT Client, and onto the one
+  // above the list of open windows: each clears the pane.
+  auto onto_separator = [&window_menu](bool window_list) {
     for (QAction* a : window_menu->actions())
-      if (a->isSeparator() && !a->property("window_list").toBool()) {
+      if (a->isSeparator() && a->property("window_list").toBool() == window_list) {
         builder_app::testing::MoveTo(window_menu, window_menu->actionGeometry(a).center());
         break;
       }
+  };
+  person.When("Refresh's prompt again", prompt_is("Refresh the data in view windows"), [&] {
+    record("over Refresh")();
+    onto_separator(false);
   }, std::chrono::seconds(20));
   person.When("the separator's prompt", prompt_is(""), [&] {
     record("over the separator")();
+    for (QAction* a : window_menu->actions())
+      if (a->text() == "&Refresh") window_menu->setActiveAction(a);
+  }, std::chrono::seconds(20));
+  person.When("Refresh's prompt once more", prompt_is("Refresh the data in view windows"), [&] {
+    record("over Refresh")();
+    onto_separator(true);
+  }, std::chrono::seconds(20));
+  person.When("the window list's separator's prompt", prompt_is(""), [&] {
+    record("over the window list's separator")();
     window_menu->hide();
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
@@ -988,10 +1034,15 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "beside the buttons: Ready", "over greyed Fetch: Fetch a KRL element",
                                                "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
-                                               "over the menu bar: Ready", "over Refresh: Refresh the data in view windows",
+                                               "over the menu bar: Ready", "over greyed Close All: Closes all open windows",
+                                               "over the button: Change your local directory",
+                                               "after a click on a line: ",
+                                               "over Refresh: Refresh the data in view windows",
                                                "over the view's entry: ",
                                                "over Refresh: Refresh the data in view windows",
-                                               "over the separator: "}));
+                                               "over the separator: ",
+                                               "over Refresh: Refresh the data in view windows",
+                                               "over the window list's separator: "}));
   EXPECT_EQ(selected_after_drag, 0);
   EXPECT_EQ(selected_colour, QColor(0, 0, 100));
   EXPECT_NE(before_text_colour, QColor(0, 0, 100)) << "the highlight starts at the line's text";

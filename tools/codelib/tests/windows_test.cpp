@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -452,25 +453,37 @@ TEST_F(DreskoWindows, AnOpenWindowsEntryInTheWindowMenuShowsItsEmptyPrompt) {
 }
 
 // A separator highlighted in an open menu ends the prompt of the item
-// highlighted before it: the pane is cleared, as when the menus close.
+// highlighted before it: the pane is cleared, as when the menus close. So
+// does the one above the Window menu's list of open windows.
 TEST_F(DreskoWindows, AHighlightedSeparatorClearsThePrompt) {
+  OpenView(kViewElement, "A.C", "", 0);
   forms::MenuItem& window = *frame->PopupAt(4);
   forms::MenuItem* separator = nullptr;
   for (forms::MenuItem* m : window.Items())
     if (m->Caption == "-") separator = m;
   ASSERT_NE(separator, nullptr);
-  forms::ScriptedUser u{forms::kManualClock};
-  u.Do("window", [&] { window.UserChoose(); })
-      .Do("highlight refresh", [&] { frame->MenuFor(ID_REFRESH)->UserHighlight(); })
-      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Refresh the data in view windows"); })
-      .Do("over the separator", [&] { separator->UserHighlight(); })
-      .Check([&] {
-        EXPECT_EQ(frame->PaneText(0), "");
-        EXPECT_TRUE(frame->m_bMenuClosing);
-      })
-      .Do("window again", [&] { window.UserHighlight(); })
-      .Check([&] { EXPECT_FALSE(frame->m_bMenuClosing); });
-  u.Run();
+  const std::vector<std::pair<const char*, std::function<void()>>> separators = {
+      {"below BVT Client", [&] { separator->UserHighlight(); }},
+      {"above the open windows", [&] { window.UserHighlightWindowListSeparator(); }}};
+  for (const auto& [where, over] : separators) {
+    SCOPED_TRACE(where);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Do("window", [&] { window.UserChoose(); })
+        .Do("highlight refresh", [&] { frame->MenuFor(ID_REFRESH)->UserHighlight(); })
+        .Check([&] {
+          EXPECT_EQ(frame->PaneText(0), "Refresh the data in view windows");
+          EXPECT_FALSE(frame->m_bMenuClosing);
+        })
+        .Do("over the separator", over)
+        .Check([&] {
+          EXPECT_EQ(frame->PaneText(0), "");
+          EXPECT_TRUE(frame->m_bMenuClosing);
+        })
+        .Do("window again", [&] { window.UserHighlight(); })
+        .Check([&] { EXPECT_FALSE(frame->m_bMenuClosing); })
+        .Do("escape", [&] { window.UserCloseMenus(); });
+    u.Run();
+  }
 }
 
 // A child line's mark and text stand in by three character widths of the
@@ -547,6 +560,109 @@ TEST_F(DreskoWindows, APressBesideALinesMarkAndTextIsOnNoLine) {
     });
   }
   u.Run();
+}
+
+// A click on a view's lines ends with an empty prompt pane, whether it was
+// on a line's text, on its mark or on no line; a press with the right
+// button leaves the pane as it is.
+TEST_F(DreskoWindows, AClickInAViewEmptiesThePromptPane) {
+  // A generation line: a press on its mark asks the library nothing.
+  CViewWnd* v = OpenView(kViewGeneration, "A.C", "1", 0);
+  forms::ListBox& list = v->lines_box;
+  LineNode* line = v->shown()[0];
+  const forms::Twips px = forms::Screen().TwipsPerPixelX;
+  const forms::Twips y = list.ItemHeight / 2;
+  const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+      {"on the text", [&] { list.UserClickItem(0); }},
+      {"on the text again", [&] { list.UserClickItem(0); }},
+      {"on the mark", [&] { list.UserClickItemPicture(0); }},
+      {"between the mark and the text", [&] {
+         list.UserPress(forms::vbLeftButton, 0, (line->iconX + 12) * px, y);
+         list.UserRelease(forms::vbLeftButton, 0, (line->iconX + 12) * px, y);
+       }}};
+  for (const auto& [where, click] : clicks) {
+    SCOPED_TRACE(where);
+    frame->SetPaneText(0, "Ready");
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Do("click", click).Check([&] {
+      EXPECT_EQ(frame->PaneText(0), "");
+      EXPECT_EQ(app->m_bDragButtonDown, 0);
+    });
+    u.Run();
+  }
+  frame->SetPaneText(0, "Ready");
+  list.UserPress(forms::vbRightButton, 0, (line->textX + 4) * px, y);
+  list.UserRelease(forms::vbRightButton, 0, (line->textX + 4) * px, y);
+  EXPECT_EQ(frame->PaneText(0), "Ready");
+}
+
+// A line dragged over another view finds a line there only on its mark or
+// on its text (to the right without end), as a press does: left of the mark
+// or between it and the text is no drop, and a drop there starts nothing.
+TEST_F(DreskoWindows, ALineDroppedOnAViewHitsALineOnlyOnItsMarkOrText) {
+  // What the library was asked after the library was set.
+  std::mutex mutex;
+  std::vector<std::string> asked_data;
+  auto asked = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return asked_data;
+  };
+  server.Run([&](nettest::FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.Serve(0));  // 11: set library
+    nettest::KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      asked_data.push_back(p.data);
+    }
+    s.SendPacket(0, 1, std::string(1, '\0'));
+  });
+  ASSERT_EQ(app->session().SetLibrary("127.0.0.1", "smith", "secret", "LIB1", kTransportTcpip), 1);
+  app->m_nConfirmations = 0;  // the insert asks nothing first
+  CViewWnd* group = OpenView(kViewGroup, "GRP", "", 0);
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  const LineNode* target = group->shown()[0];
+  const forms::Twips px = forms::Screen().TwipsPerPixelX;
+  const forms::Twips y = group->lines_box.ItemHeight / 2;
+  const struct {
+    const char* where;
+    int x;
+    bool hits;
+  } points[] = {{"left of the mark", target->iconX - 2, false},
+                {"on the mark", target->iconX + 2, true},
+                {"between the mark and the text", target->iconX + 12, false},
+                {"on the text", target->textX + 1, true},
+                {"right of the text", target->textX + 400, true}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.where);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.BeginDrag(v->lines_box, 600, 60)
+        .DragOver(group->lines_box, p.x * px, y, forms::vbEnter)
+        .Check([&] {
+          EXPECT_EQ(app->m_nDropState, p.hits ? 0 : 2);
+          EXPECT_EQ(frame->PaneText(0), p.hits ? "Insert A.C into GRP" : "Invalid drop");
+        });
+    if (p.hits) {
+      u.Drop(*frame, 600, 600);
+    } else {
+      u.Drop(group->lines_box, p.x * px, y).Check([&] {
+        EXPECT_TRUE(asked().empty()) << "nothing is asked of the library";
+        EXPECT_EQ(app->m_pDragLine, nullptr);
+      });
+    }
+    u.Run();
+  }
+  // Dropped on the group's text: A.C goes into GRP.
+  forms::ScriptedUser u{forms::kManualClock};
+  u.BeginDrag(v->lines_box, 600, 60)
+      .DragOver(group->lines_box, (target->textX + 1) * px, y, forms::vbEnter)
+      .Drop(group->lines_box, (target->textX + 1) * px, y);
+  u.Run();
+  server.Join();
+  ASSERT_EQ(asked().size(), 1u);
+  EXPECT_NE(asked()[0].find("A.C"), std::string::npos);
+  EXPECT_NE(asked()[0].find("GRP"), std::string::npos);
 }
 
 // A highlighted item, a highlighted submenu and the pointer over a toolbar
@@ -829,7 +945,7 @@ TEST_F(DreskoWindows, ADraggedLineShowsTheCursorOfItsDropState) {
         EXPECT_EQ(v->lines_box.DragIcon, app->m_hDropCursor[2]);
         EXPECT_EQ(frame->PaneText(0), "Invalid drop");
       })
-      .DragOver(group->lines_box, 30, 30, forms::vbEnter)
+      .DragOver(group->lines_box, 600, 30, forms::vbEnter)
       .Check([&] {
         EXPECT_EQ(app->m_nDropState, 0);
         EXPECT_EQ(frame->PaneText(0), "Insert A.C into GRP");
@@ -909,6 +1025,43 @@ TEST_F(DreskoWindows, ADragLetGoWhereNothingTakesADropIsOver) {
         EXPECT_EQ(app->m_pDragLine, nullptr);
       });
   u.Run();
+}
+
+// A line let go where nothing takes it (the toolbar beside its buttons, the
+// status bar, the messages window) ends its drag at once and empties the
+// prompt pane; one let go outside every window is over as soon as the
+// pointer comes back. Either way the buttons show their prompts again.
+TEST_F(DreskoWindows, ALineLetGoWhereNothingTakesItEndsItsDragAndEmptiesThePane) {
+  CViewWnd* v = OpenView(kViewElement, "A.C", "1", 0);
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const std::vector<std::pair<const char*, forms::Control*>> places = {
+      {"the toolbar beside its buttons", &frame->toolbar},
+      {"the status bar", &frame->status_bar},
+      {"the messages window", &w->lines},
+      {"outside every window", nullptr}};
+  for (const auto& [where, place] : places) {
+    SCOPED_TRACE(where);
+    forms::ScriptedUser u{forms::kManualClock};
+    u.BeginDrag(v->lines_box, 600, 60).DragOver(frame->toolbar_button[0], 30, 30, forms::vbEnter);
+    if (place != nullptr) {
+      u.Drop(*place, 30, 30).Check([&] {
+        EXPECT_EQ(app->m_bDragging, 0);
+        EXPECT_EQ(app->m_pDragLine, nullptr);
+        EXPECT_EQ(frame->PaneText(0), "");
+      });
+    } else {
+      u.Do("let go outside", [&] { v->lines_box.Drag(forms::vbEndDrag); }).Check([&] {
+        EXPECT_EQ(frame->PaneText(0), "Invalid drop");
+      });
+    }
+    u.MouseMove(frame->toolbar_button[2], 0, 30, 30).Check([&] {
+      EXPECT_EQ(app->m_bDragging, 0);
+      EXPECT_EQ(frame->PaneText(0), "Change your local directory");
+    });
+    u.Run();
+  }
 }
 
 // A line is dragged once the pointer, its button held, is more than 7

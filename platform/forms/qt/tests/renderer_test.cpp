@@ -2031,6 +2031,54 @@ TEST_F(RendererTest, HighlightedMenuItemsAreReportedAndSoAreClosedMenus) {
   EXPECT_EQ(seen, (std::vector<std::string>{"select save_item", "select more_menu", "closed file_menu"}));
 }
 
+// A greyed item of an open menu is highlighted as the pointer or the arrow
+// keys come onto it, and so is its Select; Enter on it chooses nothing.
+TEST_F(RendererTest, AGreyedMenuItemIsHighlightedTooButNotChosen) {
+  Renderer renderer;
+  Form f("greyed");
+  MenuItem file(&f, "file_menu", nullptr, "&File");
+  MenuItem save(&f, "save_item", &file, "&Save");
+  MenuItem print(&f, "print_item", &file, "&Print");
+  print.SetEnabled(false);
+  std::vector<std::string> seen;
+  for (MenuItem* m : {&save, &print}) {
+    m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
+    m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
+  }
+  QMenu* menu = nullptr;
+  ScriptedUser user;
+  user.Do("the pointer onto both, a click, the keys up and down, Enter", [&] {
+        auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+        ASSERT_NE(window, nullptr);
+        menu = window->menuBar()->actions().at(0)->menu();
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        for (const char* name : {"greyed.save_item", "greyed.print_item"}) {
+          const QPoint at = menu->actionGeometry(window->findChild<QAction*>(name)).center();
+          QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(menu, &move);
+        }
+        EXPECT_EQ(menu->activeAction(), window->findChild<QAction*>("greyed.print_item"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->activeAction()).center());
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(menu, &press);
+        }
+      })
+      .Do("closed", [&] {
+        renderer.Sync();
+        menu->hide();
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  // (The click's own press may highlight the item once more.)
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"select save_item", "select print_item", "select save_item",
+                                            "select print_item"}));
+}
+
 // The entry of an open child window highlighted in the frame's window list
 // menu is that menu's WindowSelect, with the window.
 TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
@@ -2067,7 +2115,8 @@ TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
 
 // The pointer moving onto a separator of an open menu raises the
 // separator's Select, once as it comes onto it; the window list's own
-// separator, which is no item of the menu, raises nothing.
+// separator, which is no item of the menu, raises its menu's
+// WindowListSeparatorSelect.
 TEST_F(RendererTest, ThePointerOnAMenusSeparatorIsTheSeparatorsSelect) {
   ScriptedUser user;
   Renderer renderer;
@@ -2081,6 +2130,7 @@ TEST_F(RendererTest, ThePointerOnAMenusSeparatorIsTheSeparatorsSelect) {
   line.Select += [&seen] { seen.push_back("select line"); };
   tile.Select += [&seen] { seen.push_back("select tile"); };
   cascade.Select += [&seen] { seen.push_back("select cascade"); };
+  frame.window_menu.WindowListSeparatorSelect += [&seen] { seen.push_back("select the window list's line"); };
   QMenu* menu = nullptr;
   auto move_onto = [&menu](QAction* a) {
     const QPoint at = menu->actionGeometry(a).center();
@@ -2103,7 +2153,7 @@ TEST_F(RendererTest, ThePointerOnAMenusSeparatorIsTheSeparatorsSelect) {
       })
       .Do("and off them", [&] {
         renderer.Sync();
-        EXPECT_EQ(seen, std::vector<std::string>{"select line"});
+        EXPECT_EQ(seen, (std::vector<std::string>{"select line", "select the window list's line"}));
         for (QAction* a : menu->actions())
           if (a->isSeparator()) {
             move_onto(menu->actions().at(0));
