@@ -118,7 +118,10 @@ void Grid::SetTopRow(int r) {
     used += row_heights_[static_cast<std::size_t>(--last_top)];
   if (r > last_top) RaiseError(kErrInvalidPropertyValue, "TopRow");
   top_row_ = r;
+  ++top_rows_set_;
 }
+
+void Grid::KeepShownTopRow(int r) { top_row_ = std::max(std::min(r, Rows() - 1), std::min(fixed_rows_, Rows() - 1)); }
 
 void Grid::SetLeftCol(int c) {
   if (c < fixed_cols_ || c >= cols_) RaiseError(kErrInvalidPropertyValue, "LeftCol");

@@ -49,6 +49,13 @@ class Grid : public Control {
   // rows fit.
   int TopRow() const { return top_row_; }
   void SetTopRow(int r);
+  // Counted up by each TopRow that code sets: a view scrolls its rows to
+  // TopRow when this changes, and otherwise keeps where it is scrolled.
+  unsigned TopRowsSet() const { return top_rows_set_; }
+  // The first scrollable row a view shows as it is scrolled (by a person,
+  // or to keep the current row in sight); a row outside the scrollable ones
+  // is brought within them.
+  void KeepShownTopRow(int r);
   int LeftCol() const { return left_col_; }
   void SetLeftCol(int c);
   // Rows that fit below the fixed rows.
@@ -102,6 +109,7 @@ class Grid : public Control {
   int row_ = 1, col_ = 1;
   int sel_[4] = {1, 1, 1, 1};  // start row, end row, start col, end col
   int top_row_ = 1, left_col_ = 1;
+  unsigned top_rows_set_ = 0;
 };
 
 }  // namespace platform::forms

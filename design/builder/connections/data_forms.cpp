@@ -301,12 +301,15 @@ DataForm::DataForm(const DataSide& side, int slot)
   t_rec_module.Move(4200, 120, 1500, 240);
   PanelRecModule.Move(5730, 90, 1700, 300);
   PanelRecBblock.Move(7490, 90, 700, 300);
+  // Between the two lists a row for "Define Cons&tant..." at its full
+  // width: the receiving list, below it, still shows three rows as the
+  // sending list does.
   panel_grd_send.Move(90, 480, 8290, 1500);
-  panel_grd_rec.Move(90, 2040, 8290, 1500);
+  panel_grd_rec.Move(90, 2430, 8290, 1110);
   grd_send.SetContainer(&panel_grd_send);
   grd_rec.SetContainer(&panel_grd_rec);
   grd_send.Move(45, 45, 8200, 1410);
-  grd_rec.Move(45, 45, 8200, 1410);
+  grd_rec.Move(45, 45, 8200, 1020);
   SetUpGrid(grd_send, true, appservices::LetterWidth(*this));
   SetUpGrid(grd_rec, false, appservices::LetterWidth(*this));
   ComFindSendCols.Caption = ComFindSendCols_alt.Caption = "Find Se&nding Columns...";
@@ -316,18 +319,18 @@ DataForm::DataForm(const DataSide& side, int slot)
   ComRemRec.Caption = side.returning ? "Re&move" : "Rem&ove";
   ComUpSend.Caption = ComUpRec.Caption = "Up";
   ComDownSend.Caption = ComDownRec.Caption = "Dn";
-  // Beside each grid its buttons, Define Constant between the two columns.
+  // Beside each grid its buttons, Define Constant between the two lists.
   int top = 480;
   for (forms::CommandButton* b : {&ComUpSend, &ComDownSend, &ComRemSend}) {
     b->Move(8460, top, 900, 345);
     top += 390;
   }
-  top = 2040;
+  top = 2430;
   for (forms::CommandButton* b : {&ComUpRec, &ComDownRec, &ComRemRec}) {
     b->Move(8460, top, 900, 345);
     top += 390;
   }
-  ComDefConst.Move(8460, 1650, 900, 345);
+  ComDefConst.Move(7560, 2025, 1800, 345);
   pan_comm_1.Move(0, 3600, 7850, 465);
   pan_comm_2.Move(0, 3600, 7850, 465);
   ComFindSendCols.SetContainer(&pan_comm_1);

@@ -633,6 +633,8 @@ struct Renderer::Impl : QObject {
   std::pair<Twips, Twips> ModelPoint(Control& c, const QPoint& global) const;
   // The list's TopIndex made the item the list widget shows at its top.
   void KeepTopIndex(ListBox& list, QListWidget* l) const;
+  // The grid's TopRow: the row its table shows first below the fixed rows.
+  static void KeepShownTopRow(Grid& grid, QTableWidget* t);
   // The control or form surface under a screen point (`hint`: the widget
   // that got the event, when it is not part of `except`).
   std::pair<Control*, Form*> Under(const QPoint& global, QObject* hint, Control* except) const;
@@ -826,6 +828,82 @@ class GridCellStyle : public QProxyStyle {
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
+
+// The room above a grid's rows for its fixed (title) rows, which stay there
+// as the rows scroll up and down: the table's heading, where a view of the
+// same cells shows the fixed rows, drawn as the table draws its cells and
+// scrolled sideways with it. The table itself hides its fixed rows.
+class FixedRowsHeading : public QHeaderView {
+ public:
+  explicit FixedRowsHeading(QTableWidget* table) : QHeaderView(Qt::Horizontal, table), rows_(new QTableView(this)) {
+    rows_->setObjectName(QStringLiteral("fixed_rows"));
+    rows_->setModel(table->model());
+    rows_->setFrameShape(QFrame::NoFrame);
+    rows_->horizontalHeader()->hide();
+    rows_->verticalHeader()->hide();
+    rows_->verticalHeader()->setMinimumSectionSize(1);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    rows_->setFocusPolicy(Qt::NoFocus);
+    rows_->setSelectionMode(QAbstractItemView::NoSelection);
+    rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rows_->setAutoScroll(false);
+    // Never scrolled up or down; sideways where the table's rows are.
+    QObject::connect(rows_->verticalScrollBar(), &QScrollBar::valueChanged, rows_, [this](int v) {
+      if (v != 0) rows_->verticalScrollBar()->setValue(0);
+    });
+    QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, rows_, [this] { FollowSideways(); });
+  }
+  QTableView* FixedRows() const { return rows_; }
+  // The fixed rows' heights and the grid's column widths, as the table has
+  // them, and the table's own look.
+  void Follow(QTableWidget* t, const std::vector<int>& heights) {
+    if (rows_->style() != t->style()) rows_->setStyle(t->style());
+    if (rows_->showGrid() != t->showGrid()) rows_->setShowGrid(t->showGrid());
+    int height = 0;
+    for (std::size_t r = 0; r < heights.size(); ++r) {
+      if (rows_->rowHeight(static_cast<int>(r)) != heights[r]) rows_->setRowHeight(static_cast<int>(r), heights[r]);
+      height += rows_->rowHeight(static_cast<int>(r));
+    }
+    for (int col = 0; col < t->columnCount(); ++col)
+      if (rows_->columnWidth(col) != t->columnWidth(col)) rows_->setColumnWidth(col, t->columnWidth(col));
+    if (height != minimumHeight() || height != maximumHeight()) setFixedHeight(height);
+    if (isHidden() != heights.empty()) setVisible(!heights.empty());
+    FollowSideways();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}  // the fixed rows' view draws here
+  void resizeEvent(QResizeEvent* e) override {
+    QHeaderView::resizeEvent(e);
+    rows_->setGeometry(rect());
+    FollowSideways();
+  }
+
+ private:
+  // The table's rows are scrolled sideways by whole columns: the fixed rows
+  // by the same pixels.
+  void FollowSideways() {
+    const int shift = offset();
+    if (rows_->horizontalScrollBar()->maximum() < shift) rows_->doItemsLayout();
+    if (rows_->horizontalScrollBar()->value() != shift) rows_->horizontalScrollBar()->setValue(shift);
+  }
+  QTableView* rows_;
+};
+
+// The cell of a grid's table under a point of the screen, in its fixed rows
+// above the table's rows or in those; -1 for a row or column on none.
+std::pair<int, int> GridCellAt(QTableWidget* t, const QPoint& global) {
+  if (auto* heading = dynamic_cast<FixedRowsHeading*>(t->horizontalHeader()); heading && !heading->isHidden()) {
+    QTableView* rows = heading->FixedRows();
+    const QPoint in = rows->viewport()->mapFromGlobal(global);
+    if (rows->viewport()->rect().contains(in)) return {rows->rowAt(in.y()), rows->columnAt(in.x())};
+  }
+  const QPoint in = t->viewport()->mapFromGlobal(global);
+  if (!t->viewport()->rect().contains(in)) return {-1, -1};
+  return {t->rowAt(in.y()), t->columnAt(in.x())};
+}
 
 class BranchLinesStyle : public QProxyStyle {
  public:
@@ -1487,8 +1565,16 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     auto* style = new GridCellStyle;
     style->setParent(w);
     w->setStyle(style);
-    w->horizontalHeader()->hide();
+    // The fixed rows stand above the rows that scroll.
+    auto* heading = new FixedRowsHeading(w);
+    w->setHorizontalHeader(heading);
+    heading->hide();
     w->verticalHeader()->hide();
+    // Rows as high as the grid makes them, however small its font.
+    w->verticalHeader()->setMinimumSectionSize(1);
+    QObject::connect(w->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, grid, w] {
+      if (!syncing) KeepShownTopRow(*grid, w);
+    });
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The grid's own selection is the only one shown: the view selects
     // nothing by itself (a click goes to the grid, which decides).
@@ -2086,8 +2172,14 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     const int sel_c0 = std::max(std::min(x->SelStartCol(), x->SelEndCol()), x->FixedCols());
     const int sel_c1 = std::max(x->SelStartCol(), x->SelEndCol());
     bool selection_differs = false;
+    // The fixed rows are drawn above the table's rows (which hide them) and
+    // stay there as those scroll.
+    const int fixed = std::min(x->FixedRows(), x->Rows());
+    std::vector<int> fixed_heights;
     for (int r = 0; r < x->Rows(); ++r) {
-      if (t->rowHeight(r) != Px(x->RowHeight(r))) t->setRowHeight(r, Px(x->RowHeight(r)));
+      if (t->isRowHidden(r) != (r < fixed)) t->setRowHidden(r, r < fixed);
+      if (r < fixed) fixed_heights.push_back(Px(x->RowHeight(r)));
+      else if (t->rowHeight(r) != Px(x->RowHeight(r))) t->setRowHeight(r, Px(x->RowHeight(r)));
       for (int col = 0; col < x->Cols(); ++col) {
         QTableWidgetItem* item = t->item(r, col);
         if (!item) {
@@ -2111,8 +2203,31 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       t->setAutoScroll(true);
       // Rows further down are scrolled to once the grid is shown (before, it
       // opens at its first row).
-      if (t->isVisible() && x->Row() >= 0 && x->Row() < t->rowCount())
+      if (t->isVisible() && x->Row() >= fixed && x->Row() < t->rowCount())
         t->scrollTo(t->model()->index(x->Row(), std::max(0, t->columnAt(0))));
+    }
+    if (auto* heading = dynamic_cast<FixedRowsHeading*>(t->horizontalHeader())) heading->Follow(t, fixed_heights);
+    // TopRow set by code scrolls the rows so that that row comes first below
+    // the fixed ones (as far as they scroll), once the grid is shown; the
+    // grid's model then keeps the row shown first, however the rows were
+    // scrolled.
+    if (t->isVisible()) {
+      const QVariant applied = t->property("pravikTopRowsSet");
+      if ((applied.isValid() ? applied.toUInt() : 0u) != x->TopRowsSet()) {
+        t->setProperty("pravikTopRowsSet", x->TopRowsSet());
+        if (x->TopRow() >= fixed && x->TopRow() < t->rowCount()) {
+          t->doItemsLayout();
+          t->verticalScrollBar()->setValue(x->TopRow() - fixed);
+        }
+
+      }
+      KeepShownTopRow(*x, t);
+    } else if (t->window()->isHidden() && (t->property("pravikTopRowsSet").isValid()
+                                               ? t->property("pravikTopRowsSet").toUInt()
+                                               : 0u) != x->TopRowsSet()) {
+      // Set before its window is first shown, which this drawing does after
+      // its controls: once it is.
+      QTimer::singleShot(0, this, [this] { self->Sync(); });
     }
     if (selection_differs) {
       QItemSelection range;
@@ -2595,6 +2710,11 @@ QTreeWidgetItem* TreeItemAt(QTreeWidget* t, const QPoint& at) {
 }
 }  // namespace
 
+void Renderer::Impl::KeepShownTopRow(Grid& grid, QTableWidget* t) {
+  const int row = t->rowAt(0);
+  if (row >= 0) grid.KeepShownTopRow(row);
+}
+
 void Renderer::Impl::KeepTopIndex(ListBox& list, QListWidget* l) const {
   QListWidgetItem* top = l->itemAt(QPoint(1, 1));
   const int row = top ? l->row(top) : 0;
@@ -2865,9 +2985,8 @@ void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_
         return;
       }
     } else if (auto* grid = dynamic_cast<Grid*>(p)) {
-      auto* t = static_cast<QTableWidget*>(w);
-      const QPoint in = t->viewport()->mapFrom(t, at);
-      const int r = t->rowAt(in.y()), col = t->columnAt(in.x());
+      const std::pair<int, int> cell = GridCellAt(static_cast<QTableWidget*>(w), global);
+      const int r = cell.first, col = cell.second;
       if (r >= 0 && col >= 0) {
         self->Act([grid, r, col] { grid->UserClickCell(r, col); });
         return;

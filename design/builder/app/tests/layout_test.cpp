@@ -145,18 +145,22 @@ struct Walk {
   std::set<std::string> bad;   // what was wrong in them
   std::map<std::string, std::string> labels;  // "form.control": the text last shown
   std::map<std::string, std::set<std::string>> kept_in_front_of;  // modal window: the windows it stayed before
+  std::map<std::string, std::string> button_fonts;  // "form.control": the size its caption was last drawn in
 };
+
+// The size a control's text is drawn in: pixels and stretch.
+std::string TextSizeOf(const QWidget* c) {
+  const QFont f = c->font();
+  return std::to_string(f.pixelSize()) + " px, stretch " +
+         std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
+}
 
 // A start aid shown in `w` with its pages' texts in more than one size, or
 // its bold texts, and the tour's welcome pages with their texts or their
 // buttons so: one line each, naming the sizes and the controls.
 std::vector<std::string> TextsInTwoSizes(QWidget* w) {
   const std::string form = w->objectName().toStdString();
-  auto size_of = [](QWidget* c) {
-    const QFont f = c->font();
-    return std::to_string(f.pixelSize()) + " px, stretch " +
-           std::to_string(f.stretch() == QFont::AnyStretch ? 100 : f.stretch());
-  };
+  auto size_of = [](QWidget* c) { return TextSizeOf(c); };
   // The tour's welcome pages: the title block in the size of the page in
   // front, the row of buttons in one size.
   if (form == "guided_tour") {
@@ -258,6 +262,8 @@ void WalkAndCheckIn(const std::filesystem::path& tmp, const std::string& script_
       for (const std::string& b : TextsInTwoSizes(w)) walk.bad.insert(b);
       for (QLabel* l : w->findChildren<QLabel*>())
         if (l->isVisible()) walk.labels[l->objectName().toStdString()] = l->text().toStdString();
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->isVisible() && !b->text().isEmpty()) walk.button_fonts[b->objectName().toStdString()] = TextSizeOf(b);
       if (w->isModal() && w->windowHandle())
         if (QWindow* parent = w->windowHandle()->transientParent())
           for (QWidget* o : fqt::OpenWindows())
@@ -397,6 +403,10 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   ExpectSeenAndWhole(walk, {"tlcma_mB", "rswfi_sB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form",
                             "stbma_mB", "stbma_m1", "form_fldmt", "dm_prop", "frmma_bB", "frmas_uB", "frmrt_bB",
                             "conma_mB", "dtdma_bB", "dtcon_ub"});
+  // Delivering Data's "Define Cons&tant..." in the size of the window's
+  // other buttons, not squeezed into its button.
+  ASSERT_TRUE(walk.button_fonts.count("dtdma_bB.ComDefConst"));
+  EXPECT_EQ(walk.button_fonts["dtdma_bB.ComDefConst"], walk.button_fonts["dtdma_bB.com_skip_value"]);
 }
 
 // The windows of the View and Help menus, the guide and hint windows, and

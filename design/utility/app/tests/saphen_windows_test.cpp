@@ -12,7 +12,10 @@
 // offscreen.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -216,6 +219,60 @@ TEST_F(SaphenInWindows, TheSystemTableWindowsWithTheirFindWindows) {
             std::vector<std::string>{});
   EXPECT_FALSE(design.Column("SELECT reserved_word FROM qvd_system_res_words").empty());
   EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
+}
+
+// The Find Default Message window's list of messages as a person scrolls
+// it: its title row stays at the top while the rows scroll up under it, and
+// Next Page shows the first row of the new page (51) first below the titles.
+TEST_F(SaphenInWindows, TheFindWindowKeepsItsTitleRowAndNextPageShowsTheNewRowsFirst) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  fqt::EnsureApplication(true);
+  design_database = saphen_testing::MakeLoadedDemo(tmp / "demo");
+  auto grid = [] { return qobject_cast<QTableWidget*>(builder_app::testing::WidgetOf("mesfi_sB", "grd_stab")); };
+  // The top of the list inside its frame, as high as a row.
+  auto top_band = [](QTableWidget* t) {
+    const int frame = t->frameWidth();
+    return t->grab(QRect(frame, frame, t->viewport()->width(), t->rowHeight(t->rowCount() - 1))).toImage();
+  };
+  // The row number of the row shown first in the rows' part of the list.
+  auto first_shown = [](QTableWidget* t) {
+    QTableWidgetItem* item = t->item(t->rowAt(1), 0);
+    return item ? item->text().toStdString() : std::string("<none>");
+  };
+  appframe::qt::testing::Looker looker("saphen-find-grid", Rules());
+  builder_app::testing::Person person;
+  AddSteps(person, std::string(saphen_testing::kSignIn) + "menu langmess_item\nclick mesma_mB com_func_1\n", looker);
+  QImage titles;
+  std::vector<std::string> seen;
+  person.When("the first page of messages", [&] {
+    QTableWidget* t = grid();
+    return t && t->isVisible() && t->rowCount() == 51 && t->item(50, 0) && t->item(50, 0)->text() == "50";
+  }, [&] {
+    QTableWidget* t = grid();
+    titles = top_band(t);
+    seen.push_back(first_shown(t));
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->value() + 20);  // the person's scroll bar
+  });
+  person.When("the list scrolled down", [&] { return grid() && first_shown(grid()) != seen.front(); }, [&] {
+    QTableWidget* t = grid();
+    if (top_band(t) != titles) person.Fail("the title row scrolled away with the rows");
+    seen.push_back(first_shown(t));
+  }, std::chrono::seconds(10));
+  AddSteps(person, "click mesfi_sB com_next_page\n", looker);
+  person.When("the second page of messages", [&] { return grid() && grid()->rowCount() == 101; }, [&] {
+    QTableWidget* t = grid();
+    if (top_band(t) != titles) person.Fail("the title row is not at the top after Next Page");
+    seen.push_back(first_shown(t));
+  });
+  AddSteps(person,
+           "click mesfi_sB com_skip_value\n"
+           "click mesma_mB bas__mess_nr\n"
+           "answer ok Valid input S_TAB, M_TAB, CMES1.\n"
+           "click mesma_mB com_close\n"
+           "menu exit_item\n",
+           looker);
+  Walk(person, looker);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "21", "51"}));
 }
 
 // The main window's status panel shows the status text of the system table

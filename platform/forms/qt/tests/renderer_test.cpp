@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -2333,6 +2334,143 @@ TEST_F(RendererTest, AGridsTableShowsTheGridsSelectedRange) {
   });
 }
 
+// The view that draws a grid's fixed rows above its table's rows.
+QTableView* FixedRowsOf(QTableWidget* t) { return t->findChild<QTableView*>(QStringLiteral("fixed_rows")); }
+
+// The picture of the top of a grid's table, as high as its first row, inside
+// its frame.
+QImage TopBandOf(QTableWidget* t, const Grid& grid) {
+  const int frame = t->frameWidth();
+  return t->grab(QRect(frame, frame, t->viewport()->width(), Px(grid.RowHeight(0)))).toImage();
+}
+
+// A grid of 40 rows in a window that shows a dozen of them.
+struct LongGridForm : Form {
+  Grid grid{this, "grid"};
+  explicit LongGridForm(int fixed_rows) : Form("long_grid") {
+    SetClientSize(4000, 3400);
+    grid.Move(120, 120, 3600, 3000);
+    grid.SetRows(40);
+    grid.SetCols(3);
+    grid.SetFixedRows(fixed_rows);
+    for (int r = 0; r < grid.Rows(); ++r)
+      for (int c = 0; c < grid.Cols(); ++c)
+        grid.SetTextMatrix(r, c, r < fixed_rows ? "Title " + std::to_string(c) : std::to_string(r) + "." + std::to_string(c));
+  }
+};
+
+// A grid's fixed row stays at the top as a person scrolls the rows down: the
+// rows scroll up under it, and the grid's TopRow is the row shown first
+// below it. A grid without a fixed row scrolls its first row away as any
+// other.
+TEST_F(RendererTest, AGridsFixedRowStaysAtTheTopAsItsRowsScroll) {
+  for (const int fixed : {1, 0}) {
+    SCOPED_TRACE("fixed rows " + std::to_string(fixed));
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    LongGridForm f(fixed);
+    user.Do("scroll the rows down", [&] {
+      auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+      ASSERT_NE(t, nullptr);
+      const QImage before = TopBandOf(t, f.grid);
+      EXPECT_EQ(t->rowAt(0), fixed);
+      ASSERT_GT(t->verticalScrollBar()->maximum(), 10);
+      t->verticalScrollBar()->setValue(10);  // the person's scroll bar
+      renderer.Sync();
+      const QImage after = TopBandOf(t, f.grid);
+      if (fixed) {
+        EXPECT_EQ(before, after) << "the title row scrolled away";
+      } else {
+        EXPECT_NE(before, after) << "the first row stayed";
+      }
+      EXPECT_EQ(t->rowAt(0), 10 + fixed);
+      EXPECT_EQ(f.grid.TopRow(), 10 + fixed);
+      // A click on the title row is a click on a fixed cell: the current
+      // cell stays; one below it on the row it shows.
+      if (!fixed) return;
+      QTableView* heading = FixedRowsOf(t);
+      ASSERT_NE(heading, nullptr);
+      QTest::mouseClick(heading->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        heading->visualRect(heading->model()->index(0, 1)).center());
+      EXPECT_EQ(f.grid.Row(), 1);
+      QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualRect(t->model()->index(12, 1)).center());
+      EXPECT_EQ(f.grid.Row(), 12);
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    if (fixed) {
+      EXPECT_THAT(GetJournal().Events(), ::testing::Contains("long_grid.grid.Click"));
+    }
+  }
+}
+
+// TopRow set by the window's code brings that row first below the title
+// row: set while the grid is shown (after moving the current row, as the
+// find windows' Next Page does, even to a row it leaves out of sight), or
+// before the window shows it. A row the keys move to is still kept in
+// sight.
+TEST_F(RendererTest, ATopRowSetByCodeIsTheRowShownFirstBelowTheTitles) {
+  struct Case {
+    const char* what;
+    int row_before, top_row;
+  } cases[] = {{"TopRow alone", -1, 20}, {"Row then TopRow", 25, 25}, {"Row out of sight", 35, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    LongGridForm f(1);
+    user.Do("set TopRow", [&] {
+      auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+      ASSERT_NE(t, nullptr);
+      if (c.row_before >= 0) f.grid.SetRow(c.row_before);
+      f.grid.SetTopRow(c.top_row);
+      renderer.Sync();
+      EXPECT_EQ(t->rowAt(0), c.top_row);
+      EXPECT_EQ(f.grid.TopRow(), c.top_row);
+      EXPECT_EQ(FixedRowsOf(t)->visualRect(t->model()->index(0, 0)).top(), 0);
+    });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+  }
+  ResetRuntime();
+  ScriptedUser user;
+  Renderer renderer;
+  LongGridForm f(1);
+  f.grid.SetTopRow(15);
+  user.Do("look", [&] {
+        renderer.Sync();
+        auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->rowAt(0), 15);
+        // The Down key from the last row shown scrolls on by the rows it
+        // needs, not back to where code put TopRow.
+        f.grid.SetRow(15);
+        renderer.Sync();
+        const int last = t->rowAt(t->viewport()->height() - 1);
+        f.grid.SetRow(last);
+        renderer.Sync();
+        t->setFocus();
+        f.grid.SetFocus();
+        renderer.Sync();
+        QTest::keyClick(t, Qt::Key_Down);
+        EXPECT_EQ(f.grid.Row(), last + 1);
+        EXPECT_GT(t->rowAt(0), 15);
+        EXPECT_LE(t->rowAt(0), last + 1);
+        EXPECT_GE(t->rowAt(t->viewport()->height() - 1), last + 1);
+        EXPECT_EQ(f.grid.TopRow(), t->rowAt(0));
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A window that sizes its grid's columns in widths of "A" at load, as the
 // find windows do: each heading as many letters wide as its column is given.
 struct HeadingsForm : Form {
@@ -2377,12 +2515,15 @@ TEST_F(RendererTest, AGridColumnAsManyLettersWideAsItsHeadingShowsItWhole) {
       EXPECT_EQ(f.TextWidth("A"), ShownTextWidth(f.Font, "A"));
       EXPECT_EQ(f.TextWidth("Row\nNumber"), ShownTextWidth(f.Font, "Number"));
       user.Do("look at the headings", [&] {
-        auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+        auto* grid = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+        ASSERT_NE(grid, nullptr);
+        // The headings stand in the fixed row above the grid's rows.
+        QTableView* t = FixedRowsOf(grid);
         ASSERT_NE(t, nullptr);
         const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
         for (int c = HeadingsForm::kFirstCondensed; c < f.grid.Cols(); ++c) {
           SCOPED_TRACE(HeadingsForm::kHeadings[c].first);
-          const QTableWidgetItem* heading = t->item(0, c);
+          const QTableWidgetItem* heading = grid->item(0, c);
           const int room = t->visualRect(t->model()->index(0, c)).width() - margins;
           EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(heading->text()), room);
           EXPECT_GT(t->fontMetrics().horizontalAdvance(heading->text()), room);  // in the grid's font it would not fit
