@@ -222,6 +222,57 @@ TEST(VoltaneInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   EXPECT_LT(*share, 0.2);
 }
 
+// A window of a walk's own with a button, that notes each F1 that reaches
+// it.
+struct KeyedWindow : platform::forms::Form {
+  platform::forms::CommandButton button{this, "button"};
+  KeyedWindow(const std::string& name, std::vector<std::string>& keys) : Form(name) {
+    Caption = name;
+    SetClientSize(3600, 1800);
+    button.Move(120, 120, 1200, 375);
+    button.Caption = "Go";
+    KeyPreview = true;
+    KeyDown += [this, &keys](int& key, int shift) {
+      if (key != platform::forms::vbKeyF1 || shift != 0) return;
+      keys.push_back(this->name());
+      key = 0;
+    };
+  }
+};
+
+// A walk opens a dialog with a click and presses F1 into it: the key
+// reaches the dialog also when the person's look at the window before the
+// click waits a while (a help page read and closed, a window not yet
+// whole). The key step waits until the click has opened the dialog and
+// the dialog is the active window with the keyboard.
+TEST(AWalkAtTheWindows, AKeyPressedIntoADialogJustOpenedReachesTheDialog) {
+  platform::forms::qt::EnsureApplication(true);
+  platform::forms::ResetRuntime();
+  std::vector<std::string> keys;
+  {
+    platform::forms::qt::Renderer renderer;
+    platform::forms::qt::WindowUser user(renderer);
+    KeyedWindow opener("opener", keys), dialog("dialog", keys);
+    dialog.BorderStyle = 3;
+    opener.button.Click += [&] { dialog.Show(platform::forms::vbModal); };
+    builder_app::testing::Person person;
+    auto look = [&](const appframe::ScriptStep& s) {
+      // Looking at the window before the click takes a while: until a key
+      // reached a window, or 2 s.
+      if (s.verb == "click") (void)QTest::qWaitFor([&] { return !keys.empty(); }, 2000);
+    };
+    builder_app::testing::DoScript(person, appframe::qt::testing::Steps("click opener button\nkey F1\n"), look,
+                                   "opener");
+    person.When("F1 taken", [&] { return !keys.empty(); }, [&] { dialog.Unload(); }, std::chrono::seconds(20));
+    person.Then("the end", [&] { opener.Unload(); });
+    person.Begin();
+    opener.Show(platform::forms::vbModal);
+    EXPECT_EQ(person.failure(), "");
+    EXPECT_EQ(keys, std::vector<std::string>{"dialog"});
+  }
+  platform::forms::ResetRuntime();
+}
+
 // The help read after F1 is the page that F1 asked for, also when the help
 // window still shows an earlier page as the key is pressed (on a machine
 // under load the new page comes later).

@@ -68,6 +68,20 @@ int menu_choices_under_way = 0;
 const QAction* item_clicked = nullptr;
 bool item_reached = false;
 bool MenuChoiceUnderWay() { return menu_choices_under_way > 0 && !item_reached; }
+// While a step waits before it acts (the person looks at the window it
+// acts on: a screenshot taken, a help page read and closed; or waits for
+// the keyboard to come to the window in front), the next step waits too: a
+// wait lets the polls run, and a step taken then would act before the one
+// waiting (F1 pressed into the window before the dialog that the step
+// looked at opens). Not while a step acts: a step that opens a modal
+// window returns only when it closes, and the steps go on inside.
+int waits_before_acting = 0;
+struct WaitingBeforeActing {
+  WaitingBeforeActing() { ++waits_before_acting; }
+  ~WaitingBeforeActing() { --waits_before_acting; }
+  WaitingBeforeActing(const WaitingBeforeActing&) = delete;
+  WaitingBeforeActing& operator=(const WaitingBeforeActing&) = delete;
+};
 // The label of the step acting now, for what an act through the X server
 // says when its events go astray.
 std::string acting_step;
@@ -101,6 +115,12 @@ void Person::Poll() {
   if (!clock_held_) clock_.Advance(std::chrono::milliseconds(200));
   if (!failure_.empty()) return GiveUp();
   if (steps_.empty()) return;
+  if (waits_before_acting > 0) {
+    // The next step's time starts once the step before has acted.
+    deadline_ = std::chrono::steady_clock::now() + steps_.front().limit;
+    QTimer::singleShot(kPollMs, this, [this] { Poll(); });
+    return;
+  }
   if (std::chrono::steady_clock::now() > deadline_) {
     std::string shown;
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -818,7 +838,47 @@ std::vector<std::string> BadlyLaidOut(QWidget* w) {
 
 QWidget* Keyboard() { return QApplication::focusWidget(); }
 
+namespace {
+
+// The window of the form the program has active is the one the window
+// system shows active, on the display, with the keyboard in it (an MDI
+// child's: its frame's). A key pressed as a window opens, before the window
+// system has made it the active one, goes to the window before it: a
+// person sees the new window in front first.
+bool ActiveFormHasKeyboard() {
+  forms::Form* active = forms::ActiveForm();
+  QWidget* window = active ? WindowOf(active->name()) : nullptr;
+  if (!window) return false;
+  QWidget* top = window->window();
+  QWidget* focus = Keyboard();
+  return focus && focus->window() == top && top->isActiveWindow() && top->windowHandle() &&
+         top->windowHandle()->isExposed();
+}
+
+// The keyboard in the window in front that the person sees: a box or
+// dialog of Qt's in front (a file dialog's field), else the program's
+// active window.
+bool KeyboardInFront() {
+  QWidget* focus = Keyboard();
+  if (!focus) return false;
+  if (QWidget* front = TopModalOrPopup()) return focus->window() == front->window();
+  return ActiveFormHasKeyboard();
+}
+
+// Waits, bounded, until the keyboard is in the window in front: a key
+// pressed before the window system has given the keyboard to a window just
+// opened (or back to one after another closed) goes to another window.
+// Where it does not come, the key goes where the keyboard is, as before.
+void AwaitKeyboardInFront() {
+  if (KeyboardInFront()) return;
+  WaitingBeforeActing waiting;
+  (void)QTest::qWaitFor(KeyboardInFront, 10000);
+}
+
+}  // namespace
+
 void TypeAtKeyboard(const std::string& text) {
+  AwaitKeyboardInFront();
   const QString all = QString::fromStdString(text);
   for (qsizetype i = 0; i < all.size(); ++i) {
     QString one(all[i]);
@@ -850,12 +910,14 @@ bool PressAtKeyboard(int code, int shift) {
   if (code >= forms::vbKeyF1 && code < forms::vbKeyF1 + 12) key = static_cast<Qt::Key>(Qt::Key_F1 + (code - forms::vbKeyF1));
   if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) key = static_cast<Qt::Key>(code);
   if (!key) return false;
+  AwaitKeyboardInFront();
   QWidget* w = Keyboard();
   if (!w) {
     // Under a window manager the program's window can lose the keyboard for
     // a moment (a window shown or closed elsewhere): it is waited for, and
     // the window in front is brought to the front, as a person would, if
     // the keyboard does not come back.
+    WaitingBeforeActing waiting;
     if (!QTest::qWaitFor([] { return Keyboard() != nullptr; }, 10000)) {
       forms::Form* active = forms::ActiveForm();
       QWidget* front = TopModalOrPopup();
@@ -943,12 +1005,13 @@ QMessageBox* BoxWith(const std::string& prefix) {
   return box->text().startsWith(QString::fromStdString(prefix)) ? box : nullptr;
 }
 
-// Where the keyboard is where the program put the caret: the focused
-// control's widget has Qt's focus.
+// Where the keyboard is where the program put the caret: the program's
+// active window has the keyboard, and the focused control's widget has
+// Qt's focus.
 bool KeyboardReady() {
   if (!Free()) return false;
   QWidget* focus = Keyboard();
-  if (!focus) return false;
+  if (!focus || !ActiveFormHasKeyboard()) return false;
   forms::Form* active = forms::ActiveForm();
   forms::Control* c = active ? active->ActiveControl() : nullptr;
   if (!c) return true;
@@ -956,13 +1019,25 @@ bool KeyboardReady() {
   return !w || w == focus || w->isAncestorOf(focus) || focus->isAncestorOf(w);
 }
 
-// The keyboard in a window of the program, bounded: what is looked at
-// before a step (the help window read and closed) may have left no window
-// active, and a key typed before the window system activates the next one
-// goes nowhere.
+// The keyboard in the window in front, bounded: what is looked at before a
+// step (the help window read and closed) may have left no window active,
+// or another one, and a key typed before the window system activates the
+// program's goes elsewhere; a list the look dropped down keeps it. A
+// window that does not get the keyboard back is brought to the front, as a
+// person clicks it.
 bool AwaitKeyboard(Person& person) {
-  if (QTest::qWaitFor([] { return Keyboard() != nullptr; }, 10000)) return true;
-  person.Fail("the keyboard did not come back to the program's window");
+  if (KeyboardInFront()) return true;
+  WaitingBeforeActing waiting;
+  if (QTest::qWaitFor(KeyboardInFront, 10000)) return true;
+  forms::Form* active = forms::ActiveForm();
+  if (QWidget* window = active && !TopModalOrPopup() ? WindowOf(active->name()) : nullptr) {
+    window->window()->raise();
+    window->window()->activateWindow();
+    if (QTest::qWaitFor(KeyboardInFront, 10000)) return true;
+  }
+  QWidget* focus = Keyboard();
+  person.Fail("the keyboard did not come to the program's active window " + (active ? active->name() : "(none)") +
+              " (it is at " + (focus ? focus->objectName().toStdString() : std::string("none")) + ")");
   return false;
 }
 
@@ -1033,7 +1108,10 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
     const std::string label = "line " + std::to_string(s.line) + ": " + s.text;
     auto act = [&person, look, s](std::function<void()> what) {
       return [&person, look, s, what] {
-        if (look) look(s);
+        if (look) {
+          WaitingBeforeActing looking;
+          look(s);
+        }
         what();
       };
     };

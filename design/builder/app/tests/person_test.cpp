@@ -163,7 +163,7 @@ void NewProject(Person& person) {
           QWidget* w = WidgetOf("new_project", field);
           if (!w) return person.Fail(std::string("no field ") + field);
           ClickAt(w, Centre(w));
-          QTest::keyClicks(w, text);
+          TypeAtKeyboard(text);
         }
         for (const char* b : {"opt_vb432", "opt_clientserver", "com_ok"}) {
           QWidget* w = WidgetOf("new_project", b);
