@@ -281,21 +281,24 @@ qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
   return QBX_STS_OK;
 }
 
-qbx_status_t RoleDown(const char* routine, int32_t evtcod, void* msgptr, int32_t msglen) {
+// Each role's bookkeeping is traced by its own line.
+qbx_status_t ncf_del_node_fe_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
   if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "%s: %s %s", routine, c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  ERR_TRACE(kSbs, "ncf_del_node_fe_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
   return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
 }
-
-qbx_status_t ncf_del_node_fe_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  return RoleDown("ncf_del_node_fe_role", evtcod, msgptr, msglen);
-}
 qbx_status_t ncf_del_node_tr_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  return RoleDown("ncf_del_node_tr_role", evtcod, msgptr, msglen);
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf_del_node_tr_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
 }
 qbx_status_t ncf_del_node_be_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  return RoleDown("ncf_del_node_be_role", evtcod, msgptr, msglen);
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf_del_node_be_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
 }
 
 // A partner lost a role; what this node does about it in its own role.

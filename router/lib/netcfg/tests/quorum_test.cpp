@@ -1703,6 +1703,30 @@ class NcfTrace : public QuorumTrace {
   const char* Pattern() const override { return "NCF<*"; }
 };
 
+class RoleTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "NCF<ncf_del_node_*"; }
+};
+
+// The bookkeeping of each role removed is traced by its own line, which an
+// operator selects by its text.
+TEST_F(RoleTrace, EachRolesBookkeepingIsTracedByItsOwnLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartDeletion();
+  ncf_fdb_t* f = Facility("QRT", 2, {{kB2, 1 | 2 | 4}});
+  Since();
+  for (int e : {ncf_ev_del_fe_role, ncf_ev_del_tr_role, ncf_ev_del_be_role}) {
+    ncf_cbd_t cbd{Node(kB2), f};
+    evt_gen(env_sbs_ncf, e, &cbd, sizeof cbd);
+    evt_dispatch();
+  }
+  const std::vector<std::string> lines = Since();
+  const std::string tail = std::string(": QRT ") + kB2;
+  EXPECT_TRUE(InOrder(lines, {"ncf_del_node_fe_role" + tail, "ncf_del_node_tr_role" + tail,
+                              "ncf_del_node_be_role" + tail}))
+      << Joined(lines);
+}
+
 // A change of the quorum state is traced, but for a move into uncertain.
 TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
