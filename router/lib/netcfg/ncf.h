@@ -563,6 +563,8 @@ void ncf_report_modification(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_report_gain(ncf_ndb_t* ndb);
 void ncf_report_loss(ncf_ndb_t* ndb);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
+// The facility is deleted on this node: event 6 with the own node entry.
+void ncf_report_fac_del(ncf_fdb_t* fdb);
 void ncf_report_link_config(ncf_fdb_t* fdb);
 void ncf_report_link_clear(ncf_ndb_t* ndb);
 // One facility fewer uses the node; at the last the node is unconfigured
@@ -610,6 +612,18 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_add_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_add_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* fdb);
+// What the own node does in its role named second about a node added in the
+// role named first; QBX_STS_OK.
+qbx_status_t ncf_add_fe_on_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_tr_on_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_tr_on_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_be_on_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A facility link block initialised once (`init_compl` set, its reasons
+// cleared); every block of a facility; a node's block and the facility's
+// node configuration when a node joins a running facility.
+qbx_status_t ncf_init_one_facb_rcbqhead(ncf_fac_t* fac);
+qbx_status_t ncf_init_facb_rcbqhead(ncf_fdb_t* fdb);
+qbx_status_t ncf_init_node_in_mod_fac(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 // Connects every started facility again to the nodes its roles need.
 void ncf_reconnect_facilities(void);
 void ncf_startup(void);

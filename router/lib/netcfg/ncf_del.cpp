@@ -28,7 +28,7 @@ void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
   if (f->fdb_ng_cnt) --f->fdb_ng_cnt;
 }
 
-void RemoveParked(ncf_fdb_t* f) {
+void ncf__remove_rcbs_from_fdb_list(ncf_fdb_t* f) {
   if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
   if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
   f->fdb_tid = f->fdb_tidld = 0;
@@ -41,7 +41,7 @@ void RemoveParked(ncf_fdb_t* f) {
 
 // Requests out to the block's node (of that event, or all): freed when
 // their answer comes. Whether there was one.
-bool MarkBlockRequests(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event = 0) {
+bool ncf__remove_rcbs_from_fac_list(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event = 0) {
   bool found = false;
   for (auto it = fac->rcbs.begin(); it != fac->rcbs.end();) {
     ncf_rcb_t* r = *it;
@@ -60,7 +60,7 @@ bool MarkBlockRequests(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event = 0) {
 
 // Requests of the facility waiting for the node's link. Whether there was
 // one.
-bool RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
+bool ncf__remove_rcbs_from_ndb_list(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
   bool found = false;
   for (auto it = n->rcbs.begin(); it != n->rcbs.end();) {
     ncf_rcb_t* r = *it;
@@ -100,7 +100,7 @@ void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* 
 qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_fac_list: role %u(10)", event);
   const uint32_t open = f->fdb_ng_cnt;
-  bool found = MarkBlockRequests(f, fac, event);
+  bool found = ncf__remove_rcbs_from_fac_list(f, fac, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
   return found ? static_cast<qbx_status_t>(QBX_STS_OK) : static_cast<qbx_status_t>(NCF_E_NORCB);
 }
@@ -108,7 +108,7 @@ qbx_status_t ncf_rmv_role_rcbs_from_fac_list(uint32_t event, ncf_fac_t* fac, ncf
 qbx_status_t ncf_rmv_role_rcbs_from_ndb_list(uint32_t event, ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "rmv_role_rcbs_from_ndb_list: node %s, role %u(10)", n->ndb_name.c_str(), event);
   const uint32_t open = f->fdb_ng_cnt;
-  bool found = RemoveNodeRequests(f, n, event);
+  bool found = ncf__remove_rcbs_from_ndb_list(f, n, event);
   if (f->fdb_ng_cnt != open) ncf_chk_facinit(NCF_NDB_SELF, f);
   return found ? static_cast<qbx_status_t>(QBX_STS_OK) : static_cast<qbx_status_t>(NCF_E_NORCB);
 }
@@ -137,14 +137,14 @@ void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
     KNL_DIE("ncf: role or facility message not queued");
 }
 
-void SendRoleResignationMessage(ncf_fdb_t* f, uint8_t kind, const std::vector<ncf_ndb_t*>& to) {
+void ncf__send_role_resignation_message(ncf_fdb_t* f, uint8_t kind, const std::vector<ncf_ndb_t*>& to) {
   ERR_TRACE(kSbs, "_send_role_resignation_message: role %u", static_cast<unsigned>(kind));
   SendKind(f, to, kind);
 }
 
 // Gives up this node's reasons of a role towards every partner and tells
 // those that stay connected.
-void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t kind) {
+void ncf__do_role_resignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t kind) {
   ERR_TRACE(kSbs, "_do_role_resignation: facility: %s, role: %u", f->fdb_f_name, event);
   std::vector<ncf_ndb_t*> list;
   ncf_rmv_role_rcbs_from_fdb_list(event, nullptr, f);
@@ -169,10 +169,10 @@ void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t k
   std::vector<ncf_ndb_t*> live;
   for (ncf_ndb_t* n : list)
     if (n->ndb_reasons) live.push_back(n);
-  SendRoleResignationMessage(f, kind, live);
+  ncf__send_role_resignation_message(f, kind, live);
 }
 
-qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t ncf_generate_down_event(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
   if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   uint32_t next = evtcod == ncf_ev_fac_del ? ncf_ev_fac_loss : evtcod + 20;
@@ -180,16 +180,16 @@ qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) 
   return QBX_STS_OK;
 }
 
-qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t ncf_delete_facility(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
   if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   if (f->fdb_type != 91) KNL_DIE("ncf_delete_facility(): not a facility entry");
   if (!(f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
   ncf_report_link_uncnfg(f);
-  RemoveParked(f);
+  ncf__remove_rcbs_from_fdb_list(f);
   for (ncf_fac_t* fac : f->members) {
-    MarkBlockRequests(f, fac);
+    ncf__remove_rcbs_from_fac_list(f, fac);
     fac->fac_rfn = fac->fac_attr = 0;
   }
   f->fdb_status = (f->fdb_status & ~FDB_ST_STARTED) | FDB_ST_MARKDEL;
@@ -198,7 +198,7 @@ qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnScheduleDelete(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t ncf_schedule_delete(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f || !(f->fdb_status & FDB_ST_MARKDEL)) return QBX_STS_OK;
   // The blocks go with the entry; a node left in no facility goes too.
@@ -219,15 +219,9 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   ncf_remove_node_from_facility(f, n);
 }
 
-qbx_status_t OnRoleGone(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  ncf_cbd_t c;
-  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
-  ncf_fdb_t* f = c.p_fdb;
-  ncf_ndb_t* n = c.p_ndb;
-  const char* routine = evtcod == ncf_ev_del_fe_role   ? "ncf_del_node_fe_role"
-                        : evtcod == ncf_ev_del_tr_role ? "ncf_del_node_tr_role"
-                                                       : "ncf_del_node_be_role";
-  ERR_TRACE(kSbs, "%s: %s %s", routine, f->fdb_f_name, n->ndb_name.c_str());
+// The bookkeeping of one role (its event 52, 53 or 54) for node N; the
+// caller has traced it.
+qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) {
     ncf_unconfig_node(n);
@@ -287,26 +281,112 @@ qbx_status_t OnRoleGone(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+// Each role's bookkeeping is traced by its own line.
+qbx_status_t ncf_del_node_fe_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf_del_node_fe_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
+}
+qbx_status_t ncf_del_node_tr_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf_del_node_tr_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
+}
+qbx_status_t ncf_del_node_be_role(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf_del_node_be_role: %s %s", c.p_fdb->fdb_f_name, c.p_ndb->ndb_name.c_str());
+  return DelNodeRole(evtcod, c.p_ndb, c.p_fdb);
+}
+
+// A partner lost a role; what this node does about it in its own role.
+// The frontend: its router went.
+void ncf__del_tr_on_fe(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  // The frontend's search was connecting to the removed router or asking
+  // it: that request is withdrawn and the search starts over, else the
+  // frontend would wait for an answer that never comes.
+  bool withdrawn = false;
+  const uint32_t state = f->fdb_trsrch;
+  if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
+    ncf_send_fe_resignation(n, f);
+  } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
+    if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f) == QBX_STS_OK;
+    if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
+      withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) == QBX_STS_OK || withdrawn;
+  }
+  if (withdrawn) {
+    ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
+    f->fdb_cn_ncf_fe_state = ncf_waiting;
+    ncf_restart_rtrsearch(f);
+  }
+}
+
+// The backend: one of its routers went.
+void ncf__del_tr_on_be(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
+  if (fac->fac_reasons & FAC_BETRLNK) {
+    ncf_rmv_role_rcbs_from_fac_list(ncf_ev_be_rtr_gain, fac, f);
+    ncf_report_fac_trloss_on_be(n, f, fac);
+    ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
+  } else {
+    ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_be_rtr_gain, fac, f);
+  }
+}
+
+// The router: one of its backends went.
+void ncf__del_be_on_tr(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  ERR_TRACE(kSbs, "_del_be_on_tr: facility %s", f->fdb_f_name);
+  if (!(fac->fac_reasons & FAC_TRBELNK)) {
+    ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_rtr_be_gain, fac, f);
+    return;
+  }
+  ncf_rmv_role_rcbs_from_fac_list(ncf_ev_rtr_be_gain, fac, f);
+  ncf_report_fac_beloss(n, f, fac);
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
+  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);
+}
+
+// The router: one of its frontends went.
+void ncf__del_fe_on_tr(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
+  if (!(fac->fac_reasons & FAC_TRFELNK)) return;
+  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
+  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_NOQUO);
+}
+
+// A request to take from the own node a role it does not hold leaves the
+// facility as it is: marking the role and raising its removal would clear
+// the partners' roles in the bookkeeping that follows.
+bool OwnRoleNotHeld(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t attr, const char* routine) {
+  if (n != NCF_NDB_SELF || (f->fdb_attr & attr)) return false;
+  ERR_TRACE(kSbs, "%s: own node does not hold the role in facility %s", routine, f->fdb_f_name);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 void ncf_fac_del(ncf_fdb_t* f) {
   f->fdb_state |= FDB_SA_DELPEND;
-  ncf_report_facility(ncf_ev_fac_del, NCF_NDB_SELF, f);
-  RemoveParked(f);
+  ncf_report_fac_del(f);
+  ncf__remove_rcbs_from_fdb_list(f);
   std::vector<ncf_ndb_t*> told;
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
     ncf_ndb_t* n = fac->fac_ndb;
-    MarkBlockRequests(f, fac);
+    ncf__remove_rcbs_from_fac_list(f, fac);
     bool known = fac->fac_rfn != 0;
     ncf_decr_all_reasons(n, fac);
     if (n != NCF_NDB_SELF && n->ndb_reasons && known && (n->ndb_status & NDB_CONNECTED)) {
       told.push_back(n);
       ++n->ndb_cn_ncf_queries_sent;
-      ncf_report_fac_linkloss_of(n, f, fac);
+      ncf_report_fac_linkloss(n, f, fac);
     } else {
-      RemoveNodeRequests(f, n, 0);
+      ncf__remove_rcbs_from_ndb_list(f, n, 0);
     }
   }
   // The negotiations withdrawn may have been the last open ones.
@@ -314,7 +394,7 @@ void ncf_fac_del(ncf_fdb_t* f) {
   SendKind(f, told, NCF_K_FAC_DEL);
 }
 
-void ncf_report_fac_linkloss_of(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) { ReportFacLinkLoss(n, f, fac); }
+void ncf_report_fac_linkloss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) { ReportFacLinkLoss(n, f, fac); }
 
 qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "respond_facility_delete");
@@ -379,11 +459,10 @@ qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, n
 void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "delete_fe: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac) return;
+  if (!fac || OwnRoleNotHeld(n, f, FDB_AT_IS_FE, "delete_fe")) return;
   fac->fac_fe |= ROL_MRKDEL;
   ncf_report_modification(ncf_ev_fe_removed, n, f);
   if (n == NCF_NDB_SELF) {
-    if (!(f->fdb_attr & FDB_AT_IS_FE)) return;
     f->fdb_attr &= ~FDB_AT_IS_FE;
     if (f->fdb_trsrch == ncf_current) {
       ncf_fac_t* current = nullptr;
@@ -396,97 +475,55 @@ void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
         KNL_DIE(("ncf_delete_fe(): facility " + std::string(f->fdb_f_name) + " has no current router").c_str());
       ncf_send_fe_resignation(current->fac_ndb, f);
     } else if (f->fdb_trsrch != ncf_asking) {
-      DoRoleResignation(f, 0, ncf_ev_fe_rtr_gain, 0);
+      ncf__do_role_resignation(f, 0, ncf_ev_fe_rtr_gain, 0);
     }
     return;
   }
-  if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
-  ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
-  if (!(fac->fac_reasons & FAC_TRFELNK)) return;
-  if (fac->fac_fe & ROL_CUR) ncf_report_fac_feloss(n, f, fac);
-  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
-  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_NOQUO);
+  if (f->fdb_attr & FDB_AT_IS_RTR) ncf__del_fe_on_tr(n, f, fac);
 }
 
 void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "delete_tr: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac) return;
+  if (!fac || OwnRoleNotHeld(n, f, FDB_AT_IS_RTR, "delete_tr")) return;
   fac->fac_tr |= ROL_MRKDEL;
   ncf_report_modification(ncf_ev_tr_removed, n, f);
   if (n == NCF_NDB_SELF) {
-    if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
     f->fdb_attr &= ~FDB_AT_IS_RTR;
     f->fdb_status &= ~(FDB_ST_QM_TR | FDB_ST_CURRTR);
-    DoRoleResignation(f, FAC_TRFELNK | FAC_TRBELNK, ncf_ev_rtr_be_gain, NCF_K_TR_RSN);
+    ncf__do_role_resignation(f, FAC_TRFELNK | FAC_TRBELNK, ncf_ev_rtr_be_gain, NCF_K_TR_RSN);
     // A frontend that was waiting for itself looks for another router.
     if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) ncf_restart_rtrsearch(f);
   }
   // Then the frontend and the backend of this node lose the router, the own
   // node too when it was its own router.
-  if (f->fdb_attr & FDB_AT_IS_FE) {
-    // The frontend's search was connecting to the removed router or asking
-    // it: that request is withdrawn and the search starts over, else the
-    // frontend would wait for an answer that never comes.
-    bool withdrawn = false;
-    const uint32_t state = f->fdb_trsrch;
-    if ((fac->fac_reasons & FAC_FETRLNK) && state == ncf_current) {
-      ncf_send_fe_resignation(n, f);
-    } else if (state == ncf_cncting || state == ncf_asking || state == ncf_abort) {
-      if (state != ncf_asking) withdrawn = ncf_rmv_role_rcbs_from_ndb_list(ncf_ev_fe_rtr_gain, n, f) == QBX_STS_OK;
-      if (state != ncf_cncting && (fac->fac_reasons & FAC_FETRLNK))
-        withdrawn = ncf_rmv_role_rcbs_from_fac_list(ncf_ev_fe_rtr_gain, fac, f) == QBX_STS_OK || withdrawn;
-    }
-    if (withdrawn) {
-      ERR_TRACE(kSbs, "_del_tr_on_fe: facility %s, search withdrawn from %s", f->fdb_f_name, n->ndb_name.c_str());
-      f->fdb_cn_ncf_fe_state = ncf_waiting;
-      ncf_restart_rtrsearch(f);
-    }
-  }
-  if (f->fdb_attr & FDB_AT_IS_BE) {
-    ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
-    if (fac->fac_reasons & FAC_BETRLNK) {
-      ncf_rmv_role_rcbs_from_fac_list(ncf_ev_be_rtr_gain, fac, f);
-      ncf_report_fac_trloss_on_be(n, f, fac);
-      ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
-      if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
-    } else {
-      ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_be_rtr_gain, fac, f);
-    }
-  }
+  if (f->fdb_attr & FDB_AT_IS_FE) ncf__del_tr_on_fe(n, f, fac);
+  if (f->fdb_attr & FDB_AT_IS_BE) ncf__del_tr_on_be(n, f, fac);
 }
 
 void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "delete_be: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
   ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac) return;
+  if (!fac || OwnRoleNotHeld(n, f, FDB_AT_IS_BE, "delete_be")) return;
   fac->fac_be |= ROL_MRKDEL;
   ncf_report_modification(ncf_ev_be_removed, n, f);
   if (n == NCF_NDB_SELF) {
-    if (!(f->fdb_attr & FDB_AT_IS_BE)) return;
     f->fdb_attr &= ~FDB_AT_IS_BE;
     f->fdb_status &= ~FDB_ST_QM_BE;
-    DoRoleResignation(f, FAC_BETRLNK, ncf_ev_be_rtr_gain, NCF_K_BE_RSN);
+    ncf__do_role_resignation(f, FAC_BETRLNK, ncf_ev_be_rtr_gain, NCF_K_BE_RSN);
     return;
   }
-  if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
-  ERR_TRACE(kSbs, "_del_be_on_tr: facility %s", f->fdb_f_name);
-  if (!(fac->fac_reasons & FAC_TRBELNK)) {
-    ncf_rmv_role_rcbs_from_fdb_list(ncf_ev_rtr_be_gain, fac, f);
-    return;
-  }
-  ncf_rmv_role_rcbs_from_fac_list(ncf_ev_rtr_be_gain, fac, f);
-  ncf_report_fac_beloss(n, f, fac);
-  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
-  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);
+  if (f->fdb_attr & FDB_AT_IS_RTR) ncf__del_be_on_tr(n, f, fac);
 }
 
 void ncf_del_startup(void) {
   for (qrm_qcr_t** ctx : {&NCF_FACDELQXT, &NCF_FACTRMQXT}) ncf_query_context(ctx);
-  for (int e : {ncf_ev_fac_del, ncf_ev_fe_removed, ncf_ev_tr_removed, ncf_ev_be_removed}) evt_listen(kSbs, e, OnDownEvent);
-  evt_listen(kSbs, ncf_ev_fac_loss, OnFacilityStopped);
-  evt_listen(kSbs, NCF_EVT_SCHEDULE_DELETE, OnScheduleDelete);
-  for (int e : {ncf_ev_del_fe_role, ncf_ev_del_tr_role, ncf_ev_del_be_role}) evt_listen(kSbs, e, OnRoleGone);
+  for (int e : {ncf_ev_fac_del, ncf_ev_fe_removed, ncf_ev_tr_removed, ncf_ev_be_removed}) evt_listen(kSbs, e, ncf_generate_down_event);
+  evt_listen(kSbs, ncf_ev_fac_loss, ncf_delete_facility);
+  evt_listen(kSbs, NCF_EVT_SCHEDULE_DELETE, ncf_schedule_delete);
+  evt_listen(kSbs, ncf_ev_del_fe_role, ncf_del_node_fe_role);
+  evt_listen(kSbs, ncf_ev_del_tr_role, ncf_del_node_tr_role);
+  evt_listen(kSbs, ncf_ev_del_be_role, ncf_del_node_be_role);
 }
 
 }  // extern "C"

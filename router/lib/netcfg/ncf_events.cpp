@@ -69,6 +69,8 @@ void ncf_report_loss(ncf_ndb_t* n) {
 
 void ncf_report_fac_gain(ncf_fdb_t* fdb) { ncf_report_facility(ncf_ev_fac_gain, NCF_NDB_SELF, fdb); }
 
+void ncf_report_fac_del(ncf_fdb_t* fdb) { ncf_report_facility(ncf_ev_fac_del, NCF_NDB_SELF, fdb); }
+
 void ncf_report_link_clear(ncf_ndb_t* ndb) { ncf_report_facility(ncf_ev_link_clear, ndb, nullptr); }
 
 void ncf_report_link_config(ncf_fdb_t* fdb) {

@@ -210,7 +210,7 @@ void ncf_newtr_startup(void);
 
 // Facility and role deletion.
 void ncf_fac_del(ncf_fdb_t* fdb);
-void ncf_report_fac_linkloss_of(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_report_fac_linkloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
 void ncf_delete_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_delete_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_delete_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);

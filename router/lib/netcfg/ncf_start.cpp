@@ -695,11 +695,7 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
   ncf_report_link_config(f);
   f->fdb_trupd = 0;
   f->fdb_tid = 0;
-  for (ncf_fac_t* fac : f->members) {
-    if (fac->fac_status_bits & 1u) continue;
-    fac->fac_status_bits |= 1u;
-    fac->fac_reasons = 0;
-  }
+  ncf_init_facb_rcbqhead(f);
   f->fdb_status |= FDB_ST_STARTED;
   ncf_report_fac_gain(f);
   // The quorum records exist before the first facility connection: one to
@@ -758,17 +754,59 @@ void ncf_reconnect_facilities(void) {
       ncf_initiate_asynch(n);
 }
 
-static void InitNodeInModFac(ncf_ndb_t* n, ncf_fdb_t* f) {
-  ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (fac && !(fac->fac_status_bits & 1u)) {
+qbx_status_t ncf_init_one_facb_rcbqhead(ncf_fac_t* fac) {
+  if (!(fac->fac_status_bits & 1u)) {
     fac->fac_status_bits |= 1u;
     fac->fac_reasons = 0;
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_init_facb_rcbqhead(ncf_fdb_t* f) {
+  for (ncf_fac_t* fac : f->members) ncf_init_one_facb_rcbqhead(fac);
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_init_node_in_mod_fac(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (ncf_fac_t* fac = ncf_find_facb(n, f)) ncf_init_one_facb_rcbqhead(fac);
   ncf_report_link_config(f);
+  return QBX_STS_OK;
+}
+
+// What the own node does in one role about a node added in another: a
+// router about a new frontend (nothing), a frontend about a new router, a
+// backend about a new router, a router about a new backend.
+qbx_status_t ncf_add_fe_on_tr(ncf_ndb_t*, ncf_fdb_t*) { return QBX_STS_OK; }
+
+qbx_status_t ncf_add_tr_on_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (f->fdb_trsrch == ncf_current) {
+    // The frontend leaves its router for the new one when it prefers
+    // that; in balance mode the reaction to the added router does so.
+    if (!(f->fdb_attr & FDB_AT_FESHARE))
+      for (ncf_fac_t* cur : f->members)
+        if (cur->fac_tr & ROL_CUR) {
+          ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
+          break;
+        }
+  } else if (f->fdb_trsrch != ncf_waiting) {
+    f->fdb_trsrch = ncf_abort;
+    f->fdb_cn_ncf_fe_state = 4;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_add_tr_on_be(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (ncf_fac_t* fac = ncf_find_facb(n, f)) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_add_be_on_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (ncf_fac_t* fac = ncf_find_facb(n, f)) OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);
+  return QBX_STS_OK;
 }
 
 qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
-  InitNodeInModFac(n, f);
+  ncf_init_node_in_mod_fac(n, f);
   if (ncf_fac_t* fac = ncf_find_facb(n, f)) fac->fac_fe = (fac->fac_fe & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_FE;
   ncf_report_modification(ncf_ev_fe_added, n, f);
@@ -777,11 +815,12 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
     f->fdb_cn_ncf_fe_state = ncf_waiting;
     if (f->fdb_status & FDB_ST_STARTED) ncf_first_rtrsearch(f);
   }
+  if (f->fdb_attr & FDB_AT_IS_RTR) ncf_add_fe_on_tr(n, f);
   return QBX_STS_OK;
 }
 
 qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
-  InitNodeInModFac(n, f);
+  ncf_init_node_in_mod_fac(n, f);
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_tr = (fac->fac_tr & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_RTR;
@@ -791,34 +830,20 @@ qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
   // A frontend or a backend learns of the new router, the own node too:
   // above, the own node as router asked its backends; here its backend
   // asks it.
-  if (f->fdb_attr & FDB_AT_IS_FE) {
-    if (f->fdb_trsrch == ncf_current) {
-      // The frontend leaves its router for the new one when it prefers
-      // that; in balance mode the reaction to the added router does so.
-      if (!(f->fdb_attr & FDB_AT_FESHARE))
-        for (ncf_fac_t* cur : f->members)
-          if (cur->fac_tr & ROL_CUR) {
-            ncf_scan_prefer_tr_list_resign(cur->fac_ndb, f, n->ndb_idp);
-            break;
-          }
-    } else if (f->fdb_trsrch != ncf_waiting) {
-      f->fdb_trsrch = ncf_abort;
-      f->fdb_cn_ncf_fe_state = 4;
-    }
-  }
-  if (f->fdb_attr & FDB_AT_IS_BE) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
+  if (f->fdb_attr & FDB_AT_IS_FE) ncf_add_tr_on_fe(n, f);
+  if (f->fdb_attr & FDB_AT_IS_BE) ncf_add_tr_on_be(n, f);
   return QBX_STS_OK;
 }
 
 qbx_status_t ncf_add_be(ncf_ndb_t* n, ncf_fdb_t* f) {
-  InitNodeInModFac(n, f);
+  ncf_init_node_in_mod_fac(n, f);
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac) fac->fac_be = (fac->fac_be & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_BE;
   ncf_report_modification(ncf_ev_be_added, n, f);
   if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
   // A router learns of the new backend, the own node too.
-  if (fac && (f->fdb_attr & FDB_AT_IS_RTR)) OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);
+  if (f->fdb_attr & FDB_AT_IS_RTR) ncf_add_be_on_tr(n, f);
   return QBX_STS_OK;
 }
 

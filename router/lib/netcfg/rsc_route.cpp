@@ -849,7 +849,7 @@ void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_return_declare_status(d, f, sts);
 }
 
-qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_SERVER;
@@ -967,7 +967,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t rsc_r_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_CLIENT;
@@ -1025,7 +1025,7 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
   }
 }
 
-qbx_status_t OnClose(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t rsc_undeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   ApiRequest req;
   if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &req))
     return QBX_STS_OK;
@@ -1199,10 +1199,10 @@ qbx_status_t rsc_startup(void) {
   rsc_reset_krids();
   rsc_core_startup();
   for (int e : {2, 3, 4, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, OnNcf);
-  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, RequesterDeclare);
-  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, ServerDeclare);
-  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, OnClose);
-  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, OnClose);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, rsc_r_declare);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, rsc_s_declare);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, rsc_undeclare);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, rsc_undeclare);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
   evt_listen(env_sbs_quo, 0, OnQuorum);
   return jam_declare ? jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr) : QBX_STS_OK;

@@ -352,6 +352,28 @@ TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
   }
 }
 
+// A facility's start and its deletion on this node are raised for the own
+// node entry, as events 2 and 6.
+TEST_F(Databases, TheFacilitysStartAndDeletionAreRaisedForTheOwnNode) {
+  static std::vector<std::pair<int, ncf_ndb_t*>> seen;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {2, 6})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        seen.emplace_back(evtcod, static_cast<ncf_cbd_t*>(msgptr)->p_ndb);
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  ncf_fdb_t* f = ncf_add_facility("OWNEVT", Own(), 2, 0, 0);
+  seen.clear();
+  ncf_report_fac_gain(f);
+  ncf_report_fac_del(f);
+  evt_dispatch();
+  const std::vector<std::pair<int, ncf_ndb_t*>> want = {{2, NCF_NDB_SELF}, {6, NCF_NDB_SELF}};
+  EXPECT_EQ(seen, want);
+}
+
 // A node is configured by the first facility that uses it and unconfigured
 // by the last one to stop: one event each, however many facilities.
 TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {

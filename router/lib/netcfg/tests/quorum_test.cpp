@@ -1080,6 +1080,79 @@ TEST_F(Quorum, AFrontendRoleRemovedWithoutItsCurrentRouterStopsTheProcess) {
   EXPECT_DEATH(ncf_delete_fe(NCF_NDB_SELF, f), "ncf_delete_fe\\(\\): facility QFR has no current router");
 }
 
+// A request to take from the own node a role it does not hold leaves the
+// facility as it is: no role marked, no removal raised, and every partner
+// keeps its roles (the bookkeeping of a removal would clear them).
+TEST_F(Quorum, TheOwnNodeLosingARoleItDoesNotHoldLeavesTheFacilityAsItIs) {
+  StartDeletion();
+  const struct {
+    uint32_t own_roles;
+    void (*del)(ncf_ndb_t*, ncf_fdb_t*);
+  } kCases[] = {{2, ncf_delete_fe}, {2, ncf_delete_be}, {1, ncf_delete_tr}};
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QNOTHELD", c.own_roles, {{kR1, 2}, {kR2, 1}, {kB2, 4}});
+    const uint32_t attr = f->fdb_attr;
+    c.del(NCF_NDB_SELF, f);
+    evt_dispatch();
+    EXPECT_EQ(f->fdb_attr, attr) << c.own_roles;
+    ncf_fac_t* own = Block(f, Own());
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE((own->fac_fe | own->fac_tr | own->fac_be) & ROL_MRKDEL) << c.own_roles;
+    for (auto [node, role] :
+         {std::pair{kR1, &ncf_fac_t::fac_tr}, std::pair{kR2, &ncf_fac_t::fac_fe}, std::pair{kB2, &ncf_fac_t::fac_be}}) {
+      ncf_fac_t* fac = Block(f, node);
+      ASSERT_NE(fac, nullptr) << c.own_roles << " " << node;
+      EXPECT_TRUE(fac->*role & ROL_CFG) << c.own_roles << " " << node;
+    }
+    ncf_reset_databases();
+  }
+}
+
+// The own node's roles hear of a partner added in another role one by one:
+// a frontend by its search state (waiting: left alone; connecting or asking:
+// aborted), a router of a new frontend not at all, a backend of a new router
+// and a router of a new backend with one connection to it, which is not one
+// of the facility's initial negotiations.
+TEST_F(Quorum, TheOwnRolesHearOfAPartnerAddedInAnotherRole) {
+  const struct {
+    uint32_t state, after, monitor;
+  } kSearch[] = {{ncf_waiting, ncf_waiting, 1}, {ncf_cncting, ncf_abort, 4}, {ncf_asking, ncf_abort, 4}};
+  for (const auto& c : kSearch) {
+    ncf_fdb_t* f = Facility("QNEWTR", 1, {{kR1, 2}});
+    f->fdb_trsrch = c.state;
+    f->fdb_cn_ncf_fe_state = c.state;
+    EXPECT_EQ(ncf_add_tr_on_fe(Node(kR1), f), QBX_STS_OK);
+    EXPECT_EQ(f->fdb_trsrch, c.after) << c.state;
+    EXPECT_EQ(f->fdb_cn_ncf_fe_state, c.monitor) << c.state;
+    ncf_reset_databases();
+  }
+  {
+    ncf_fdb_t* f = Facility("QNEWFE", 2, {{kR2, 1}});
+    EXPECT_EQ(ncf_add_fe_on_tr(Node(kR2), f), QBX_STS_OK);
+    EXPECT_TRUE(Node(kR2)->rcbs.empty());
+    ncf_reset_databases();
+  }
+  const struct {
+    uint32_t own_roles, partner_roles;
+    qbx_status_t (*add)(ncf_ndb_t*, ncf_fdb_t*);
+    uint32_t event;
+  } kConnect[] = {{4, 2, ncf_add_tr_on_be, ncf_ev_be_rtr_gain}, {2, 4, ncf_add_be_on_tr, ncf_ev_rtr_be_gain}};
+  for (const auto& c : kConnect) {
+    ncf_fdb_t* f = Facility("QNEWP", c.own_roles, {{kB2, c.partner_roles}});
+    ncf_ndb_t* p = Node(kB2);
+    p->ndb_status |= NDB_CONNECTING;  // the request waits for the link being set up
+    EXPECT_EQ(c.add(p, f), QBX_STS_OK);
+    ASSERT_EQ(p->rcbs.size(), 1u) << c.own_roles;
+    ncf_rcb_t* r = p->rcbs.front();
+    p->rcbs.pop_front();
+    EXPECT_EQ(r->rcb_event, c.event);
+    EXPECT_FALSE(r->rcb_reason_bits & RCB_INIT);
+    EXPECT_EQ(f->fdb_ng_cnt, 0u);
+    ncf_free_rcb(r);
+    ncf_reset_databases();
+  }
+}
+
 // A role added again to a partner already gained asks it again, but keeps
 // the gain: no second gain comes without a loss between.
 TEST_F(Quorum, ARoleAddedAgainKeepsItsGain) {
@@ -1629,6 +1702,30 @@ class NcfTrace : public QuorumTrace {
  protected:
   const char* Pattern() const override { return "NCF<*"; }
 };
+
+class RoleTrace : public QuorumTrace {
+ protected:
+  const char* Pattern() const override { return "NCF<ncf_del_node_*"; }
+};
+
+// The bookkeeping of each role removed is traced by its own line, which an
+// operator selects by its text.
+TEST_F(RoleTrace, EachRolesBookkeepingIsTracedByItsOwnLine) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  StartDeletion();
+  ncf_fdb_t* f = Facility("QRT", 2, {{kB2, 1 | 2 | 4}});
+  Since();
+  for (int e : {ncf_ev_del_fe_role, ncf_ev_del_tr_role, ncf_ev_del_be_role}) {
+    ncf_cbd_t cbd{Node(kB2), f};
+    evt_gen(env_sbs_ncf, e, &cbd, sizeof cbd);
+    evt_dispatch();
+  }
+  const std::vector<std::string> lines = Since();
+  const std::string tail = std::string(": QRT ") + kB2;
+  EXPECT_TRUE(InOrder(lines, {"ncf_del_node_fe_role" + tail, "ncf_del_node_tr_role" + tail,
+                              "ncf_del_node_be_role" + tail}))
+      << Joined(lines);
+}
 
 // A change of the quorum state is traced, but for a move into uncertain.
 TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
