@@ -151,8 +151,14 @@ inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
   return 0;
 }
 
-// Starts the engine and waits until it has published itself.
+// Starts the engine and waits until it has published itself. The start
+// works on this process's router state (the shared parameters, the IPC
+// endpoint, the event queues and a poll of the handles) from the test's
+// thread, beside the interface's polling thread of an earlier call: as an
+// interface call does, under the global interface lock, which the poll
+// lets go only while it waits.
 inline pid_t Start(Answer answer, const std::vector<uint32_t>& codes) {
+  ApiCallLock lock;
   router_test::StartKernel();
   env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
   const pid_t engine = fork();

@@ -37,11 +37,13 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
+#include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/txn/crm.h"
@@ -467,11 +469,37 @@ void AnswerWithPrepare(int32_t code, const std::vector<uint8_t>& b) {
   ToApp(ipchdl, g_client_channel, kMtUserEvent, 0, "sent");
 }
 
-// Each test starts (and replaces) engines of its own.
+// The waits for I/O of this process made by a thread that did not hold the
+// global interface lock, and the wait they go to.
+std::atomic<int> g_unlocked_polls{0};
+knl_select_t g_watched_select = nullptr;
+
+int WatchedSelect(int ms) {
+  if (!knl_thr_lock_held(&glo_qbx_lock)) ++g_unlocked_polls;
+  return g_watched_select(ms);
+}
+
+// Each test starts (and replaces) engines of its own, while the polling
+// thread of the channels opened with the engine before runs: the test's
+// thread works on the process's router state (a poll of its handles, the
+// event queues, the engine known) only under the interface lock, as the
+// polling thread does, and no poll of the process is made without it.
 class EngineGone : public TxCalls {
  protected:
   static void SetUpTestSuite() {}
   static void TearDownTestSuite() {}
+  void SetUp() override {
+    router_test::StartKernel();
+    ApiCallLock lock;
+    g_unlocked_polls = 0;
+    g_watched_select = knl_select;
+    knl_select = WatchedSelect;
+  }
+  void TearDown() override {
+    ApiCallLock lock;
+    knl_select = g_watched_select;
+    EXPECT_EQ(g_unlocked_polls, 0) << "polls without the interface lock";
+  }
 };
 
 // A server whose reply was refused because its engine is gone (another
@@ -512,12 +540,15 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
   const uint32_t old_cli = Open(1);
   stand_in::Stop(first);
   const pid_t second = stand_in::Start(AnswerWithPrepare, codes);
-  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
-  char handle[32] = "";
-  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
-  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
-  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
-  evt_dispatch();
+  {
+    ApiCallLock lock;
+    ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+    char handle[32] = "";
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+    const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+    evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+    evt_dispatch();
+  }
   const uint32_t cli = Open(1);
   EXPECT_NE(cli, 0u);
   EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
@@ -549,17 +580,23 @@ void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
 // engine lives; once its link is lost the counts so far go with it back
 // into the private block, and the page is no longer written.
 TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
-  router_test::StartKernel();
   const char* name = env_get_prc_ctr_section_name(kCounterPage);
-  auto* page = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name, 15320));
+  uint8_t* page = nullptr;
+  {
+    ApiCallLock lock;
+    page = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name, 15320));
+  }
   ASSERT_NE(page, nullptr);
   auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(page + 1532u * kCounterSlot);
   *slot = rsc_prc_cntr_t{};
   slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
   const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
-  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
   char handle[32] = "";
-  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  {
+    ApiCallLock lock;
+    ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  }
   const uint32_t cli = Open(1);
   ASSERT_NE(cli, 0u);
   ASSERT_EQ(own_process_counters_ptr->process_id, slot->process_id);
@@ -567,8 +604,11 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   const uint32_t opened = slot->qbx_open_channel_cli_succ;
   EXPECT_GE(opened, 1u);
   const int32_t lost = static_cast<int32_t>(std::stoul(handle));
-  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
-  evt_dispatch();
+  {
+    ApiCallLock lock;
+    evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+    evt_dispatch();
+  }
   EXPECT_EQ(own_process_counters_ptr, api_private_counters());
   EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, opened);
   const uint32_t failed = slot->qbx_close_channel_fail;
@@ -577,6 +617,7 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   EXPECT_EQ(slot->qbx_close_channel_fail, failed);
   EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_fail, failed + 1);
   stand_in::Stop(engine);
+  ApiCallLock lock;
   knl_delete_shmem_area(page, name);
 }
 
@@ -685,10 +726,14 @@ class EngineUnreachable : public TxCalls {
   static void SetUpTestSuite() {}
   static void TearDownTestSuite() {}
   void TearDown() override {
+    ApiCallLock lock;
     if (g_watch.real) knl_ws.connect_hs = g_watch.real;
     g_watch = ConnectWatch{};
   }
+  // The link's connect routine, changed under the lock the polling thread
+  // of an earlier test connects with.
   static void Watch(uint16_t port, int refuse) {
+    ApiCallLock lock;
     g_watch.real = knl_ws.connect_hs;
     g_watch.port = port;
     g_watch.refuse = refuse;
@@ -705,7 +750,10 @@ class EngineUnreachable : public TxCalls {
 // request goes on the next try, and so do the calls after it.
 TEST_F(EngineUnreachable, ARefusedConnectIsTriedAgainWhileTheEngineLives) {
   const pid_t engine = stand_in::Start(AnswerWithPrepare, {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT});
-  ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  {
+    ApiCallLock lock;
+    ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
+  }
   Watch(EngineHandle(), 1);
   const uint32_t cli = Open(1);
   EXPECT_NE(cli, 0u);
@@ -755,7 +803,10 @@ TEST_F(EngineUnreachable, AnEngineThatLivesButTakesNothingEndsTheProcessAfterFiv
   ASSERT_GT(app, 0);
   int status = 0;
   pid_t ended = 0;
-  router_test::Pump([&] { return (ended = waitpid(app, &status, WNOHANG)) != 0; }, 60);
+  {
+    ApiCallLock lock;  // the poll goes beside the polling thread of an earlier test
+    router_test::Pump([&] { return (ended = waitpid(app, &status, WNOHANG)) != 0; }, 60);
+  }
   close(refusing);
   if (ended == 0) {
     kill(app, SIGKILL);
@@ -812,15 +863,26 @@ namespace {
 
 // --- What the calls trace ------------------------------------------------------
 
+// The lines in the trace ring, read under the lock the polling thread
+// writes them with.
+std::vector<std::string> TraceRing() {
+  ApiCallLock lock;
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  return ring;
+}
+
 // The trace lines written while `action` ran (a mark goes into the ring
 // first; what follows the last mark is the action's).
 std::vector<std::string> TracesOf(const std::function<void()>& action) {
   static unsigned mark = 0;
   const std::string marker = "-- trace mark " + std::to_string(++mark) + " --";
-  ERR_TRACE(env_sbs_api, "%s", marker.c_str());
+  {
+    ApiCallLock lock;
+    ERR_TRACE(env_sbs_api, "%s", marker.c_str());
+  }
   action();
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  const std::vector<std::string> ring = TraceRing();
   std::vector<std::string> after;
   bool marked = false;
   for (const std::string& line : ring) {
@@ -1259,9 +1321,7 @@ TEST_F(CreditWithheld, ASendWhoseCreditWaitFailsStartsNoTransaction) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool waiting = false;
     while (!waiting && std::chrono::steady_clock::now() < end) {
-      std::vector<std::string> ring;
-      err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-      for (const std::string& line : ring)
+      for (const std::string& line : TraceRing())
         waiting = waiting || line.rfind(" api__wait_for_fct_credit?waiting for fac ", 0) == 0;
       if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
