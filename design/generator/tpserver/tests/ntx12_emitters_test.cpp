@@ -1,6 +1,7 @@
 // The NTX12 emitters on small designs: the type constants, the bindings, the
 // read statements with their parameter numbers, the child check, and the
 // workspace records.
+#include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/tpserver/ntx12_binding.h"
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/ntx12_write.h"
@@ -31,6 +32,16 @@ TEST(Ntx12SqlType, ConstantsFollowStorageLengthAndDecimals) {
     EXPECT_EQ(type, c.type) << c.storage << c.stored << c.decimals;
     EXPECT_EQ(precision, c.precision) << c.storage << c.stored << c.decimals;
   }
+  // The stored length of every storage type but the date, and the decimals
+  // of an integer, are numbers; a text that is none stops the edit.
+  std::string type, precision;
+  for (const char* storage : {"A", "V", "I", "F"})
+    EXPECT_THROW(NTX12GetSqlType(storage, "4x", "0", type, precision), GenRuntimeError) << storage;
+  EXPECT_THROW(NTX12GetSqlType("I", "4", "", type, precision), GenRuntimeError);
+  NTX12GetSqlType("T", "", "x", type, precision);
+  EXPECT_EQ(type, "WOLK_DATE");
+  NTX12GetSqlType("F", "8", "x", type, precision);
+  EXPECT_EQ(type, "WOLK_DOUBLE");
 }
 
 class Ntx12 : public ServerTest {
