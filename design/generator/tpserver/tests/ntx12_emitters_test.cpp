@@ -1,6 +1,7 @@
 // The NTX12 emitters on small designs: the type constants, the bindings, the
 // read statements with their parameter numbers, the child check, and the
 // workspace records.
+#include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/tpserver/ntx12_binding.h"
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/ntx12_write.h"
@@ -31,6 +32,16 @@ TEST(Ntx12SqlType, ConstantsFollowStorageLengthAndDecimals) {
     EXPECT_EQ(type, c.type) << c.storage << c.stored << c.decimals;
     EXPECT_EQ(precision, c.precision) << c.storage << c.stored << c.decimals;
   }
+  // The stored length of every storage type but the date, and the decimals
+  // of an integer, are numbers; a text that is none stops the edit.
+  std::string type, precision;
+  for (const char* storage : {"A", "V", "I", "F"})
+    EXPECT_THROW(NTX12GetSqlType(storage, "4x", "0", type, precision), GenRuntimeError) << storage;
+  EXPECT_THROW(NTX12GetSqlType("I", "4", "", type, precision), GenRuntimeError);
+  NTX12GetSqlType("T", "", "x", type, precision);
+  EXPECT_EQ(type, "WOLK_DATE");
+  NTX12GetSqlType("F", "8", "x", type, precision);
+  EXPECT_EQ(type, "WOLK_DOUBLE");
 }
 
 class Ntx12 : public ServerTest {
@@ -230,6 +241,52 @@ TEST_F(Ntx12, TheChildCheckComparesTheChildKeyWithTheMainKey) {
   EXPECT_NE(b1.find("p_orda->orders.code, 0,"), std::string::npos);
   EXPECT_EQ(MTNTX12RSRVChkChild(S(), 1, "9"), "");
   EXPECT_NE(trace.find("\r\nMTNTX12RSRVChkChild, Index ' 1', Marker '9'"), std::string::npos);
+}
+
+// The read of a related table: its key taken from the source table's
+// foreign key, bound as parameters 1 to k, its columns selected by their SQL
+// names, bound as text in select-list order and moved after the fetch.
+TEST_F(Ntx12, TheRelatedReadTakesItsKeyFromTheForeignKey) {
+  Column("cust", "company", "A", "A", "4", "4");
+  Column("cust", "cust_no", "A", "A", "6", "6");
+  Column("cust", "name", "A", "V", "30", "30", "0", "", "CUST_NAME");
+  Key("cust", {"company", "cust_no"});
+  for (const char* c : {"cust_no", "name", "company"}) Prop("cust", c);
+  Related("cust", "orders", {"company", "cust_ref"});
+  EXPECT_EQ(MTNTX12RSRVReadRel(S(), 1, "0"),
+            "          memcpy(p_orda->cust.company, p_orda->orders.company,\r\n"
+            "                 sizeof(p_orda->cust.company));\r\n"
+            "          memcpy(p_orda->cust.cust_no, p_orda->orders.cust_ref,\r\n"
+            "                 sizeof(p_orda->cust.cust_no));");
+  // Each binding is followed by an empty line.
+  const std::string b1 = MTNTX12RSRVReadRel(S(), 1, "B1");
+  EXPECT_EQ(Numbers(b1), (std::vector<std::string>{"1", "2"}));
+  EXPECT_NE(b1.find("             p_orda->cust.cust_no, 0,\r\n"), std::string::npos) << b1;
+  EXPECT_NE(b1.find("goto sub_sql_error;\r\n\r\n    p_ordd.cust.l_cust_no"), std::string::npos) << b1;
+  // The last one ends with one line end; the caller's makes its empty line.
+  const std::string end = "SQL_SUCCESS) goto sub_sql_error;\r\n";
+  EXPECT_EQ(b1.substr(b1.size() - end.size()), end) << b1;
+  EXPECT_EQ(MTNTX12RSRVReadRel(S(), 1, "1"),
+            "           \"cust_no\"\r\n           \", CUST_NAME\"\r\n           \", company\"");
+  EXPECT_EQ(MTNTX12RSRVReadRel(S(), 1, "3"), "           \"(company = ?)\"\r\n           \"AND (cust_no = ?)\"");
+  const std::string b2 = MTNTX12RSRVReadRel(S(), 1, "B2");
+  EXPECT_EQ(b2.rfind("       status = SQLBindCol (statement_handle,\r\n                1, SQL_C_CHAR,\r\n"
+                     "                p_ordd.cust.cust_no,\r\n                sizeof (p_ordd.cust.cust_no),\r\n"
+                     "                &p_ordd.cust.l_cust_no);\r\n"
+                     "       if (status != SQL_SUCCESS) goto sub_sql_error;\r\n",
+                     0),
+            0u)
+      << b2;
+  EXPECT_NE(b2.find("                2, SQL_C_CHAR,\r\n                p_ordd.cust.name,"), std::string::npos);
+  EXPECT_NE(b2.find("                3, SQL_C_CHAR,\r\n                p_ordd.cust.company,"), std::string::npos);
+  const std::string moves = MTNTX12RSRVReadRel(S(), 1, "2");
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = moves.find("== SQL_NULL_DATA)", at)) != std::string::npos; ++at) ++count;
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(moves.rfind("       if (p_ordd.cust.l_cust_no == SQL_NULL_DATA)\r\n", 0), 0u) << moves;
+  trace.clear();
+  EXPECT_EQ(MTNTX12RSRVReadRel(S(), 1, "4"), "");
+  EXPECT_EQ(trace, "\r\nMTNTX12RSRVReadRel, Index ' 1', Marker '4'");
 }
 
 TEST_F(Ntx12, TheWriteStatementsNumberSetParametersBeforeKeyParameters) {

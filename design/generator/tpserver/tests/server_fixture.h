@@ -63,6 +63,19 @@ class ServerTest : public ::testing::Test {
     }
     d.KeyTabIndex.Append(k);
   }
+  // A related table reached from `source` through the foreign-key columns
+  // `columns` (key parts 1, 2, ...); its row in RelTabIndex.
+  reader::RelTabRow& Related(const std::string& table, const std::string& source,
+                             std::initializer_list<std::string> columns) {
+    reader::UnityKeyRow u;
+    u[reader::unitykey::SOURCE_TABLE] = source;
+    int n = 0;
+    for (const std::string& c : columns) u[static_cast<size_t>(reader::unitykey::KEY_COLUMN_1 + n++)] = c;
+    reader::RelTabRow r;
+    r.table = table;
+    r.unitykey_link = d.UnityKeyIndex.Append(u);
+    return d.RelTabIndex[d.RelTabIndex.Append(r)];
+  }
   int Field(const std::string& table, const std::string& column, const std::string& type) {
     reader::ScreenField f = reader::testing::Field(table, column, type);
     f.coldef_link = d.GetColDefIndx(table, column);

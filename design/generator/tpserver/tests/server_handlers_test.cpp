@@ -102,5 +102,120 @@ TEST_F(MasterTableHandlers, OtherCommandsWriteNothingAndAFailedWriteNamesTheOutp
   }
 }
 
+// The write server: every marker of its table gets the emitter of its
+// environment and mode, or none (one empty line).
+TEST_F(MasterTableHandlers, EachWriteServerMarkerGetsTheEmitterOfItsEnvironment) {
+  const std::string cobol = "MTQYP01WSRV", c = "MTNTX12WSRV";
+  auto mode = [](const std::string& emitter, const std::string& word) { return emitter + ", Mode '" + word + "'"; };
+  auto rel = [](const std::string& emitter, const std::string& code) {
+    return emitter + "SaveRel, Index ' 2', Marker '" + code + "'";
+  };
+  struct Row {
+    std::string marker;
+    std::vector<std::string> per_env;  // QYP01, QYX01, TXX02, NTX12; empty: no emitter
+  };
+  std::vector<Row> rows = {
+      {"update_record_SET_TRANS", {mode(cobol + "SetTrans", "UPDATE"), "", "", ""}},
+      {"insert_record_SET_TRANS", {mode(cobol + "SetTrans", "INSERT"), "", "", ""}},
+      {"delete_record_0", {"", "", "", mode(c + "DeleteRecord", "0")}},
+  };
+  for (const char* m : {"UPDATE0", "INSERT0"}) rows.push_back({std::string("save_record_") + m, {"", "", "", mode(c + "SaveRecord", m)}});
+  for (const char* m : {"UPDATE1", "UPDATE2", "INSERT1", "INSERT2"}) {
+    const std::string q = mode(cobol + "SaveRecord", m);
+    rows.push_back({std::string("save_record_") + m, {q, q, q, mode(c + "SaveRecord", m)}});
+  }
+  {
+    const std::string q = mode(cobol + "DeleteRecord", "1");
+    rows.push_back({"delete_record_1", {q, q, q, mode(c + "DeleteRecord", "1")}});
+  }
+  for (const char* code : {"B1", "B2"}) rows.push_back({std::string("save_record_RELTAB_") + code, {"", "", "", rel(c, code)}});
+  for (const char* code : {"1", "2", "3", "4"}) {
+    const std::string q = rel(cobol, code);
+    rows.push_back({std::string("save_record_RELTAB_") + code, {q, q, q, rel(c, code)}});
+  }
+  // Markers that the table does not list, one of them differing in case only.
+  rows.push_back({"save_record_UPDATE3", {"", "", "", ""}});
+  rows.push_back({"save_record_update1", {"", "", "", ""}});
+  rows.push_back({"delete_record_2", {"", "", "", ""}});
+  const char* const envs[] = {"QYP01", "QYX01", "TXX02", "NTX12"};
+  for (const Row& r : rows)
+    for (std::size_t e = 0; e < 4; ++e) {
+      const std::string key = "(* _..Z" + r.marker + "_ *)";
+      SCOPED_TRACE(key + " " + envs[e]);
+      // Nothing of the design is there to emit: each insertion is one empty line.
+      EXPECT_EQ(Call(envs[e], "InsertWSRV", key), "\r\n");
+      EXPECT_EQ(ctx.EmitTrace, r.per_env[e].empty() ? "" : "\r\n" + r.per_env[e]);
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(Call(envs[e], "InsertWSRV", key, "INSERT_AFTER"), "\r\n");
+      EXPECT_EQ(Call(envs[e], "InsertWSRV", key, "DELETE_BETWEEN"), "");
+      EXPECT_EQ(ctx.EmitTrace, "");
+      EXPECT_EQ(error, "");
+    }
+}
+
+// The save blocks of the related tables saved from now on ("A" and "S"), in
+// their order: the block template with the table's names put in, each
+// sub-block's text and a line end before its end line; a missing end line
+// puts its sub-block's text straight after the one before; an empty template
+// leaves the emitted texts alone; a failed write stops at the first block.
+TEST_F(MasterTableHandlers, TheSaveBlocksOfTheRelatedTablesToSave) {
+  Column("cust", "id", "A", "A", "4", "4");
+  Key("cust", {"id"});
+  auto relate = [&](const std::string& table, const std::string& state, const std::string& long_name) {
+    reader::TabDefRow t;
+    t.v[reader::tabdef::TABLE_NAME_LONG] = long_name;
+    reader::RelTabRow& r = Related(table, "orders", {"cust_id"});
+    r.state = state;
+    r.tabdef_link = d.TabDefIndex.Append(t);
+  };
+  relate("cust", "A", "CUSTOMERS");
+  relate("land", "R", "LANDS");
+  relate("addr", "S", "  ");
+  relate("city", "", "");
+  ctx.pieces.WSRVSaveRelBlock =
+      "* (* _Zsave_record__ZSIDM_*_ *)\r\n* z_mtab_a80_z _ZSID_ _zsidm_\r\n* (* _..Zsave_record__ZSIDM__1_ *)\r\n"
+      "* (* _..Zsave_record__ZSIDM__2_ *)\r\n* (* _..Zsave_record__ZSIDM__4_ *)\r\n"
+      "* (* _..Zsave_record__ZSIDM_%_ *)";
+  const std::string ind(14, ' ');
+  auto block = [&](const std::string& t, const std::string& long_name, const std::string& e1, const std::string& e2) {
+    return "* (* _Zsave_record_" + t + "*_ *)\r\n* ord " + long_name + " " + t + "\r\n" + e1 + "\r\n* (* _..Zsave_record_" +
+           t + "_1_ *)\r\n" + e2 + "\r\n\r\n* (* _..Zsave_record_" + t + "_2_ *)\r\n" + e2 + "\r\n* (* _..Zsave_record_" +
+           t + "_4_ *)\r\n* (* _..Zsave_record_" + t + "%_ *)\r\n";
+  };
+  EXPECT_EQ(Call("QYP01", "InsertWSRV", "(* _Zsave_record_SR_ *)", "NEW_SAVEREL"),
+            block("cust", "CUSTOMERS", ind + "id", ind + "(id = :ordd.orders.cust_id)") + block("addr", "addr", "", ""));
+  EXPECT_EQ(error, "");
+  std::string trace = "\r\nEditMTABWSRVInsertSaveRel, File 'C:\\SRV\\ordW.TMP'";
+  for (const char* n : {" 1", " 3"})
+    for (const char* code : {"1", "2", "3", "4"})
+      trace += std::string("\r\nMTQYP01WSRVSaveRel, Index '") + n + "', Marker '" + code + "'";
+  EXPECT_EQ(ctx.EmitTrace, trace);
+
+  // NTX12 fills six sub-blocks; without a block template only their texts
+  // stand, each with its line end.
+  ctx.pieces.WSRVSaveRelBlock.clear();
+  const std::string c_text = Call("NTX12", "InsertWSRV", "(* _Zsave_record_SR_ *)", "NEW_SAVEREL");
+  const std::string key_text = "           \"(id = ?)\"";
+  EXPECT_EQ(c_text.substr(c_text.size() - 14), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  // The key comes from the main record's foreign key, typed by the related
+  // key column.
+  EXPECT_EQ(c_text.rfind("    p_ordd.orders.l_cust_id = sizeof(p_orda->orders.cust_id);\r\n", 0), 0u) << c_text;
+  EXPECT_NE(c_text.find("\r\n\r\n           \"id\"\r\n" + key_text +
+                        "\r\n\r\n    p_ordd.orders.l_cust_id = sizeof(p_orda->orders.cust_id);\r\n"),
+            std::string::npos)
+      << c_text;
+  EXPECT_NE(c_text.find("goto sub_sql_error;\r\n\r\n\r\n" + key_text + "\r\n\r\n"), std::string::npos) << c_text;
+  std::string markers;
+  for (std::size_t at = 0; (at = ctx.EmitTrace.find("Marker '", at)) != std::string::npos; at += 8)
+    markers += ctx.EmitTrace.substr(at + 8, ctx.EmitTrace.find('\'', at + 8) - at - 8) + " ";
+  EXPECT_EQ(markers, "B1 1 2 B2 3 4 B1 1 2 B2 3 4 ");
+
+  // A failed write names the file; the later related tables get no block.
+  Call("QYP01", "InsertWSRV", "(* _Zsave_record_SR_ *)", "NEW_SAVEREL", true);
+  EXPECT_EQ(error, "Error during write to file C:\\SRV\\ordW.TMP");
+  EXPECT_EQ(ctx.EmitTrace.find("Index ' 3'"), std::string::npos) << ctx.EmitTrace;
+  EXPECT_NE(ctx.EmitTrace.find("Index ' 1', Marker '4'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace generator::tpserver
