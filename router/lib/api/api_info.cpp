@@ -69,19 +69,27 @@ Item LookUp(const InfoClass& cls, std::string name) {
 }
 
 // The value text of an item for one object: one value per record reached,
-// separated by commas.
+// separated by commas; a record that gives no value adds neither a value
+// nor a comma.
 std::string ValueOf(const InfoClass& cls, const Item& it, const void* obj) {
-  if (it.path == 0) return it.count ? "1" : it.read(obj);
+  if (it.path == 0) {
+    if (it.count) return "1";
+    std::string value = it.read(obj);
+    return value == NoValue() ? std::string() : value;
+  }
   const Path& p = cls.paths[it.path];
   std::string out;
   size_t n = 0;
   if (p.related) {
     p.related(obj, [&](const void* rec) {
-      if (!it.count) {
-        if (n) out += ',';
-        out += it.read(rec);
+      if (it.count) {
+        ++n;
+        return true;
       }
-      ++n;
+      std::string value = it.read(rec);
+      if (value == NoValue()) return true;
+      if (n++) out += ',';
+      out += value;
       return true;
     });
   }
@@ -286,7 +294,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
       const uintptr_t off = f.offset;
       *out = [bit, off, record](const void* rec) -> std::string {
         const uint8_t* p = record(rec);
-        if (!p) return "";
+        if (!p) return NoValue();
         return ddc_boolean_from_bit_nr(bit, p + off) ? "yes" : "no";
       };
       return true;
@@ -317,7 +325,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
     const uint32_t want = DescribedSize(f);
     *out = [field, held, want, record](const void* rec) -> std::string {
       const uint8_t* p = record(rec);
-      if (!p) return "";
+      if (!p) return NoValue();
       uint8_t tmp[8] = {};
       char buf[2048];
       ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, Widened(p + field.offset, held, want, tmp),
@@ -330,6 +338,12 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
 }
 
 }  // namespace
+
+// A value text no conversion gives: conversions write texts that a NUL ends.
+const std::string& NoValue() {
+  static const std::string none(1, '\0');
+  return none;
+}
 
 std::map<std::string, std::vector<Path>>& AddedPaths() {
   static std::map<std::string, std::vector<Path>> added;
