@@ -36,10 +36,17 @@ constexpr int32_t kMtOpenedMsg = 9;
 constexpr int32_t kMtClosedMsg = 10;
 
 // Writes a message given in pieces without blocking; false when the link
-// cannot take it now.
+// cannot take it now. The link then tells when its buffer has gone out
+// (the can-send event); that write may come just before the loop's next
+// wait, whose time-out would hold the event back: the loop is woken, so
+// that the wait ends at once and the waiting messages follow without
+// delay.
 bool WritePieces(uint32_t ipchdl, const ipc_msg_array_t* pieces) {
   const qbx_status_t sts = ipc_send_n(env_sbs_api, API_EVT_ACP2APP_MSG, pieces, 1, ipchdl, 0);
-  if (sts == IPC_STS_EAGAIN) return false;
+  if (sts == IPC_STS_EAGAIN) {
+    evt_wake_loop();
+    return false;
+  }
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "message to application %u not sent", ipchdl);
   return true;
 }
