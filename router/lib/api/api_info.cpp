@@ -40,7 +40,7 @@ struct Item {
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*%?") != std::string::npos; }
 
-Item LookUp(const InfoClass& cls, std::string name) {
+Item GetItemFieldInfo(const InfoClass& cls, std::string name) {
   Item it;
   if (name == "$name") name = cls.name_field;
   if (name.empty()) return it;
@@ -69,19 +69,27 @@ Item LookUp(const InfoClass& cls, std::string name) {
 }
 
 // The value text of an item for one object: one value per record reached,
-// separated by commas.
-std::string ValueOf(const InfoClass& cls, const Item& it, const void* obj) {
-  if (it.path == 0) return it.count ? "1" : it.read(obj);
+// separated by commas; a record that gives no value adds neither a value
+// nor a comma.
+std::string GetItemValue(const InfoClass& cls, const Item& it, const void* obj) {
+  if (it.path == 0) {
+    if (it.count) return "1";
+    std::string value = it.read(obj);
+    return value == NoValue() ? std::string() : value;
+  }
   const Path& p = cls.paths[it.path];
   std::string out;
   size_t n = 0;
   if (p.related) {
     p.related(obj, [&](const void* rec) {
-      if (!it.count) {
-        if (n) out += ',';
-        out += it.read(rec);
+      if (it.count) {
+        ++n;
+        return true;
       }
-      ++n;
+      std::string value = it.read(rec);
+      if (value == NoValue()) return true;
+      if (n++) out += ',';
+      out += value;
       return true;
     });
   }
@@ -113,7 +121,7 @@ struct FoundField {
   uintptr_t offset = 0;
 };
 
-void MatchField(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* context) {
+void MatchFieldProc(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* context) {
   auto* f = static_cast<FoundField*>(context);
   if (f->found) {
     // A later object field of the same name is stepped over by the walk.
@@ -166,7 +174,7 @@ bool LiveOf(int dtype, Live* live) {
     } else {
       FoundField f;
       uintptr_t adr = 0;
-      ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, it->second.c_str(), MatchField, &f);
+      ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, it->second.c_str(), MatchFieldProc, &f);
       live->prefix = f.found;
       live->bound = f.offset;
     }
@@ -237,7 +245,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
     const std::string tail = dot == std::string::npos ? "" : rest.substr(dot + 1);
     FoundField f;
     uintptr_t adr = base;
-    ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, head.c_str(), MatchField, &f);
+    ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, head.c_str(), MatchFieldProc, &f);
     if (!f.found) return false;
     size_t held = 0;  // the member's size, when it has a place of its own
     if (top) {
@@ -286,7 +294,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
       const uintptr_t off = f.offset;
       *out = [bit, off, record](const void* rec) -> std::string {
         const uint8_t* p = record(rec);
-        if (!p) return "";
+        if (!p) return NoValue();
         return ddc_boolean_from_bit_nr(bit, p + off) ? "yes" : "no";
       };
       return true;
@@ -317,7 +325,7 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
     const uint32_t want = DescribedSize(f);
     *out = [field, held, want, record](const void* rec) -> std::string {
       const uint8_t* p = record(rec);
-      if (!p) return "";
+      if (!p) return NoValue();
       uint8_t tmp[8] = {};
       char buf[2048];
       ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, Widened(p + field.offset, held, want, tmp),
@@ -330,6 +338,12 @@ bool FindDescribed(int dtype, const std::string& item, Reader* out) {
 }
 
 }  // namespace
+
+// A value text no conversion gives: conversions write texts that a NUL ends.
+const std::string& NoValue() {
+  static const std::string none(1, '\0');
+  return none;
+}
 
 std::map<std::string, std::vector<Path>>& AddedPaths() {
   static std::map<std::string, std::vector<Path>> added;
@@ -391,7 +405,7 @@ std::vector<std::string> UnreadPlaces(const std::string& type_name) {
   for (const Place& p : it->second) {
     FoundField f;
     uintptr_t adr = 0;
-    ddc_find_fields(dsdef, &adr, p.name.c_str(), MatchField, &f);
+    ddc_find_fields(dsdef, &adr, p.name.c_str(), MatchFieldProc, &f);
     if (!f.found || !Holds(f, p.size)) unread.push_back(p.name);
   }
   return unread;
@@ -400,7 +414,7 @@ std::vector<std::string> UnreadPlaces(const std::string& type_name) {
 long DescribedOffset(const std::string& type_name, const std::string& field) {
   FoundField f;
   uintptr_t adr = 0;
-  ddc_find_fields(ddc_dtype_to_dsdef(ddc_find_dtype(type_name.c_str())), &adr, field.c_str(), MatchField, &f);
+  ddc_find_fields(ddc_dtype_to_dsdef(ddc_find_dtype(type_name.c_str())), &adr, field.c_str(), MatchFieldProc, &f);
   return f.found ? static_cast<long>(f.offset) : -1;
 }
 
@@ -440,6 +454,47 @@ Path DescribedPath(const std::string& type_name) {
   return p;
 }
 
+namespace {
+
+// Whether an object is selected (check_for_selval_match), in `selected`;
+// QBX_STS_INVSELITM when the value of the selection item does not fit an
+// answer's area.
+qbx_status_t CheckForSelvalMatch(const InfoClass& cls, const Item& sel, const std::string& pattern, const void* obj,
+                                 bool* selected) {
+  std::string value = GetItemValue(cls, sel, obj);
+  if (value.size() >= API_INFO_DATA_LEN) return QBX_STS_INVSELITM;
+  if (cls.fold_case) value = Upper(value.substr(0, kSelectionCut));
+  *selected = utl_str_match_wild(value.c_str(), pattern.c_str()) != 0;
+  return QBX_STS_OK;
+}
+
+// One object of the walk (get_for_one_header): unless the selection (when
+// there is one) skips it, the values of the items, each ended by a NUL, go
+// out as its answer. A failure ends the walk.
+qbx_status_t GetForOneHeader(const InfoClass& cls, const Item* sel, const std::string& pattern,
+                             const std::vector<Item>& items, const void* obj,
+                             const std::function<qbx_status_t(const std::string& data)>& send) {
+  if (sel) {
+    bool selected = false;
+    const qbx_status_t sts = CheckForSelvalMatch(cls, *sel, pattern, obj, &selected);
+    if (QBX_STATUS_FAILED(sts) || !selected) return sts;
+  }
+  std::string data;
+  for (const Item& it : items) {
+    const std::string value = GetItemValue(cls, it, obj);
+    // A value may not end the data area early: its NULs become blanks.
+    const size_t at = data.size();
+    if (at + value.size() + 1 > API_INFO_DATA_LEN) return QBX_STS_TOOMUCDAT;
+    data += value;
+    for (size_t i = at; i < data.size(); ++i)
+      if (data[i] == '\0') data[i] = ' ';
+    data += '\0';
+  }
+  return send(data);
+}
+
+}  // namespace
+
 qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const std::string& selval,
                     const std::string& itmlst, const std::function<qbx_status_t(const std::string& data)>& send) {
   ERR_TRACE(env_sbs_api, "api_cb_app2acp_request_info: clanam=%s selitm=%s selval=%s", clanam.c_str(),
@@ -458,7 +513,7 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
   };
   Item sel;
   if (!selitm.empty()) {
-    sel = LookUp(*cls, selitm);
+    sel = GetItemFieldInfo(*cls, selitm);
     if (!sel.found) {
       ERR_TRACE(env_sbs_api, "get_item_field_info: couldn't find field %s", selitm.c_str());
       sel = unknown(selitm);
@@ -468,7 +523,7 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
   if (cls->fold_case) pattern = Upper(pattern.substr(0, kSelectionCut));
   std::vector<Item> items;
   for (const std::string& name : SplitItems(itmlst)) {
-    Item it = LookUp(*cls, name);
+    Item it = GetItemFieldInfo(*cls, name);
     if (!it.found) {
       ERR_TRACE(env_sbs_api, "get_item_field_info: couldn't find field %s", name.c_str());
       it = unknown(name);
@@ -477,30 +532,7 @@ qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const 
   }
   qbx_status_t status = QBX_STS_OK;
   cls->objects([&](const void* obj) {
-    if (!selitm.empty()) {
-      std::string value = ValueOf(*cls, sel, obj);
-      if (value.size() >= API_INFO_DATA_LEN) {
-        status = QBX_STS_INVSELITM;
-        return false;
-      }
-      if (cls->fold_case) value = Upper(value.substr(0, kSelectionCut));
-      if (!utl_str_match_wild(value.c_str(), pattern.c_str())) return true;
-    }
-    std::string data;
-    for (const Item& it : items) {
-      const std::string value = ValueOf(*cls, it, obj);
-      // A value may not end the data area early: its NULs become blanks.
-      const size_t at = data.size();
-      if (at + value.size() + 1 > API_INFO_DATA_LEN) {
-        status = QBX_STS_TOOMUCDAT;
-        return false;
-      }
-      data += value;
-      for (size_t i = at; i < data.size(); ++i)
-        if (data[i] == '\0') data[i] = ' ';
-      data += '\0';
-    }
-    status = send(data);
+    status = GetForOneHeader(*cls, selitm.empty() ? nullptr : &sel, pattern, items, obj, send);
     return !QBX_STATUS_FAILED(status);
   });
   return status;
@@ -531,7 +563,7 @@ int api_name_to_info_class(const char* clanam) {
 int api_valid_item_name(const char* clanam, const char* itmnam) {
   if (!clanam || !itmnam) return 0;
   const api_info::InfoClass* cls = api_info::FindClass(clanam);
-  return cls && api_info::LookUp(*cls, itmnam).found ? 1 : 0;
+  return cls && api_info::GetItemFieldInfo(*cls, itmnam).found ? 1 : 0;
 }
 
 }  // extern "C"

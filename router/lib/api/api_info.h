@@ -24,8 +24,10 @@
 
 namespace api_info {
 
-// Reads one field of a record as text.
+// Reads one field of a record as text; NoValue() when the record gives no
+// value (a pointer on the way to the field is null).
 using Reader = std::function<std::string(const void* rec)>;
+const std::string& NoValue();
 // Visits records; a false return stops the walk.
 using Visit = std::function<bool(const void* rec)>;
 

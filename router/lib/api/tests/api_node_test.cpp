@@ -97,18 +97,24 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
 TEST_F(ApiNodeTest, AnApplicationThatStopsReadingDoesNotStallTheEngine) {
   const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
   ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
-  const pid_t flood = nodes_.Start('a', {API_PROBE, "flood"});
-  ASSERT_TRUE(nodes_.WaitFor(flood, "asked 200, stopping\n", 30)) << nodes_.Output(flood);
-  // Another application is served meanwhile.
-  const std::string other = nodes_.RunToEnd('a', {API_PROBE}, {}, 60);
-  EXPECT_NE(other.find("node counters ends after 1 answers, type 10, status normal successful completion\n"),
-            std::string::npos)
-      << other;
-  kill(-flood, SIGCONT);
-  // The answers waited for it in order: every request ends on its channel.
-  EXPECT_TRUE(nodes_.WaitFor(flood, "continued: 200 answers, 200 closed, 200 of them normally\n", 60))
-      << nodes_.Output(flood);
-  EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+  // Small answers, and answers of some 60,000 bytes each: one fills the
+  // link's buffer, so that every answer waits for the one before it to go.
+  for (const char* size : {"0", "60000"}) {
+    SCOPED_TRACE(std::string("answers with an item of ") + size + " bytes");
+    const pid_t flood = nodes_.Start('a', {API_PROBE, "flood", size});
+    ASSERT_TRUE(nodes_.WaitFor(flood, "asked 200, stopping\n", 30)) << nodes_.Output(flood);
+    // Another application is served meanwhile.
+    const std::string other = nodes_.RunToEnd('a', {API_PROBE}, {}, 60);
+    EXPECT_NE(other.find("node counters ends after 1 answers, type 10, status normal successful completion\n"),
+              std::string::npos)
+        << other;
+    kill(-flood, SIGCONT);
+    // The answers waited for it in order: every request ends on its
+    // channel, and they follow each other as fast as it reads them.
+    EXPECT_TRUE(nodes_.WaitFor(flood, "continued: 200 answers, 200 closed, 200 of them normally\n", 60))
+        << nodes_.Output(flood);
+    EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+  }
 }
 
 TEST_F(ApiNodeTest, AWaitingApplicationLearnsAtOnceThatTheEngineIsGone) {

@@ -187,10 +187,19 @@ int main(int argc, char** argv) {
   if (argc > 5 && strcmp(argv[1], "items") == 0) return Items(argv[2], argv[3], argv[4], argv[5]);
   if (argc > 3 && strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3]);
   if (argc > 1 && strcmp(argv[1], "flood") == 0) {
-    /* Asks for much and stops reading until it is continued. */
+    /* Asks for much and stops reading until it is continued; with a size,
+     * each answer carries an item of that many bytes too (an item that is
+     * no field answers its name between question marks). */
+    static char items[60100];
+    const size_t size = argc > 2 ? (size_t)atoi(argv[2]) : 0;
+    strcpy(items, "acp_wakeups");
+    if (size > 0 && size < sizeof items - 20) {
+      strcat(items, ",");
+      memset(items + strlen(items), 'x', size);
+    }
     int asked = 0;
     for (int i = 0; i < 200; ++i)
-      if (qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups") == QBX_STS_OK) ++asked;
+      if (qbx_request_info(&channel, 0, "qbx", "", "", items) == QBX_STS_OK) ++asked;
     printf("asked %d, stopping\n", asked);
     fflush(stdout);
     raise(SIGSTOP);

@@ -224,6 +224,19 @@ TEST_F(InfoTest, FieldsAtPlacesOfTheirOwn) {
   c.name_field = "name";
   c.objects = [](const api_info::Visit& visit) { visit(&r[0]) && visit(&r[2]); };
   c.paths.push_back(api_info::DescribedTablePath("brm_test_placed_t", {}));
+  // Related records that point to records of the class, one of them to none.
+  struct Link {
+    PlacedRecord* to;
+  };
+  static const char* const link[] = {"%O(brm_test_placed_t)*to", ""};
+  ddc_define_ds("brm_test_link_t", 2102, sizeof(Link), link);
+  static Link links[3] = {{&r[1]}, {nullptr}, {&r[3]}};
+  api_info::Path related = api_info::DescribedPath("brm_test_link_t");
+  related.related = [](const void*, const api_info::Visit& visit) {
+    for (const Link& l : links)
+      if (!visit(&l)) return;
+  };
+  c.paths.push_back(related);
   api_info::RegisterClass(c);
   // A narrower boolean is widened, bits read by name, pointers followed up
   // to three levels (a null one gives no value); a member of another size,
@@ -236,6 +249,11 @@ TEST_F(InfoTest, FieldsAtPlacesOfTheirOwn) {
                              "?label?", "?next.name.x?"}));
   EXPECT_EQ(a.records[1], V({"9", "no", "yes", "no", "n2", "10", "no", "", "", "?next.next.next.next.count?", "?wide?",
                              "?label?", "?next.name.x?"}));
+  // A record whose pointer is null gives no value: neither a text nor a
+  // comma; it is still counted as a record reached.
+  a = Ask("ksg", "$name", "n0", "to.count,to.next.count,to.next.next.count,#brm_test_link_t");
+  ASSERT_EQ(a.records.size(), 1u);
+  EXPECT_EQ(a.records[0], V({"8,10", "9", "10", "3"}));
   // The selection reads a placed field as the answer does.
   a = Ask("ksg", "next.count", "10", "name");
   ASSERT_EQ(a.records.size(), 1u);
