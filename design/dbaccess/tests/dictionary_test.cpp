@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/dbaccess/views.h"
 #include "design/dbaccess/tests/db_fixture.h"
@@ -1137,6 +1138,92 @@ TEST_P(Views, WhereUsedFindsEachUseWithAndWithoutBinding) {
       EXPECT_EQ(used + module + third + view, "");
     }
   }
+}
+
+// A change of a foreign key's key columns reaches each of its paths (the
+// direct one, those one step beyond its target and those one step before
+// its source) and no other path, all nine key columns at once and without
+// touching latest_update; a foreign key without paths changes nothing. The
+// status pane shows the foreign key's delete, not the delete of a table's
+// paths.
+TEST_P(Views, KeyColumnsReachEveryPathOfTheForeignKeyAndNoOther) {
+  AddRegionBehindCustomers();
+  ASSERT_FALSE(HasFatalFailure());
+  ExecOk("UPDATE qvd_libdef_unity SET latest_update = 'KEPT'");
+  std::string set;
+  for (int k = 1; k <= 9; ++k) set += (k > 1 ? ", " : "") + ("key_column_" + std::to_string(k)) + " = 'K" +
+                                      std::to_string(k) + "'";
+  ExecOk("UPDATE qvd_libdef_unitykeys SET " + set + " WHERE source_table = 'ORD' AND target_table = 'CUST'");
+  ASSERT_EQ(ODBC_commit(), 0);
+  // Every path as "table>interm>target latest_update src keys/int keys".
+  auto paths = [this] {
+    std::string cols = "table_name, interm_table, target_table, latest_update";
+    for (const char* part : {"_src_table", "_int_table"})
+      for (int k = 1; k <= 9; ++k) cols += ", key" + std::to_string(k) + part;
+    ResultArray r = Query("SELECT " + cols + " FROM qvd_libdef_unity ORDER BY table_name, target_table, interm_table");
+    std::vector<std::string> out;
+    for (int row = 1; row <= r.UpperRow(); ++row) {
+      std::string line;
+      for (int c = 1; c <= r.Cols(); ++c) {
+        if (c > 1) line += c <= 3 ? ">" : c <= 5 ? " " : c == 14 ? "/" : ",";
+        line += platform::Trim(r.Str(c, row));
+      }
+      out.push_back(line);
+    }
+    return out;
+  };
+  // Nine key columns, the first one given.
+  auto keys = [](const std::string& first) { return first + ",,,,,,,,"; };
+  const std::string none = keys("") + "/" + keys("");
+  const std::string all = "K1,K2,K3,K4,K5,K6,K7,K8,K9";
+  struct Case {
+    const char* what;
+    std::function<void(std::string&, std::string&)> act;
+    std::vector<std::string> after;  // the paths afterwards
+  };
+  auto update = [](const char* t, const char* g, const char* key, const char* mode) {
+    return [=](std::string& m, std::string& st) { bldrUpdateFkPaths(t, g, key, mode, m, st); };
+  };
+  const Case cases[] = {
+      {"the key columns of ORD -> CUST from its declared row", update("ORD", "CUST", "", "C"),
+       {"CUST>>CUST KEPT " + none, "CUST>>REG KEPT " + keys("RID") + "/" + keys(""),
+        "ORD>>CUST KEPT " + all + "/" + keys(""), "ORD>>ORD KEPT " + none,
+        "ORD>CUST>REG KEPT " + all + "/" + keys("RID"), "REG>>REG KEPT " + none}},
+      {"one key column for CUST -> REG", update("CUST", "REG", "NEWRID", "S"),
+       {"CUST>>CUST KEPT " + none, "CUST>>REG KEPT " + keys("NEWRID") + "/" + keys(""),
+        "ORD>>CUST KEPT " + keys("CID") + "/" + keys(""), "ORD>>ORD KEPT " + none,
+        "ORD>CUST>REG KEPT " + keys("CID") + "/" + keys("NEWRID"), "REG>>REG KEPT " + none}},
+      {"a foreign key without paths", update("REG", "ORD", "X", "S"), {}},
+  };
+  for (bool bind : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bind ? ", bound" : ", literals"));
+      const std::vector<std::string> before = paths();
+      std::string message, status = "x";
+      {
+        testing::BindParamsScope binding(bind);
+        c.act(message, status);
+      }
+      EXPECT_EQ(status, "Y") << message << gVsOdbcErrorText;
+      EXPECT_EQ(paths(), c.after.empty() ? before : c.after);
+      ODBC_rollback();
+    }
+  }
+
+  std::string message, status;
+  SetStatusBarInfo("");
+  bldrDeleteFkPaths("CUST", "CUST", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(StatusBarInfo(), "");
+  ODBC_rollback();
+  bldrDeleteFkPaths("CUST", "REG", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(StatusBarInfo(), "Deleting foreign key connections...");
+  // The direct path and the path one step before CUST are gone.
+  EXPECT_EQ(paths(), (std::vector<std::string>{"CUST>>CUST KEPT " + none, "ORD>>CUST KEPT " + keys("CID") + "/" + keys(""),
+                                                "ORD>>ORD KEPT " + none, "REG>>REG KEPT " + none}));
+  SetStatusBarInfo("");
+  ODBC_rollback();
 }
 
 // An existence check belongs to the view field it was set on: a rebuild of
