@@ -84,6 +84,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// How long a lock found held may be a look by IsHeld before it counts as a
+// holder's.
+constexpr auto kLookLimit = std::chrono::milliseconds(50);
+
 // True when some process holds the lock of the file.
 bool IsHeld(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -127,6 +131,10 @@ std::optional<WindowLock> WindowLock::Acquire(std::string_view title, std::strin
   // The file of a lock is removed on release; a holder that opened the file
   // just before its removal must not count, so the lock is taken on the file
   // that is still at the path.
+  // A look at the window (IsHeld, another program's FindOpenWindow) holds
+  // the file's lock for an instant; only a lock that stays held means that
+  // the window is open.
+  const auto look_limit = std::chrono::steady_clock::now() + kLookLimit;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Never through a link, never a file that is not a plain one.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -143,6 +151,11 @@ std::optional<WindowLock> WindowLock::Acquire(std::string_view title, std::strin
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int e = errno;
       ::close(fd);
+      if (e == EWOULDBLOCK && std::chrono::steady_clock::now() < look_limit) {
+        ::usleep(2000);
+        --attempt;
+        continue;
+      }
       if (error) *error = e == EWOULDBLOCK ? std::string("held by another process") : std::strerror(e);
       return std::nullopt;
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@ namespace platform::shell {
 namespace {
 
 using testing::ShellTest;
+namespace fs = std::filesystem;
 
 class ShellWindowsTest : public ShellTest {};
 
@@ -98,6 +102,41 @@ TEST_F(ShellWindowsTest, LockIsFreedWhenTheHolderDies) {
   // The holder never released it, yet the window counts as closed.
   EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
   EXPECT_TRUE(WindowLock::Acquire(kGeneratorWindowTitle));
+}
+
+// Another program looking whether the window is open holds the lock file
+// for an instant; a program taking the window meanwhile still gets it. The
+// file left by a holder that died is there to be looked at all the time.
+TEST_F(ShellWindowsTest, ALookAtTheWindowDoesNotKeepItsProgramFromTakingIt) {
+  const fs::path file = WindowLockFile(kGeneratorWindowTitle);
+  ASSERT_FALSE(file.empty());
+  auto leave_stale_file = [&] {
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  };
+  leave_stale_file();
+  std::atomic<bool> done{false};
+  std::atomic<int> looks{0};
+  std::thread looker([&] {
+    while (!done) {
+      (void)IsWindowOpen(kGeneratorWindowTitle);
+      ++looks;
+    }
+  });
+  int refused = 0;
+  for (int i = 0; i < 200; ++i) {
+    auto lock = WindowLock::Acquire(kGeneratorWindowTitle);
+    if (!lock) ++refused;
+    else lock->Release();
+    leave_stale_file();
+  }
+  done = true;
+  looker.join();
+  EXPECT_GT(looks.load(), 0);
+  EXPECT_EQ(refused, 0) << "of 200 takings while another program looked";
+  std::error_code ec;
+  fs::remove(file, ec);
 }
 
 TEST_F(ShellWindowsTest, StartedProgramsDoNotKeepTheLock) {

@@ -260,7 +260,8 @@ TEST_F(TelmirProcess, ASecondInstanceEndsAtOnceWithoutAWordWhileOneRuns) {
   // password; a second one started meanwhile ends at once and says nothing.
   ProcessResult first = RunTelmir({CommandLine()}, "pw\r\n", work(), std::nullopt, [&] {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle)) {
+    // Looked at, not taken: taking the lock to see would refuse it to telmir.
+    while (!platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle)) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first telmir never took the window";
       ::usleep(10000);
     }
