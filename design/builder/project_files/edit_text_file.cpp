@@ -184,7 +184,9 @@ void WOLK_EditTextFile(const std::string& p_replace, const std::string& p_infile
     if (disposition != Disposition::kInsideRegion) disposition = Disposition::kWritten;
   }
   // A region never closed: the lines after its opening line are dropped and
-  // the result stays "N", so the input is not replaced.
+  // the result is "N", so the input is not replaced, even where an earlier
+  // region was closed.
+  if (disposition == Disposition::kInsideRegion) p_result = "N";
 
   const bool written = WriteAll(work.fd(), out) && work.Sync();
   // Closed under its own name, where the steps below find it; a work file

@@ -125,15 +125,6 @@ int bldrReadGeneral(std::string& table_name, std::string& design_version, std::s
 
 namespace {
 
-// The base language as this request has always written it, padded to 15
-// characters when it was read from the design database.
-std::string UserLanguage() {
-  std::optional<std::string> language = ReadBaseLanguage();
-  if (!language) return "ENG";
-  if (language->size() < 15) language->append(15 - language->size(), ' ');
-  return *language;
-}
-
 // The file of a module that every generation of the project's kind writes,
 // so that its presence says an earlier generation exists: the client form,
 // the web layout of a web client, the middleware code module of a server
@@ -217,7 +208,7 @@ void bldrRequestGeneration(forms::Form* caller) {
   r.dataset = design::gVsDataset;
   r.data_source = design::gVsDataSource;
   r.user = design::gVsDbUser;
-  r.user_language = UserLanguage();
+  r.user_language = ReadBaseLanguage().value_or("ENG");
   r.template_directory = dirs.project_template + "\\BBLOCK";
   r.server_source = dirs.server;
   r.server_environment = ServerEnvironmentCode(design::gVsProjectType, gVsTpEnvironment);

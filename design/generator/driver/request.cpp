@@ -65,8 +65,8 @@ GenerationSettings DeriveGenerationSettings(const GenCommandLineFields& command_
   s.DataSource = r.DataSource;
   s.DatabaseName = r.Database;
   s.UserName = r.UserName;
-  // The builder writes the language code padded with blanks; the language
-  // rows hold the bare code, so the blanks must not take part in the match.
+  // A language code written padded with blanks (as earlier builders did)
+  // still matches: the language rows hold the bare code.
   s.UserLanguage = platform::Trim(r.UserLanguage);
   s.GenMode = r.GenMode;
   s.TemplateRoot = r.TemplateDirectory + "\\";

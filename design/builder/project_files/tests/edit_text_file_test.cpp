@@ -79,6 +79,8 @@ const std::vector<Case>& Cases() {
        "end", "", "Y", "a\r\nb\r\n"},
       {"RegionNeverClosedKeepsInput", "a\r\nstart\r\nx\r\n", "ONE", "DELETE_BETWEEN", "start", "end", "", "N",
        std::nullopt},
+      {"RegionLeftOpenAfterAClosedOneKeepsInput", "s\r\n1\r\ne\r\nb\r\ns\r\n2\r\n", "ALL", "DELETE_INCLUDE", "s",
+       "e", "", "N", std::nullopt},
       {"UnknownCommand", "a\r\n", "ONE", "REPLACE_ALL", "a", "", "", "N", std::nullopt},
       {"CommandWordCaseMatters", "a\r\n", "ONE", "delete_line", "a", "", "", "N", std::nullopt},
       {"LastLineWithoutLineEndGetsOne", "a\r\nk", "ONE", "REPL_ENDOF_LINE", "k", "", "=1", "Y", "a\r\nk=1\r\n"},

@@ -148,7 +148,7 @@ TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsT
         EXPECT_EQ(Read(RequestFile()),
                   "#|#MODULE=CUSTMAS\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" + design::gVsDataSource +
                       "\r\n#|#DATABASE=\r\n#|#USERNAME=" + design::gVsDbUser +
-                      "\r\n#|#USERLANGUAGE=ENG            \r\n#|#GENMODE=NEW\r\n#|#TEMPLATEDIRECTORY=" + t +
+                      "\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=NEW\r\n#|#TEMPLATEDIRECTORY=" + t +
                       "\\BBLOCK\r\n#|#SERVERSRC=" + mainwindow::gVsServerDirectory +
                       "\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB5\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n"
                       "#|#PROJECTTYPE=ClientAndServer\r\n");
