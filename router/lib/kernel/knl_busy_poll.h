@@ -8,7 +8,9 @@
 // neither burn the processor nor take it from the threads that do the work.
 // Recent is a running average of the waits, each counted as twice the
 // busy-poll time at most; a wait busy-polls while that average is below
-// half the busy-poll time.
+// half the busy-poll time. A busy poll whose thread had to give its
+// processor to another ends at once and sleeps: polling pays only on a
+// processor that has nothing else to run.
 #pragma once
 
 #include <stdint.h>
@@ -32,5 +34,10 @@ class BusyPoll {
   // one whose waits are long.
   double average_us_ = -1;
 };
+
+// Lets another thread that can run on this processor go first; true when
+// one did for longer than a moment: the processor is wanted, and a busy
+// poll that goes on takes it from the threads that do the work.
+bool YieldGaveProcessorAway();
 
 }  // namespace knl_busy

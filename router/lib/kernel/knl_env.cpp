@@ -96,10 +96,11 @@ int SelectWithBusyPoll(int i_msecs) {
   while (!found && knl_busy::BusyPoll::Clock::now() < until) {
     n = knl_select(0);
     found = n != 0 || g_woken || evt_post_pending();
-    // Another thread that can run on this processor goes first.
+    // Another thread that can run on this processor goes first; once one
+    // has, this wait sleeps.
     if (!found) {
       LockLetGo let_go;
-      sched_yield();
+      if (knl_busy::YieldGaveProcessorAway()) break;
     }
   }
   if (!found) n = knl_select(i_msecs);
@@ -626,6 +627,14 @@ BusyPoll::Clock::time_point BusyPoll::Start() {
   if (average_us_ < 0) average_us_ = 2 * cap;
   if (cap == 0 || average_us_ >= cap / 2) return {};
   return started_ + std::chrono::microseconds(static_cast<int64_t>(cap));
+}
+
+bool YieldGaveProcessorAway() {
+  // A yield that finds nothing else to run takes a microsecond or two.
+  constexpr auto kMoment = std::chrono::microseconds(50);
+  const auto before = BusyPoll::Clock::now();
+  sched_yield();
+  return BusyPoll::Clock::now() - before > kMoment;
 }
 
 void BusyPoll::End() {

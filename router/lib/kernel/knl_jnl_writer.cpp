@@ -107,7 +107,10 @@ int Writer::WriteOut(const std::vector<Job>& jobs, WriteFailed* failed) {
 void Writer::PollForWork(std::unique_lock<std::mutex>& lock, knl_busy::BusyPoll::Clock::time_point until) {
   if (knl_busy::BusyPoll::Clock::now() >= until) return;
   lock.unlock();
-  while (!called_.load(std::memory_order_acquire) && knl_busy::BusyPoll::Clock::now() < until) sched_yield();
+  // (Given up once another thread had to wait for the processor.)
+  while (!called_.load(std::memory_order_acquire) && knl_busy::BusyPoll::Clock::now() < until &&
+         !knl_busy::YieldGaveProcessorAway()) {
+  }
   lock.lock();
 }
 

@@ -253,7 +253,16 @@ void knl_thr_terminate(knl_thr_thread_t* thread) {
   if (rc != 0) knl_thr_err_sys("knl_thr_terminate", rc, __FILE__, __LINE__);
 }
 
-unsigned long knl_thr_my_thrid(void) { return static_cast<unsigned long>(syscall(SYS_gettid)); }
+unsigned long knl_thr_my_thrid(void) {
+  // Asked at every lock and unlock, and in each round of a busy poll: the
+  // system is asked once per thread. The child of a fork is a thread of
+  // its own and asks again.
+  static thread_local unsigned long t_thrid = 0;
+  static const int kForgetInChild = pthread_atfork(nullptr, nullptr, [] { t_thrid = 0; });
+  (void)kForgetInChild;
+  if (t_thrid == 0) t_thrid = static_cast<unsigned long>(syscall(SYS_gettid));
+  return t_thrid;
+}
 
 void knl_thr_current_id(knl_thr_thread_t* thread) { thread->thr_id = knl_thr_my_thrid(); }
 unsigned long knl_thr_thrid(const knl_thr_thread_t* thread) { return thread->thr_id; }

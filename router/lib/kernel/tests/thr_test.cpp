@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,36 @@ TEST(Threads, CreatedThreadRunsWithItsParameter) {
   EXPECT_TRUE(knl_thr_equal(&me, &me));
   EXPECT_EQ(knl_thr_join(t), 0);
   std::free(t);
+}
+
+// The id a thread is known by is the system's, in every thread, and in the
+// child of a fork the child's own: a lock the child takes is its own.
+TEST(Threads, EachThreadAndAForkedChildAreKnownByTheirOwnIds) {
+  router_test::StartKernel();
+  const unsigned long mine = knl_thr_my_thrid();
+  EXPECT_EQ(mine, static_cast<unsigned long>(syscall(SYS_gettid)));
+  EXPECT_EQ(knl_thr_my_thrid(), mine);
+  unsigned long other = 0, other_sys = 0;
+  std::thread t([&] {
+    other = knl_thr_my_thrid();
+    other_sys = static_cast<unsigned long>(syscall(SYS_gettid));
+  });
+  t.join();
+  EXPECT_EQ(other, other_sys);
+  EXPECT_NE(other, mine);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool own = knl_thr_my_thrid() == static_cast<unsigned long>(syscall(SYS_gettid)) &&
+                     knl_thr_my_thrid() != mine;
+    // Taken and let go by the child itself.
+    const bool locks = knl_thr_qbx_lock() == 0 && knl_thr_lock_held(&glo_qbx_lock) && knl_thr_qbx_unlock() == 0;
+    _exit(own && locks ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(knl_thr_my_thrid(), mine);
 }
 
 TEST(Threads, ThreadSafeCopiesOfLibraryRoutines) {
