@@ -111,10 +111,12 @@ int BindValues(SQLHSTMT h, const TextArray& values, BoundValues& bound) {
     } else {
       int kind = 0;
       const std::string& w = p.type_word;
+      // A type's precision counts characters, as the length does.
+      const auto chars = static_cast<long long>(platform::Utf8Length(p.value));
       if (w == "SQL_CHAR") {
-        kind = static_cast<long long>(p.value.size()) > KindPrecision(WOLK_CHAR) ? WOLK_LONGCHAR : WOLK_CHAR;
+        kind = chars > KindPrecision(WOLK_CHAR) ? WOLK_LONGCHAR : WOLK_CHAR;
       } else if (w == "SQL_VARCHAR") {
-        kind = static_cast<long long>(p.value.size()) > KindPrecision(WOLK_VARYING) ? WOLK_LONGVARYING : WOLK_VARYING;
+        kind = chars > KindPrecision(WOLK_VARYING) ? WOLK_LONGVARYING : WOLK_VARYING;
       } else if (w == "SQL_SMALLINT") {
         kind = length > 0 ? WOLK_WORD_SCALE : WOLK_WORD_NOSCALE;
       } else if (w == "SQL_INTEGER") {

@@ -731,6 +731,10 @@ TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
                  TypeRow("real", "7", "7"), TypeRow("double", "8", "15"), TypeRow("timestamp", "11", "26"),
                  TypeRow("numeric", "2", "18")});
   const std::string long_text(300, 'x');
+  // 200 characters of two bytes each: a text of 200 characters, within the
+  // 255 of the char type.
+  std::string wide_text;
+  for (int i = 0; i < 200; ++i) wide_text += "\xc3\xa9";
   struct Case {
     const char* what;
     std::string value;
@@ -742,6 +746,8 @@ TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
       {"a text cut to its length", "abcdef*|*SQL_VARCHAR%|%3", "", false, "12/3/0/3"},
       {"a length above 32000", "x*|*SQL_CHAR%|%40000", "", false, "1/32000/0/1"},
       {"a long text", long_text + "*|*SQL_VARCHAR%|%300", "", false, "-1/300/0/300"},
+      {"a text of fewer characters than the type holds, in more bytes", wide_text + "*|*SQL_CHAR%|%200", "", false,
+       "1/200/0/400"},
       {"a whole number", "42*|*SQL_INTEGER%|%0", "", false, "4/10/0/2"},
       {"a number with 2 decimals", "12.50*|*SQL_INTEGER%|%2", "", false, "2/18/2/5"},
       {"a small whole number", "7*|*SQL_SMALLINT%|%0", "", false, "5/5/0/1"},

@@ -197,6 +197,7 @@ void CreateDb::Run() {
   }
   forms::Screen().SetMousePointer(forms::vbHourglass);
   t_descr.SetText("Extracting info from the 'from' database...");
+  Refresh();
   std::string result;
   {
     TargetTypesInstalled installed(target_types, target_quote);

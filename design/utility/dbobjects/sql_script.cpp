@@ -205,13 +205,13 @@ std::string BareTableNameRefusal(const std::string& name) {
   return BareNameRefusal(name, "the names of the table's constraints and indexes are made from it.");
 }
 
+// A connection made to a database file has no data source name: the
+// description then starts with the comma, and the file follows the DBMS as
+// the database.
 std::string ConnectionDescription() {
-  std::string source = design::ODBC_getInfo("SQL_DATA_SOURCE_NAME");
-  std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
-  // A connection made to a database file has no data source name: the file
-  // is its source, named once.
-  if (Blank(source)) source = std::exchange(database, std::string());
-  return source + ", " + DbmsDescription(design::ODBC_getInfo("SQL_DBMS_NAME"), database, OwnerOfConnection());
+  return design::ODBC_getInfo("SQL_DATA_SOURCE_NAME") + ", " +
+         DbmsDescription(design::ODBC_getInfo("SQL_DBMS_NAME"), design::ODBC_getInfo("SQL_DATABASE_NAME"),
+                         OwnerOfConnection());
 }
 
 std::string NativeFilePath(const std::string& path) {

@@ -404,9 +404,11 @@ TEST_F(SaphenInWindows, TheDatabaseObjectWindows) {
   // Asked for the target, the login window offered no data source: not the
   // open design database.
   EXPECT_EQ(looker.first_texts().count("odbc_login.txt_dsn") ? looker.first_texts().at("odbc_login.txt_dsn") : "?", "");
-  // The design database is a file: it stands as the data source, once.
-  EXPECT_EQ(looker.labels().count("create_db.pan_from_db") ? looker.labels().at("create_db.pan_from_db") : "",
-            design_database.string() + ", SQLite");
+  // The design database is a file, reached without a data source name: its
+  // description has an empty source, the DBMS, and the file as the database.
+  for (const char* panel : {"cre_sql_script.pan_from_db", "create_db.pan_from_db"})
+    EXPECT_EQ(looker.labels().count(panel) ? looker.labels().at(panel) : "", ", SQLite, " + design_database.string())
+        << panel;
   EXPECT_EQ(Loads("guide_form_modal"), 1) << journal;
   EXPECT_EQ(journal.find("Error"), std::string::npos) << journal;
 

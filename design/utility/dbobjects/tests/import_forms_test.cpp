@@ -3,9 +3,15 @@
 // Guide Me, which does not check the field it takes the focus from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
+#include "design/dbaccess/login_form.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/dbobjects/copy_db.h"
 #include "design/utility/dbobjects/create_db.h"
@@ -14,6 +20,7 @@
 #include "design/utility/dbobjects/script_form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
+#include "platform/testing/testing.h"
 
 namespace {
 
@@ -226,6 +233,64 @@ TEST(DialogForms, OwnTheConnectPromptWhileLoaded) {
     EXPECT_EQ(design::gVoPromptParent, &earlier);
   }
   design::gVoPromptParent = nullptr;
+}
+
+// Create Database Objects draws its window with "Extracting info from the
+// 'from' database..." before the script is made, so that the text is seen
+// while the window waits for the run.
+TEST(CreateDbRun, TheWindowIsDrawnWithItsTextBeforeTheScriptIsMade) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  forms::ResetRuntime();
+  design::SetLoginPrompt(nullptr);
+  const std::string design_file = (dir.path() / "design.db").string(), target = (dir.path() / "target.db").string();
+  ASSERT_EQ(design::CreateDesignDatabaseFile(design_file), "");
+  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  const std::string middleware = appservices::gVsMiddleware;
+  appservices::gVsMiddleware = "ODBC";
+  setenv("TEMP", dir.path().c_str(), 1);
+  design::gVsDataset = "X";
+  design::gVsDataSource = design_file;
+  std::string user = "admin", password;
+  design::gVsDbUser = user;
+  design::gVsDbPassword.clear();
+  ASSERT_EQ(appservices::WOLK_SrvLogin("", user, password), 0) << design::ODBC_getErrorText();
+  // A dictionary without tables and views.
+  {
+    design::StatementDescriptor d;
+    design::ResultArray r;
+    std::string sql = "CREATE TABLE qvd_libdef_relations (table_name VARCHAR(20), table_type VARCHAR(1), "
+                      "table_name_long VARCHAR(31))";
+    ASSERT_EQ(design::ODBC_execSQL(d, sql, r), 0) << design::ODBC_getErrorText();
+    ASSERT_EQ(design::ODBC_commit(), 0);
+  }
+
+  dbobjects::CreateDb create;
+  // The text of the window at each drawing of it.
+  struct DrawingUser : forms::ScriptedUser {
+    explicit DrawingUser(const forms::TextBox& text) : ScriptedUser(forms::kManualClock), text(text) {}
+    void DrawFormNow(const forms::Form& form) override {
+      if (form.name() == "create_db") drawn.push_back(text.Text());
+    }
+    const forms::TextBox& text;
+    std::vector<std::string> drawn;
+  } person(create.t_descr);
+  design::OdbcLoginForm& login = design::LoginForm();
+  person.Click(create.com_to_db)
+      .Type(target)
+      .Click(login.txt_uid)
+      .Type("admin")
+      .Click(login.com_ok)
+      .Answer(forms::vbOK, "Create Database Objects request completed.")
+      .Click(create.com_cancel);
+  person.Run([&] { create.Show(forms::vbModal); });
+  unsetenv("TEMP");
+  appservices::WOLK_SrvLogout();
+  appservices::gVsMiddleware = middleware;
+  design::gVsDataset.clear();
+  EXPECT_NE(std::find(person.drawn.begin(), person.drawn.end(), "Extracting info from the 'from' database..."),
+            person.drawn.end())
+      << ::testing::PrintToString(person.drawn);
 }
 
 }  // namespace
