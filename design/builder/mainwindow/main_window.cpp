@@ -260,9 +260,12 @@ const MenuDef kMenus[] = {
     {"btab_popup_ComAttr", "btab_popup_menu", "Attributes..."},
     {"btab_popup_ComFindSendCols", "btab_popup_menu", "Find Sending Columns..."},
     {"btab_popup_ComFindRecCols", "btab_popup_menu", "Find Receiving Columns..."},
+    {"btab_popup_sep_1", "btab_popup_menu", "-"},
     {"btab_popup_com_save", "btab_popup_menu", "Save"},
     {"btab_popup_ComGen", "btab_popup_menu", "Create Form And Code"},
+    {"btab_popup_sep_2", "btab_popup_menu", "-"},
     {"btab_popup_com_close", "btab_popup_menu", "Close Window"},
+    {"btab_popup_sep_3", "btab_popup_menu", "-"},
     {"btab_popup_com_help", "btab_popup_menu", "Field Level Help"},
 };
 

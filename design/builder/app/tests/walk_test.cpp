@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -294,7 +296,8 @@ TEST(WalkInWindowsTest, TabCaptionsHoldingTheBufferSeparatorAreStoredAsTyped) {
 // mouse and keyboard: the item list of a combo box whose last code ends in a
 // blank drops down once; a domain key typed and Next reads on from it; a
 // checked field left by Close keeps the edit and the close asks; Enter on
-// the Primary Key window's focused Up button presses it and saves nothing;
+// the Primary Key window's focused Up button presses it and saves nothing,
+// and its right press shows its own commands between rule lines;
 // a refused click on a local field's Uppercase is put back and not saved;
 // Undo in a new message keeps its number; a multi-table view from Find
 // Table is refused by Enter before anything is saved. Each "# check: NAME"
@@ -351,7 +354,9 @@ answer no Form: Primary Key[ 1] [CUSTOMER].
 cell tpkma_bB grd_pkey 1 0
 key ENTER
 # check: after Enter on the list
-click tpkma_bB com_close
+rightclick tpkma_bB grd_pkey
+# check: the popup of the Primary Key window
+popup Close Window
 menu newdm_m_item
 choose newmod_wizard base_table customer
 click newmod_wizard com_next_prop
@@ -523,6 +528,12 @@ TEST(WalkInWindowsTest, TheMaintenanceWindowsKeepWhatIsTypedAndSaveOnlyWhatIsAsk
       seen[name] = text_of("mtbma_mB", "bas__table_name") + " " + (active ? active->name() : "(none)");
     } else if (name == "after Enter on the view") {
       seen[name] = Query(db, "SELECT COUNT(*) FROM qvd_screen_general WHERE module_name = 'NEWVIEW'").front();
+    } else if (name == "the popup of the Primary Key window") {
+      // What the menu shows, a rule line as "-".
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      seen[name] = menu ? "" : "(no popup)";
+      for (QAction* a : menu ? menu->actions() : QList<QAction*>{})
+        if (a->isVisible()) seen[name] += (a->isSeparator() ? std::string("-") : a->text().toStdString()) + "|";
     } else {
       auto* f = FormNamed("tpkma_bB");
       auto* grid = f ? dynamic_cast<platform::forms::Grid*>(f->Find("grd_pkey")) : nullptr;
@@ -550,6 +561,9 @@ TEST(WalkInWindowsTest, TheMaintenanceWindowsKeepWhatIsTypedAndSaveOnlyWhatIsAsk
   EXPECT_EQ(seen["after Enter on Up"], "CU_LAST_NAME CUSTOMER_ID | CUSTOMER_ID=1 ");
   EXPECT_EQ(seen["after Enter on the list"], "CU_LAST_NAME CUSTOMER_ID | CU_LAST_NAME=1 CUSTOMER_ID=2 ");
   EXPECT_EQ(stored_key, std::vector<std::string>{"CUSTOMER_ID=1"});
+  // The right press on the key list shows the window's own commands, each
+  // group between rule lines, and its Close Window closes it.
+  EXPECT_EQ(seen["the popup of the Primary Key window"], "Save|-|Close Window|-|Field Level Help|");
   // The refused click on Uppercase is put back, and the domain's "N" saved.
   EXPECT_EQ(seen["Uppercase after the refusal"], "0");
   EXPECT_EQ(seen["the field saved"], "DEFAULT_DATE N");

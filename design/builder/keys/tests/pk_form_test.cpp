@@ -314,6 +314,29 @@ TEST_F(PkFormTest, AnEmptyKeyListHasItsFirstCellSelected) {
   Start(user);
 }
 
+// The right press shows the main window's B_TAB popup with only the
+// window's own commands, Save, Close Window and Field Level Help, each group
+// between its rule lines; the browse windows' commands and the rule after
+// them are hidden.
+TEST_F(PkFormTest, TheRightPressShowsSaveCloseAndHelpBetweenRuleLines) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenForCustomer(user)
+      .Do("right click", [] { Form().grd_pkey.UserClick(forms::vbRightButton); })
+      .ChoosePopup("the B_TAB popup",
+                   [&](forms::MenuItem& menu) -> forms::MenuItem* {
+                     EXPECT_EQ(menu.name(), "btab_popup_menu");
+                     Rows shown;
+                     for (const forms::MenuItem* m : menu.Items())
+                       if (m->Visible()) shown.push_back(m->Caption);
+                     EXPECT_EQ(shown, (Rows{"Save", "-", "Close Window", "-", "Field Level Help"}));
+                     EXPECT_FALSE(frame->M("btab_popup_sep_1").Visible());
+                     return nullptr;
+                   })
+      .Escape();
+  Start(user);
+}
+
 // Two windows: the hidden CF button brings the first to the front; the
 // main window's close that the first refuses gives it the focus; the last
 // close leaves no pending command and no field check.
