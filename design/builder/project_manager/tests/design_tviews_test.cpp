@@ -2005,6 +2005,41 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
   Start(user);
 }
 
+// The module array's look-ups: a name in any case finds its row; an
+// unknown one gives empty texts and row 0 and leaves the two optional
+// results alone; an MTAB server is still used only when a module other
+// than the excluded one names it.
+TEST_F(DesignActionsTest, TheModuleArrayIsLookedUpByNameInAnyCase) {
+  forms::ScriptedUser user{forms::kManualClock};
+  ClientWithPackage(user, "CUST_SRV")
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([] {
+        auto& w = Win();
+        std::string bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key;
+        std::string base = "kept", mtab = "kept";
+        int indx = -1;
+        w.GetArrayModuleInfo("custmas", bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key, indx,
+                             &base, &mtab);
+        EXPECT_GT(indx, 0);
+        EXPECT_EQ(bblock, "MTAB");
+        EXPECT_EQ(lmname, "CUSTMAS");
+        EXPECT_EQ(base, "CUST_SRV");
+        EXPECT_EQ(mtab, "CUST_SRV");
+        base = mtab = "kept";
+        w.GetArrayModuleInfo("nosuch", bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key, indx,
+                             &base, &mtab);
+        EXPECT_EQ(indx, 0);
+        for (const std::string* t : {&bblock, &status, &menu, &descr, &lmname, &mcaption, &modal, &table, &menu_key})
+          EXPECT_EQ(*t, "");
+        EXPECT_EQ(base, "kept");
+        EXPECT_EQ(mtab, "kept");
+        EXPECT_FALSE(w.MTABReferenceUsed("cust_srv", "custmas"));
+        EXPECT_TRUE(w.MTABReferenceUsed("cust_srv", "custlst"));
+        EXPECT_FALSE(w.MTABReferenceUsed("other_srv", "custlst"));
+      });
+  Start(user);
+}
+
 TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
   FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ", false);
 }
