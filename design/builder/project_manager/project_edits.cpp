@@ -115,18 +115,21 @@ std::string AddMenuItemToMainForm(const std::string& file, const std::string& mo
       if ((*lines)[i].find(text) != std::string::npos) return i;
     return lines->size();
   };
-  if (first(block_prefix + m + "_item") != lines->size()) return "Y";
+  // A block of the item already there is not written twice: the form
+  // would hold two menu controls of one name.
+  const bool has_block = first(block_prefix + m + "_item") != lines->size();
   const std::string exit_anchor = block_prefix + "WOLK_End_Application";
   const std::string about_anchor = "Sub about_item_Click";
-  const std::size_t exit_line = first(exit_anchor);
-  if (exit_line == lines->size()) {
+  const std::size_t exit_line = has_block ? lines->size() : first(exit_anchor);
+  if (!has_block && exit_line == lines->size()) {
     missing = exit_anchor;
     return "N";
   }
   const bool has_procedure = first("Sub " + m + "_item_Click ()") != lines->size();
+  if (has_block && has_procedure) return "Y";
   const std::size_t about_line = has_procedure ? lines->size() : first(about_anchor);
   const bool about_missing = !has_procedure && about_line == lines->size();
-  if (about_missing && !block_alone) {
+  if (about_missing && (has_block || !block_alone)) {
     missing = about_anchor;
     return "N";
   }
@@ -218,8 +221,10 @@ void DesignTviews::UpdateProjectMenu(const std::string& action, const std::strin
     start("Updating Project MDIform file...");
     // A failure is told by "N" alone; the message is left as it was.
     std::string missing;
-    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing, MenuBlockPrefix(vb)) !=
-        "Y")
+    // The block goes in first: without the About procedure's line it stays
+    // and only the Click procedure is missing.
+    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing, MenuBlockPrefix(vb),
+                              true) != "Y")
       ok = "N";
     appservices::ShowProgress(33);
     appservices::SetProgressTextColor(forms::vbWhite);

@@ -32,6 +32,8 @@ int RemovalProgressStep(const std::string& env);
 // written, it stays as it was. Without the About procedure's line the edit
 // fails, and with `block_alone` the menu block is written all the same (a
 // new module's menu item: the block goes in first, then the procedure).
+// A block of the item already in the file is not written again; its
+// Click procedure is still added when it is missing.
 // Returns "Y" when done or the item was there already, else "N" with
 // `missing` the anchor text that was not found (empty when the file could
 // not be read or written). Menu blocks are written and looked

@@ -262,6 +262,58 @@ TEST(WalkInWindowsTest, ASplitThatCannotReadTheProjectFileSaysSoAndKeepsTheEarli
   EXPECT_FALSE(AnyHolds(folder.Started(), "/MAKE")) << folder.Launches();
 }
 
+// A module dropped on the application menu of the Project Explorer when
+// the project's main form file has lost the About item's Click procedure:
+// the Project and Design Manager says the edit failed, and the module's
+// menu block stands in front of the End Application item all the same,
+// without its Click procedure (menuedit.script). The module is made by the
+// New Design Module wizard; its menu item is taken out of the file again
+// and the manager refreshed before the drop.
+TEST(WalkInWindowsTest, AMenuItemDroppedWithoutTheAboutProcedureKeepsItsBlock) {
+  if (RanOnOwnDisplay(std::chrono::seconds(400)))
+    return;
+  platform::forms::qt::EnsureApplication(true);
+  platform::testing::TempDir tmp;
+  DemoFolder folder(tmp.path());
+  ASSERT_TRUE(folder.ok());
+  const fs::path main_form = folder.Dir("PROJ") / "MENUWM.FRM";
+  const auto [wizard, drop] = SplitAt(ScriptSteps("menuedit.script"), "click design_tviews com_refresh");
+  Person person;
+  DoScript(person, wizard);
+  // The file without the module's menu block, its Click procedure and the
+  // About item's Click procedure; what the drop is to leave of it.
+  std::string expected;
+  person.When(
+      "the module's menu item in the main form file",
+      [&] { return ReadText(main_form).find("Begin VB.Menu menumod_item") != std::string::npos; },
+      [&] {
+        std::istringstream in(ReadText(main_form));
+        std::string text, line;
+        bool skip_block = false, skip_procedure = false;
+        while (std::getline(in, line)) {
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          if (line.find("Begin VB.Menu menumod_item") != std::string::npos) skip_block = true;
+          if (line.find("Sub menumod_item_Click") != std::string::npos) skip_procedure = true;
+          if (skip_block || skip_procedure) {
+            if (skip_block && platform::Trim(line) == "End") skip_block = false;
+            if (skip_procedure && platform::Trim(line) == "End Sub") skip_procedure = false;
+            continue;
+          }
+          if (line.find("Sub about_item_Click") != std::string::npos) line = "Private Sub quit_item_Click()";
+          if (line.find("Begin VB.Menu WOLK_End_Application") != std::string::npos)
+            expected += "      Begin VB.Menu menumod_item\r\n         Caption = \"menumod\"\r\n      End\r\n";
+          text += line + "\r\n";
+          expected += line + "\r\n";
+        }
+        std::ofstream(main_form, std::ios::binary | std::ios::trunc) << text;
+      });
+  DoScript(person, drop);
+  WalkAtTheWindows(person, tmp / "journal.txt");
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(ReadText(main_form), expected);
+  EXPECT_FALSE(fs::exists(folder.Dir("PROJ") / "MENUWM.TMP"));
+}
+
 // Tab captions that hold "*|*" (caption.script): the New Design Module
 // wizard's Finish and Define Form's Save store them as typed.
 TEST(WalkInWindowsTest, TabCaptionsHoldingTheBufferSeparatorAreStoredAsTyped) {

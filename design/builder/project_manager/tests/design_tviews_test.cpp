@@ -29,6 +29,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/project_manager/project_edits.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
@@ -856,7 +857,7 @@ class DesignActionsTest : public DesignTviewsTest {
   // that the menu items' procedures go in front of.
   // A drag onto the Project Explorer of a main form file whose line
   // `anchor` became `replacement`: refused with the message naming `missing`.
-  void FailedMenuEdit(const std::string& anchor, const std::string& replacement);
+  void FailedMenuEdit(const std::string& anchor, const std::string& replacement, bool block_kept);
   forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
     DemoProject(user).Do("about procedure", [&] {
       AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
@@ -1968,29 +1969,35 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
     if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(30));
 }
 
-// A menu edit that cannot be made leaves the main form file as it was and
-// tells the user: without the End Application item there is no place for
-// a new item.
-// Either way nothing is written (no menu block without its procedure, no
-// work file left) and the message names only the file.
-void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement) {
+// A menu edit that cannot be made tells the user and leaves no work file:
+// without the End Application item there is no place for a new item and
+// the main form file stays as it was; without the About procedure the
+// block goes in front of the End Application item all the same and only
+// its Click procedure is missing. The message names only the file, and
+// the tree shows no menu item.
+void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
+                                       bool block_kept) {
   forms::ScriptedUser user{forms::kManualClock};
-  std::string before;
+  std::string expected;
   Demo(user)
       .Do("no anchor", [&, this] {
         Rows lines = FileLines(Proj("DEMOM.FRM"));
         for (std::string& l : lines)
           if (l.find(anchor) != std::string::npos) l = replacement;
         std::string text;
-        for (const std::string& l : lines) text += l + "\r\n";
+        for (const std::string& l : lines) {
+          if (block_kept && l.find("Begin VB.Menu WOLK_End_Application") != std::string::npos)
+            expected += "      Begin VB.Menu custlst_item\r\n         Caption = \"custlst\"\r\n      End\r\n";
+          text += l + "\r\n";
+          expected += l + "\r\n";
+        }
         Write(Proj("DEMOM.FRM"), text);
-        before = text;
       })
       .Do("drag CUSTLST to the Project Explorer",
           [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
       .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
       .Check([&, this] {
-        EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
+        EXPECT_EQ(Read(Proj("DEMOM.FRM")), expected);
         EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
         EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
         EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
@@ -1998,12 +2005,76 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
   Start(user);
 }
 
-TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
-  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ");
+// The module array's look-ups: a name in any case finds its row; an
+// unknown one gives empty texts and row 0 and leaves the two optional
+// results alone; an MTAB server is still used only when a module other
+// than the excluded one names it.
+TEST_F(DesignActionsTest, TheModuleArrayIsLookedUpByNameInAnyCase) {
+  forms::ScriptedUser user{forms::kManualClock};
+  ClientWithPackage(user, "CUST_SRV")
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([] {
+        auto& w = Win();
+        std::string bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key;
+        std::string base = "kept", mtab = "kept";
+        int indx = -1;
+        w.GetArrayModuleInfo("custmas", bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key, indx,
+                             &base, &mtab);
+        EXPECT_GT(indx, 0);
+        EXPECT_EQ(bblock, "MTAB");
+        EXPECT_EQ(lmname, "CUSTMAS");
+        EXPECT_EQ(base, "CUST_SRV");
+        EXPECT_EQ(mtab, "CUST_SRV");
+        base = mtab = "kept";
+        w.GetArrayModuleInfo("nosuch", bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key, indx,
+                             &base, &mtab);
+        EXPECT_EQ(indx, 0);
+        for (const std::string* t : {&bblock, &status, &menu, &descr, &lmname, &mcaption, &modal, &table, &menu_key})
+          EXPECT_EQ(*t, "");
+        EXPECT_EQ(base, "kept");
+        EXPECT_EQ(mtab, "kept");
+        EXPECT_FALSE(w.MTABReferenceUsed("cust_srv", "custmas"));
+        EXPECT_TRUE(w.MTABReferenceUsed("cust_srv", "custlst"));
+        EXPECT_FALSE(w.MTABReferenceUsed("other_srv", "custlst"));
+      });
+  Start(user);
 }
 
-TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
-  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()");
+TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ", false);
+}
+
+TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureKeepsItsBlock) {
+  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", true);
+}
+
+// A main form file that holds the module's menu block but not its Click
+// procedure (the tree does not show it as a menu item): the drop writes
+// the procedure alone, and the block stays the only one.
+TEST_F(DesignActionsTest, AMenuBlockWithoutItsProcedureGetsTheProcedureAlone) {
+  forms::ScriptedUser user{forms::kManualClock};
+  std::string expected;
+  Demo(user)
+      .Do("the block alone", [&, this] {
+        const std::string block = MenuItemBlock("CUSTLST") + "\r\n";
+        const std::string procedure = MenuItemProcedure("CUSTLST", "DEMO", project_files::CurrVBversion) + "\r\n";
+        std::string text;
+        for (const std::string& l : FileLines(Proj("DEMOM.FRM"))) {
+          if (l.find("Begin VB.Menu WOLK_End_Application") != std::string::npos) text += block;
+          if (l.find("Sub about_item_Click") != std::string::npos) expected = text + procedure;
+          text += l + "\r\n";
+          expected += l + "\r\n";
+        }
+        Write(Proj("DEMOM.FRM"), text);
+      })
+      .Do("drag CUSTLST to the Project Explorer",
+          [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Check([&, this] {
+        EXPECT_EQ(Read(Proj("DEMOM.FRM")), expected);
+        EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
+        EXPECT_TRUE(Win().tree_project.Exists("#CUSTLST#"));
+      });
+  Start(user);
 }
 
 // A client module whose server references cannot be read is included
