@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,46 @@ TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
   EXPECT_EQ(router_test::ReadFile(file), cifutil_used_var_text());
   if (saved_home) setenv("HOME", saved.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// A monitor definition file is found as named, as name.mon, or as the one
+// file name*.mon of the current folder; a folder of such a name is no
+// candidate, and two files are ambiguous.
+TEST_F(UtilitiesTest, AMonitorFileIsTheOneFileOfItsName) {
+  platform::testing::TempDir dir;
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  auto file = [&](const char* n) { std::ofstream(dir.path() / n) << "DISPLAY TEXT \"x\"\n"; };
+  file("zqpic1.mon");
+  fs::create_directory(dir.path() / "zqpic2.mon");
+  file("zqtwo1.mon");
+  file("zqtwo2.mon");
+  file("zqexact.mon");
+  file("zqexact1.mon");
+  fs::create_directory(dir.path() / "zqfolder.mon");
+  file("zqplain");
+  const struct {
+    const char* name;
+    qbx_status_t want;
+    const char* found;
+  } kCases[] = {
+      {"zqpic", QBX_STS_OK, "zqpic1.mon"},          // the folder zqpic2.mon is none
+      {"zqtwo", QBX_STS_AMBIGDISP, nullptr},       // two files
+      {"zqexact", QBX_STS_OK, "zqexact.mon"},      // the exact name first
+      {"zqexact.mon", QBX_STS_OK, "zqexact.mon"},  // as given
+      {"zqfolder", QBX_STS_NOSUCHDIS, nullptr},    // only a folder of that name
+      {"zqplain", QBX_STS_OK, "zqplain"},          // as given, without ".mon"
+      {"zqnone", QBX_STS_NOSUCHDIS, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    EXPECT_EQ(cifmoni__find_file(name), c.want) << name;
+    if (c.found) {
+      EXPECT_EQ(name, c.found);
+    }
+  }
+  fs::current_path(was);
 }
 
 }  // namespace
