@@ -18,6 +18,7 @@
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -262,6 +263,32 @@ TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
   EXPECT_EQ(router_test::ReadFile(file), cifutil_used_var_text());
   if (saved_home) setenv("HOME", saved.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// SHOW QBX shows the router's state when no option at all is given: a
+// negated QUICHE (unsupported mode) is an option too, and SHOW QBX /NOQUICHE
+// then shows nothing of it.
+TEST_F(UtilitiesTest, ShowQbxShowsTheStateOnlyWithoutAnyOption) {
+  char was_unsupported[ENV_PARAM_VALUE_LEN] = "";
+  env_prm_get_parameter(1, "unsupported", was_unsupported, sizeof was_unsupported);
+  const uint32_t was_acp = cifutil_get_acp_pid();
+  env_prm_set_parameter(1, "unsupported", "TRUE");
+  // This process stands in for a running engine.
+  cifutil_set_acp_pid(knl_get_my_pid());
+  const struct {
+    const char* line;
+    bool shows_state;
+  } kCases[] = {
+      {"SHOW QBX /CLIENT", true},
+      {"SHOW QBX /CLIENT /NOQUICHE", false},
+      {"SHOW QBX /CLIENT /STATUS /NOQUICHE", true},
+  };
+  for (const auto& c : kCases) {
+    const std::string out = Run(c.line);
+    EXPECT_EQ(out.find("QBX running on node ") != std::string::npos, c.shows_state) << c.line << "\n" << out;
+  }
+  cifutil_set_acp_pid(was_acp);
+  env_prm_set_parameter(1, "unsupported", was_unsupported);
 }
 
 // A monitor definition file is found as named, as name.mon, or as the one
