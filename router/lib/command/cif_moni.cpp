@@ -2,6 +2,7 @@
 // refresh loop, and the drawing of the display list on the screen.
 #include <dirent.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -408,7 +409,30 @@ bool Opens(const std::string& path) {
   return f != nullptr;
 }
 
-qbx_status_t FindFile(std::string& name) {
+qbx_status_t ProcessDefinitionFile(std::string& name) {
+  if (name.find('.') == std::string::npos) name += ".mon";
+  qbx_status_t sts = cifmoni__find_file(name);
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, name.c_str(), -1);
+    return sts;
+  }
+  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
+  set_error_code(QBX_STS_OK);
+  cifutil_set_xref_file(name.c_str());
+  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni__process_display_command);
+  cifutil_set_xref_file(nullptr);
+  return get_error_code();
+}
+
+std::string Value(const char* name) {
+  char v[CDU_VALBUF_SIZE] = "";
+  cdu_get_value(name, v);
+  return v;
+}
+
+}  // namespace
+
+qbx_status_t cifmoni__find_file(std::string& name) {
   if (Opens(name)) return QBX_STS_OK;
   std::string stem = name;
   size_t mon = stem.find(".mon");
@@ -436,11 +460,14 @@ qbx_status_t FindFile(std::string& name) {
     std::string last;
     while (struct dirent* ent = readdir(d)) {
       std::string n = ent->d_name;
-      if (n.size() >= base.size() + 4 && n.compare(0, base.size(), base) == 0 &&
-          n.compare(n.size() - 4, 4, ".mon") == 0) {
-        ++count;
-        last = prefix + n;
-      }
+      if (n.size() < base.size() + 4 || n.compare(0, base.size(), base) != 0 ||
+          n.compare(n.size() - 4, 4, ".mon") != 0)
+        continue;
+      // Only files are candidates: a folder of a matching name is none.
+      struct stat st;
+      if (stat((folder + "/" + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+      ++count;
+      last = prefix + n;
     }
     closedir(d);
     if (count == 1) {
@@ -451,29 +478,6 @@ qbx_status_t FindFile(std::string& name) {
   }
   return QBX_STS_NOSUCHDIS;
 }
-
-qbx_status_t ProcessDefinitionFile(std::string& name) {
-  if (name.find('.') == std::string::npos) name += ".mon";
-  qbx_status_t sts = FindFile(name);
-  if (sts != QBX_STS_OK) {
-    cif_error_message(sts, name.c_str(), -1);
-    return sts;
-  }
-  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
-  set_error_code(QBX_STS_OK);
-  cifutil_set_xref_file(name.c_str());
-  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni__process_display_command);
-  cifutil_set_xref_file(nullptr);
-  return get_error_code();
-}
-
-std::string Value(const char* name) {
-  char v[CDU_VALBUF_SIZE] = "";
-  cdu_get_value(name, v);
-  return v;
-}
-
-}  // namespace
 
 qbx_status_t cifmoni__process_display_command(const char* raw_command) {
   std::string line = raw_command;

@@ -85,4 +85,8 @@ const char* cifgetmonval_get_string_value(int infcla, int val_nr);
 #include <string>
 // The lines of used_var.txt.
 std::string cifutil_used_var_text(void);
+// Finds the monitor definition file `name` names: as given, else name.mon,
+// else the one file name*.mon, in the current folder and then in the
+// router's folder; the path found replaces `name`. NOSUCHDIS or AMBIGDISP.
+qbx_status_t cifmoni__find_file(std::string& name);
 #endif

@@ -566,7 +566,8 @@ qbx_status_t cifshowqbx_show_qbx(void) {
   if (cli_present("STATUS")) g_opt.flags |= opt_status;
   if (cli_present("VERSION")) g_opt.flags |= opt_version;
   if (g_opt.flags & opt_full) g_opt.flags |= opt_counters | opt_status;
-  if ((g_opt.flags & ~opt_dump) == 0) g_opt.flags |= opt_status;
+  // The state is the default only when no option at all was given.
+  if (g_opt.flags == 0) g_opt.flags |= opt_status;
   const bool developer = cifutil_developer() != 0;
   if ((g_opt.flags & opt_parameters) && developer) SharedMemoryDump();
   if (g_opt.flags & opt_version) {

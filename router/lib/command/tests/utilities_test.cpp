@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -261,6 +263,72 @@ TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
   EXPECT_EQ(router_test::ReadFile(file), cifutil_used_var_text());
   if (saved_home) setenv("HOME", saved.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// SHOW QBX shows the router's state when no option at all is given: a
+// negated QUICHE (unsupported mode) is an option too, and SHOW QBX /NOQUICHE
+// then shows nothing of it.
+TEST_F(UtilitiesTest, ShowQbxShowsTheStateOnlyWithoutAnyOption) {
+  char was_unsupported[ENV_PARAM_VALUE_LEN] = "";
+  env_prm_get_parameter(1, "unsupported", was_unsupported, sizeof was_unsupported);
+  const uint32_t was_acp = cifutil_get_acp_pid();
+  env_prm_set_parameter(1, "unsupported", "TRUE");
+  // This process stands in for a running engine.
+  cifutil_set_acp_pid(knl_get_my_pid());
+  const struct {
+    const char* line;
+    bool shows_state;
+  } kCases[] = {
+      {"SHOW QBX /CLIENT", true},
+      {"SHOW QBX /CLIENT /NOQUICHE", false},
+      {"SHOW QBX /CLIENT /STATUS /NOQUICHE", true},
+  };
+  for (const auto& c : kCases) {
+    const std::string out = Run(c.line);
+    EXPECT_EQ(out.find("QBX running on node ") != std::string::npos, c.shows_state) << c.line << "\n" << out;
+  }
+  cifutil_set_acp_pid(was_acp);
+  env_prm_set_parameter(1, "unsupported", was_unsupported);
+}
+
+// A monitor definition file is found as named, as name.mon, or as the one
+// file name*.mon of the current folder; a folder of such a name is no
+// candidate, and two files are ambiguous.
+TEST_F(UtilitiesTest, AMonitorFileIsTheOneFileOfItsName) {
+  platform::testing::TempDir dir;
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  auto file = [&](const char* n) { std::ofstream(dir.path() / n) << "DISPLAY TEXT \"x\"\n"; };
+  file("zqpic1.mon");
+  fs::create_directory(dir.path() / "zqpic2.mon");
+  file("zqtwo1.mon");
+  file("zqtwo2.mon");
+  file("zqexact.mon");
+  file("zqexact1.mon");
+  fs::create_directory(dir.path() / "zqfolder.mon");
+  file("zqplain");
+  const struct {
+    const char* name;
+    qbx_status_t want;
+    const char* found;
+  } kCases[] = {
+      {"zqpic", QBX_STS_OK, "zqpic1.mon"},          // the folder zqpic2.mon is none
+      {"zqtwo", QBX_STS_AMBIGDISP, nullptr},       // two files
+      {"zqexact", QBX_STS_OK, "zqexact.mon"},      // the exact name first
+      {"zqexact.mon", QBX_STS_OK, "zqexact.mon"},  // as given
+      {"zqfolder", QBX_STS_NOSUCHDIS, nullptr},    // only a folder of that name
+      {"zqplain", QBX_STS_OK, "zqplain"},          // as given, without ".mon"
+      {"zqnone", QBX_STS_NOSUCHDIS, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    EXPECT_EQ(cifmoni__find_file(name), c.want) << name;
+    if (c.found) {
+      EXPECT_EQ(name, c.found);
+    }
+  }
+  fs::current_path(was);
 }
 
 }  // namespace
