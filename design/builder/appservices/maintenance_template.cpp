@@ -91,6 +91,15 @@ std::string ControlValue(forms::Control& c) {
   return "";
 }
 
+// Whether `c` is a control of a loaded window: the remembered field may
+// belong to a window that has gone since.
+bool OfLoadedWindow(const forms::Control* c) {
+  for (const forms::Form* f : forms::Forms())
+    for (const forms::Control* own : f->Controls())
+      if (own == c) return true;
+  return false;
+}
+
 // A value as ControlValue gives it back into the control: the text of a
 // text or combo box, the state of a check box.
 void SetControlValue(forms::Control& c, const std::string& value) {
@@ -695,7 +704,11 @@ void TemplateForm::UndoRecord() {
     if (std::find(kept.begin(), kept.end(), key) == kept.end()) Set("DATA", key.first, key.second, Get("SAVE", key.first, key.second));
   DataToScreen();
   RecordRestored();
-  if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
+  forms::Control* last = support_.mVoLastFocus.at(static_cast<std::size_t>(N()));
+  if (gVoFocusField && last &&
+      (UndoFocusByShownValue() ? OfLoadedWindow(gVoFocusField) && ControlValue(*last) == ControlValue(*gVoFocusField)
+                               : gVoFocusField == last))
+    FocusBack();
 }
 
 // The main window's record commands follow the area of the instance; an

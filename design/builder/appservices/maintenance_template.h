@@ -464,6 +464,10 @@ class TemplateForm : public MaintenanceForm {
   // After Undo has put the record back on the screen, before the focus
   // returns.
   virtual void RecordRestored() {}
+  // Whether the undo gives the focus back when the remembered field shows
+  // the same value as the instance's last focused control (a text, a check
+  // box's state) rather than only when it is that control.
+  virtual bool UndoFocusByShownValue() const { return false; }
   // Per-window steps of the areas (enabled fields and buttons, pages): on
   // the way back to the key area and on entering the attribute area, each
   // once the area and the mode are set and before the focus moves; and

@@ -76,15 +76,11 @@ void DictTviews::DictPopupAction(const std::string& word) {
   } else if (word == "TWDET_PROPERTIES_VIEW") {
     act("EDIT_PROP_VIEW", appservices::gVsCurrView, "");
   } else if (word == "TWDET_PKEY") {
-    const TwDetailsIdentity id = details();
-    // The key of the table of the selected details node, else of the
-    // current table.
-    if (id.object_type == "Table" && !id.table.empty()) appservices::gVsCurrTable = id.table;
-    act("EDIT_PKEY", id.table, "");
+    // The key of the current table: a table window that made its table
+    // current keeps it, whatever the details tree shows.
+    act("EDIT_PKEY", details().table, "");
   } else if (word == "TWDET_VCOLS") {
-    const TwDetailsIdentity id = details();
-    if (id.object_type == "View" && !id.table.empty()) appservices::gVsCurrView = id.table;
-    act("EDIT_COL_VIEW", id.table, "");
+    act("EDIT_COL_VIEW", details().table, "");
   } else if (word == "TWDET_NEW_ITEM") {
     const TwDetailsIdentity id = details();
     if (id.type == "COLUMN_ROOT" || id.type == "COLUMN_NEW" || id.type == "COLUMN") act("NEW_COLUMN", id.table, "");

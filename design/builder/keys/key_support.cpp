@@ -55,11 +55,9 @@ std::string tfkma_ms_SetBufferValue(const std::string& buffer, const std::string
   return tfkma_ms().SetBufferValue(buffer, table, column, n, value);
 }
 
+// A caller without a window names a foreign key by its two tables only.
 int tfkma_ms_AddBufferSlot() {
-  std::vector<appservices::BufferKey> keys;
-  for (const auto& k : FkKeys())
-    if (k.buffers.find('D') != std::string::npos) keys.emplace_back(k.table, k.column);
-  return tfkma_ms().AddDataSlot(keys);
+  return tfkma_ms().AddDataSlot({{kUnityKeys, "source_table"}, {kUnityKeys, "target_table"}});
 }
 
 int& tfkma_PageNr(int n) {

@@ -32,6 +32,7 @@ class MtabForm : public DesignModuleForm {
   std::vector<platform::forms::Control*> KeptOnUpdate() override { return {&bas__table_name}; }
   std::string UnexpectedReadError() const override { return "Unexpected error."; }
   bool CheckBoxTakesAnyNumber() const override { return true; }
+  bool UndoFocusByShownValue() const override { return true; }
   std::string CheckTableName() override;
   void AfterBrowse() override;
   const SizeMarkers* Markers() const override { return &markers_; }

@@ -781,31 +781,29 @@ ViewColAttrForm::ViewColAttrForm() : Form("vwcat_uB") {
 }
 
 void ViewColAttrForm::SaveViewColName() {
+  // The hourglass stays up over the check, the update and the refusal.
   forms::Screen().SetMousePointer(forms::vbHourglass);
   gVtViewColAttr.ViewColName = txtViewColName.Text();
   std::string table, column;
   const int rc = vwcat_uo_ChkViewColName(table, column, 0);
-  forms::Screen().SetMousePointer(forms::vbDefault);
   if (rc != 0) {
     // A check that could not be read leaves the name as it was: a name
     // taken twice would break the view at its next rebuild.
     Box("Call to vwcat_uo_ChkViewColName failed\r\n" + appservices::WOLK_SrvErrorText());
-    return;
-  }
-  const bool own = platform::Trim(table) == platform::Trim(panTableName.Caption) &&
-                   platform::Trim(column) == platform::Trim(panColumnName.Caption);
-  if (design::gVsIoStatus != kIoSuccess || own) {
+  } else if (design::gVsIoStatus != kIoSuccess || (platform::Trim(table) == platform::Trim(panTableName.Caption) &&
+                                                   platform::Trim(column) == platform::Trim(panColumnName.Caption))) {
     if (vwcat_uo_UpdateViewColName(0) == 0) {
       comCancel.Caption = "&Close";
     } else {
       Box("Call to vwcat_uo_UpdateViewColName failed\r\n" + appservices::WOLK_SrvErrorText());
     }
-    return;
+  } else {
+    Refuse("View Column Name " + platform::Trim(txtViewColName.Text()) +
+           ".\n\nThe name is already used in this View by table " + platform::Trim(table) + " and column " +
+           platform::Trim(column) + ".\nUse another Name.");
+    SafeFocus(txtViewColName);
   }
-  Refuse("View Column Name " + platform::Trim(txtViewColName.Text()) +
-         ".\n\nThe name is already used in this View by table " + platform::Trim(table) + " and column " +
-         platform::Trim(column) + ".\nUse another Name.");
-  SafeFocus(txtViewColName);
+  forms::Screen().SetMousePointer(forms::vbDefault);
 }
 
 void vwcat_us_OpenForm(const std::string& caller_name, int caller_index, const std::string& /*caption*/,

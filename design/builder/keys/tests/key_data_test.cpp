@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/buffer_lines.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/keys.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
@@ -72,6 +73,25 @@ class KeyData : public module_parts::testing::KivrodDb {
                   "' AND key_part_1 <> '0' ORDER BY key_part_1");
   }
 };
+
+// The slot of a caller without a window holds the source and target table
+// and nothing else; it comes after the windows' slots and stays the same
+// until a window is opened.
+TEST(KeyBuffers, TheSlotWithoutAWindowHoldsTheTwoTablesOnly) {
+  tfkma_ms().Reset();
+  for (int call = 0; call < 2; ++call) {
+    const int slot = tfkma_ms_AddBufferSlot();
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(appservices::testing::BufferLines(tfkma_ms().mVtBuffers[1].data),
+              (Rows{"%|%" + std::string(kUnityKeys) + "source_table*|*", "%|%" + std::string(kUnityKeys) +
+                                                                          "target_table*|*"}));
+    EXPECT_EQ(tfkma_ms_SetBufferValue("DATA", kUnityKeys, "source_table", slot, "RESERVATION"), "Y");
+    EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", kUnityKeys, "source_table", slot), "RESERVATION");
+    EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "tmp", "CurrTable", slot), "#|#");
+    EXPECT_EQ(tfkma_ms_SetBufferValue("DATA", kUnityKeys, "key_column_1", slot, "X"), "N");
+  }
+  tfkma_ms().Reset();
+}
 
 TEST_P(KeyData, BrowsingStaysWithinTheSourceTableAndReadsTheKeyColumnDetails) {
   Pair("RESERVATION", "");

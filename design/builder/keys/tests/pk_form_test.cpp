@@ -58,12 +58,14 @@ class PkFormTest : public module_parts::testing::KivrodBuilderTest {
   // the question before a close that loses changes; an empty key saved.
   void MoveSaveAndClose();
   // The Dictionary menu's Primary Key for the current table CUSTOMER.
-  forms::ScriptedUser& OpenForCustomer(forms::ScriptedUser& user) {
+  forms::ScriptedUser& OpenForCustomer(forms::ScriptedUser& user) { return OpenFor(user, "CUSTOMER"); }
+  // The same with another current table; the details show CUSTOMER.
+  forms::ScriptedUser& OpenFor(forms::ScriptedUser& user, const std::string& current) {
     return user
         .Do("table details",
-            [] {
+            [current] {
               appservices::gVsProject = "ORDERS";
-              appservices::gVsCurrTable = "CUSTOMER";
+              appservices::gVsCurrTable = current;
               auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
               tree.Clear();
               tree.Add("Table#CUSTOMER", "CUSTOMER");
@@ -285,6 +287,20 @@ TEST_F(PkFormTest, TheListsAreReadUnderTheHourglassAndTheFilledListTakesTheFocus
       .Check([] { EXPECT_EQ(tpkma_bs().State(0).Minimised, 0); })
       .Do("maximise", [] { Form().SetWindowState(forms::vbMaximized); })
       .Check([] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Escape();
+  Start(user);
+}
+
+// The menu opens the key of the current table, which a table window has
+// made current, not of the table that the details tree still shows.
+TEST_F(PkFormTest, TheKeyOfTheCurrentTableOpensWhateverTheDetailsShow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  OpenFor(user, "RESERVATION")
+      .Check([&] {
+        EXPECT_EQ(Form().Caption, "Primary Key[ 1] [RESERVATION]");
+        EXPECT_EQ(appservices::gVsCurrTable, "RESERVATION");
+      })
       .Escape();
   Start(user);
 }

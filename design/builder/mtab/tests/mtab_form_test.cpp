@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
@@ -359,6 +360,34 @@ TEST_F(MtabFormTest, AReadLeftWithAnUnexpectedErrorSaysSo) {
         EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS");
         EXPECT_EQ(Form().bas__description.Text(), "Customer maintenance");
       });
+  Start(user);
+}
+
+// The undo gives the focus to the application's remembered field when that
+// shows what the window's last focused field shows after the undo, whichever
+// field it is; a field showing something else keeps the focus where it is.
+TEST_F(MtabFormTest, UndoFocusesTheRememberedFieldThatShowsTheSameValue) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  // The remembered field, and whether the undo focuses it.
+  const std::pair<const char*, bool> cases[] = {
+      {"bas__program_name", true}, {"bas__description", false}, {"bas__screen_heading", true}};
+  Properties(user, "CUSTMAS");
+  for (const auto& c : cases) {
+    user.Do("heading", [&] { Form().bas__screen_heading.SetFocus(); })
+        .Do("select", [&] { Replace(Form().bas__screen_heading)(); })
+        .Type("Clients")
+        // As another window's field would leave it.
+        .Do("another field remembered", [&] { appservices::gVoFocusField = Form().Find(c.first); })
+        .Menu(frame->M("edit_menu"))
+        .Menu(frame->M("edit_com_undo"))
+        .Check([&] {
+          SCOPED_TRACE(c.first);
+          EXPECT_EQ(Form().bas__screen_heading.Text(), "Customers");
+          EXPECT_EQ(forms::ActiveControl(), c.second ? Form().Find(c.first) : &Form().bas__screen_heading);
+        });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 

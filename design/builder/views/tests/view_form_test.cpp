@@ -347,6 +347,14 @@ void ViewFormTest::Scenario() {
       .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
       .Answer(vbOK, "View Column Name CU_FIRST_NAME.\n\nThe name is already used in this View by table CUSTOMER and "
                     "column CU_FIRST_NAME.\nUse another Name.")
+      .Check([&] {
+        // The hourglass stays up until the refusal has been read.
+        const auto& boxes = forms::GetJournal().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().mouse_pointer, forms::vbHourglass);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+        EXPECT_EQ(forms::ActiveControl(), &vwcat_uB()->txtViewColName);
+      })
       // A reserved word is only warned about when the box is left.
       .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
       .Type("select")
