@@ -42,18 +42,23 @@ struct Run {
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
     web::AddWebLayoutSteps(steps, ctx, design, web);
-    // Nothing of a job reaches the next one: its lists and the tables read
-    // from the earlier generation are emptied with the design indexes.
-    reader::RegisterJobReset([this] {
-      ctx.lists.ClearForNextJob();
-      master_table.old = {};
-      web.old = {};
-      dictionary.OldTableList.clear();
-    });
+    RegisterJobStateReset(ctx, master_table, web, dictionary);
   }
 };
 
 }  // namespace
+
+void RegisterJobStateReset(GeneratorContext& ctx, mtab::MasterTableState& master_table, web::WebJobState& web,
+                           web::DictObjectState& dictionary) {
+  // Nothing of a job reaches the next one: its lists and the tables read
+  // from the earlier generation are emptied with the design indexes.
+  reader::RegisterJobReset([&ctx, &master_table, &web, &dictionary] {
+    ctx.lists.ClearForNextJob();
+    master_table.old = {};
+    web.old = {};
+    dictionary.OldTableList.clear();
+  });
+}
 
 GenerationSteps GenerationStepsOfThisBuild() {
   static Run run;
