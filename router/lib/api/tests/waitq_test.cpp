@@ -12,6 +12,7 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_waitq.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -235,6 +236,28 @@ TEST(WaitQueues, AnApplicationsDeathRemovesTheClosedMessageOfAForcedClose) {
   ASSERT_EQ(f.closes.size(), 1u);
   f.q.app_has_died(3);
   EXPECT_TRUE(f.q.queues().empty());
+}
+
+// An application's death is traced as the close of every channel of it:
+// the rundown, then each queue it deletes with its messages and bytes.
+TEST(WaitQueues, AnApplicationsDeathTracesEachQueueItDeletes) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  Fixture f;
+  f.open = false;
+  f.Send(813, 1, "ab");
+  f.Send(813, 1, "cde");
+  f.Send(813, 2, "f");
+  f.Send(814, 1, "g");
+  f.q.app_has_died(813);
+  EXPECT_TRUE(router_test::Traced("api_cb_acp_app_has_died?application rundown IPCHDL 813"));
+  EXPECT_TRUE(router_test::Traced(
+      "api_cb_app2acp_close_channel?deleting channel wait Q for IPCHDL 813 CH 1 MSGS 2 BYTES 5"));
+  EXPECT_TRUE(router_test::Traced(
+      "api_cb_app2acp_close_channel?deleting channel wait Q for IPCHDL 813 CH 2 MSGS 1 BYTES 1"));
+  EXPECT_FALSE(router_test::Traced("deleting channel wait Q for IPCHDL 814"));
+  ASSERT_EQ(f.q.queues().size(), 1u);
+  EXPECT_EQ(f.q.queues().front().ipchdl, 814u);
 }
 
 }  // namespace
