@@ -260,4 +260,24 @@ TEST(WaitQueues, AnApplicationsDeathTracesEachQueueItDeletes) {
   EXPECT_EQ(f.q.queues().front().ipchdl, 814u);
 }
 
+// Each step of a queue's life writes its trace line: created when a message
+// must wait, full, closed by force, deleted once drained.
+TEST(WaitQueues, EachStepOfAQueuesLifeIsTraced) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  Fixture f;
+  f.open = false;
+  f.Send(815, 2, std::string(100000, 'x'));
+  EXPECT_TRUE(router_test::Traced("api_send_acp_msg_to_app?msg wait Q created on CH 2 IPCHDL 815"));
+  EXPECT_TRUE(f.q.fac_full(7, 1));
+  EXPECT_TRUE(router_test::Traced("api__channelq_full?channel full, IPCHDL 815 CH 2 MSGS 1 BYTES 100000"));
+  for (uint32_t i = 1; i <= API_MAX_CHANNEL_FULL_COUNT; ++i) f.q.fac_full(7, 1);
+  EXPECT_TRUE(router_test::Traced(
+      "api__channelq_full?channel overflow, discarding wait Q IPCHDL 815 CH 2 MSGS 1 BYTES 100000"));
+  f.open = true;
+  f.q.can_send();
+  EXPECT_TRUE(router_test::Traced("api_cb_acp_ipc_can_send?msg wait Q deleted on CH 2 IPCHDL 815"));
+  EXPECT_TRUE(f.q.queues().empty());
+}
+
 }  // namespace
