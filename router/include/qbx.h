@@ -30,6 +30,13 @@ typedef struct qbx_msgsb_t {
 } qbx_msgsb_t;
 #pragma pack(pop)
 
+/* The data of an accepted, rejected, opened or closed message: the status
+ * (for a closed message the reason the channel was closed) and a reason. */
+typedef struct qbx_status_data_t {
+  qbx_status_t status;
+  uint32_t reason;
+} qbx_status_data_t;
+
 /* A key segment of a server channel. */
 typedef struct qbx_keyseg_t {
   int32_t ks_type; /* QBX_KS_... */

@@ -102,8 +102,11 @@ void api_waitq_t::close_channel(const api_msg_close_t& close) {
 
 void api_waitq_t::app_has_died(uint32_t ipchdl) {
   ERR_TRACE(env_sbs_api, "api_cb_acp_app_has_died?application rundown IPCHDL %d", WqInt(ipchdl));
+  // As the close of every channel of the application: each queue it deletes
+  // is traced.
+  close_channel(api_msg_close_t{0, ipchdl, 0, 0, 0, 0});
   // Nothing is delivered to an application that has gone, not even the
-  // closed message of a channel closed by force.
+  // closed message of a channel closed by force, which that close keeps.
   queues_.remove_if([&](const api_waitq_chan_t& q) { return q.ipchdl == ipchdl; });
 }
 

@@ -23,6 +23,11 @@ static_assert(sizeof(qbx_tid_t) == 28);
 static_assert(offsetof(qbx_msgsb_t, usrhdl) == 4);
 static_assert(sizeof(qbx_msgsb_t) == 40 + sizeof(void*));
 static_assert(offsetof(qbx_keyseg_t, ks_offset) == 8);
+// What an accepted, rejected, opened or closed message holds: the status,
+// then the reason.
+static_assert(sizeof(qbx_status_data_t) == 8);
+static_assert(offsetof(qbx_status_data_t, status) == 0);
+static_assert(offsetof(qbx_status_data_t, reason) == 4);
 
 // The library exports the older calls, and neither the Basic-callable
 // forms it holds nor anything of the engine behind them.
