@@ -129,6 +129,49 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
   }
 }
 
+// Each window's status text stands in the main window's status panel from
+// the first activation, and a mouse move over the window or its frames puts
+// it back after another window changed it.
+TEST_P(SystemTables, EachWindowPutsItsStatusTextInTheMainWindowsPanel) {
+  struct MainWindow : forms::MdiForm {
+    MainWindow() : forms::MdiForm("UTILITY") {}
+    forms::Panel3D status_bar_info{this, "status_bar_info"};
+  } main;
+  main.Show();
+  forms::MdiForm* const before = appservices::gVoMdiFrame;
+  appservices::gVoMdiFrame = &main;
+  struct Restore {
+    forms::MdiForm* frame;
+    ~Restore() { appservices::gVoMdiFrame = frame; }
+  } restore{before};
+  struct Case {
+    appservices::MaintenanceSupport* support;
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+  } cases[] = {
+      {&mesma_ms(), mesma_ms_OpenForm},
+      {&oprma_ms(), oprma_ms_OpenForm},
+      {&resma_ms(), resma_ms_OpenForm},
+  };
+  const std::string key_area = "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";
+  for (const Case& c : cases) {
+    c.support->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Check([&] {
+      forms::Form& f = *c.support->mVoForms.at(0);
+      EXPECT_EQ(main.status_bar_info.Caption, key_area) << f.name();
+      for (const char* over : {"", "key_frame", "attr_frame"}) {
+        main.status_bar_info.Caption = "Completed";
+        if (*over) f.Ctl(over).MouseMove.Invoke(0, 0, 100.0, 100.0);
+        else f.MouseMove.Invoke(0, 0, 100.0, 100.0);
+        EXPECT_EQ(main.status_bar_info.Caption, key_area) << f.name() << " " << over;
+      }
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
 // "Undo Record" stands in the button row where the mouse reaches it; a
 // press on it leaves an emptied description unchecked and the record is
 // shown as it was read.
