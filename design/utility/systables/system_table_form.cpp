@@ -224,7 +224,7 @@ void mesma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
 }
 
 SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::MaintenanceSupport& support)
-    : TemplateForm(spec.form_name, spec.caption, support), spec_(spec) {
+    : TemplateForm(spec.form_name, spec.caption, support, "pan_comm_2"), spec_(spec) {
   BorderStyle = 1;
   MaxButton = false;
   MinButton = false;

@@ -192,6 +192,10 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
       EXPECT_TRUE(f.Font.bold) << f.name();
       EXPECT_EQ(f.Font.name, "MS Sans Serif");
       EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      // Close, Save, Delete, Undo Record and Help stand in the row pan_comm_2.
+      for (const char* button : {"com_close", "com_save", "com_delete", "com_undo", "com_helpF1"})
+        EXPECT_EQ(f.Ctl(button).container(), f.Find("pan_comm_2")) << f.name() << "." << button;
+      EXPECT_NE(f.Find("pan_comm_2"), nullptr) << f.name();
       // The frames and panels that cover the window are of its grey too.
       int surfaces = 0;
       for (const forms::Control* c : f.Controls()) {
