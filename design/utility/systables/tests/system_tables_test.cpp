@@ -129,6 +129,50 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
   }
 }
 
+// Each window has its own size, and every control shown lies whole inside
+// the window's client area and inside its frame or panel, none over another.
+TEST_P(SystemTables, EachWindowHasItsSizeAndHoldsItsControlsWhole) {
+  struct Case {
+    appservices::MaintenanceSupport* support;
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    forms::Twips width, height;
+  } cases[] = {
+      {&mesma_ms(), mesma_ms_OpenForm, 7995, 3285},
+      {&oprma_ms(), oprma_ms_OpenForm, 7440, 2670},
+      {&resma_ms(), resma_ms_OpenForm, 7980, 2355},
+  };
+  for (const Case& c : cases) {
+    c.support->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Check([&c] {
+      forms::Form& f = *c.support->mVoForms.at(0);
+      EXPECT_EQ(f.Width, c.width) << f.name();
+      EXPECT_EQ(f.Height, c.height) << f.name();
+      std::vector<const forms::Control*> top_level;
+      for (const forms::Control* ctl : f.Controls()) {
+        if (!ctl->Visible() || dynamic_cast<const forms::LineControl*>(ctl)) continue;
+        const forms::Control* in = ctl->container();
+        if (in == &f.Ctl("picture_hide_buttons") || ctl == &f.Ctl("picture_hide_buttons")) continue;
+        const forms::Twips right = in ? in->Width : f.ScaleWidth(), bottom = in ? in->Height : f.ScaleHeight();
+        EXPECT_GE(ctl->Left, 0) << f.name() << "." << ctl->DisplayName();
+        EXPECT_GE(ctl->Top, 0) << f.name() << "." << ctl->DisplayName();
+        EXPECT_LE(ctl->Left + ctl->Width, right) << f.name() << "." << ctl->DisplayName();
+        EXPECT_LE(ctl->Top + ctl->Height, bottom) << f.name() << "." << ctl->DisplayName();
+        if (!in) top_level.push_back(ctl);
+      }
+      for (const forms::Control* a : top_level)
+        for (const forms::Control* b : top_level)
+          if (a < b)
+            EXPECT_TRUE(a->Left + a->Width <= b->Left || b->Left + b->Width <= a->Left ||
+                        a->Top + a->Height <= b->Top || b->Top + b->Height <= a->Top)
+                << f.name() << ": " << a->DisplayName() << " over " << b->DisplayName();
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
 // Each window's status text stands in the main window's status panel from
 // the first activation, and a mouse move over the window or its frames puts
 // it back after another window changed it.
