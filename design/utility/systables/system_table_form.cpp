@@ -342,6 +342,11 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     loc_lang_->MaxLength = 3;
     loc_lang_->SetEnabled(false);
   }
+  // The extra buttons, invisible and without action, carry their captions.
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
+    Numbered("com_ext_", i).SetVisible(false);
+  }
   // "&Undo Record" stands in the button row, after Close; a press on it
   // leaves the field being left unchecked.
   com_undo.SetContainer(&pan_comm);

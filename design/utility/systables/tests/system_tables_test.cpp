@@ -240,6 +240,14 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
       for (const char* button : {"com_close", "com_save", "com_delete", "com_undo", "com_helpF1"})
         EXPECT_EQ(f.Ctl(button).container(), f.Find("pan_comm_2")) << f.name() << "." << button;
       EXPECT_NE(f.Find("pan_comm_2"), nullptr) << f.name();
+      for (int i = 1; i <= 8; ++i) {
+        const std::string ext = "com_ext_" + std::to_string(i);
+        EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl(ext)).Caption, "EF" + std::to_string(i)) << f.name();
+        EXPECT_FALSE(f.Ctl(ext).Visible()) << f.name() << "." << ext;
+      }
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_escape")).Caption, "ESC");
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_default")).Caption, "DEF");
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_show_calling_form")).Caption, "CF");
       // The frames and panels that cover the window are of its grey too.
       int surfaces = 0;
       for (const forms::Control* c : f.Controls()) {
