@@ -201,6 +201,7 @@ ConfigureDlg::ConfigureDlg() : Form("ConfigureDlg") {
                vbYesNo | vbCritical, "Global Settings for QBX") != vbYes)
       return;
     GlobalOptionsDlg options;
+    options.SetOwnerForm(this);
     g_global = &options;
     struct Clear {
       ~Clear() { g_global = nullptr; }
@@ -266,6 +267,8 @@ int RunConfigureDialog(HWND owner, bool* saved) {
   }
 #endif
   ConfigureDlg dialog;
+  // The caller's window owns the dialog when it is one of this run time's.
+  dialog.SetOwnerForm(FormOfHandle(owner));
   g_configure = &dialog;
   struct Clear {
     ~Clear() { g_configure = nullptr; }

@@ -104,6 +104,27 @@ TEST_F(DialogTest, NewDataSourceShowsTheDefaultsAndStoresOnOk) {
   EXPECT_EQ(Key("Sales", "Password"), std::nullopt);
 }
 
+// Dialog 100 is owned by the caller's window, dialog 150 by dialog 100; a
+// window that is none of this run time's owns nothing.
+TEST_F(DialogTest, TheCallersWindowOwnsTheDialogAndTheDialogItsOptions) {
+  {
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([this] { EXPECT_EQ(Dlg().OwnerForm(), admin_.get()); });
+    Press(user, GlobalButton);
+    user.Answer(forms::vbYes, kGlobal).Check([] { EXPECT_EQ(Options().OwnerForm(), &Dlg()); });
+    Press(user, [] () -> forms::CommandButton& { return Options().cancel; });
+    Press(user, CancelButton);
+    EXPECT_FALSE(Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales"})));
+  }
+  {
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([] { EXPECT_EQ(Dlg().OwnerForm(), nullptr); });
+    Press(user, CancelButton);
+    user.Run([] { EXPECT_FALSE(Config(reinterpret_cast<void*>(std::intptr_t{0x2a00001}), ODBC_ADD_DSN,
+                                      Attributes({"DSN=Sales"}))); });
+  }
+}
+
 // A person works the dialog by keys: the first focus is the name field, Tab
 // walks the fields in their order past the disabled password, each label's
 // access key reaches its field, a field takes no more than its limit, Enter

@@ -25,6 +25,8 @@ namespace {
 SystemTable MakeOperatorTable() {
   SystemTable t;
   t.form_name = "oprma_mB";
+  t.width = 7440;
+  t.height = 2670;
   t.caption = "Operator Maintenance";
   t.table = "qvd_system_operator";
   t.fields = {{"op_username", "Operator:", 15, "Operator, username on the server.", "Operator", "Operator is mandatory."},
@@ -58,6 +60,8 @@ SystemTable MakeOperatorTable() {
 SystemTable MakeReservedWordTable() {
   SystemTable t;
   t.form_name = "resma_mB";
+  t.width = 7980;
+  t.height = 2355;
   t.caption = "Reserved Word Maintenance";
   t.table = "qvd_system_res_words";
   t.fields = {{"reserved_word", "Reserved Word:", 15, "Reserved word.", "Reserved word", "Reserved Word is Mandatory."},
@@ -82,6 +86,8 @@ SystemTable MakeReservedWordTable() {
 SystemTable MakeMessageTable() {
   SystemTable t;
   t.form_name = "mesma_mB";
+  t.width = 7995;
+  t.height = 3285;
   t.caption = "Default Message Maintenance";
   t.table = "qvd_lang_message";
   t.fields = {{"build_block", "Identity:", 5, "Type of message.", "Identity", "Valid input S_TAB, M_TAB, CMES1."},
@@ -223,8 +229,34 @@ void mesma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
   mesma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 
+void SystemTableForm::LayOutToSize() {
+  if (spec_.width <= 0 || spec_.height <= 0) return;
+  const forms::Twips border_width = Width - ScaleWidth(), border_height = Height - ScaleHeight();
+  Width = spec_.width;
+  Height = spec_.height;
+  const forms::Twips client_width = spec_.width - border_width, client_height = spec_.height - border_height;
+  const forms::Twips row = client_height - appservices::kButtonRow + 30, row_height = appservices::kButtonRow - 60;
+  key_frame.Move(60, 0, client_width - 120, key_frame.Height);
+  const forms::Twips attr_top = key_frame.Height + 60;
+  attr_frame.Move(60, attr_top, client_width - 120, row - 60 - attr_top);
+  const forms::Twips browse_width = 4 * 440 + 60;
+  pan_browse.Move(120, row, browse_width, row_height);
+  const forms::Twips comm_left = pan_browse.Left + browse_width + 60;
+  pan_comm.Move(comm_left, row, client_width - 60 - comm_left, row_height);
+  // Close, Undo Record, Save, Delete and Help share the row evenly.
+  forms::CommandButton* row_buttons[] = {&com_save, &com_delete, &com_close, &com_undo, &com_helpF1};
+  std::sort(std::begin(row_buttons), std::end(row_buttons),
+            [](const forms::CommandButton* a, const forms::CommandButton* b) { return a->Left < b->Left; });
+  const forms::Twips pitch = (pan_comm.Width - 60) / 5;
+  forms::Twips left = 60;
+  for (forms::CommandButton* b : row_buttons) {
+    b->Move(left, 45, pitch - 60, 330);
+    left += pitch;
+  }
+}
+
 SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::MaintenanceSupport& support)
-    : TemplateForm(spec.form_name, spec.caption, support), spec_(spec) {
+    : TemplateForm(spec.form_name, spec.caption, support, "pan_comm_2"), spec_(spec) {
   BorderStyle = 1;
   MaxButton = false;
   MinButton = false;
@@ -310,6 +342,11 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     loc_lang_->MaxLength = 3;
     loc_lang_->SetEnabled(false);
   }
+  // The extra buttons, invisible and without action, carry their captions.
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
+    Numbered("com_ext_", i).SetVisible(false);
+  }
   // "&Undo Record" stands in the button row, after Close; a press on it
   // leaves the field being left unchecked.
   com_undo.SetContainer(&pan_comm);
@@ -324,6 +361,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     c->TabIndex = tab++;
   LoadEvent += [this] {
     if (Tag.empty()) return;
+    LayOutToSize();
     Left = (forms::Screen().Width - Width) / 2;
     Top = (forms::Screen().Height - Height) / 2;
     if (spec_.base_language) {

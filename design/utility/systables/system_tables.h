@@ -62,6 +62,8 @@ struct SystemTable {
   std::vector<std::pair<std::string, std::string>> cleared;
   bool today_as_latest_update = false;      // YYMMDD
   std::string cleared_latest_update;
+  // The window's own size (twips, with its border and caption).
+  int width = 0, height = 0;
   // The form shows the dataset's base language beside the key (Loc_lang).
   bool base_language = false;
   // The Guide Me window leaves the field checks off when it closes.
@@ -93,6 +95,9 @@ class SystemTableForm : public appservices::TemplateForm {
 
   void ScreenToData() override;
   void DataToScreen() override;
+  // Gives the window its own size: the key and attribute frames above, the
+  // browse buttons and the command row side by side in the bottom row.
+  void LayOutToSize();
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
 
  protected:

@@ -129,6 +129,93 @@ TEST_P(SystemTables, AFieldClickedSetsEveryHelpLineAndKeepsTheFocus) {
   }
 }
 
+// Each window has its own size, and every control shown lies whole inside
+// the window's client area and inside its frame or panel, none over another.
+TEST_P(SystemTables, EachWindowHasItsSizeAndHoldsItsControlsWhole) {
+  struct Case {
+    appservices::MaintenanceSupport* support;
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+    forms::Twips width, height;
+  } cases[] = {
+      {&mesma_ms(), mesma_ms_OpenForm, 7995, 3285},
+      {&oprma_ms(), oprma_ms_OpenForm, 7440, 2670},
+      {&resma_ms(), resma_ms_OpenForm, 7980, 2355},
+  };
+  for (const Case& c : cases) {
+    c.support->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Check([&c] {
+      forms::Form& f = *c.support->mVoForms.at(0);
+      EXPECT_EQ(f.Width, c.width) << f.name();
+      EXPECT_EQ(f.Height, c.height) << f.name();
+      std::vector<const forms::Control*> top_level;
+      for (const forms::Control* ctl : f.Controls()) {
+        if (!ctl->Visible() || dynamic_cast<const forms::LineControl*>(ctl)) continue;
+        const forms::Control* in = ctl->container();
+        if (in == &f.Ctl("picture_hide_buttons") || ctl == &f.Ctl("picture_hide_buttons")) continue;
+        const forms::Twips right = in ? in->Width : f.ScaleWidth(), bottom = in ? in->Height : f.ScaleHeight();
+        EXPECT_GE(ctl->Left, 0) << f.name() << "." << ctl->DisplayName();
+        EXPECT_GE(ctl->Top, 0) << f.name() << "." << ctl->DisplayName();
+        EXPECT_LE(ctl->Left + ctl->Width, right) << f.name() << "." << ctl->DisplayName();
+        EXPECT_LE(ctl->Top + ctl->Height, bottom) << f.name() << "." << ctl->DisplayName();
+        if (!in) top_level.push_back(ctl);
+      }
+      for (const forms::Control* a : top_level)
+        for (const forms::Control* b : top_level)
+          if (a < b)
+            EXPECT_TRUE(a->Left + a->Width <= b->Left || b->Left + b->Width <= a->Left ||
+                        a->Top + a->Height <= b->Top || b->Top + b->Height <= a->Top)
+                << f.name() << ": " << a->DisplayName() << " over " << b->DisplayName();
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
+// Each window's status text stands in the main window's status panel from
+// the first activation, and a mouse move over the window or its frames puts
+// it back after another window changed it.
+TEST_P(SystemTables, EachWindowPutsItsStatusTextInTheMainWindowsPanel) {
+  struct MainWindow : forms::MdiForm {
+    MainWindow() : forms::MdiForm("UTILITY") {}
+    forms::Panel3D status_bar_info{this, "status_bar_info"};
+  } main;
+  main.Show();
+  forms::MdiForm* const before = appservices::gVoMdiFrame;
+  appservices::gVoMdiFrame = &main;
+  struct Restore {
+    forms::MdiForm* frame;
+    ~Restore() { appservices::gVoMdiFrame = frame; }
+  } restore{before};
+  struct Case {
+    appservices::MaintenanceSupport* support;
+    void (*open)(const std::string&, int, const std::string&, platform::forms::Form*);
+  } cases[] = {
+      {&mesma_ms(), mesma_ms_OpenForm},
+      {&oprma_ms(), oprma_ms_OpenForm},
+      {&resma_ms(), resma_ms_OpenForm},
+  };
+  const std::string key_area = "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";
+  for (const Case& c : cases) {
+    c.support->Reset();
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Do("open", [&c] { c.open("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+    user.Check([&] {
+      forms::Form& f = *c.support->mVoForms.at(0);
+      EXPECT_EQ(main.status_bar_info.Caption, key_area) << f.name();
+      for (const char* over : {"", "key_frame", "attr_frame"}) {
+        main.status_bar_info.Caption = "Completed";
+        if (*over) f.Ctl(over).MouseMove.Invoke(0, 0, 100.0, 100.0);
+        else f.MouseMove.Invoke(0, 0, 100.0, 100.0);
+        EXPECT_EQ(main.status_bar_info.Caption, key_area) << f.name() << " " << over;
+      }
+      static_cast<forms::CommandButton&>(f.Ctl("com_close")).UserClick(forms::vbLeftButton);
+    });
+    user.Run();
+  }
+}
+
 // "Undo Record" stands in the button row where the mouse reaches it; a
 // press on it leaves an emptied description unchecked and the record is
 // shown as it was read.
@@ -149,6 +236,18 @@ TEST_P(SystemTables, TheWindowsAreGreyWithABoldFont) {
       EXPECT_TRUE(f.Font.bold) << f.name();
       EXPECT_EQ(f.Font.name, "MS Sans Serif");
       EXPECT_FALSE(f.Ctl("com_close").Font.bold) << f.name();
+      // Close, Save, Delete, Undo Record and Help stand in the row pan_comm_2.
+      for (const char* button : {"com_close", "com_save", "com_delete", "com_undo", "com_helpF1"})
+        EXPECT_EQ(f.Ctl(button).container(), f.Find("pan_comm_2")) << f.name() << "." << button;
+      EXPECT_NE(f.Find("pan_comm_2"), nullptr) << f.name();
+      for (int i = 1; i <= 8; ++i) {
+        const std::string ext = "com_ext_" + std::to_string(i);
+        EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl(ext)).Caption, "EF" + std::to_string(i)) << f.name();
+        EXPECT_FALSE(f.Ctl(ext).Visible()) << f.name() << "." << ext;
+      }
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_escape")).Caption, "ESC");
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_default")).Caption, "DEF");
+      EXPECT_EQ(static_cast<forms::CommandButton&>(f.Ctl("com_show_calling_form")).Caption, "CF");
       // The frames and panels that cover the window are of its grey too.
       int surfaces = 0;
       for (const forms::Control* c : f.Controls()) {
