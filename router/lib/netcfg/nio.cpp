@@ -40,8 +40,9 @@ SpareBuffers g_spare;
 
 bool Older(const ncf_ndb_t* n) { return n->ndb_vers < NCF_PROTOCOL_VERSION; }
 bool Self(const ncf_ndb_t* n) { return n->ndb_adjacency == ncf_adj_self; }
-bool OwnBigEndian() { return NCF_NDB_SELF && (NCF_NDB_SELF->ndb_attr & NDB_AT_BENDIAN); }
-int Swap(const ncf_ndb_t* n) { return ((n->ndb_attr & NDB_AT_BENDIAN) != 0) != OwnBigEndian(); }
+// An older peer's packet lengths travel in its own byte order, whatever this
+// host's is.
+int PeerBig(const ncf_ndb_t* n) { return (n->ndb_attr & NDB_AT_BENDIAN) != 0; }
 void* Hdl(const ncf_ndb_t* n) { return reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)); }
 uint32_t SeqOf(const void* msgptr, int32_t len) {
   uint32_t s = 0xFFFFFFFFu;
@@ -231,7 +232,7 @@ qbx_status_t OnReadComp(int32_t, int32_t, void* msgptr, int32_t) {
   nio_in_msg_t in;
   nio_rx_note_t note;
   auto* data = static_cast<uint8_t*>(e->datptr);
-  qbx_status_t sts = nio_msg_check(data, e->datlen, older, Swap(n), self, &in, &note);
+  qbx_status_t sts = nio_msg_check(data, e->datlen, older, PeerBig(n), self, &in, &note);
   if (note.too_long) {
     ++n->ndb_cn_nio_recv2long;
     n->ndb_cn_nio_recv2longbytes += note.too_long;
@@ -372,7 +373,7 @@ qbx_status_t nio_send_split_pckt(const nio_split_pkt_dx_t* pkt_dx, ncf_ndb_t* n)
     GetNwb(n);
   }
   n->ndb_cn_nio_bytes_sent +=
-      nio_msg_add_packet(&n->ndb_xbuf->nwb, older, Swap(n), pkt_dx, static_cast<uint32_t>(len));
+      nio_msg_add_packet(&n->ndb_xbuf->nwb, older, PeerBig(n), pkt_dx, static_cast<uint32_t>(len));
   if (nio_msg_packets(&n->ndb_xbuf->nwb, older) >= NIO_MAX_PACKETS) {
     ++n->ndb_pxct;
     GetNwb(n);

@@ -33,10 +33,10 @@ void SetPackets(nio_nwb_t* b, int older, uint32_t v) {
 // Where the next packet's prefix goes.
 uint64_t PrefixAt(uint64_t msg_len, int older) { return older ? msg_len : (msg_len + 3) & ~uint64_t{3}; }
 
-uint32_t PacketSize(const uint8_t* p, int older, int swap) {
+uint32_t PacketSize(const uint8_t* p, int older, int big) {
   if (!older) return GetNet32(p);
   uint32_t v = Get16(p);
-  return swap ? ncf_wire::Swap16(v) : v;
+  return big ? ncf_wire::Swap16(v) : v;
 }
 
 }  // namespace
@@ -66,13 +66,13 @@ int nio_msg_fits(const nio_nwb_t* b, int older, uint32_t pktlen) {
   return PrefixAt(nio_msg_len(b, older), older) + PfxLen(older) + pktlen <= NIO_PACKET_LIMIT;
 }
 
-uint32_t nio_msg_add_packet(nio_nwb_t* b, int older, int swap, const nio_split_pkt_dx_t* dx, uint32_t pktlen) {
+uint32_t nio_msg_add_packet(nio_nwb_t* b, int older, int big, const nio_split_pkt_dx_t* dx, uint32_t pktlen) {
   uint32_t len = nio_msg_len(b, older);
   uint32_t at = static_cast<uint32_t>(PrefixAt(len, older));
   uint32_t pad = at - len;
   std::memset(b->bytes + len, 0, pad);
   if (older) {
-    uint32_t v = swap ? ncf_wire::Swap16(pktlen) : pktlen;
+    uint32_t v = big ? ncf_wire::Swap16(pktlen) : pktlen;
     Put16(b->bytes + at, v);
   } else {
     ncf_wire::PutNet32(b->bytes + at, pktlen);
@@ -105,12 +105,12 @@ uint32_t nio_msg_seal(nio_nwb_t* b, int older, uint8_t xsq, uint8_t rsq, int chk
   return len + 1;
 }
 
-qbx_status_t nio_msg_check(uint8_t* data, uint32_t len, int older, int swap, int self, nio_in_msg_t* in,
+qbx_status_t nio_msg_check(uint8_t* data, uint32_t len, int older, int big, int self, nio_in_msg_t* in,
                            nio_rx_note_t* note) {
   *in = nio_in_msg_t{};
   *note = nio_rx_note_t{};
   in->older = older;
-  in->swap = swap;
+  in->big = big;
   in->msg = data;
   if (older && len == 4) {
     note->v2_interrupt = 1;
@@ -148,7 +148,7 @@ qbx_status_t nio_msg_check(uint8_t* data, uint32_t len, int older, int swap, int
   for (uint32_t i = 0; i < packets; ++i) {
     pos = PrefixAt(pos, older);
     if (pos + PfxLen(older) > msg_len) return NIO_E_LEN;
-    uint32_t size = PacketSize(data + pos, older, swap);
+    uint32_t size = PacketSize(data + pos, older, big);
     pos += PfxLen(older) + static_cast<uint64_t>(size);
     if (pos > msg_len) return NIO_E_LEN;
   }
@@ -165,7 +165,7 @@ void nio_walk_message(const nio_in_msg_t* in, nio_pckt_rtn_t rtn, void* param) {
   uint64_t pos = in->hdr_len;
   for (uint32_t i = 0; i < in->pckt_cnt; ++i) {
     pos = PrefixAt(pos, in->older);
-    uint32_t size = PacketSize(in->msg + pos, in->older, in->swap);
+    uint32_t size = PacketSize(in->msg + pos, in->older, in->big);
     pos += PfxLen(in->older);
     rtn(param, in->msg + pos, size);
     pos += size;

@@ -43,9 +43,10 @@ uint32_t nio_msg_len(const nio_nwb_t* b, int older);
 uint32_t nio_msg_packets(const nio_nwb_t* b, int older);
 // Whether a packet of `pktlen` bytes still fits in the message.
 int nio_msg_fits(const nio_nwb_t* b, int older, uint32_t pktlen);
-// Adds a packet that fits (`swap`: an older prefix goes in the receiver's
-// byte order); the bytes it added, header included for the first packet.
-uint32_t nio_msg_add_packet(nio_nwb_t* b, int older, int swap, const nio_split_pkt_dx_t* dx, uint32_t pktlen);
+// Adds a packet that fits (`big`: the receiver is big-endian, so an older
+// prefix goes most significant byte first); the bytes it added, header
+// included for the first packet.
+uint32_t nio_msg_add_packet(nio_nwb_t* b, int older, int big, const nio_split_pkt_dx_t* dx, uint32_t pktlen);
 // Finishes the message for writing: sequence numbers, then the LRC in the
 // first byte (and behind a current message) when `chksum`, else "d". The
 // number of bytes to write.
@@ -63,7 +64,7 @@ typedef struct nio_in_msg_t {
   uint8_t xsq_nr;
   uint8_t rsq_nr;
   int older;
-  int swap;
+  int big;  // an older sender's prefixes most significant byte first
 } nio_in_msg_t;
 
 // What reading a message found, for the link's counters.
@@ -82,7 +83,7 @@ typedef struct nio_rx_note_t {
 // NIO_E_LEN (shorter than its header says, or a header or packet prefix
 // that does not fit the message); QBX_STS_LRCERROR; for an older peer's
 // interrupt message QBX_STS_OK with `v2_interrupt` and no packets.
-qbx_status_t nio_msg_check(uint8_t* data, uint32_t len, int older, int swap, int self, nio_in_msg_t* in,
+qbx_status_t nio_msg_check(uint8_t* data, uint32_t len, int older, int big, int self, nio_in_msg_t* in,
                            nio_rx_note_t* note);
 
 typedef void (*nio_pckt_rtn_t)(void* param, const uint8_t* pkt, uint32_t len);

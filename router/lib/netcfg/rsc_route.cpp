@@ -957,7 +957,7 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   knl_get_process_image_name(&server_pid, image, sizeof image);
   err_write_operator_log(QBX_STS_PRTBEGIN, 3, static_cast<intptr_t>(krid), reinterpret_cast<intptr_t>(pid),
                          reinterpret_cast<intptr_t>(image), -1);
-  for (ncf_ndb_t* tr : Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB)) {
+  for (ncf_ndb_t* tr : rsc_destination_list(f, NCF_LD_ARB, 512)) {
     auto t = std::make_unique<rsc_tpsb_t>();
     t->tpsb_ndbptr = tr;
     t->tpsb_ppbptr = p;

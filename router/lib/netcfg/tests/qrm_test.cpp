@@ -809,6 +809,46 @@ TEST_F(QueryForms, OnABigEndianNodeStatusesAndOlderLengthsGoInTheReadersOrder) {
   NCF_NDB_SELF->ndb_attr &= ~NDB_AT_BENDIAN;
 }
 
+// On a big-endian node an older peer's packet lengths still travel in the
+// peer's own byte order: a little-endian older peer's least significant byte
+// first, a big-endian one's most significant byte first, both as this node
+// writes them and as it reads them.
+int ReadAnOlderPeersMessage(ncf_ndb_t* n, bool big) {
+  nio_startup();
+  n->ndb_status = (n->ndb_status & ~NDB_CONNECTING) | NDB_CONNECTED | NDB_READING;
+  // The peer's message: its header, one packet of three bytes.
+  uint8_t msg[] = {'d', 7, 12, 0, static_cast<uint8_t>(n->ndb_rcnt), 0, 1, 0, 0, 'a', 'b', 'c'};
+  msg[big ? 8 : 7] = 3;
+  knl_net_event_t e = {{nullptr, 0}, reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)), QBX_STS_OK,
+                       msg, static_cast<uint32_t>(sizeof msg)};
+  const uint32_t before = n->ndb_cn_nio_pckts_rcvd;
+  evt_gen(env_sbs_nio, 4, &e, sizeof e);
+  evt_dispatch();
+  if (n->ndb_cn_nio_recv2short) return 1;
+  return n->ndb_cn_nio_pckts_rcvd == before + 1 ? 0 : 2;
+}
+
+TEST_F(QueryForms, OnABigEndianNodeAnOlderPeersPacketLengthsAreInThePeersOwnOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  NCF_NDB_SELF->ndb_attr |= NDB_AT_BENDIAN;
+  const struct {
+    const char* name;
+    bool big;
+  } peers[] = {{"10.1.2.46", false}, {"10.1.2.47", true}};
+  for (const auto& c : peers) {
+    ncf_ndb_t* n = Node(c.name, kOlderArch, kOlderVersion);
+    if (c.big) n->ndb_attr |= NDB_AT_BENDIAN;
+    nio_split_pkt_dx_t abc[] = {{"abc", 3}, {nullptr, 0}};
+    ASSERT_EQ(nio_send_split_pckt(abc, n), QBX_STS_OK) << c.name;
+    ASSERT_NE(n->ndb_xbuf, nullptr) << c.name;
+    const uint8_t* prefix = n->ndb_xbuf->nwb.bytes + NIO_HDRV2_LEN;
+    EXPECT_EQ(prefix[c.big ? 1 : 0], 3) << c.name;
+    EXPECT_EQ(prefix[c.big ? 0 : 1], 0) << c.name;
+    EXPECT_EXIT(_exit(ReadAnOlderPeersMessage(n, c.big)), ::testing::ExitedWithCode(0), "") << c.name;
+  }
+  NCF_NDB_SELF->ndb_attr &= ~NDB_AT_BENDIAN;
+}
+
 // The configuration dialogue of an engine started as such: a query of an
 // older peer comes to it through the dispatch of code 9, converted by the
 // conversion routine declared there, and is answered as a current peer's

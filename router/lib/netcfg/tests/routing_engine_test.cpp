@@ -2514,20 +2514,27 @@ TEST_F(RoutingBackend, OlderRoutersGetTheOlderFormMadeOnceForEachOfTheirByteOrde
 
 // A list of routers too long for what a routing message may reach stops the
 // backend with the list's failure (an empty list only sends nothing): the
-// delete-server-class message reaches 511 routers, the update mask 2,047.
+// delete-server-class message reaches 511 routers, the update mask 2,047,
+// and a new key-range partition takes the state of at most 511 routers.
 TEST_F(RoutingBackend, ARoutingListThatCannotHoldEveryRouterStopsTheBackend) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ncf_register_messages();
   struct Case {
     const char* what;
     int routers;
+    bool before_open;  // the routers are connected when the server opens
   };
   auto run = [this](const Case& c) {
     NoNames no_names;
+    std::vector<ncf_ndb_t*> routers;
+    if (c.before_open) AddConnectedRouters(c.routers, &routers);
     std::vector<uint8_t> m = OpenServer(84, 1, "KEY", 0, 100, 199);
     evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
     evt_dispatch();
-    std::vector<ncf_ndb_t*> routers;
+    if (c.before_open) {
+      std::fprintf(stderr, "still running\n");
+      std::exit(0);
+    }
     AddConnectedRouters(c.routers, &routers);
     if (c.routers > 2048) {
       rsc_send_updmsk(f_, 2);
@@ -2539,7 +2546,8 @@ TEST_F(RoutingBackend, ARoutingListThatCannotHoldEveryRouterStopsTheBackend) {
     std::fprintf(stderr, "still running\n");
     std::exit(0);
   };
-  for (const Case& c : {Case{"delete server class", 600}, Case{"update mask", 2100}})
+  for (const Case& c : {Case{"delete server class", 600, false}, Case{"update mask", 2100, false},
+                        Case{"a new partition's routers", 600, true}})
     EXPECT_DEATH(run(c), "Address list size is not enough") << c.what;
 }
 

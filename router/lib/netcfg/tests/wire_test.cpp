@@ -189,7 +189,7 @@ TEST(LinkMessage, OlderFormatBytes) {
   nio_msg_init(&b, 1);
   nio_split_pkt_dx_t abc[] = {{"abc", 3}, {nullptr, 0}};
   nio_msg_add_packet(&b, 1, 0, abc, 3);
-  nio_msg_add_packet(&b, 1, 1, abc, 3);          // a peer of the other byte order
+  nio_msg_add_packet(&b, 1, 1, abc, 3);          // a big-endian peer
   ASSERT_EQ(nio_msg_seal(&b, 1, 1, 2, 1), 17u);  // no trailer
   Bytes body(b.bytes + 1, b.bytes + 17);
   EXPECT_EQ(body, (Bytes{7, 17, 0, 1, 2, 2, 3, 0, 'a', 'b', 'c', 0, 3, 'a', 'b', 'c'}));
