@@ -265,6 +265,10 @@ uint32_t knl_busy_poll_usecs(void) {
 
 int knl_io_poll(int i_msecs) {
   if (g_before_poll) g_before_poll();
+  // Events the before-poll step raised on this thread (the can-send event
+  // of an IPC write) are run by the loop's next dispatch: the wait must
+  // not hold them back for its time-out.
+  if (evt_queue_depth(0) != 0 || evt_queue_depth(1) != 0) i_msecs = 0;
   g_woken = false;
   int n = SelectWithBusyPoll(i_msecs);
   // Events posted by other threads join the queues at the next dispatch.

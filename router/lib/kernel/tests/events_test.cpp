@@ -504,6 +504,25 @@ TEST_F(Poll, NothingReadyTimesOut) {
   CloseHandle(t);
 }
 
+// An event the before-poll step raises on the loop's own thread (the
+// can-send event of an IPC write) does not wait out the poll's time-out.
+void RaiseAnEventBeforeThePoll() { evt_gen(kSbs, 36, "b", 1); }
+
+TEST_F(Poll, AnEventRaisedBeforeThePollEndsTheWaitAtOnce) {
+  evt_listen(kSbs, 36, Record);
+  TestHandle t = OpenHandle(3, false);
+  knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+  knl_io_set_before_poll(RaiseAnEventBeforeThePoll);
+  const auto start = std::chrono::steady_clock::now();
+  knl_io_poll(5000);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  knl_io_set_before_poll(nullptr);
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  evt_dispatch();
+  EXPECT_EQ(g_calls, std::vector<std::string>{"28/36:b"});
+  CloseHandle(t);
+}
+
 TEST_F(Poll, SelectModeArmsReadyElementsOnce) {
   evt_listen(kSbs, 30, Record);
   TestHandle t = OpenHandle(3, false);
