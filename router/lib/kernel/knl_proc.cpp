@@ -410,11 +410,24 @@ uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, co
   return pid == 0xFFFFFFFFu ? 0 : pid;
 }
 
+// The command line of a command run through the command interpreter (the
+// interpreter alone for none), at most 255 characters.
+static void SpawnLine(const char* command, char (&line)[256]) {
+  if (!command || !*command) std::snprintf(line, sizeof line, "%s", "/bin/sh");
+  else std::snprintf(line, sizeof line, "%s %s %s", "/bin/sh", "-c", command);
+}
+
+void knl_spawn_failed(const char* command, int error) {
+  char line[256];
+  SpawnLine(command, line);
+  LogSystemError("MS Windows CreateProcess", error);
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)line, -1);
+}
+
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
   char line[256];
-  bool empty = !pszImageName || !*pszImageName;
-  if (empty) std::snprintf(line, sizeof line, "%s", "/bin/sh");
-  else std::snprintf(line, sizeof line, "%s %s %s", "/bin/sh", "-c", pszImageName);
+  SpawnLine(pszImageName, line);
+  const bool empty = !pszImageName || !*pszImageName;
   pid_t pid = fork();
   if (pid == 0) {
     if (empty) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
@@ -422,8 +435,7 @@ qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
     _exit(127);
   }
   if (pid < 0) {
-    LogSystemError("MS Windows CreateProcess", errno);
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)line, -1);
+    knl_spawn_failed(pszImageName, errno);
     return QBX_STS_NFW;
   }
   int status;
