@@ -18,6 +18,7 @@
 #include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_proc.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
   bool interactive_shell = !command || !*command;
   tio_edit_suspend();
   pid_t pid = fork();
+  const int fork_error = errno;
   if (pid == 0) {
     if (out_fd >= 0) {
       dup2(out_fd, STDOUT_FILENO);
@@ -239,6 +241,7 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
   }
   if (output_file && *output_file && out_fd >= 0) close(out_fd);
   if (pid < 0) {
+    knl_spawn_failed(command, fork_error);
     tio_edit_resume();
     return QBX_STS_NFW;
   }

@@ -259,6 +259,33 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   return static_cast<uint32_t>(pid);
 }
 
+// The command line of a child with collected output, as it is started.
+void TraceChildCommand(const char* cmd) {
+  if (pro_dbg) std::printf("PRO:KNL_EXEC_CHILD CMD:%s\n", cmd);
+  ERR_TRACE(env_sbs_knl, "PRO:KNL_EXEC_CHILD CMD:%s", cmd);
+}
+
+// A child's command line is at most 255 characters: the words are cut where
+// their line, blank-separated, reaches that length, and the line is traced.
+void CutCommandLine(std::vector<std::string>* args) {
+  std::string line;
+  size_t kept = 0;
+  for (; kept < args->size(); ++kept) {
+    const size_t room = 255 - line.size() - (line.empty() ? 0 : 1);
+    if (!line.empty() && room == 0) break;
+    if (!line.empty()) line += ' ';
+    std::string& w = (*args)[kept];
+    if (w.size() > room) w.resize(room);
+    line += w;
+    if (line.size() >= 255) {
+      ++kept;
+      break;
+    }
+  }
+  args->resize(kept);
+  TraceChildCommand(line.c_str());
+}
+
 // A word that no shell treats specially and no program takes for an option.
 bool PlainWord(const std::string& w, const char* extra) {
   if (w.empty() || w[0] == '-') return false;
@@ -275,8 +302,7 @@ uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
   char cmd[256];
   if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", cmdparam ? cmdparam : "");
   else std::snprintf(cmd, sizeof cmd, "%s", cmdparam ? cmdparam : "");
-  if (pro_dbg) std::printf("PRO:KNL_EXEC_CHILD CMD:%s\n", cmd);
-  ERR_TRACE(env_sbs_knl, "PRO:KNL_EXEC_CHILD CMD:%s", cmd);
+  TraceChildCommand(cmd);
   std::vector<std::string> args;
   if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
   else args = Split(cmd);
@@ -379,15 +405,29 @@ uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, co
     }
     args.push_back(w);
   }
+  CutCommandLine(&args);
   uint32_t pid = StartChild(2, args, FailureTexts(args, "The remote shell", advice));
   return pid == 0xFFFFFFFFu ? 0 : pid;
 }
 
+// The command line of a command run through the command interpreter (the
+// interpreter alone for none), at most 255 characters.
+static void SpawnLine(const char* command, char (&line)[256]) {
+  if (!command || !*command) std::snprintf(line, sizeof line, "%s", "/bin/sh");
+  else std::snprintf(line, sizeof line, "%s %s %s", "/bin/sh", "-c", command);
+}
+
+void knl_spawn_failed(const char* command, int error) {
+  char line[256];
+  SpawnLine(command, line);
+  LogSystemError("MS Windows CreateProcess", error);
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)line, -1);
+}
+
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
   char line[256];
-  bool empty = !pszImageName || !*pszImageName;
-  if (empty) std::snprintf(line, sizeof line, "%s", "/bin/sh");
-  else std::snprintf(line, sizeof line, "%s %s %s", "/bin/sh", "-c", pszImageName);
+  SpawnLine(pszImageName, line);
+  const bool empty = !pszImageName || !*pszImageName;
   pid_t pid = fork();
   if (pid == 0) {
     if (empty) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
@@ -395,8 +435,7 @@ qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
     _exit(127);
   }
   if (pid < 0) {
-    LogSystemError("MS Windows CreateProcess", errno);
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)line, -1);
+    knl_spawn_failed(pszImageName, errno);
     return QBX_STS_NFW;
   }
   int status;

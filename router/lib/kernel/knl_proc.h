@@ -41,6 +41,10 @@ uint32_t knl_exec_argv(const char* const* argv, int* error);
 uint32_t knl_exec_child(int typ, const char* cmdparam, int pipe_flg, uint32_t input_pid);
 uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char* group, const char* username);
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char* pszOutFile);
+// The operator-log entries of a command that could not be run through the
+// command interpreter: the system's error of the process creation, then
+// the command line.
+void knl_spawn_failed(const char* command, int error);
 int knl_pid_exists(uint32_t pid);
 const char* knl__getpid_creationtime(uint32_t pid);
 void knl_store_pid_in_shmem(const char* p_parameter_name, int parameter_class, uint32_t pid);

@@ -18,6 +18,7 @@
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tests/command_line.h"
+#include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -470,6 +471,31 @@ TEST_F(UtilitiesTest, MessagesTakeTheirArgumentsUntilTheyRunOut) {
   g_out.clear();
   cif_error_message(QBX_STS_VALTOOBIG, "1F", -1);
   EXPECT_EQ(g_out, "%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n");
+}
+
+// A command that the command interpreter cannot be started for (SPAWN, and
+// the kernel's own run-and-wait) writes two operator-log entries: the
+// system's error of the process creation, then the command line.
+int SpawnWithoutProcesses(void* arg) {
+  const bool through_tio = arg != nullptr;
+  router_test::OperatorLog log;
+  if (!log.ok) return 2;
+  err_write_operator_log(QBX_STS_OK, -1);  // the log's first use, while processes can be made
+  if (!router_test::ForbidNewProcesses()) return 3;
+  const qbx_status_t sts = through_tio ? tio_spawn("echo spawned", nullptr) : knl_spawn_sub_process("echo spawned", nullptr);
+  if (sts != QBX_STS_NFW) return 4;
+  const std::string text = log.Text();
+  const size_t error = text.find("MS Windows CreateProcess");
+  const size_t line = text.find("/bin/sh -c echo spawned");
+  if (error == std::string::npos) return 5;
+  if (line == std::string::npos || line < error) return 6;
+  return 0;
+}
+
+TEST_F(UtilitiesTest, ACommandThatCannotBeSpawnedIsWrittenToTheOperatorLog) {
+  static int tio = 1;
+  for (void* through : {static_cast<void*>(nullptr), static_cast<void*>(&tio)})
+    EXPECT_EQ(router_test::RunInChild(SpawnWithoutProcesses, through), 0) << (through ? "SPAWN" : "kernel");
 }
 
 }  // namespace

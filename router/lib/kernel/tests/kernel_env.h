@@ -37,6 +37,10 @@ const std::filesystem::path& SectionDir();
 // not exit normally). The child exits with what `child` returns.
 int RunInChild(int (*child)(void* arg), void* arg);
 
+// From now on this process cannot make processes: every fork (any clone)
+// fails with EAGAIN. For a child of RunInChild; false when it cannot be set.
+bool ForbidNewProcesses();
+
 // Runs this test program once more, as a fresh process, with only the
 // cases of `filter` and the environment variables `set` (name, value) set
 // and those of `unset` removed; its standard output is put in *output.

@@ -90,15 +90,19 @@ TEST_F(Processes, ChildOutputArrivesInPiecesOfAtMost80BytesThenItsEnd) {
   EXPECT_EQ(g_exits[0].status, 3u);
 }
 
+// A remote shell of the tests: a script in `dir` that runs `body`.
+std::string StandInShell(const platform::testing::TempDir& dir, const char* body) {
+  const std::string shell = (dir.path() / "rsh-standin").string();
+  FILE* f = std::fopen(shell.c_str(), "w");
+  std::fprintf(f, "#!/bin/sh\n%s\n", body);
+  std::fclose(f);
+  chmod(shell.c_str(), 0755);
+  return shell;
+}
+
 TEST_F(Processes, TheRemoteShellIsAConfiguredProgramGivenPlainWordsOnly) {
   platform::testing::TempDir dir;
-  std::string shell = (dir.path() / "rsh-standin").string();
-  {
-    FILE* f = std::fopen(shell.c_str(), "w");
-    std::fputs("#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done\n", f);
-    std::fclose(f);
-  }
-  chmod(shell.c_str(), 0755);
+  const std::string shell = StandInShell(dir, "for a; do printf '[%s]' \"$a\"; done");
   setenv("QBX_REMOTE_SHELL", (shell + " -x").c_str(), 1);
   uint32_t pid = knl_remote_exec("tcp.NODEB", "qbx CONNECT /NODE=NODEA /USER=ops", nullptr, nullptr);
   ASSERT_NE(pid, 0u);
@@ -112,6 +116,39 @@ TEST_F(Processes, TheRemoteShellIsAConfiguredProgramGivenPlainWordsOnly) {
   EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx CONNECT;id", nullptr, nullptr), 0u);
   EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx $(id)", nullptr, nullptr), 0u);
   EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx /USER=$HOME", nullptr, nullptr), 0u);
+  unsetenv("QBX_REMOTE_SHELL");
+}
+
+// A remote command is started as a child's command line is: traced, and at
+// most 255 characters long.
+TEST_F(Processes, TheRemoteCommandLineIsTracedAndCutAt255Characters) {
+  platform::testing::TempDir dir;
+  const std::string shell = StandInShell(dir, "printf '%s' \"$*\"");
+  setenv("QBX_REMOTE_SHELL", shell.c_str(), 1);
+  struct Case {
+    std::string cmd;
+    std::string line;  // what runs, the shell's name in front
+  };
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += " w" + std::to_string(1000 + i);  // 240 characters
+  const std::string head = shell + " NODEB qbx";
+  const std::string whole = head + words;
+  const Case cases[] = {
+      {"qbx CONNECT /NODE=NODEA", head + " CONNECT /NODE=NODEA"},
+      {"qbx" + words, whole.substr(0, 255)},
+  };
+  for (const Case& c : cases) {
+    g_pieces.clear();
+    uint32_t pid = knl_remote_exec("tcp.NODEB", c.cmd.c_str(), nullptr, nullptr);
+    ASSERT_NE(pid, 0u) << c.cmd;
+    ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+    std::string all;
+    for (auto& p : g_pieces) all += p.data;
+    EXPECT_EQ(shell + " " + all, c.line) << c.cmd;
+    // (The trace ring keeps the first 158 characters of a line.)
+    EXPECT_TRUE(router_test::Traced(("PRO:KNL_EXEC_CHILD CMD:" + c.line).substr(0, 158))) << c.cmd;
+  }
+  EXPECT_GT(whole.size(), 255u);
   unsetenv("QBX_REMOTE_SHELL");
 }
 
