@@ -238,9 +238,11 @@ const char* RoleName(int role) {
 }  // namespace
 
 // Builds and sends one event from a source role to a target role; a pair of
-// roles no hop joins is an internal error.
+// roles no hop joins is an internal error. An event for no recipient in
+// particular goes to every channel that asked for it.
 void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
                       const char* msgfmt, const void* data, uint32_t len, uint16_t message_type) {
+  if (!recip_spec) recip_spec = "*";
   uint32_t routing = 0, selector = 0;
   if (source == BRM_FRONTEND_NODE && target == BRM_BACKEND_NODE) {
     routing = brm_frontend_to_router, selector = NCF_LD_CRTR;

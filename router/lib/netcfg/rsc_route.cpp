@@ -44,9 +44,11 @@ void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_statu
 extern "C" __attribute__((weak)) ncf_ndb_t* jam_get_jnl_ndbptr(ncf_fdb_t* fac, const knl_net_full_id_t* node);
 extern "C" __attribute__((weak)) qbx_status_t jam_declare(uint32_t dsp_code, rsc_jam_evt_rtn_t handler,
                                                            void* query_handler, void* response_handler);
-extern "C" __attribute__((weak)) qbx_status_t brm_create_event(ncf_fdb_t* fac, uint32_t source, uint32_t target,
-                                                                uint32_t evtnum, const char* recip, const void* data,
-                                                                uint32_t len, uint32_t msgtype);
+// The broadcast manager's event of a facility from a source role to a target
+// role (absent from programs linked without the application interface).
+__attribute__((weak)) void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number,
+                                            const char* recip_spec, const char* msgfmt, const void* data,
+                                            uint32_t len, uint16_t message_type);
 
 namespace {
 
@@ -91,7 +93,8 @@ void RaiseKeyRangeEvent(ncf_fdb_t* f, uint32_t evtnum, const rsc_krb_t* k) {
   if (!d) return;
   ERR_TRACE(kSbs, "key range %s in facility %s", evtnum == kEvtKeyRangeGain ? "gained" : "lost", f->fdb_f_name);
   const std::vector<uint8_t> m = rsc_generate_key_msg(d->tree.ksd, k->krb_low_bound.data(), k->krb_high_bound.data());
-  if (brm_create_event) brm_create_event(f, 1, 0, evtnum, nullptr, m.data(), static_cast<uint32_t>(m.size()), 5);
+  if (brm_create_event)
+    brm_create_event(f, 1, 0, evtnum, nullptr, nullptr, m.data(), static_cast<uint32_t>(m.size()), 5);
 }
 
 }  // namespace

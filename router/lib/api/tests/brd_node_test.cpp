@@ -17,6 +17,7 @@
 
 namespace {
 
+using netcfg_testing::Count;
 using netcfg_testing::Engines;
 using router_testing::TestNodes;
 
@@ -100,8 +101,12 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   // The probes send their events repeatedly. Each time the router looked
   // up the destinations and found one node, which handed the event to one
   // channel of its own.
+  // The sending server's own key range came and went: the router raised
+  // the key-range gain and loss to the frontend, where no channel asked
+  // for them.
   const std::vector<long> fe = Routing('a'), tr = Routing('b'), be = Routing('c');
-  const long to_clients = fe[2] - fe0[2], to_servers = be[2] - be0[2];
+  const long range_events = 2;
+  const long to_clients = fe[2] - fe0[2] - range_events, to_servers = be[2] - be0[2];
   EXPECT_GE(to_clients, 1);
   EXPECT_GE(to_servers, 1);
   EXPECT_EQ(fe[3] - fe0[3], to_clients);
@@ -110,7 +115,7 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   EXPECT_EQ(tr[1] - tr0[1], to_clients + to_servers);
   // The events were made on the nodes of the senders and delivered on the
   // others.
-  EXPECT_EQ(fe[5] - fe0[5], to_clients);
+  EXPECT_EQ(fe[5] - fe0[5], to_clients + range_events);
   EXPECT_EQ(be[5] - be0[5], to_servers);
   EXPECT_EQ(be[4] - be0[4], to_clients);
   EXPECT_EQ(fe[4] - fe0[4], to_servers);
@@ -134,6 +139,34 @@ TEST_F(BrdNodes, AFrontendThatLosesItsRouterRaisesRouterEventsToItsClients) {
   EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 99\n", 90)) << nodes_->Output(watcher) << engines_->LogText('a');
   EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 97\n", 10)) << nodes_->Output(watcher);
   EXPECT_EQ(nodes_->Output(deaf).find("router event"), std::string::npos) << nodes_->Output(deaf);
+}
+
+// A client that subscribed to router events hears that the last server of
+// a key range went: the router raises the key-range-loss event to the
+// frontends.
+TEST_F(BrdNodes, TheLastServerOfAKeyRangeGoingRaisesTheKeyRangeLossToClients) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t srv = Listen('c', "server", "SRV1", "9");  // clients open once the facility has a server
+  const pid_t watcher = Listen('a', "client", "WATCH", "QBX");
+  if (HasFailure()) return;
+  nodes_->Kill(srv);
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 103\n", 60)) << nodes_->Output(watcher) << engines_->LogText('b');
+}
+
+// A key range that comes while another is served is heard as gained, and
+// as lost when its server goes; the other range stays.
+TEST_F(BrdNodes, ASecondKeyRangeComingAndGoingRaisesTheKeyRangeGainAndLossToClients) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  Listen('c', "server", "SRV1", "9");
+  const pid_t watcher = Listen('a', "client", "WATCH", "QBX");
+  if (HasFailure()) return;
+  const pid_t second = Listen('c', "server", "SRV2", "8");  // keys 8000 to 8999
+  if (HasFailure()) return;
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 102\n", 60)) << nodes_->Output(watcher) << engines_->LogText('b');
+  EXPECT_EQ(nodes_->Output(watcher).find("router event 103"), std::string::npos) << nodes_->Output(watcher);
+  nodes_->Kill(second);
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 103\n", 60)) << nodes_->Output(watcher) << engines_->LogText('b');
+  EXPECT_EQ(Count(nodes_->Output(watcher), "router event 103\n"), 1u) << nodes_->Output(watcher);
 }
 
 }  // namespace
