@@ -35,30 +35,14 @@ constexpr int32_t kMtRequestInfo = 11;
 constexpr int32_t kMtOpenedMsg = 9;
 constexpr int32_t kMtClosedMsg = 10;
 
-// A write was refused since the loop was last woken for one.
-bool g_write_refused = false;
 
 // Writes a message given in pieces without blocking; false when the link
 // cannot take it now.
 bool WritePieces(uint32_t ipchdl, const ipc_msg_array_t* pieces) {
   const qbx_status_t sts = ipc_send_n(env_sbs_api, API_EVT_ACP2APP_MSG, pieces, 1, ipchdl, 0);
-  if (sts == IPC_STS_EAGAIN) {
-    g_write_refused = true;
-    return false;
-  }
+  if (sts == IPC_STS_EAGAIN) return false;
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "message to application %u not sent", ipchdl);
   return true;
-}
-
-// After a refused write the link tells when its buffer has gone out (the
-// can-send event). That write may come just before the loop's next wait,
-// whose time-out would then hold the event back: the loop is woken, once
-// for all the writes refused meanwhile, so that the wait ends at once and
-// the waiting messages follow without delay.
-void WakeAfterRefusedWrites() {
-  if (!g_write_refused) return;
-  g_write_refused = false;
-  evt_wake_loop();
 }
 
 api_waitq_t& WaitQueues() {
@@ -98,7 +82,6 @@ uint32_t FacilityOf(const ipc_msg_array_t* pieces) {
 void Deliver(uint32_t kind, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) {
   const ipc_msg_array_t pieces[2] = {{msg.data(), static_cast<uint32_t>(msg.size())}, {nullptr, 0}};
   WaitQueues().send(FacilityOf(pieces), kind, ipchdl, channel, pieces);
-  WakeAfterRefusedWrites();
 }
 
 std::vector<uint8_t> ClosedMsg(uint32_t channel, qbx_status_t status) {
@@ -113,7 +96,6 @@ std::vector<uint8_t> ClosedMsg(uint32_t channel, qbx_status_t status) {
 // in turn, while links take them.
 qbx_status_t api_cb_acp_ipc_can_send(int32_t, int32_t, void*, int32_t) {
   WaitQueues().can_send();
-  WakeAfterRefusedWrites();
   return QBX_STS_OK;
 }
 
@@ -289,7 +271,6 @@ void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc
   // Straight from the caller's bytes while nothing of the channel waits; a
   // message that must wait is copied whole.
   WaitQueues().send(FacilityOf(pieces), KindOf(ipchdl, channel), ipchdl, channel, pieces);
-  WakeAfterRefusedWrites();
 }
 
 bool api_fac_send_waitq_full(uint32_t fac_id, int kind) {
