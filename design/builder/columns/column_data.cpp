@@ -272,7 +272,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
       if (c == "mod_date") v = StoredModDate(v);
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
-      values.push_back(c == "latest_update" ? Written{design::LatestUpdateParameter()} : Param(c, v));
+      values.push_back(c == "latest_update" ? appservices::TypedValue(design::LatestUpdateParameter()) : Param(c, v));
     }
     if (ExecWrite("INSERT",
                   "INSERT INTO qvd_libdef_fields (" + SelectList() + ") VALUES (" + design::Markers(entries.size()) +
