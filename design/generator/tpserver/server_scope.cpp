@@ -114,7 +114,12 @@ std::vector<std::string> ConversionLines(const ServerScope& s, int link, const s
       routine = from_request ? std::string("MLC_A_") + w.word : std::string("MLC_") + w.word + "_A";
   if (routine.empty()) return {};
   std::vector<std::string> l;
-  if (storage != "T") l.push_back(Ind(indent, "MOVE " + std::to_string(DesignNumber(s.Col(link, DECIMALS))) + " TO t_dec"));
+  // The decimals are read as a number, and moved as the dictionary writes
+  // them, without their blanks.
+  if (storage != "T") {
+    DesignNumber(s.Col(link, DECIMALS));
+    l.push_back(Ind(indent, "MOVE " + TrimText(s.Col(link, DECIMALS)) + " TO t_dec"));
+  }
   l.push_back(Ind(indent, "CALL \"" + routine + "\" USING"));
   l.push_back(Ind(indent + 5, "BY REFERENCE " + d));
   if (storage != "T") l.push_back(Ind(indent + 5, "BY REFERENCE t_dec"));

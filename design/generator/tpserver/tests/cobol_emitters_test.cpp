@@ -150,6 +150,27 @@ TEST_F(Cobol, TheConversionOfTheExample) {
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
 }
 
+// The decimals go into t_dec as the dictionary writes them, without their
+// blanks, for integers and floating-point columns alike, in both directions.
+TEST_F(Cobol, TheDecimalsAreMovedAsTheDictionaryWritesThem) {
+  struct Case {
+    const char *storage, *stored, *decimals, *line;
+  };
+  const Case cases[] = {
+      {"I", "4", " 2 ", "          MOVE 2 TO t_dec"},  {"I", "4", "02", "          MOVE 02 TO t_dec"},
+      {"I", "2", "+1", "          MOVE +1 TO t_dec"}, {"F", "8", " 03", "          MOVE 03 TO t_dec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decimals);
+    d.PropColIndex.Clear();
+    d.ColDefIndex.Clear();
+    Column("cust", "credit", "N", c.storage, c.stored, "9", c.decimals);
+    Prop("cust", "credit");
+    for (const std::string& text : {MTQYP01CSRVFromReq(S()), MTQYP01CSRVToReq(S())})
+      EXPECT_EQ(text.substr(0, text.find("\r\n")), c.line);
+  }
+}
+
 // The conversions and the converted declarations read the decimals of every
 // column, of every storage type: a text column whose decimals are no number
 // ends the edit. The start values of the first row read them only for the
