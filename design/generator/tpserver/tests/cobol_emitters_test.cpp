@@ -8,9 +8,11 @@
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/workspace.h"
 
+#include "design/generator/tpserver/tests/cobc_check.h"
 #include "design/generator/tpserver/tests/cobol_check.h"
 #include "design/generator/tpserver/tests/server_fixture.h"
 #include "platform/base/text.h"
+#include "platform/testing/testing.h"
 
 namespace generator::tpserver {
 namespace {
@@ -148,6 +150,41 @@ TEST_F(Cobol, TheConversionOfTheExample) {
             "          MOVE name OF cust OF cua TO name OF cust OF cud");
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("CALL \"MLC_LONG_A\" USING"), std::string::npos);
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
+}
+
+// A varying text's native item is the group of its length and its
+// characters: the conversions fill the characters and the length from the
+// text item, and give back the characters up to the length, blank-filled.
+// Run by the COBOL compiler's own program, next to a fixed text.
+TEST_F(Cobol, AVaryingTextKeepsItsCharactersThroughTheConversions) {
+  d.PropColIndex.Clear();
+  d.job.ModulePrefix = "cu";
+  Column("cust", "cno", "A", "A", "4", "4");
+  Column("cust", "name", "A", "V", "10", "10");
+  Prop("cust", "cno");
+  Prop("cust", "name");
+  // The compiler's check reads CR LF and LF alike.
+  auto statements = [](const std::string& text) { return text; };
+  const std::string program =
+      "IDENTIFICATION DIVISION.\nPROGRAM-ID. CONVRUN.\nDATA DIVISION.\nWORKING-STORAGE SECTION.\n"
+      "01 t_dec PIC S9(4) COMP.\n01 shown PIC 9(4).\n01 cua.\n" +
+      statements(MTQYP01DSRVDeclareCombuf(S(), "COMBUF_A")) + "\n01 cud.\n" +
+      statements(MTQYP01DSRVDeclareCombuf(S(), "COMBUF_D")) +
+      "\nPROCEDURE DIVISION.\n    MOVE \"AB\" TO cno OF cust OF cua\n    MOVE \"Smith\" TO name OF cust OF cua\n" +
+      statements(MTQYP01CSRVFromReq(S())) +
+      "\n    MOVE namel OF name OF cust OF cud TO shown\n"
+      "    DISPLAY cno OF cust OF cud \"|\" shown \"|\" namec OF name OF cust OF cud \"|\"\n"
+      "    MOVE 3 TO namel OF name OF cust OF cud\n    MOVE \"Jonesxxxxx\" TO namec OF name OF cust OF cud\n"
+      "    MOVE \"stale text\" TO name OF cust OF cua\n" +
+      statements(MTQYP01CSRVToReq(S())) +
+      "\n    DISPLAY cno OF cust OF cua \"|\" name OF cust OF cua \"|\"\n"
+      "    MOVE 0 TO namel OF name OF cust OF cud\n" +
+      statements(MTQYP01CSRVToReq(S())) +
+      "\n    DISPLAY name OF cust OF cua \"|\"\n    STOP RUN.\n";
+  platform::testing::TempDir dir;
+  EXPECT_EQ(testing::CobcRunOutput(program, dir.path()),
+            "AB  |0010|Smith     |\nAB  |Jon       |\n          |\n")
+      << program;
 }
 
 // The decimals go into t_dec as the dictionary writes them, without their
