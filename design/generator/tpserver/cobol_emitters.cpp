@@ -286,7 +286,7 @@ std::string Conversion(const ServerScope& s, bool from_request) {
     const std::string d = c.column + " OF " + c.table + " OF " + s.Prefix() + "d";
     const std::string a = c.column + " OF " + c.table + " OF " + s.Prefix() + "a";
     ColumnDecimals(s, c.coldef_link);
-    blocks.push_back(Join(ConversionLines(s, c.coldef_link, d, a, from_request, 10)));
+    blocks.push_back(Join(ConversionLines(s, c.coldef_link, d, a, c.column, from_request, 10)));
   }
   return Join(blocks);
 }

@@ -99,11 +99,24 @@ std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const s
 }
 
 std::vector<std::string> ConversionLines(const ServerScope& s, int link, const std::string& d, const std::string& a,
-                                         bool from_request, int indent) {
+                                         const std::string& column, bool from_request, int indent) {
   using namespace reader::coldef;
   const std::string& storage = s.Col(link, STORAGE_TYPE);
   const std::string length = TrimText(s.Col(link, CHAR_STORED));
-  if (storage == "A" || storage == "V") return {Ind(indent, "MOVE " + (from_request ? a + " TO " + d : d + " TO " + a))};
+  if (storage == "A") return {Ind(indent, "MOVE " + (from_request ? a + " TO " + d : d + " TO " + a))};
+  if (storage == "V") {
+    // The native item of a varying text is the group of its length and its
+    // characters (CobolNativeItem): a move of the whole group would put the
+    // first characters into the length. The text goes into the characters
+    // with its full width as the length; back, the characters up to the
+    // length, blank-filled.
+    const std::string count = column + "l OF " + d, chars = column + "c OF " + d;
+    if (from_request)
+      return {Ind(indent, "MOVE " + a + " TO " + chars), Ind(indent, "MOVE " + length + " TO " + count)};
+    return {Ind(indent, "MOVE SPACES TO " + a), Ind(indent, "IF " + count + " > 0"),
+            Ind(indent + 3, "MOVE " + chars + " (1:" + count + ")"), Ind(indent + 6, "TO " + a),
+            Ind(indent, "END-IF")};
+  }
   static const struct {
     const char *storage, *length, *word;
   } words[] = {{"I", "2", "WORD"}, {"I", "4", "LONG"}, {"I", "8", "QUAD"}, {"F", "4", "FLO4"}, {"F", "8", "FLO8"}};
@@ -114,7 +127,12 @@ std::vector<std::string> ConversionLines(const ServerScope& s, int link, const s
       routine = from_request ? std::string("MLC_A_") + w.word : std::string("MLC_") + w.word + "_A";
   if (routine.empty()) return {};
   std::vector<std::string> l;
-  if (storage != "T") l.push_back(Ind(indent, "MOVE " + std::to_string(DesignNumber(s.Col(link, DECIMALS))) + " TO t_dec"));
+  // The decimals are read as a number, and moved as the dictionary writes
+  // them, without their blanks.
+  if (storage != "T") {
+    DesignNumber(s.Col(link, DECIMALS));
+    l.push_back(Ind(indent, "MOVE " + TrimText(s.Col(link, DECIMALS)) + " TO t_dec"));
+  }
   l.push_back(Ind(indent, "CALL \"" + routine + "\" USING"));
   l.push_back(Ind(indent + 5, "BY REFERENCE " + d));
   if (storage != "T") l.push_back(Ind(indent + 5, "BY REFERENCE t_dec"));

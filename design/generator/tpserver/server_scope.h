@@ -52,12 +52,13 @@ std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const s
                                          const std::string& column, int sub_indent);
 // The conversion of one value between its text item `a` and its native item
 // `d` (from the request: text to native), typed by column definition
-// `link`: a MOVE for text, else a call of the run-time library's routine
-// with the native item, the decimal places and the text item. Statements
-// begin with `indent` blanks, their BY lines with five more. No lines for a
-// type without a routine.
+// `link`: a MOVE for text (for a varying text, of its characters and its
+// length, the items that CobolNativeItem names after `column`), else a call
+// of the run-time library's routine with the native item, the decimal
+// places and the text item. Statements begin with `indent` blanks, their BY
+// lines with five more. No lines for a type without a routine.
 std::vector<std::string> ConversionLines(const ServerScope& s, int link, const std::string& d, const std::string& a,
-                                         bool from_request, int indent);
+                                         const std::string& column, bool from_request, int indent);
 
 // The PropColIndex rows grouped by table: the tables in the order of their
 // first row, under each its rows in list order.

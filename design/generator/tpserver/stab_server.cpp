@@ -219,7 +219,7 @@ std::string STQYP01CSRVFromReq(const ServerScope& s) {
   std::vector<std::string> blocks;
   for (const ScreenField& f : s.d.ScreenFieldIndex)
     blocks.push_back(Join(ConversionLines(s, f.coldef_link, SelItem(f) + " OF " + s.Prefix() + "d",
-                                          SelItem(f) + " OF " + s.Prefix() + "a", true, 10)));
+                                          SelItem(f) + " OF " + s.Prefix() + "a", f.column, true, 10)));
   return Join(blocks);
 }
 
@@ -228,7 +228,8 @@ std::string STQYP01CSRVToReq(const ServerScope& s) {
   std::vector<std::string> blocks;
   for (const GridColRow& g : s.d.GridColIndex) {
     const std::string item = g.column + " OF " + g.table + " OF " + s.Prefix() + "_page OF " + s.Prefix();
-    blocks.push_back(Join(ConversionLines(s, g.coldef_link, item + "d(t_counter)", item + "a(t_counter)", false, 12)));
+    blocks.push_back(
+        Join(ConversionLines(s, g.coldef_link, item + "d(t_counter)", item + "a(t_counter)", g.column, false, 12)));
   }
   return Join(blocks);
 }

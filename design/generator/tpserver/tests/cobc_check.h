@@ -61,4 +61,22 @@ inline std::string CobcFault(const std::string& program, const std::map<std::str
                        dir / "cobc.log");
 }
 
+// Compiles `program` (free format, no copy books) into a program in `dir`,
+// runs it for at most a minute and gives what it displayed; a text that
+// begins with "cobc" or "run" when it could not be built or did not end well.
+inline std::string CobcRunOutput(const std::string& program, const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  if (std::string(COBC_PATH).rfind('/', 0) != 0) return "cobc is not installed (configure found none)";
+  fs::create_directories(dir);
+  std::ofstream(dir / "run.cob", std::ios::binary) << CobolForCobc(program);
+  const std::string built = CompilerFault(
+      {COBC_PATH, "-x", "-free", "-o", (dir / "run").string(), (dir / "run.cob").string()}, dir / "cobc.log");
+  if (!built.empty()) return built;
+  const int status = RunProgram({"timeout", "60", (dir / "run").string()}, dir / "run.log");
+  std::ifstream in(dir / "run.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return status == 0 ? text.str() : "run status " + std::to_string(status) + ":\n" + text.str();
+}
+
 }  // namespace generator::tpserver::testing

@@ -8,9 +8,11 @@
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/workspace.h"
 
+#include "design/generator/tpserver/tests/cobc_check.h"
 #include "design/generator/tpserver/tests/cobol_check.h"
 #include "design/generator/tpserver/tests/server_fixture.h"
 #include "platform/base/text.h"
+#include "platform/testing/testing.h"
 
 namespace generator::tpserver {
 namespace {
@@ -148,6 +150,62 @@ TEST_F(Cobol, TheConversionOfTheExample) {
             "          MOVE name OF cust OF cua TO name OF cust OF cud");
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("CALL \"MLC_LONG_A\" USING"), std::string::npos);
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
+}
+
+// A varying text's native item is the group of its length and its
+// characters: the conversions fill the characters and the length from the
+// text item, and give back the characters up to the length, blank-filled.
+// Run by the COBOL compiler's own program, next to a fixed text.
+TEST_F(Cobol, AVaryingTextKeepsItsCharactersThroughTheConversions) {
+  d.PropColIndex.Clear();
+  d.job.ModulePrefix = "cu";
+  Column("cust", "cno", "A", "A", "4", "4");
+  Column("cust", "name", "A", "V", "10", "10");
+  Prop("cust", "cno");
+  Prop("cust", "name");
+  // The compiler's check reads CR LF and LF alike.
+  auto statements = [](const std::string& text) { return text; };
+  const std::string program =
+      "IDENTIFICATION DIVISION.\nPROGRAM-ID. CONVRUN.\nDATA DIVISION.\nWORKING-STORAGE SECTION.\n"
+      "01 t_dec PIC S9(4) COMP.\n01 shown PIC 9(4).\n01 cua.\n" +
+      statements(MTQYP01DSRVDeclareCombuf(S(), "COMBUF_A")) + "\n01 cud.\n" +
+      statements(MTQYP01DSRVDeclareCombuf(S(), "COMBUF_D")) +
+      "\nPROCEDURE DIVISION.\n    MOVE \"AB\" TO cno OF cust OF cua\n    MOVE \"Smith\" TO name OF cust OF cua\n" +
+      statements(MTQYP01CSRVFromReq(S())) +
+      "\n    MOVE namel OF name OF cust OF cud TO shown\n"
+      "    DISPLAY cno OF cust OF cud \"|\" shown \"|\" namec OF name OF cust OF cud \"|\"\n"
+      "    MOVE 3 TO namel OF name OF cust OF cud\n    MOVE \"Jonesxxxxx\" TO namec OF name OF cust OF cud\n"
+      "    MOVE \"stale text\" TO name OF cust OF cua\n" +
+      statements(MTQYP01CSRVToReq(S())) +
+      "\n    DISPLAY cno OF cust OF cua \"|\" name OF cust OF cua \"|\"\n"
+      "    MOVE 0 TO namel OF name OF cust OF cud\n" +
+      statements(MTQYP01CSRVToReq(S())) +
+      "\n    DISPLAY name OF cust OF cua \"|\"\n    STOP RUN.\n";
+  platform::testing::TempDir dir;
+  EXPECT_EQ(testing::CobcRunOutput(program, dir.path()),
+            "AB  |0010|Smith     |\nAB  |Jon       |\n          |\n")
+      << program;
+}
+
+// The decimals go into t_dec as the dictionary writes them, without their
+// blanks, for integers and floating-point columns alike, in both directions.
+TEST_F(Cobol, TheDecimalsAreMovedAsTheDictionaryWritesThem) {
+  struct Case {
+    const char *storage, *stored, *decimals, *line;
+  };
+  const Case cases[] = {
+      {"I", "4", " 2 ", "          MOVE 2 TO t_dec"},  {"I", "4", "02", "          MOVE 02 TO t_dec"},
+      {"I", "2", "+1", "          MOVE +1 TO t_dec"}, {"F", "8", " 03", "          MOVE 03 TO t_dec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decimals);
+    d.PropColIndex.Clear();
+    d.ColDefIndex.Clear();
+    Column("cust", "credit", "N", c.storage, c.stored, "9", c.decimals);
+    Prop("cust", "credit");
+    for (const std::string& text : {MTQYP01CSRVFromReq(S()), MTQYP01CSRVToReq(S())})
+      EXPECT_EQ(text.substr(0, text.find("\r\n")), c.line);
+  }
 }
 
 // The conversions and the converted declarations read the decimals of every

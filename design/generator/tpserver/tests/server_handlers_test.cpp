@@ -36,6 +36,17 @@ class MasterTableHandlers : public testing::ServerTest {
     out.Close();
     return platform::ReadFileBytes(dir.path() / "ordW.TMP").value_or("<none>");
   }
+  // A related table reached from the main table through its column
+  // `column`, with its state, database name and level.
+  void Relate(const std::string& table, const std::string& state, const std::string& long_name,
+              const std::string& column, const std::string& level = "") {
+    reader::TabDefRow t;
+    t.v[reader::tabdef::TABLE_NAME_LONG] = long_name;
+    reader::RelTabRow& r = Related(table, "orders", {column});
+    r.state = state;
+    r.level = level;
+    r.tabdef_link = d.TabDefIndex.Append(t);
+  }
 };
 
 // Every cell of the three tables: the emitter and its mode word, or none
@@ -161,17 +172,10 @@ TEST_F(MasterTableHandlers, EachWriteServerMarkerGetsTheEmitterOfItsEnvironment)
 TEST_F(MasterTableHandlers, TheSaveBlocksOfTheRelatedTablesToSave) {
   Column("cust", "id", "A", "A", "4", "4");
   Key("cust", {"id"});
-  auto relate = [&](const std::string& table, const std::string& state, const std::string& long_name) {
-    reader::TabDefRow t;
-    t.v[reader::tabdef::TABLE_NAME_LONG] = long_name;
-    reader::RelTabRow& r = Related(table, "orders", {"cust_id"});
-    r.state = state;
-    r.tabdef_link = d.TabDefIndex.Append(t);
-  };
-  relate("cust", "A", "CUSTOMERS");
-  relate("land", "R", "LANDS");
-  relate("addr", "S", "  ");
-  relate("city", "", "");
+  Relate("cust", "A", "CUSTOMERS", "cust_id");
+  Relate("land", "R", "LANDS", "cust_id");
+  Relate("addr", "S", "  ", "cust_id");
+  Relate("city", "", "", "cust_id");
   ctx.pieces.WSRVSaveRelBlock =
       "* (* _Zsave_record__ZSIDM_*_ *)\r\n* z_mtab_a80_z _ZSID_ _zsidm_\r\n* (* _..Zsave_record__ZSIDM__1_ *)\r\n"
       "* (* _..Zsave_record__ZSIDM__2_ *)\r\n* (* _..Zsave_record__ZSIDM__4_ *)\r\n"
@@ -215,6 +219,87 @@ TEST_F(MasterTableHandlers, TheSaveBlocksOfTheRelatedTablesToSave) {
   EXPECT_EQ(error, "Error during write to file C:\\SRV\\ordW.TMP");
   EXPECT_EQ(ctx.EmitTrace.find("Index ' 3'"), std::string::npos) << ctx.EmitTrace;
   EXPECT_NE(ctx.EmitTrace.find("Index ' 1', Marker '4'"), std::string::npos);
+}
+
+// The read server's blocks: one child check per child table flagged new, in
+// their order, and one read block per related table new to the module ("R"
+// or "A") of the level asked for, its level compared without blanks; the
+// database name stands for "_ZCHILD_"/"_ZSID_" (the design name when there
+// is none), the design name for the marker words; each inserter traces its
+// call, the level with one leading blank.
+TEST_F(MasterTableHandlers, TheReadBlocksOfTheNewChildAndRelatedTables) {
+  Column("orders", "id", "A", "A", "4", "4");
+  Key("orders", {"id"});
+  auto tabdef = [&](const std::string& long_name) {
+    reader::TabDefRow t;
+    t.v[reader::tabdef::TABLE_NAME_LONG] = long_name;
+    return d.TabDefIndex.Append(t);
+  };
+  for (const char* child : {"lines", "notes", "items"}) {
+    Column(child, "order_id", "A", "A", "4", "4");
+    Key(child, {"order_id"});
+  }
+  d.ChildTabIndex.Append(reader::ChildTabRow{"lines", 0, "Y", tabdef("ORDER_LINES"), ""});
+  d.ChildTabIndex.Append(reader::ChildTabRow{"notes", 0, "N", tabdef(""), ""});
+  d.ChildTabIndex.Append(reader::ChildTabRow{"items", 0, "Y", tabdef("  "), ""});
+  Column("cust", "id", "A", "A", "4", "4");
+  Key("cust", {"id"});
+  Relate("cust", "R", "CUSTOMERS", "id", " 1");
+  Relate("land", "A", "", "id", "2");
+  Relate("city", "S", "", "id", "1");
+  Relate("addr", "A", "", "id", "1 ");
+  ctx.pieces.RSRVChkChildBlock =
+      "* z_mtab_a80_z _ZCHILD_ _zchildm_\r\n* (* _..Zchk_childs_CT__ZCHILDM__1_ *)\r\n"
+      "* (* _..Zchk_childs_CT__ZCHILDM__2_ *)\r\n* end";
+  ctx.pieces.RSRVReadRelBlock =
+      "* Z_MTAB_A80_Z _ZSID_ _ZSIDM_\r\n* (* _..Zget_record__ZSIDM__0_ *)\r\n* (* _..Zget_record__ZSIDM__3_ *)";
+  const std::string ind(14, ' ');
+  auto check = [&](const std::string& t, const std::string& sql) {
+    return "* ord " + sql + " " + t + "\r\n" + ind + "order_id\r\n* (* _..Zchk_childs_CT_" + t + "_1_ *)\r\n" + ind +
+           "(order_id = :ordd.orders.id)\r\n* (* _..Zchk_childs_CT_" + t + "_2_ *)\r\n* end\r\n";
+  };
+  EXPECT_EQ(Call("QYP01", "InsertRSRV", "(* _Zchk_childs_CT_ *)", "NEW_CHK_CHILD"),
+            check("lines", "ORDER_LINES") + check("items", "items"));
+  EXPECT_EQ(error, "");
+  std::string trace = "\r\nEditMTABRSRVInsertChkChild, File 'C:\\SRV\\ordW.TMP'";
+  for (const char* n : {" 1", " 3"})
+    for (const char* code : {"1", "2"})
+      trace += std::string("\r\nMTQYP01RSRVChkChild, Index '") + n + "', Marker '" + code + "'";
+  EXPECT_EQ(ctx.EmitTrace, trace);
+
+  // The related reads: level 1 takes cust and addr, level 2 land; city, whose
+  // block is there already, neither. The template lacks the end lines of
+  // sub-blocks 1 and 2 (no columns to read here): their texts, each with
+  // its line end, stand where the cut before them ended.
+  auto read = [&](const std::string& t, const std::string& sql) {
+    return "* ord " + sql + " " + t + "\r\n" + std::string(12, ' ') + "MOVE id OF orders OF ordd TO id OF " + t +
+           " OF ordd\r\n\r\n\r\n* (* _..Zget_record_" + t + "_0_ *)\r\n" + ind + "(id = :ordd." + t +
+           ".id)\r\n* (* _..Zget_record_" + t + "_3_ *)\r\n";
+  };
+  for (const char* t : {"land", "addr"}) {
+    Column(t, "id", "A", "A", "4", "4");
+    Key(t, {"id"});
+  }
+  struct Case {
+    const char* command;
+    std::string text, trace;
+  };
+  const Case cases[] = {
+      {"NEW_GETREL_LEVEL1", read("cust", "CUSTOMERS") + read("addr", "addr"),
+       "\r\nEditMTABRSRVInsertReadRel, Level ' 1', File 'C:\\SRV\\ordW.TMP'"},
+      {"NEW_GETREL_LEVEL2", read("land", "land"), "\r\nEditMTABRSRVInsertReadRel, Level ' 2', File 'C:\\SRV\\ordW.TMP'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string text = Call("QYP01", "InsertRSRV", "(* _Zget_record_SR_*_ *)", c.command);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(ctx.EmitTrace.substr(0, c.trace.size()), c.trace);
+  }
+
+  // A failed write names the file; the later child tables get no block.
+  Call("QYP01", "InsertRSRV", "(* _Zchk_childs_CT_ *)", "NEW_CHK_CHILD", true);
+  EXPECT_EQ(error, "Error during write to file C:\\SRV\\ordW.TMP");
+  EXPECT_EQ(ctx.EmitTrace.find("Index ' 3'"), std::string::npos) << ctx.EmitTrace;
 }
 
 }  // namespace

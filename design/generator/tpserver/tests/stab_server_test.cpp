@@ -189,8 +189,18 @@ TEST_F(StabOrders, ConversionsCallTheRoutineOfEachType) {
             "          MOVE 2 TO t_dec\r\n          CALL \"MLC_A_LONG\" USING\r\n"
             "               BY REFERENCE tse2_amount OF old\r\n               BY REFERENCE t_dec\r\n"
             "               BY DESCRIPTOR tse2_amount OF ola\r\n"
-            "          MOVE tsel_name OF ola TO tsel_name OF old");
+            "          MOVE tsel_name OF ola TO namec OF tsel_name OF old\r\n"
+            "          MOVE 30 TO namel OF tsel_name OF old");
   const std::string to = STQYP01CSRVToReq(S());
+  // A varying text comes back as its characters up to its length.
+  const std::string name = "name OF cust OF ol_page OF old(t_counter)";
+  EXPECT_NE(to.find("            MOVE SPACES TO name OF cust OF ol_page OF ola(t_counter)\r\n"
+                    "            IF namel OF " + name + " > 0\r\n"
+                    "               MOVE namec OF " + name + " (1:namel OF " + name + ")\r\n"
+                    "                  TO name OF cust OF ol_page OF ola(t_counter)\r\n"
+                    "            END-IF\r\n"),
+            std::string::npos)
+      << to;
   EXPECT_NE(to.find("            CALL \"MLC_YLZD_A\" USING\r\n"
                     "                 BY REFERENCE shipped OF orders OF ol_page OF old(t_counter)\r\n"
                     "                 BY DESCRIPTOR shipped OF orders OF ol_page OF ola(t_counter)"),
