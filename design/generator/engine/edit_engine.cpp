@@ -103,9 +103,11 @@ class EditRun {
   }
 
  private:
+  // A run that stops leaves its temporary file with the lines written so far
+  // (none is left when a write of it failed); the final file stays as it was.
   void CloseAll() {
     in_.Close();
-    out_.Discard();
+    out_.Close();
   }
 
   std::string Finish() {

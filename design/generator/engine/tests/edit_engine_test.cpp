@@ -194,38 +194,45 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
     std::string input;
     std::function<void()> arrange;
     std::string want;
+    const char* temporary;  // what custC.TMP then holds (nullptr: not looked at)
   } cases[] = {
-      {"input missing", {}, "<none>", nullptr, "Can not open C:\\PRJ\\MTABCBAS.BAS"},
+      {"input missing", {}, "<none>", nullptr, "Can not open C:\\PRJ\\MTABCBAS.BAS", "of an earlier run\r\n"},
       {"region end missing",
        {Open("DELETE_BETWEEN", "(* _ZA.._ *)", "(* _..ZA_ *)")},
-       Crlf({"'(* _ZA.._ *)", "x"}),
+       Crlf({"first", "'(* _ZA.._ *)", "x"}),
        nullptr,
-       "Can not find end marker '(* _..ZA_ *)' in file C:\\PRJ\\MTABCBAS.BAS"},
+       "Can not find end marker '(* _..ZA_ *)' in file C:\\PRJ\\MTABCBAS.BAS",
+       "first\r\n'(* _ZA.._ *)\r\n"},
       {"procedure end missing",
        {Open("DELETE_INCLUDE", "Sub a_Change", "End Sub")},
-       Crlf({"Sub a_Change()"}),
+       Crlf({"first", "Sub a_Change()"}),
        nullptr,
-       "Can not find end marker 'End Sub' in file C:\\PRJ\\MTABCBAS.BAS"},
+       "Can not find end marker 'End Sub' in file C:\\PRJ\\MTABCBAS.BAS",
+       "first\r\n<INSERT_PROC>\r\n"},
       {"handler error",
        {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")},
-       Crlf({"'(* _ZA_ *)"}),
+       Crlf({"first", "'(* _ZA_ *)"}),
        [this] { fail_with["INSERT_BEFORE"] = "Error during write to file "; },
-       "Error during write to file C:\\PRJ\\custC.TMP"},
+       "Error during write to file C:\\PRJ\\custC.TMP",
+       "first\r\n"},
       {"run-time error in a handler",
        {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")},
        Crlf({"'(* _ZA_ *)"}),
        [this] { throw_on["INSERT_BEFORE"] = 13; },
-       "Error  13, Type mismatch\r\n\r\nEditStub, Mode 'INSERT_BEFORE'"},
+       "Error  13, Type mismatch\r\n\r\nEditStub, Mode 'INSERT_BEFORE'",
+       ""},
       {"a write of the engine fails",
        {Open("INSERT_AFTER", "(* _ZA_ *)", "a")},
        Crlf({"'(* _ZA_ *)", "x"}),
        [this] { break_output.insert("INSERT_AFTER"); },
-       "Error during write to file C:\\PRJ\\custC.TMP"},
+       "Error during write to file C:\\PRJ\\custC.TMP",
+       nullptr},
       {"temporary file cannot be created",
        {},
        Crlf({"x"}),
        [this] { std::filesystem::create_directories(Client("custC.TMP")); },
-       "Can not open C:\\PRJ\\custC.TMP for output"},
+       "Can not open C:\\PRJ\\custC.TMP for output",
+       nullptr},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,8 +245,14 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
     Lists("CBAS").ProcEventList = c.events;
     if (c.input != "<none>") Write(Client("MTABCBAS.BAS"), c.input);
     if (c.arrange) c.arrange();
+    // A temporary file of an earlier run gives way to this run's.
+    if (!std::filesystem::exists(Client("custC.TMP"))) Write(Client("custC.TMP"), "of an earlier run\r\n");
     EXPECT_EQ(Edit("NEW", "CBAS"), c.want);
     EXPECT_EQ(Read(Client("custC.BAS")), "earlier\r\n");
+    // The temporary file holds the lines written before the stop.
+    if (c.temporary != nullptr) {
+      EXPECT_EQ(Read(Client("custC.TMP")), c.temporary);
+    }
   }
 }
 
