@@ -517,6 +517,10 @@ class MenuBarWatch : public QObject {
   }
   ~MenuBarWatch() override { Hold(false); }
   void SetTold(std::function<void(QAction*)> told) { told_ = std::move(told); }
+  // Tells now which entry the bar highlights.
+  void Look() {
+    if (owner_ && told_) told_(bar_->activeAction());
+  }
   void Hold(bool on) {
     if (on == held_) return;
     held_ = on;
@@ -1404,9 +1408,14 @@ void Renderer::Impl::WatchMenuBar(WindowView& v) {
   QMenuBar* bar = v.main->menuBar();
   if (bar->property("bar_watched").toBool()) return;
   bar->setProperty("bar_watched", true);
+  // The arrow keys go onto a greyed menu of the bar too, as the pointer does.
+  auto* style = new MenuStyle;
+  style->setParent(bar);
+  bar->setStyle(style);
   // The greyed menu of the bar highlighted last, while the menus are open.
   auto greyed = std::make_shared<QPointer<QAction>>();
   auto* watch = new MenuBarWatch(bar, this);
+  bar->setProperty("bar_watch", QVariant::fromValue(static_cast<void*>(watch)));
   watch->SetTold([this, greyed, bar, watch, form = v.form](QAction* active) {
     if (syncing || active == *greyed) return;
     watch->Hold(false);
@@ -1543,7 +1552,11 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
             if (syncing || QApplication::activePopupWidget() != nullptr) return;
             // The pointer went on to a greyed menu of the bar: the menus stay
             // open (that menu tells when they close).
-            if (bar && bar->activeAction() != nullptr && !bar->activeAction()->isEnabled()) return;
+            if (bar && bar->activeAction() != nullptr && !bar->activeAction()->isEnabled()) {
+              // (Gone there by the arrow keys, which the bar is not told of.)
+              if (auto* watch = static_cast<MenuBarWatch*>(bar->property("bar_watch").value<void*>())) watch->Look();
+              return;
+            }
             if (bar) bar->setProperty("menus_open", false);
             auto view = windows.find(form);
             if (view == windows.end() || view->second->menus.count(m) == 0) return;

@@ -2121,12 +2121,22 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window, &escape);
     wait_for("closed commands_menu");
+    // The arrow key from the open File menu goes onto it too.
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    for (int i = 0; i < 100 && QApplication::activePopupWidget() == nullptr; ++i) QTest::qWait(20);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget(), &right);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 2; ++i) QTest::qWait(20);
+    QApplication::sendEvent(window, &escape);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed commands_menu") < 2; ++i) QTest::qWait(20);
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "closed commands_menu"}));
 }
 
 // The entry of an open child window highlighted in the frame's window list
