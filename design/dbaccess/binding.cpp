@@ -48,18 +48,19 @@ BindParameter SplitBindParameterText(const std::string& text) {
   BindParameter p;
   // The type word is the caller's and never holds the separator, so the
   // last one found ends the value: a text holding "*|*", or ending in "*|",
-  // is bound whole instead of being cut there.
+  // is bound whole instead of being cut there. A length not given is the
+  // value's length in characters.
   auto sep = text.rfind("*|*");
   if (sep == std::string::npos) {
     p.value = text;
-    p.length = static_cast<long>(text.size());
+    p.length = static_cast<long>(platform::Utf8Length(text));
     return p;
   }
   p.value = text.substr(0, sep);
   auto lsep = text.find("%|%", sep + 3);
   if (lsep == std::string::npos) {
     p.type_word = text.substr(sep + 3);
-    p.length = static_cast<long>(p.value.size());
+    p.length = static_cast<long>(platform::Utf8Length(p.value));
   } else {
     p.type_word = text.substr(sep + 3, lsep - sep - 3);
     p.length = static_cast<long>(WholeNumberOr(text.substr(lsep + 3)));
@@ -227,6 +228,9 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
   };
   std::size_t from = 0;
   for (std::size_t i = 1; i < values.size(); ++i) {
+    // A value for which no marker is left is not used, nor looked at.
+    auto q = sql.find('?', from);
+    if (q == std::string::npos) break;
     BindParameter p = SplitBindParameterText(values[i]);
     std::string literal;
     const std::string& w = p.type_word;
@@ -271,8 +275,6 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
       if (!IsDecimalNumber(p.value)) return refuse(p, "a number");
       literal = p.value;
     }
-    auto q = sql.find('?', from);
-    if (q == std::string::npos) continue;
     out.append(sql, from, q - from);
     out += literal;
     from = q + 1;

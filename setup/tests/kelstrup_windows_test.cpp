@@ -85,5 +85,42 @@ TEST_F(DialogInWindows, ANewDataSourceIsTypedIntoTheShownDialog) {
   EXPECT_EQ(Shown("ConfigureDlg"), nullptr);
 }
 
+// Help opens the driver's help file in a window that the dialog owns: it
+// stays above the dialog, and goes with it.
+TEST_F(DialogInWindows, HelpOpensAWindowThatTheDialogOwns) {
+  bool pressed = false;
+  QWidget* dialog_shown = nullptr;
+  QWidget* help_owner = nullptr;
+  QTimer person;
+  person.setInterval(50);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    QWidget* dialog = Shown("ConfigureDlg");
+    if (dialog == nullptr || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+    if (!pressed) {
+      auto* help = dialog->findChild<QPushButton*>("ConfigureDlg.cmd_help");
+      if (help == nullptr) return;
+      dialog_shown = dialog;
+      pressed = true;
+      QTest::mouseClick(help, Qt::LeftButton);
+      return;
+    }
+    QWidget* viewer = Shown("help_viewer");
+    if (viewer == nullptr) return;
+    person.stop();
+    help_owner = viewer->parentWidget();
+    viewer->close();
+    dialog->close();
+  });
+  person.start();
+  QTimer::singleShot(30000, [] {
+    if (QWidget* dialog = Shown("ConfigureDlg")) dialog->close();
+  });
+  const void* window = reinterpret_cast<void*>(static_cast<std::intptr_t>(0x2a00001));
+  Config(const_cast<void*>(window), ODBC_ADD_DSN, fixture::Attributes({}));
+  EXPECT_TRUE(pressed);
+  ASSERT_NE(dialog_shown, nullptr);
+  EXPECT_EQ(help_owner, dialog_shown);
+}
+
 }  // namespace
 }  // namespace setup::kelstrup

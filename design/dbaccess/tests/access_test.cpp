@@ -161,6 +161,9 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   // Values beyond the last marker are not used; the rest of the text follows.
   ASSERT_TRUE(WriteLiteralsIntoSql("SELECT ? FROM t", {"", "a", "b"}, out));
   EXPECT_EQ(out, "SELECT 'a' FROM t");
+  // Nor is such a value looked at: one that is no number refuses nothing.
+  ASSERT_TRUE(WriteLiteralsIntoSql("SELECT ? FROM t", {"", "1*|*SQL_INTEGER", "x*|*SQL_INTEGER"}, out));
+  EXPECT_EQ(out, "SELECT 1 FROM t");
   gVsDriverKind = "ODBCdrvMSAccess020";
   ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
   EXPECT_EQ(out, "#01/02/2024 03:04:05#");
@@ -748,6 +751,8 @@ TEST_P(Access, BindsEachValueWithTheTypeSizeAndDecimalsOfItsKind) {
       {"a long text", long_text + "*|*SQL_VARCHAR%|%300", "", false, "-1/300/0/300"},
       {"a text of fewer characters than the type holds, in more bytes", wide_text + "*|*SQL_CHAR%|%200", "", false,
        "1/200/0/400"},
+      {"a text of two-byte characters without separators", wide_text, "", false, "1/200/0/400"},
+      {"a text of two-byte characters without a length", wide_text + "*|*SQL_VARCHAR", "", false, "12/200/0/400"},
       {"a whole number", "42*|*SQL_INTEGER%|%0", "", false, "4/10/0/2"},
       {"a number with 2 decimals", "12.50*|*SQL_INTEGER%|%2", "", false, "2/18/2/5"},
       {"a small whole number", "7*|*SQL_SMALLINT%|%0", "", false, "5/5/0/1"},

@@ -503,6 +503,63 @@ class SeparatorWatch : public QObject {
   QAction* last_ = nullptr;
 };
 
+// Tells, once the menu bar has handled each event, which of its entries it
+// highlights now (nullptr for none). A greyed menu of the bar opens no popup
+// and so raises nothing of its own as the pointer comes onto it while the
+// menus are open. While one is held highlighted, Esc or a press elsewhere
+// closes the menus, as they do from an open menu (the bar itself has not
+// the keyboard then).
+class MenuBarWatch : public QObject {
+ public:
+  // `owner` is who is told: nothing is told once it is gone.
+  MenuBarWatch(QMenuBar* bar, QObject* owner) : QObject(bar), bar_(bar), owner_(owner) {
+    bar->installEventFilter(this);
+  }
+  ~MenuBarWatch() override { Hold(false); }
+  void SetTold(std::function<void(QAction*)> told) { told_ = std::move(told); }
+  // Tells now which entry the bar highlights.
+  void Look() {
+    if (owner_ && told_) told_(bar_->activeAction());
+  }
+  void Hold(bool on) {
+    if (on == held_) return;
+    held_ = on;
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != bar_) {
+      if (!held_ || !watched->isWidgetType()) return false;
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->window() != bar_->window()) return false;
+      const bool escape = event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+      if (!escape && event->type() != QEvent::MouseButtonPress) return false;
+      QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(bar_, &close);
+      return escape;
+    }
+    switch (event->type()) {
+      case QEvent::MouseMove: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress: case QEvent::FocusOut: case QEvent::Leave: case QEvent::Hide: {
+        QPointer<QMenuBar> bar = bar_;
+        QTimer::singleShot(0, this, [this, bar] {
+          if (bar && owner_ && told_) told_(bar->activeAction());
+        });
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  QMenuBar* bar_;
+  QPointer<QObject> owner_;
+  std::function<void(QAction*)> told_;
+  bool held_ = false;
+};
+
 // An open menu highlights its greyed items too, as the pointer or the arrow
 // keys come onto them (they still cannot be chosen): each raises its Select.
 class MenuStyle : public QProxyStyle {
@@ -624,6 +681,9 @@ struct Renderer::Impl : QObject {
   void ListWindows(QMenu& menu, MenuItem& item, Form& frame);
   // A separator of `menu` under the pointer raises its item's Select.
   void WatchSeparators(QMenu& menu);
+  // A greyed menu of the bar highlighted raises its Select, and its
+  // CloseUp when the menus close from there.
+  void WatchMenuBar(WindowView& v);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
   void SecondClick(Control& c, const QPoint& global);
@@ -1344,6 +1404,53 @@ void Renderer::Impl::WatchSeparators(QMenu& menu) {
   });
 }
 
+void Renderer::Impl::WatchMenuBar(WindowView& v) {
+  QMenuBar* bar = v.main->menuBar();
+  if (bar->property("bar_watched").toBool()) return;
+  bar->setProperty("bar_watched", true);
+  // The arrow keys go onto a greyed menu of the bar too, as the pointer does.
+  auto* style = new MenuStyle;
+  style->setParent(bar);
+  bar->setStyle(style);
+  // The greyed menu of the bar highlighted last, while the menus are open.
+  auto greyed = std::make_shared<QPointer<QAction>>();
+  auto* watch = new MenuBarWatch(bar, this);
+  bar->setProperty("bar_watch", QVariant::fromValue(static_cast<void*>(watch)));
+  watch->SetTold([this, greyed, bar, watch, form = v.form](QAction* active) {
+    if (syncing || active == *greyed) return;
+    watch->Hold(false);
+    auto view = windows.find(form);
+    if (view == windows.end()) return;
+    auto item_of = [&view](QAction* a) -> MenuItem* {
+      for (auto& [m, mv] : view->second->menus)
+        if (!m->parent() && mv.action == a) return m;
+      return nullptr;
+    };
+    MenuItem* left = *greyed ? item_of(*greyed) : nullptr;
+    *greyed = nullptr;
+    // A greyed menu highlighted while the menus are open (the pointer merely
+    // passing over the bar highlights nothing): its Select, as an open
+    // menu's greyed items.
+    const bool open = bar->property("menus_open").toBool();
+    MenuItem* onto =
+        open && active != nullptr && !active->isEnabled() && active->menu() ? item_of(active) : nullptr;
+    if (onto != nullptr) {
+      *greyed = active;
+      watch->Hold(true);
+      self->Act([onto] {
+        if (onto->Visible() && onto->form().Loaded()) onto->Raise(onto->Select, "Select");
+      });
+      return;
+    }
+    // Left with no menu open after it: the menus were closed.
+    if (left == nullptr || active != nullptr || QApplication::activePopupWidget() != nullptr) return;
+    bar->setProperty("menus_open", false);
+    self->Act([left] {
+      if (left->form().Loaded()) left->Raise(left->CloseUp, "CloseUp");
+    });
+  });
+}
+
 void Renderer::Impl::ListWindows(QMenu& menu, MenuItem& item, Form& frame) {
   for (QAction* a : menu.actions())
     if (a->property("window_list").toBool()) {
@@ -1396,6 +1503,7 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
       if (mv.menu && !mv.menu->parent()) delete mv.menu;
     v.menus.clear();
     v.menu_count = items.size();
+    WatchMenuBar(v);
     std::function<void(MenuItem*, QMenu*)> add = [&](MenuItem* m, QMenu* into) {
       MenuView mv;
       const auto below = m->Items();
@@ -1406,7 +1514,9 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
         style->setParent(mv.menu);
         mv.menu->setStyle(style);
         // A menu opening raises its Click, as the run time's menus do.
-        QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m] {
+        QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m, bar = QPointer<QMenuBar>(v.main->menuBar())] {
+          // The menus are open (told to the bar's watch).
+          if (bar && !m->parent()) bar->setProperty("menus_open", true);
           if (syncing) return;
           self->Act([m] {
             if (m->Available()) m->Raise(m->Click, "Click");
@@ -1437,9 +1547,17 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
       // A menu of the bar that closes with no other menu open after it: the
       // menus were closed.
       if (mv.menu && !m->parent())
-        QObject::connect(mv.menu, &QMenu::aboutToHide, this, [this, m, form = v.form] {
-          QTimer::singleShot(0, this, [this, m, form] {
+        QObject::connect(mv.menu, &QMenu::aboutToHide, this, [this, m, form = v.form, bar = QPointer<QMenuBar>(v.main->menuBar())] {
+          QTimer::singleShot(0, this, [this, m, form, bar] {
             if (syncing || QApplication::activePopupWidget() != nullptr) return;
+            // The pointer went on to a greyed menu of the bar: the menus stay
+            // open (that menu tells when they close).
+            if (bar && bar->activeAction() != nullptr && !bar->activeAction()->isEnabled()) {
+              // (Gone there by the arrow keys, which the bar is not told of.)
+              if (auto* watch = static_cast<MenuBarWatch*>(bar->property("bar_watch").value<void*>())) watch->Look();
+              return;
+            }
+            if (bar) bar->setProperty("menus_open", false);
             auto view = windows.find(form);
             if (view == windows.end() || view->second->menus.count(m) == 0) return;
             self->Act([m] {

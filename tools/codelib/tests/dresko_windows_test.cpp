@@ -885,6 +885,32 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     record("over greyed Close All")();
     greyed_menu->hide();
   }, std::chrono::seconds(20));
+  // The Commands menu of the bar is greyed too: the pointer coming onto it
+  // from the open File menu shows its prompt; Esc closes the menus.
+  auto bar_entry = [](const char* text) -> std::pair<QMenuBar*, QAction*> {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    QMenuBar* bar = frame == nullptr ? nullptr : frame->findChild<QMenuBar*>();
+    if (bar != nullptr)
+      for (QAction* a : bar->actions())
+        if (a->text() == text) return {bar, a};
+    return {nullptr, nullptr};
+  };
+  person.When("the menus closed", [] { return QApplication::activePopupWidget() == nullptr; }, [&bar_entry] {
+    auto [bar, file] = bar_entry("&File");
+    if (file != nullptr) builder_app::testing::ClickAt(bar, bar->actionGeometry(file).center());
+  }, std::chrono::seconds(20));
+  person.When("the File menu open", prompt_is("Connect to KRL Library/Change Directory/Exit"), [&] {
+    record("the File menu open")();
+    auto [bar, commands] = bar_entry("&Commands");
+    if (commands != nullptr && !commands->isEnabled())
+      builder_app::testing::MoveTo(bar, bar->actionGeometry(commands).center());
+  }, std::chrono::seconds(20));
+  person.When("greyed Commands' prompt", prompt_is("KRL Client Commands"), [&] {
+    record("over greyed Commands")();
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-greyed-commands");
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEscape, 0);
+  }, std::chrono::seconds(20));
+  person.When("the pane cleared by Esc", prompt_is(""), record("after Esc"), std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
                                  [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
@@ -1035,6 +1061,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the button: Change your local directory",
                                                "over the workspace: Ready", "over the button: Change your local directory",
                                                "over the menu bar: Ready", "over greyed Close All: Closes all open windows",
+                                               "the File menu open: Connect to KRL Library/Change Directory/Exit",
+                                               "over greyed Commands: KRL Client Commands", "after Esc: ",
                                                "over the button: Change your local directory",
                                                "after a click on a line: ",
                                                "over Refresh: Refresh the data in view windows",

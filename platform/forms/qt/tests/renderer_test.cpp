@@ -2080,6 +2080,65 @@ TEST_F(RendererTest, AGreyedMenuItemIsHighlightedTooButNotChosen) {
                                             "select print_item"}));
 }
 
+// A greyed menu of the bar that the pointer comes onto while the menus are
+// open is highlighted, and so is its Select; the menus are not closed by
+// that, only when they close from there (Esc), which is that menu's CloseUp.
+TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
+  Renderer renderer;
+  Form f("greybar");
+  MenuItem file(&f, "file_menu", nullptr, "&File");
+  MenuItem save(&f, "save_item", &file, "&Save");
+  MenuItem commands(&f, "commands_menu", nullptr, "&Commands");
+  MenuItem fetch(&f, "fetch_item", &commands, "&Fetch");
+  commands.SetEnabled(false);
+  std::vector<std::string> seen;
+  for (MenuItem* m : {&file, &commands}) {
+    m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
+    m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
+    m->CloseUp += [&seen, m] { seen.push_back("closed " + m->name()); };
+  }
+  auto wait_for = [&seen](const std::string& what) {
+    for (int i = 0; i < 100 && std::find(seen.begin(), seen.end(), what) == seen.end(); ++i) QTest::qWait(20);
+  };
+  ScriptedUser user;
+  user.Do("File open, the pointer onto Commands, Esc", [&] {
+    auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+    ASSERT_NE(window, nullptr);
+    QMenuBar* bar = window->menuBar();
+    const QPoint at = bar->actionGeometry(window->findChild<QAction*>("greybar.commands_menu")).center();
+    QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    // The pointer passing over the bar with the menus closed is nothing.
+    QApplication::sendEvent(bar, &move);
+    QTest::qWait(100);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    wait_for("click file_menu");
+    QApplication::sendEvent(bar, &move);
+    wait_for("select commands_menu");
+    QTest::qWait(100);  // a closing of the menus would be told by now
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Esc, wherever the keyboard is (the bar has it not).
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    wait_for("closed commands_menu");
+    // The arrow key from the open File menu goes onto it too.
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    for (int i = 0; i < 100 && QApplication::activePopupWidget() == nullptr; ++i) QTest::qWait(20);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget(), &right);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 2; ++i) QTest::qWait(20);
+    QApplication::sendEvent(window, &escape);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed commands_menu") < 2; ++i) QTest::qWait(20);
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "closed commands_menu"}));
+}
+
 // The entry of an open child window highlighted in the frame's window list
 // menu is that menu's WindowSelect, with the window.
 TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
