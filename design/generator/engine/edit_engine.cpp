@@ -103,11 +103,11 @@ class EditRun {
   }
 
  private:
-  // A run that stops leaves its temporary file with the lines written so far
-  // (none is left when a write of it failed); the final file stays as it was.
+  // A run that stops leaves its temporary file with the lines written so far,
+  // also when a write of it failed; the final file stays as it was.
   void CloseAll() {
     in_.Close();
-    out_.Close();
+    out_.CloseAsWritten();
   }
 
   std::string Finish() {

@@ -122,6 +122,17 @@ bool OutputFile::Close() {
   return ok_;
 }
 
+bool OutputFile::CloseAsWritten() {
+  if (!staged_.is_open()) return false;
+  if (!buffer_.empty()) staged_.Write(buffer_);  // as much of it as goes
+  buffer_.clear();
+  if (!staged_.Commit(target_.string())) {
+    staged_.Discard();
+    return false;
+  }
+  return true;
+}
+
 void OutputFile::Discard() {
   staged_.Discard();
   buffer_.clear();

@@ -80,6 +80,10 @@ class OutputFile {
   // held; false (and nothing put in place) when a write, the close or the
   // rename failed.
   bool Close();
+  // Gives the file its name as far as it was written, also after a failed
+  // write (the work file of a stopped run, kept for a person to look at);
+  // false when nothing could be put in place.
+  bool CloseAsWritten();
   // Drops the file: what the name held stays as it was.
   void Discard();
   // Makes every later write fail (tests use it to provoke write errors).

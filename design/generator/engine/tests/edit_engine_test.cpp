@@ -226,7 +226,7 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
        Crlf({"'(* _ZA_ *)", "x"}),
        [this] { break_output.insert("INSERT_AFTER"); },
        "Error during write to file C:\\PRJ\\custC.TMP",
-       nullptr},
+       "'(* _ZA_ *)\r\n"},
       {"temporary file cannot be created",
        {},
        Crlf({"x"}),

@@ -598,6 +598,192 @@ TEST_F(ReaderTableTest, CriteriaTakeTheLayoutOfTheirPlace) {
   EXPECT_EQ(qvd_common_select_GetRec(d, "nosel"), -1);
 }
 
+// A criterion becomes a synthetic screen row with fixed values and one input
+// field per bound, named after its table and column by the target.
+TEST_F(ReaderTableTest, CriteriaBecomeInputFieldsNamedAfterTheirTableAndColumn) {
+  Insert("qvd_common_select", {{"module_name", "SEL"}, {"select_nr", "03"}, {"table_name", "ORD_HEAD"},
+                               {"column_name", "ORD_DATE"}, {"heading_text", "Order Date"}, {"select_value", "Ab"},
+                               {"select_type", "X"}, {"range_selection", "Y"}});
+  struct Case {
+    const char* version;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{"VB432", {"F_ord_head_ord_date", "T_ord_head_ord_date"}},
+                        Case{"VBS20", {"FxORDxHEADxORDxDATE", "TxORDxHEADxORDxDATE"}}, Case{"VB4", {"", ""}}}) {
+    SCOPED_TRACE(c.version);
+    ResetDesignIndexes(d);
+    d.settings.TemplateVersion = c.version;
+    ASSERT_EQ(qvd_common_select_GetRec(d, "sel"), 0);
+    EXPECT_EQ(Column(d.ScreenFieldIndex, [](const ScreenField& f) { return f.control_name; }), c.names);
+    ASSERT_EQ(d.SelectIndex.Count(), 1);
+    const SelectRow& sel = d.SelectIndex[1];
+    EXPECT_EQ(sel.v[selcrit::MODULE_NAME] + "|" + sel.v[selcrit::SELECT_NR] + "|" + sel.v[selcrit::TABLE_NAME] + "|" +
+                  sel.v[selcrit::COLUMN_NAME] + "|" + sel.v[selcrit::HEADING_TEXT] + "|" + sel.v[selcrit::SELECT_VALUE] +
+                  "|" + sel.v[selcrit::SELECT_TYPE] + "|" + sel.v[selcrit::RANGE_SELECTION],
+              "sel|03|ord_head|ord_date|Order Date|Ab|X|Y");
+    EXPECT_EQ(sel.coldef_link, 0);
+    ASSERT_EQ(d.FldPanIndex.Count(), 1);
+    std::string row;
+    for (const std::string& v : d.FldPanIndex[1]) row += v + "|";
+    const std::string at = std::string(c.version) == "VB4" ? "1|1" : "270|90";
+    EXPECT_EQ(row, "sel|WOLK_PC_DBOX_BP|ord_head|ord_date|01|001|I|1|N|N|N|N|N|N|N|N|N|03|||0|0|0|N||0|N|00|N|N||=||"
+                   "|S|" + at + "|1||");
+    for (int n = 1; n <= 2; ++n) {
+      const ScreenField& f = d.ScreenFieldIndex[n];
+      EXPECT_EQ(f.table + "|" + f.column + "|" + f.ext_form + "|" + f.field_type + "|" + f.visible + "|" +
+                    f.control_type + f.data_type + f.check_kind + "|" + f.protected_flag + "|" + f.editable + "|" +
+                    f.input_length + "|" + f.format + f.input_mask + "|" + f.changed + "|" + f.range_side + "|" +
+                    f.named_format + "|" + f.prop_flag + "|" + f.list_size,
+                std::string("ord_head|ord_date|0|I|Y||N|Y|0||N|") + (n == 1 ? "FROM" : "TO") + "||N|");
+      EXPECT_EQ(f.screen_row_link, 1);
+      EXPECT_EQ(f.select_link, 1);
+      EXPECT_EQ(f.old_field_link + f.coldef_link + f.old_prop_link, 0);
+    }
+  }
+}
+
+// Buttons set the flags of their numbers; a number outside 1 to 8 sets none
+// but is kept. A module without buttons leaves the flags as they were.
+TEST_F(ReaderTableTest, ButtonsFlagTheirNumbersAndKeepEveryRow) {
+  for (const char* nr : {"2", "5", "9", "x"})
+    Insert("qvd_screen_functions", {{"module_name", "BTN"}, {"prog_func_nr", nr}, {"function_text", "Go"},
+                                    {"module_or_panel", "OTHERMOD"}});
+  d.CmdButtonFlags(1) = "Y";
+  ASSERT_EQ(qvd_screen_functions_GetRec(d, "btn"), 0);
+  std::string flags;
+  for (int n = 1; n <= 8; ++n) flags += d.CmdButtonFlags(n);
+  EXPECT_EQ(flags, "NYNNYNNN");
+  EXPECT_EQ(d.CmdFuncIndex.Count(), 4);
+  EXPECT_EQ(d.CmdFuncIndex[1].v[cmdfunc::MODULE_NAME] + "|" + d.CmdFuncIndex[1].v[cmdfunc::MODULE_OR_PANEL] + "|" +
+                d.CmdFuncIndex[1].v[cmdfunc::FUNCTION_TEXT],
+            "btn|othermod|Go");
+  EXPECT_EQ(d.CmdFuncIndex[1].moddef_link, 0);
+  EXPECT_EQ(qvd_screen_functions_GetRec(d, "nobtn"), -1);
+  flags.clear();
+  for (int n = 1; n <= 8; ++n) flags += d.CmdButtonFlags(n);
+  EXPECT_EQ(flags, "NYNNYNNN");
+  EXPECT_EQ(d.CmdFuncIndex.Count(), 4);
+}
+
+// Without a standard message in the user language the module's own are not
+// read; without own messages the standard ones stay.
+TEST_F(ReaderTableTest, MessagesNeedStandardOnesAndKeepThemWithoutOwnOnes) {
+  d.job.JobKind = "M_TAB";
+  d.settings.TemplateVersion = "VB4";
+  d.settings.UserLanguage = "ENG";
+  Insert("qvd_screen_messages", {{"module_name", "MSG"}, {"mess_nr", "15"}, {"message_text", "own 15"}});
+  Exec("DELETE FROM qvd_lang_message WHERE build_block = 'M_TAB'");
+  EXPECT_EQ(qvd_screen_messages_GetRec(d, "msg"), -1);
+  EXPECT_TRUE(d.ModMessIndex.Empty());
+  Insert("qvd_lang_message", {{"build_block", "M_TAB"}, {"mess_nr", "05"}, {"user_language", "ENG"},
+                              {"message_text", "standard 05"}, {"mess_type", "W"}});
+  Insert("qvd_lang_message", {{"build_block", "M_TAB"}, {"mess_nr", "40"}, {"user_language", "ENG"},
+                              {"message_text", "standard 40"}});
+  EXPECT_EQ(qvd_screen_messages_GetRec(d, "nomsg"), -1);
+  EXPECT_EQ(Column(d.ModMessIndex, [](const ModMessRow& m) { return m.mess_nr + "=" + m.message_text + "/" + m.mess_type; }),
+            (std::vector<std::string>{"05=standard 05/W"}));
+}
+
+// Delivered constants register nothing, whatever their case and blanks; the
+// calling side's data go to its own indexes and register nothing; returned
+// data register the calling module's receiving column without a constant
+// test.
+TEST_F(ReaderTableTest, ConnectionDataRegisterTheCallingModulesColumns) {
+  Insert("qvd_screen_deli_data", {{"calling_module", "CALLER"}, {"called_module", "CALLEE"},
+                                  {"sending_table", " wolk_constant "}, {"sending_column", "ANY"},
+                                  {"receiving_table", "ORDERS"}, {"receiving_col", "STATUS"}, {"const_value", "Open A"}});
+  Insert("qvd_screen_deli_data", {{"calling_module", "CALLER"}, {"called_module", "CALLEE"},
+                                  {"sending_table", "CUSTOMER"}, {"sending_column", "CUST_ID"},
+                                  {"receiving_table", "ORDERS"}, {"receiving_col", "CUST_ID"}});
+  Insert("qvd_screen_retu_data", {{"calling_module", "CALLER"}, {"called_module", "CALLEE"},
+                                  {"sending_table", "ORDERS"}, {"sending_column", "ORD_ID"},
+                                  {"receiving_table", "WOLK_CONSTANT"}, {"receiving_col", "X"}});
+  auto refs = [this] {
+    return Column(d.RefColIndex, [](const TableColumn& r) { return r.table + "." + r.column; });
+  };
+  ASSERT_EQ(qvd_screen_deli_data_GetRec(d, "caller", "callee", "CALLED_FROM"), 0);
+  ASSERT_EQ(qvd_screen_retu_data_GetRec(d, "caller", "callee", "CALLED_FROM"), 0);
+  EXPECT_EQ(d.CallerDeliDataIndex.Count(), 2);
+  EXPECT_EQ(d.CallerRetuDataIndex.Count(), 1);
+  EXPECT_TRUE(d.DeliDataIndex.Empty());
+  EXPECT_TRUE(refs().empty());
+  EXPECT_TRUE(d.RefTableList.Empty());
+
+  ASSERT_EQ(qvd_screen_deli_data_GetRec(d, "caller", "callee", ""), 0);
+  ASSERT_EQ(d.DeliDataIndex.Count(), 2);
+  EXPECT_EQ(d.DeliDataIndex[1].v[deli::SENDING_TABLE], " wolk_constant");
+  EXPECT_EQ(d.DeliDataIndex[1].v[deli::CONST_VALUE], "Open A");
+  EXPECT_EQ(d.DeliDataIndex[2].v[deli::SENDING_TABLE] + "." + d.DeliDataIndex[2].v[deli::RECEIVING_COL],
+            "customer.cust_id");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"customer.cust_id"}));
+  ASSERT_EQ(qvd_screen_retu_data_GetRec(d, "caller", "callee", ""), 0);
+  EXPECT_EQ(d.RetuDataIndex[1].v[retu::RECEIVING_TABLE] + "|" + d.RetuDataIndex[1].v[retu::SENDING_COLUMN],
+            "wolk_constant|ord_id");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"customer.cust_id", "wolk_constant.x"}));
+  EXPECT_EQ(qvd_screen_retu_data_GetRec(d, "caller", "nobody", ""), -1);
+  EXPECT_EQ(d.RetuDataIndex.Count(), 1);
+}
+
+// A path hands back its intermediate table in lower case, empty for a direct
+// one; a key registers each of its columns of the source table.
+TEST_F(ReaderTableTest, JoinPathsAndForeignKeysOfRelatedTables) {
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "CUSTOMER"}, {"interm_table", ""}});
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "COUNTRY"}, {"interm_table", "CUSTOMER"},
+                              {"key1_src_table", "Cust_Id"}});
+  Insert("qvd_libdef_unitykeys", {{"source_table", "ORDERS"}, {"target_table", "CUSTOMER"},
+                                  {"key_column_1", "CUST_ID"}, {"key_column_2", "BRANCH_ID"}});
+  std::string intermediate = "x";
+  ASSERT_EQ(qvd_libdef_unity_GetRec(d, "orders", "customer", intermediate), 0);
+  EXPECT_EQ(intermediate, "");
+  ASSERT_EQ(qvd_libdef_unity_GetRec(d, "orders", "country", intermediate), 0);
+  EXPECT_EQ(intermediate, "customer");
+  ASSERT_EQ(d.UnityPathIndex.Count(), 2);
+  EXPECT_EQ(d.UnityPathIndex[2][unity::TABLE_NAME] + "|" + d.UnityPathIndex[2][unity::TARGET_TABLE] + "|" +
+                d.UnityPathIndex[2][unity::INTERM_TABLE] + "|" + d.UnityPathIndex[2][unity::KEY1_SRC_TABLE],
+            "orders|country|customer|Cust_Id");
+  intermediate = "x";
+  EXPECT_EQ(qvd_libdef_unity_GetRec(d, "orders", "lines", intermediate), -1);
+  EXPECT_EQ(intermediate, "");
+
+  ASSERT_EQ(qvd_libdef_unitykeys_GetRec(d, "orders", "customer"), 0);
+  ASSERT_EQ(d.UnityKeyIndex.Count(), 1);
+  EXPECT_EQ(d.UnityKeyIndex[1][unitykey::SOURCE_TABLE] + "|" + d.UnityKeyIndex[1][unitykey::KEY_COLUMN_1] + "|" +
+                d.UnityKeyIndex[1][unitykey::KEY_COLUMN_2] + "|" + d.UnityKeyIndex[1][unitykey::KEY_COLUMN_3],
+            "orders|cust_id|branch_id|");
+  EXPECT_EQ(Column(d.RefColIndex, [](const TableColumn& r) { return r.table + "." + r.column; }),
+            (std::vector<std::string>{"orders.cust_id", "orders.branch_id"}));
+  EXPECT_EQ(qvd_libdef_unitykeys_GetRec(d, "customer", "country"), -1);
+  EXPECT_EQ(d.UnityKeyIndex.Count(), 1);
+}
+
+// Only the eight extended-form names, as passed, store their pair; the
+// other forms keep theirs.
+TEST_F(ReaderTableTest, ExtendedFormCaptionsGoToTheFormOfTheirPanel) {
+  Insert("qvd_screen_panels", {{"module_name", "CAP"}, {"panel_name", "WOLK_PC_DBOX_E2"}, {"border_label", "Address"},
+                               {"description", "Delivery address"}});
+  Insert("qvd_screen_panels", {{"module_name", "CAP"}, {"panel_name", "WOLK_PC_DBOX_E3"}, {"border_label", ""},
+                               {"description", "Other"}});
+  Insert("qvd_screen_panels", {{"module_name", "CAP"}, {"panel_name", "WOLK_PC_DBOX_BP"}, {"border_label", "Main"},
+                               {"description", "Main"}});
+  for (int n = 0; n < 8; ++n) d.ExtFormCaptions[static_cast<size_t>(n)] = {"b" + std::to_string(n + 1), "d"};
+  auto pairs = [this] {
+    std::string all;
+    for (const ExtFormCaption& c : d.ExtFormCaptions) all += c.border_label + "/" + c.description + " ";
+    return all;
+  };
+  EXPECT_EQ(qvd_screen_panels_GetRec(d, "cap", "WOLK_PC_DBOX_E2"), 0);
+  EXPECT_EQ(qvd_screen_panels_GetRec(d, "cap", "WOLK_PC_DBOX_E3"), 0);
+  const std::string stored = "b1/d Address/Delivery address /Other b4/d b5/d b6/d b7/d b8/d ";
+  EXPECT_EQ(pairs(), stored);
+  EXPECT_EQ(qvd_screen_panels_GetRec(d, "cap", "WOLK_PC_DBOX_BP"), 0);
+  d.ExtFormCaptions[1] = {"kept", "kept"};
+  EXPECT_EQ(qvd_screen_panels_GetRec(d, "cap", "wolk_pc_dbox_e2"), 0);
+  EXPECT_EQ(d.ExtFormCaptions[1].border_label, "kept");
+  d.ExtFormCaptions[1] = {"Address", "Delivery address"};
+  EXPECT_EQ(qvd_screen_panels_GetRec(d, "cap", "WOLK_PC_DBOX_E4"), -1);
+  EXPECT_EQ(pairs(), stored);
+}
+
 TEST_F(ReaderTableTest, ConstantsHaveNoForeignKeys) {
   std::string intermediate = "x";
   EXPECT_EQ(qvd_libdef_unity_GetRec(d, "orders", " wolk_constant ", intermediate), 0);
