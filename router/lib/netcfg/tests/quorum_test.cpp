@@ -1946,6 +1946,16 @@ TEST_F(NcfTrace, ALinkUpSendsTheNegotiationBeforeItsTraceLine) {
   n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
+// The routers' quorum gain answers NCF_S_NORMAL, whether it sets the bit or
+// finds it set already.
+TEST_F(Quorum, TheRoutersQuorumGainAnswersNormal) {
+  ncf_fdb_t* f = Facility("QTRQ", 2, {{kB2, 4}});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ncf_enable_tr_quorum(f), NCF_S_NORMAL) << i;
+    EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT) << i;
+  }
+}
+
 // The new-router event of a quorum gain that a later gain replaced finds
 // itself superseded; only the event of the block's own timer notifies.
 TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
