@@ -220,7 +220,9 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
 }
 
 // The bookkeeping of one role (its event 52, 53 or 54) for node N; the
-// caller has traced it.
+// caller has traced it. For the own node the other blocks lose the roles
+// that depended on the lost one first; then N's own block, the own node's
+// too, loses the role (the own node stays in the facility).
 qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) {
@@ -236,7 +238,6 @@ qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
           f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
       f->fdb_trsrch = ncf_unused;
       f->fdb_status &= ~FDB_ST_CURRTR;
-      fac->fac_fe &= ~(ROL_CFG | ROL_CUR);
       if (!(f->fdb_attr & FDB_AT_IS_BE))
         for (ncf_fac_t* o : others)
           if (o->fac_tr & ROL_CFG) {
@@ -244,14 +245,12 @@ qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
             Forget(f, o);
           }
     } else if (evtcod == ncf_ev_del_tr_role) {
-      fac->fac_tr &= ~ROL_CFG;
       for (ncf_fac_t* o : others) {
         o->fac_fe &= ~ROL_CFG;
         o->fac_be &= ~(ROL_CFG | ROL_QUORUM | ROL_QMASTER);
         Forget(f, o);
       }
     } else {
-      fac->fac_be &= ~ROL_CFG;
       if (!(f->fdb_attr & FDB_AT_IS_FE))
         for (ncf_fac_t* o : others)
           if (o->fac_tr & ROL_CFG) {
@@ -259,7 +258,6 @@ qbx_status_t DelNodeRole(int32_t evtcod, ncf_ndb_t* n, ncf_fdb_t* f) {
             Forget(f, o);
           }
     }
-    return QBX_STS_OK;
   }
   uint32_t* role = evtcod == ncf_ev_del_fe_role ? &fac->fac_fe : evtcod == ncf_ev_del_tr_role ? &fac->fac_tr : &fac->fac_be;
   *role &= ~ROL_CFG;

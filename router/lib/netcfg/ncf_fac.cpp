@@ -285,15 +285,16 @@ qbx_status_t ncf_disable_facility_master_tr(ncf_fdb_t* f) {
   return QBX_STS_OK;
 }
 
+// NCF_S_NORMAL, whether the routers were quorate already or not.
 qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   CheckFacility(f, "ncf_enable_tr_quorum");
-  if (f->fdb_state & FDB_SA_TR_QRT) return QBX_STS_OK;
+  if (f->fdb_state & FDB_SA_TR_QRT) return NCF_S_NORMAL;
   f->fdb_state |= FDB_SA_TR_QRT;
   ncf_report_facility(ncf_ev_tr_quorum_gain, NCF_NDB_SELF, f);
   f->fdb_fecdt = 1;
   f->fdb_fecnt = 0;
   ncf_fac_t* own = OwnBlock(f);
-  if (!own) return QBX_STS_OK;
+  if (!own) return NCF_S_NORMAL;
   if (own->fac_newtr_tmrid) tim_cancel_timer(own->fac_newtr_tmrid);
   own->fac_newtr_tmrid = 0;
   // The timer service writes the timer's id into the context before it
@@ -302,7 +303,7 @@ qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* f) {
   tim_set_timer(kSbs, NCF_EVT_NEW_TR, &ctx, sizeof ctx, kNewTrDelay, &ctx.cbd_ulTimerId);
   own->fac_newtr_tmrid = ctx.cbd_ulTimerId;
   ++f->fdb_cn_rfb_tr_timerset;
-  return QBX_STS_OK;
+  return NCF_S_NORMAL;
 }
 
 qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* f) {

@@ -17,10 +17,10 @@ const err_msg_struct_t QUO_msg_list[] = {QUO_MSGS(ENTRY)
 
 }  // namespace
 
-extern "C" void ncf_register_messages(void) {
-  err_register_messages(env_sbs_ncf, -23, 5, NCF_msg_list);
-  err_register_messages(env_sbs_nio, -12, 0, NIO_msg_list);
-  err_register_messages(env_sbs_qrm, -9, 4, QRM_msg_list);
-}
+extern "C" void ncf_register_messages(void) { err_register_messages(env_sbs_ncf, -23, 5, NCF_msg_list); }
+
+extern "C" void nio_register_messages(void) { err_register_messages(env_sbs_nio, -12, 0, NIO_msg_list); }
+
+extern "C" void qrm_register_messages(void) { err_register_messages(env_sbs_qrm, -9, 4, QRM_msg_list); }
 
 extern "C" void quo_register_messages(void) { err_register_messages(env_sbs_quo, -17, 3, QUO_msg_list); }

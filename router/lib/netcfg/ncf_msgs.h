@@ -109,8 +109,12 @@ enum {
 #undef QRM_STS_X
 };
 
-// Registers the three tables with the message service.
+// Each layer registers its own table with the message service at its
+// first call: the network configuration, the link transport, the
+// query/response manager.
 void ncf_register_messages(void);
+void nio_register_messages(void);
+void qrm_register_messages(void);
 // Registers the quorum module's table (at its first call).
 void quo_register_messages(void);
 

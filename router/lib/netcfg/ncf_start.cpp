@@ -243,9 +243,11 @@ void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_
 
 namespace {
 
-void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status);
+// The completion routines of a facility connection: the link is up (at
+// once or when its connect completed), or its connect failed.
+void ncf_hdl_fac_connect_fail(ncf_rcb_t* r, void*, qbx_status_t status);
 
-void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
+void ncf_hdl_fac_connect_ok(ncf_rcb_t* r, void*, qbx_status_t) {
   FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
   ncf_free_rcb(r);
   ncf_fdb_t* f;
@@ -259,7 +261,7 @@ void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
   ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
 }
 
-void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
+void ncf_hdl_fac_connect_fail(ncf_rcb_t* r, void*, qbx_status_t status) {
   FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
   const uint32_t reasons = r->rcb_reason_bits;
   ncf_free_rcb(r);
@@ -293,11 +295,11 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
   r->rcb_fdb_id = f->fdb_id;
   r->rcb_ndb_seq = n->ndb_sequence;
   if (n->ndb_status & NDB_CONNECTED) {
-    ConnectOk(r, nullptr, QBX_STS_OK);
+    ncf_hdl_fac_connect_ok(r, nullptr, QBX_STS_OK);
     return;
   }
-  r->rcb_ok_call = ConnectOk;
-  r->rcb_fail_call = ConnectFail;
+  r->rcb_ok_call = ncf_hdl_fac_connect_ok;
+  r->rcb_fail_call = ncf_hdl_fac_connect_fail;
   n->rcbs.push_back(r);
   if (!(n->ndb_status & NDB_CONNECTING)) {
     r->rcb_reason_bits |= RCB_LINK;

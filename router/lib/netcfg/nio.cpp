@@ -295,38 +295,24 @@ qbx_status_t OnReadComp(int32_t, int32_t, void* msgptr, int32_t) {
 
 extern "C" {
 
-void nio_first_call(void) {
-  static const struct {
-    const char* name;
-    int dtype;
-    uint32_t size;
-    const char* dsdef;
-  } types[] = {
-      {"nio_msg_hdrv2_t", 501, 8, "%UChdr_type%UChdr_len%UWhdr_msg_len%UChdr_xsq_nr%UChdr_rsq_nr%UChdr_pckt_cnt"},
-      {"nio_msg_hdrv3_t", 502, 12, "%UChdr_type%UChdr_len%UChdr_xsq_nr%UChdr_rsq_nr%ULhdr_msg_len%ULhdr_pckt_cnt"},
-      {"nio_msgpfxv2_t", 503, 2, "%UWp_size"},
-      {"nio_msgpfxv3_t", 504, 4, "%ULp_size"},
-      {"nio_msgv2_t", 505, 10, "%O(nio_msg_hdrv2_t)msg_hdr%O(nio_msgpfxv2_t)msg_packet"},
-      {"nio_msgv3_t", 506, 16, "%O(nio_msg_hdrv3_t)msg_hdr%O(nio_msgpfxv3_t)msg_packet"},
-      {"nio_nwb_t", 507, 65464, "%O(nio_msg_hdrv3_t)nwb_hdr%65450UCnwb_pkts"},
-      {"qrm_query_id_t", 1201, 8, "%ULid1%ULid2"},
-      {"qrm_query_quals_t", 1202, 4, "%5FL(is_qry,status,repeat,explicit,implicit)bits"},
-      {"qrm_msg_hdr_t", 1203, 24,
-       "%UCtype%UClen%UWdsp_code%O(qrm_query_id_t)query_id%ULtimeout%ULfacid%O(qrm_query_quals_t)qual"},
-      {"qrm_qcr_t", 1204, 16, "%FN*call_addr%ULretry_tmo%UWe_class%UWdsp_code%FN*v2cnvrt_rtn"},
-      {"qrm_rde_t", 1205, 12, "%FN*qryhdlr%UWdsp_code%FN*v2cnvrt_rtn"},
-      {"qrm_rsp_id_t", 1206, 8, "%ULusecnt%UWdsp_code"},
-      {"qrm_qar_t", 1207, 24,
-       "%O(ncf_ndb_t)*src_ndbe%O(qrm_query_id_t)query_id%ULrsptid%O(ncf_fdb_t)*facid%ULrspid"},
-      {"qrm_qir_t", 1208, 20, "%O(qrm_qcr_t)*qcrptr%O(ncf_fdb_t)*fdbptr%ULrsp_cnt%ULto_id%UL*usr_ctxt"},
-      {"qrm_rae_t", 1209, 16, "%O(qrm_qir_t)*qirptr%O(ncf_ndb_t)*ndbptr%O(qrm_query_id_t)query_id"},
+void nio_init_ddc_data(void) {
+  static const ddc_type_def_t types[] = {
+      {501, "nio_msg_hdrv2_t", 8, "%UChdr_type%UChdr_len%UWhdr_msg_len%UChdr_xsq_nr%UChdr_rsq_nr%UChdr_pckt_cnt"},
+      {502, "nio_msg_hdrv3_t", 12, "%UChdr_type%UChdr_len%UChdr_xsq_nr%UChdr_rsq_nr%ULhdr_msg_len%ULhdr_pckt_cnt"},
+      {503, "nio_msgpfxv2_t", 2, "%UWp_size"},
+      {504, "nio_msgpfxv3_t", 4, "%ULp_size"},
+      {505, "nio_msgv2_t", 10, "%O(nio_msg_hdrv2_t)msg_hdr%O(nio_msgpfxv2_t)msg_packet"},
+      {506, "nio_msgv3_t", 16, "%O(nio_msg_hdrv3_t)msg_hdr%O(nio_msgpfxv3_t)msg_packet"},
+      {507, "nio_nwb_t", 65464, "%O(nio_msg_hdrv3_t)nwb_hdr%65450UCnwb_pkts"},
   };
-  for (const auto& t : types) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    ddc_define_ds(t.name, t.dtype, t.size, list);
-  }
+  ddc_define_types(types, sizeof types / sizeof types[0]);
 }
+
+void nio_first_call(void) {
+  nio_init_ddc_data();
+  nio_register_messages();
+}
+
 void nio_last_call(void) {}
 
 void nio_startup(void) {

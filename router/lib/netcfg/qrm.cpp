@@ -526,7 +526,27 @@ bool MarshalTyped(const uint8_t* msg, uint32_t len, int dtype, const ddc_marshal
 
 extern "C" {
 
-void qrm_first_call(void) {}
+void qrm_init_ddc_data(void) {
+  static const ddc_type_def_t types[] = {
+      {1201, "qrm_query_id_t", 8, "%ULid1%ULid2"},
+      {1202, "qrm_query_quals_t", 4, "%5FL(is_qry,status,repeat,explicit,implicit)bits"},
+      {1203, "qrm_msg_hdr_t", 24,
+       "%UCtype%UClen%UWdsp_code%O(qrm_query_id_t)query_id%ULtimeout%ULfacid%O(qrm_query_quals_t)qual"},
+      {1204, "qrm_qcr_t", 16, "%FN*call_addr%ULretry_tmo%UWe_class%UWdsp_code%FN*v2cnvrt_rtn"},
+      {1205, "qrm_rde_t", 12, "%FN*qryhdlr%UWdsp_code%FN*v2cnvrt_rtn"},
+      {1206, "qrm_rsp_id_t", 8, "%ULusecnt%UWdsp_code"},
+      {1207, "qrm_qar_t", 24,
+       "%O(ncf_ndb_t)*src_ndbe%O(qrm_query_id_t)query_id%ULrsptid%O(ncf_fdb_t)*facid%ULrspid"},
+      {1208, "qrm_qir_t", 20, "%O(qrm_qcr_t)*qcrptr%O(ncf_fdb_t)*fdbptr%ULrsp_cnt%ULto_id%UL*usr_ctxt"},
+      {1209, "qrm_rae_t", 16, "%O(qrm_qir_t)*qirptr%O(ncf_ndb_t)*ndbptr%O(qrm_query_id_t)query_id"},
+  };
+  ddc_define_types(types, sizeof types / sizeof types[0]);
+}
+
+void qrm_first_call(void) {
+  qrm_init_ddc_data();
+  qrm_register_messages();
+}
 
 void qrm_startup(void) {
   if (g_started) return;

@@ -110,6 +110,6 @@ const ddc_type_def_t kTypes[] = {
 extern "C" void crm_init_ddc_data(void) {
   // The deferred recovery answer holds the query manager's response id: its
   // description must be known before this layout is measured.
-  nio_first_call();
+  qrm_init_ddc_data();
   ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
 }

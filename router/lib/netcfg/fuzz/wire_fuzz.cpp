@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // packed form of the oldest nodes, or the other byte order.
         static const bool types = [] {
           ddc_first_call();
-          nio_first_call();
+          qrm_init_ddc_data();
           return true;
         }();
         (void)types;

@@ -125,6 +125,7 @@ class QueryForms : public ::testing::Test {
     // The types of the network configuration, the link transport's, the
     // manager's and the quorum's among them.
     knl_net_define_types();
+    qrm_first_call();
     ncf_first_call();
     nio_first_call();
     quo_first_call();

@@ -1108,6 +1108,44 @@ TEST_F(Quorum, TheOwnNodeLosingARoleItDoesNotHoldLeavesTheFacilityAsItIs) {
   }
 }
 
+// The own node that loses one of its roles and keeps another stays in the
+// facility with the lost role marked as removed (`rol_maydel`), as any
+// node does: its block no longer counts for quorum or mastership in the
+// lost role, nor as its own current router.
+TEST_F(Quorum, TheOwnNodeKeepingAnotherRoleMarksTheLostOneRemoved) {
+  StartDeletion();
+  // Before: its own frontend current on its own router, which is its own
+  // current router, quorate and master, as its backend is.
+  const uint32_t kFe = ROL_CFG | ROL_CUR, kTr = ROL_CFG | ROL_QUORUM | ROL_QMASTER | ROL_CUR,
+                 kBe = ROL_CFG | ROL_QUORUM | ROL_QMASTER;
+  const struct {
+    uint32_t own_roles;
+    int32_t event;
+    uint32_t fe, tr, be;  // the own block's role words afterwards
+  } kCases[] = {
+      {3, ncf_ev_del_fe_role, ROL_MAYDEL, kTr, 0},
+      {3, ncf_ev_del_tr_role, kFe, ROL_MAYDEL, 0},
+      {6, ncf_ev_del_tr_role, 0, ROL_MAYDEL, ROL_CFG},
+      {6, ncf_ev_del_be_role, 0, ROL_CFG | ROL_CUR, ROL_MAYDEL},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QOWNROLE", c.own_roles, {{kR1, 2}});
+    ncf_fac_t* own = Block(f, Own());
+    ASSERT_NE(own, nullptr);
+    own->fac_fe = (c.own_roles & 1) ? kFe : 0;
+    own->fac_tr = (c.own_roles & 2) ? kTr : 0;
+    own->fac_be = (c.own_roles & 4) ? kBe : 0;
+    ncf_report_facility(static_cast<uint32_t>(c.event), NCF_NDB_SELF, f);
+    evt_dispatch();
+    own = Block(f, Own());
+    ASSERT_NE(own, nullptr) << c.own_roles << " " << c.event;
+    EXPECT_EQ(own->fac_fe, c.fe) << c.own_roles << " " << c.event;
+    EXPECT_EQ(own->fac_tr, c.tr) << c.own_roles << " " << c.event;
+    EXPECT_EQ(own->fac_be, c.be) << c.own_roles << " " << c.event;
+    ncf_reset_databases();
+  }
+}
+
 // The own node's roles hear of a partner added in another role one by one:
 // a frontend by its search state (waiting: left alone; connecting or asking:
 // aborted), a router of a new frontend not at all, a backend of a new router
@@ -1944,6 +1982,16 @@ TEST_F(NcfTrace, ALinkUpSendsTheNegotiationBeforeItsTraceLine) {
   qrm_hdl_nodeunconfig(n);  // the update's query fails with the link
   nio_break_link(n);
   n->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+}
+
+// The routers' quorum gain answers NCF_S_NORMAL, whether it sets the bit or
+// finds it set already.
+TEST_F(Quorum, TheRoutersQuorumGainAnswersNormal) {
+  ncf_fdb_t* f = Facility("QTRQ", 2, {{kB2, 4}});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ncf_enable_tr_quorum(f), NCF_S_NORMAL) << i;
+    EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT) << i;
+  }
 }
 
 // The new-router event of a quorum gain that a later gain replaced finds

@@ -465,8 +465,8 @@ TEST_F(RoutingRouter, MasksAndKeyInformationReplaceWhatTheNodeKeptInItsRole) {
 // refusal's own text, which says why.
 TEST_F(RoutingRouter, ARefusedRoutingMessageStopsWithTheRefusalsText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The texts of the link transport, as the engine's first call registers them.
-  ncf_register_messages();
+  // The texts of the link transport, as its first call registers them.
+  nio_register_messages();
   std::vector<uint8_t> too_long(QRM_MAX_MSG + 1, 0);
   too_long[3] = RSC_K_UPDMSK;
   EXPECT_DEATH(rsc_send_qrmmsg({Node(kB1)}, too_long, f_), "Size exceeds link limits");

@@ -3,11 +3,13 @@
 // shown refusing what does not add up, without reading past its input.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -18,6 +20,8 @@
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+
+extern "C" err_message_info_t message_info_array[ENV_NUM_SUBSYSTEMS];
 
 namespace {
 
@@ -364,7 +368,8 @@ TEST(QueryPacket, HeaderRoundTripAndChecks) {
 
 TEST(Statuses, WireTypesAreRegistered) {
   ddc_first_call();
-  nio_first_call();
+  nio_init_ddc_data();
+  qrm_init_ddc_data();
   EXPECT_EQ(ddc_dtype_to_size(502), 12u);
   EXPECT_EQ(ddc_dtype_to_size(507), 65464u);
   EXPECT_STREQ(ddc_typename_from_dtype(1203), "qrm_msg_hdr_t");
@@ -385,7 +390,7 @@ TEST(Statuses, WireTypesAreRegistered) {
 // their descriptions.
 TEST(Statuses, QueryResponseRecordsAreRegistered) {
   ddc_first_call();
-  nio_first_call();
+  qrm_init_ddc_data();
   const struct {
     int dtype;
     const char* name;
@@ -574,16 +579,51 @@ TEST(OlderProtocol, ConfigurationMessagesAreConvertedOrRefused) {
   EXPECT_EQ(ncf__convert_v2_query(&older, bad, sizeof bad, out, &len, 0), NCF_W_BADPARAM);
 }
 
+// Each layer's first call registers its own record types: the query/response
+// manager's (which runs first in the chain) before the transport's, in a
+// process where nothing else registered any.
+TEST(Statuses, EachLayersFirstCallRegistersItsOwnRecordTypes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        err_first_call();
+        ddc_first_call();
+        qrm_first_call();
+        const char* qrm = ddc_typename_from_dtype(1203);
+        const bool alone = qrm && std::strcmp(qrm, "qrm_msg_hdr_t") == 0 && !ddc_typename_from_dtype(502);
+        nio_first_call();
+        const char* nio = ddc_typename_from_dtype(502);
+        std::exit(alone && nio && std::strcmp(nio, "nio_msg_hdrv3_t") == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Each layer registers its own table at its first call: the transport's
+// and the query/response manager's texts are there once their own first
+// call ran, whatever the network configuration's did.
 TEST(Statuses, TextsOfTheThreeSubsystems) {
   err_first_call();
-  ncf_register_messages();
-  uint16_t n = 0;
-  EXPECT_STREQ(err_get_message_text(NCF_E_CPROTOADR, &n),
-               "%%NCF-F-E_CPROTOADR, Connect protocol error - address - check hosts data base");
-  EXPECT_STREQ(err_get_message_text(NIO_E_LEN, &n),
-               "%%NIO-F-E_LEN, Message from %s length discrepancy: recvd %d, expected %d");
-  EXPECT_EQ(n, 3);
-  EXPECT_STREQ(err_get_message_text(QRM_STS_TIMEOUT, &n), "%%QRM-F-TIMEOUT, No response within reasonable time");
+  ddc_first_call();
+  const struct {
+    int sbs;
+    void (*first)(void);
+    qbx_status_t status;
+    const char* text;
+    uint16_t args;
+  } cases[] = {
+      {env_sbs_qrm, qrm_first_call, QRM_STS_TIMEOUT, "%%QRM-F-TIMEOUT, No response within reasonable time", 0},
+      {env_sbs_nio, nio_first_call, NIO_E_LEN,
+       "%%NIO-F-E_LEN, Message from %s length discrepancy: recvd %d, expected %d", 3},
+      {env_sbs_ncf, ncf_register_messages, NCF_E_CPROTOADR,
+       "%%NCF-F-E_CPROTOADR, Connect protocol error - address - check hosts data base", 0},
+  };
+  for (const auto& c : cases) {
+    message_info_array[c.sbs] = err_message_info_t{};
+    c.first();
+    uint16_t n = 99;
+    EXPECT_STREQ(err_get_message_text(c.status, &n), c.text) << c.sbs;
+    EXPECT_EQ(n, c.args) << c.sbs;
+  }
 }
 
 }  // namespace
