@@ -154,10 +154,10 @@ TEST_F(FormProcedures, AMasterTableFieldGetsEveryBlock) {
       << text;
 }
 
-// A field with a check for which the template has no piece gets an empty
-// line in its validation region, like the other regions, in every version;
-// a field without a check gets none: every run in mode OLD empties its
-// region again.
+// A field whose validation text is empty (a check for which the template
+// has no piece, or no check at all) gets an empty line in its validation
+// region, like the other regions, in every version (a selection field of an
+// older select form, which gets nothing there, is the case above).
 TEST_F(FormProcedures, AValidationRegionWithoutTextGetsAnEmptyLine) {
   struct Case {
     const char* version;
@@ -167,7 +167,8 @@ TEST_F(FormProcedures, AValidationRegionWithoutTextGetsAnEmptyLine) {
   };
   const Case cases[] = {{"VB4", "M_TAB", "CHK", true},    {"VB432", "M_TAB", "CHK", true},
                         {"VB432", "S_TAB", "IF", true},   {"VB432", "S_TAB", "CHK", true},
-                        {"VB4", "M_TAB", "NONE", false},  {"VB432", "M_TAB", "NONE", false}};
+                        {"VB4", "M_TAB", "NONE", true},   {"VB432", "M_TAB", "NONE", true},
+                        {"VB432", "S_TAB", "NONE", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.job + " " + c.kind);
     d.settings.TemplateVersion = c.version;
