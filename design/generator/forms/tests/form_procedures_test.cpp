@@ -282,5 +282,23 @@ TEST_F(FormProcedures, AnExtendedFormFieldIsWrittenIntoItsOwnForm) {
     EXPECT_NE(text.find(proc), std::string::npos) << proc << "\n" << text;
 }
 
+// The entry trace line, the form number in its Str form, and the whole
+// trace set to it again before each field; a failed write ends the call
+// with the error text.
+TEST_F(FormProcedures, TheTraceAndAFailedWrite) {
+  d.ScreenFieldIndex[field].changed = "N";
+  trace = "before";
+  std::string error;
+  EditMTABFRMInsertProc(S(), 2, out, path().string(), error);
+  EXPECT_EQ(trace, "before\r\nEditMTABFRMInsertProc, Form ' 2', File '" + path().string() + "'");
+  EXPECT_EQ(error, "");
+  d.ScreenFieldIndex[field].changed = "Y";
+  EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+  EXPECT_EQ(trace.rfind("EditMTABFRMInsertProc, Form ' 0', File '" + path().string() + "'\r\n", 0), 0u) << trace;
+  out.FailWritesForTest();
+  EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+  EXPECT_EQ(error, "Error during write to file " + path().string());
+}
+
 }  // namespace
 }  // namespace generator::forms
