@@ -361,6 +361,53 @@ TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
   EXPECT_EQ(Status().back(), "Log status: STAB C.BAS source code edited (non modal).");
 }
 
+// The steps of a select-table job that depend on the version, the project
+// type and the server environment.
+TEST_F(StepSequenceTest, SelectTableStepsOfVersionProjectTypeAndServerEnvironment) {
+  struct Case {
+    const char* name;
+    std::string version, type, env;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"server only: the form lists, no form scan or edit; the control module is edited",
+       "VB4",
+       "ServerOnly",
+       "QYP01",
+       {"InitEventsSBFRM", "Edit SCBAS NEW", "Edit SOBAS NEW", "Edit STBAS NEW", "Edit SDSRV NEW", "Edit SCSRV NEW"},
+       {"ScanTemplateSBFRM NEW", "Edit SBFRM NEW", "InitEventsSDCLS", "GetOldInfoProps NEW"}},
+      {"later version, client only",
+       "VB432",
+       "ClientOnly",
+       "NTX12",
+       {"InitEventsSDCLS", "ScanTemplateSBFRM NEW", "Edit SBFRM NEW", "Edit STBAS NEW", "Edit SASRV NEW",
+        "Edit SRSRV NEW"},
+       {"GetOldInfoProps NEW", "AnalyzeOldPropsSTAB", "ScanTemplateSDCLS NEW", "Edit SOBAS NEW", "Edit SDCLS NEW",
+        "InitEventsSDSRV", "InitEventsSCSRV", "Edit SDSRV NEW", "Edit SCSRV NEW"}},
+      {"TXX02: no conversion part",
+       "VB4",
+       "",
+       "TXX02",
+       {"InitEventsSDSRV", "Edit SDSRV NEW"},
+       {"InitEventsSCSRV", "Edit SCSRV NEW"}},
+      {"blank server environment: the client module's lists only",
+       "VB4",
+       "",
+       " ",
+       {"InitEventsSTBAS", "Edit SOBAS NEW"},
+       {"Edit STBAS NEW", "InitEventsSTSRV", "InitEventsSRSRV", "Edit STSRV NEW", "Edit SRSRV NEW"}},
+  };
+  design.modal_flag = "N";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.settings.TemplateVersion = c.version;
+    ctx.settings.ProjectType = c.type;
+    ctx.settings.ServerEnv = c.env;
+    ASSERT_EQ(Run("S_TAB"), "");
+    for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
+    for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
+  }
+}
+
 TEST_F(StepSequenceTest, WebDictionaryAndOtherJobKinds) {
   design.ext_flags = "YNNNNNNN";
   ASSERT_EQ(Run("M_TABWEB"), "");
