@@ -104,6 +104,26 @@ class StepSequenceTest : public ::testing::Test {
     return RunStepSequence(ctx, steps, kind);
   }
   bool Called(const std::string& entry) const { return std::find(trace.begin(), trace.end(), entry) != trace.end(); }
+  // A job of `kind` under each case's version, project type and server
+  // environment calls the steps the case names present and none it names
+  // absent.
+  struct Conditions {
+    const char* name;
+    std::string version, type, env;
+    std::vector<std::string> present, absent;
+  };
+  void ExpectStepsUnder(const std::string& kind, const std::vector<Conditions>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      ctx.settings.TemplateVersion = c.version;
+      ctx.settings.ProjectType = c.type;
+      ctx.settings.ServerEnv = c.env;
+      ctx.scan_marks.clear();
+      ASSERT_EQ(Run(kind), "");
+      for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
+      for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
+    }
+  }
   std::vector<std::string> Status() const {
     auto lines = platform::SplitLines(ctx.job.LogStatusLines);
     if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
@@ -134,11 +154,7 @@ TEST_F(StepSequenceTest, MasterTableJobRunsItsStepsInOrder) {
 }
 
 TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
-  struct Case {
-    const char* name;
-    std::string version, type, env;
-    std::vector<std::string> present, absent;
-  } cases[] = {
+  ExpectStepsUnder("M_TAB", {
       {"later version, client only, NT server",
        "VB432",
        "ClientOnly",
@@ -161,17 +177,7 @@ TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
        {"Edit OBAS NEW", "Edit CSRV NEW", "ScanTemplateCBAS NEW", "Edit CBAS NEW"},
        {"ScanTemplateBFRM NEW", "Edit BFRM NEW", "AnalyzeOldCmdButtons", "AnalyzeOldExtForms"}},
       {"blank server environment", "VB4", "", "  ", {"Edit OBAS NEW"}, {"InitEventsTSRV", "Edit TBAS NEW"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ctx.settings.TemplateVersion = c.version;
-    ctx.settings.ProjectType = c.type;
-    ctx.settings.ServerEnv = c.env;
-    ctx.scan_marks.clear();
-    ASSERT_EQ(Run("M_TAB"), "");
-    for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
-    for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
-  }
+  });
 }
 
 TEST_F(StepSequenceTest, ExtendedFormsKeptAndInserted) {
@@ -364,11 +370,8 @@ TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
 // The steps of a select-table job that depend on the version, the project
 // type and the server environment.
 TEST_F(StepSequenceTest, SelectTableStepsOfVersionProjectTypeAndServerEnvironment) {
-  struct Case {
-    const char* name;
-    std::string version, type, env;
-    std::vector<std::string> present, absent;
-  } cases[] = {
+  design.modal_flag = "N";
+  ExpectStepsUnder("S_TAB", {
       {"server only: the form lists, no form scan or edit; the control module is edited",
        "VB4",
        "ServerOnly",
@@ -395,17 +398,7 @@ TEST_F(StepSequenceTest, SelectTableStepsOfVersionProjectTypeAndServerEnvironmen
        " ",
        {"InitEventsSTBAS", "Edit SOBAS NEW"},
        {"Edit STBAS NEW", "InitEventsSTSRV", "InitEventsSRSRV", "Edit STSRV NEW", "Edit SRSRV NEW"}},
-  };
-  design.modal_flag = "N";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ctx.settings.TemplateVersion = c.version;
-    ctx.settings.ProjectType = c.type;
-    ctx.settings.ServerEnv = c.env;
-    ASSERT_EQ(Run("S_TAB"), "");
-    for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
-    for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
-  }
+  });
 }
 
 TEST_F(StepSequenceTest, WebDictionaryAndOtherJobKinds) {
