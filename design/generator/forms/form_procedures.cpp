@@ -150,11 +150,10 @@ std::string FilledLostFocus(const FormScope& s, int field, const std::string& te
   }
   if (!s.Vb432() && f.field_type != "K") blocks.push_back({protected_when, EditMTABProtectedWhen(s, field)});
   // The validation region is filled like the others, with an empty line
-  // where the template has no piece for the field's check. A field without
-  // a check keeps it empty: its earlier check reads back as none, so every
-  // run in mode OLD empties the region and puts nothing there, and an empty
-  // line here would be gone after the next run.
-  if (f.check_kind != "NONE") blocks.push_back({validation, EditMTABValidation(s, field)});
+  // where the field has no check or the template no piece for it. (A later
+  // run in mode OLD empties the region of a field without a check and puts
+  // nothing there: that run's own rule.)
+  blocks.push_back({validation, EditMTABValidation(s, field)});
   if (!s.Vb432()) blocks.push_back({calc, EditMTABFieldCalc(s, field)});
   return FillBlockList(text, blocks);
 }

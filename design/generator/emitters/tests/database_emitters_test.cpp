@@ -218,6 +218,17 @@ TEST(SqlTypes, ByStorageAndLength) {
   EXPECT_EQ(GetSQLType("F", "4"), "SQL_REAL");
   EXPECT_EQ(GetSQLType("F", "8"), "SQL_DOUBLE");
   EXPECT_EQ(GetSQLType("X", "8"), "");
+  // The length is read for "I" and "F" only; the storage type is compared
+  // exactly, upper case.
+  EXPECT_EQ(GetSQLType("A", "1"), "SQL_CHAR");
+  EXPECT_EQ(GetSQLType("A", ""), "SQL_CHAR");
+  EXPECT_EQ(GetSQLType("V", "x"), "SQL_VARCHAR");
+  EXPECT_EQ(GetSQLType("T", ""), "SQL_TIMESTAMP");
+  EXPECT_EQ(GetSQLType("F", "2"), "");
+  EXPECT_EQ(GetSQLType("a", "10"), "");
+  EXPECT_EQ(GetSQLType("i", "4"), "");
+  EXPECT_THROW(GetSQLType("I", "x"), GenRuntimeError);
+  EXPECT_THROW(GetSQLType("F", ""), GenRuntimeError);
 }
 
 // orders with the deletion tests of the worked example, the child tables

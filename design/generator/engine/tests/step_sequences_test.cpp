@@ -104,6 +104,26 @@ class StepSequenceTest : public ::testing::Test {
     return RunStepSequence(ctx, steps, kind);
   }
   bool Called(const std::string& entry) const { return std::find(trace.begin(), trace.end(), entry) != trace.end(); }
+  // A job of `kind` under each case's version, project type and server
+  // environment calls the steps the case names present and none it names
+  // absent.
+  struct Conditions {
+    const char* name;
+    std::string version, type, env;
+    std::vector<std::string> present, absent;
+  };
+  void ExpectStepsUnder(const std::string& kind, const std::vector<Conditions>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      ctx.settings.TemplateVersion = c.version;
+      ctx.settings.ProjectType = c.type;
+      ctx.settings.ServerEnv = c.env;
+      ctx.scan_marks.clear();
+      ASSERT_EQ(Run(kind), "");
+      for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
+      for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
+    }
+  }
   std::vector<std::string> Status() const {
     auto lines = platform::SplitLines(ctx.job.LogStatusLines);
     if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
@@ -134,11 +154,7 @@ TEST_F(StepSequenceTest, MasterTableJobRunsItsStepsInOrder) {
 }
 
 TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
-  struct Case {
-    const char* name;
-    std::string version, type, env;
-    std::vector<std::string> present, absent;
-  } cases[] = {
+  ExpectStepsUnder("M_TAB", {
       {"later version, client only, NT server",
        "VB432",
        "ClientOnly",
@@ -161,17 +177,7 @@ TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
        {"Edit OBAS NEW", "Edit CSRV NEW", "ScanTemplateCBAS NEW", "Edit CBAS NEW"},
        {"ScanTemplateBFRM NEW", "Edit BFRM NEW", "AnalyzeOldCmdButtons", "AnalyzeOldExtForms"}},
       {"blank server environment", "VB4", "", "  ", {"Edit OBAS NEW"}, {"InitEventsTSRV", "Edit TBAS NEW"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ctx.settings.TemplateVersion = c.version;
-    ctx.settings.ProjectType = c.type;
-    ctx.settings.ServerEnv = c.env;
-    ctx.scan_marks.clear();
-    ASSERT_EQ(Run("M_TAB"), "");
-    for (const auto& e : c.present) EXPECT_TRUE(Called(e)) << e;
-    for (const auto& e : c.absent) EXPECT_FALSE(Called(e)) << e;
-  }
+  });
 }
 
 TEST_F(StepSequenceTest, ExtendedFormsKeptAndInserted) {
@@ -359,6 +365,40 @@ TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
   EXPECT_EQ(Run("S_TAB"), "Can not open x");
   EXPECT_TRUE(Called("ScanTemplateSBFRM NEW"));  // scanned again in this job
   EXPECT_EQ(Status().back(), "Log status: STAB C.BAS source code edited (non modal).");
+}
+
+// The steps of a select-table job that depend on the version, the project
+// type and the server environment.
+TEST_F(StepSequenceTest, SelectTableStepsOfVersionProjectTypeAndServerEnvironment) {
+  design.modal_flag = "N";
+  ExpectStepsUnder("S_TAB", {
+      {"server only: the form lists, no form scan or edit; the control module is edited",
+       "VB4",
+       "ServerOnly",
+       "QYP01",
+       {"InitEventsSBFRM", "Edit SCBAS NEW", "Edit SOBAS NEW", "Edit STBAS NEW", "Edit SDSRV NEW", "Edit SCSRV NEW"},
+       {"ScanTemplateSBFRM NEW", "Edit SBFRM NEW", "InitEventsSDCLS", "GetOldInfoProps NEW"}},
+      {"later version, client only",
+       "VB432",
+       "ClientOnly",
+       "NTX12",
+       {"InitEventsSDCLS", "ScanTemplateSBFRM NEW", "Edit SBFRM NEW", "Edit STBAS NEW", "Edit SASRV NEW",
+        "Edit SRSRV NEW"},
+       {"GetOldInfoProps NEW", "AnalyzeOldPropsSTAB", "ScanTemplateSDCLS NEW", "Edit SOBAS NEW", "Edit SDCLS NEW",
+        "InitEventsSDSRV", "InitEventsSCSRV", "Edit SDSRV NEW", "Edit SCSRV NEW"}},
+      {"TXX02: no conversion part",
+       "VB4",
+       "",
+       "TXX02",
+       {"InitEventsSDSRV", "Edit SDSRV NEW"},
+       {"InitEventsSCSRV", "Edit SCSRV NEW"}},
+      {"blank server environment: the client module's lists only",
+       "VB4",
+       "",
+       " ",
+       {"InitEventsSTBAS", "Edit SOBAS NEW"},
+       {"Edit STBAS NEW", "InitEventsSTSRV", "InitEventsSRSRV", "Edit STSRV NEW", "Edit SRSRV NEW"}},
+  });
 }
 
 TEST_F(StepSequenceTest, WebDictionaryAndOtherJobKinds) {

@@ -48,9 +48,9 @@ class FormProcedures : public testing::FormsTest {
     pieces.BFRMValidCheckText = pieces.SBFRMValidCheckText = "    rule check Z_FNAME_FORM_Z\r\n";
   }
   std::filesystem::path path() const { return dir.path() / "ordB.TMP"; }
-  std::string Written() {
+  std::string Written(int form = 0) {
     std::string error;
-    EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+    EditMTABFRMInsertProc(S(), form, out, path().string(), error);
     EXPECT_EQ(error, "");
     out.Close();
     return platform::ReadFileBytes(path()).value_or("<none>");
@@ -154,10 +154,10 @@ TEST_F(FormProcedures, AMasterTableFieldGetsEveryBlock) {
       << text;
 }
 
-// A field with a check for which the template has no piece gets an empty
-// line in its validation region, like the other regions, in every version;
-// a field without a check gets none: every run in mode OLD empties its
-// region again.
+// A field whose validation text is empty (a check for which the template
+// has no piece, or no check at all) gets an empty line in its validation
+// region, like the other regions, in every version (a selection field of an
+// older select form, which gets nothing there, is the case above).
 TEST_F(FormProcedures, AValidationRegionWithoutTextGetsAnEmptyLine) {
   struct Case {
     const char* version;
@@ -167,7 +167,8 @@ TEST_F(FormProcedures, AValidationRegionWithoutTextGetsAnEmptyLine) {
   };
   const Case cases[] = {{"VB4", "M_TAB", "CHK", true},    {"VB432", "M_TAB", "CHK", true},
                         {"VB432", "S_TAB", "IF", true},   {"VB432", "S_TAB", "CHK", true},
-                        {"VB4", "M_TAB", "NONE", false},  {"VB432", "M_TAB", "NONE", false}};
+                        {"VB4", "M_TAB", "NONE", true},   {"VB432", "M_TAB", "NONE", true},
+                        {"VB432", "S_TAB", "NONE", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.job + " " + c.kind);
     d.settings.TemplateVersion = c.version;
@@ -213,6 +214,90 @@ TEST_F(FormProcedures, TheEntityPropertyOfAFieldNamesItsOwnSide) {
     EXPECT_NE(text.find(std::string("Private Sub ") + c.control + "_LostFocus()\r\n" + c.expected), std::string::npos)
         << text;
   }
+}
+
+// The procedures of the command buttons and extended-form buttons new in
+// this run carry their own numbers and the form they are written into; an
+// extended form and a VB432 form get no extended-form button procedures.
+TEST_F(FormProcedures, ButtonProceduresCarryTheirNumbersAndTheirForm) {
+  d.ScreenFieldIndex[field].changed = "N";
+  pieces.BFRMFuncClickProc =
+      "Private Sub com_func_1_Click()\r\n    Call c_FnkeyCall(Val(Me.Tag), 0)\r\n    x = \"FUNC_1\"\r\n"
+      "    Call CommandButtonCall(\"1\")\r\n    ' Custom Command 1 of Z_MTAB_A80_Z\r\nEnd Sub";
+  pieces.BFRMFuncMouseDownProc =
+      "Private Sub com_func_1_MouseDown()\r\n    ' Custom Command 1: com_func_1_Click\r\nEnd Sub";
+  pieces.BFRMExtClickProc =
+      "Private Sub com_ext_1_Click()\r\n    Call GotoExtForm(Val(Me.Tag), 1)\r\n    ' Extended Form 1\r\nEnd Sub";
+  d.CmdButtonFlags(3) = "I";
+  d.CmdButtonFlags(4) = "Y";
+  d.ExtFormFlags(2) = "I";
+  d.ExtFormFlags(5) = "Y";
+  struct Case {
+    const char* version;
+    int form;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"VB4", 2,
+       "Private Sub com_func_3_Click()\r\n    Call c_FnkeyCall(Val(Me.Tag), 2)\r\n    x = \"FUNC_3\"\r\n"
+       "    Call CommandButtonCall(\"1\")\r\n    ' Custom Command 3 of ord\r\nEnd Sub\r\n"
+       "Private Sub com_func_3_MouseDown()\r\n    ' Custom Command 3: com_func_3_Click\r\nEnd Sub\r\n"},
+      {"VB4", 0,
+       "Private Sub com_func_3_Click()\r\n    Call c_FnkeyCall(Val(Me.Tag), 0)\r\n    x = \"FUNC_3\"\r\n"
+       "    Call CommandButtonCall(\"1\")\r\n    ' Custom Command 3 of ord\r\nEnd Sub\r\n"
+       "Private Sub com_func_3_MouseDown()\r\n    ' Custom Command 3: com_func_3_Click\r\nEnd Sub\r\n"
+       "Private Sub com_ext_2_Click()\r\n    Call GotoExtForm(Val(Me.Tag), 2)\r\n    ' Extended Form 2\r\nEnd Sub\r\n"},
+      {"VB432", 0,
+       "Private Sub com_func_3_Click()\r\n    Call c_FnkeyCall(Val(Me.Tag), 0)\r\n    x = \"FUNC_1\"\r\n"
+       "    Call CommandButtonCall(\"3\")\r\n    ' Custom Command 3 of ord\r\nEnd Sub\r\n"
+       "Private Sub com_func_3_MouseDown()\r\n    ' Custom Command 3: com_func_3_Click\r\nEnd Sub\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.form));
+    d.settings.TemplateVersion = c.version;
+    if (!out.is_open()) ASSERT_TRUE(out.Create(path()));
+    EXPECT_EQ(Written(c.form), c.expected);
+  }
+}
+
+// A field of extended form 2 on VB4: the main form's call writes nothing for
+// it; the call for form 2 writes the extended-form procedures with the
+// form's number in the short names, the current-index argument and the
+// words "Extended Form".
+TEST_F(FormProcedures, AnExtendedFormFieldIsWrittenIntoItsOwnForm) {
+  d.ScreenFieldIndex[field].ext_form = "2";
+  const std::string focus =
+      "Private Sub Z_FNAME_FORM_Z_GotFocus()\r\n    Z_MTAB_A80_Z1_form(t_curr_indx), t_curr_indx, 1)\r\n"
+      "    Z_MTAB_A80_Zf_e1 Extended Form 1 Z_MTAB_A80_Z Z_TNAME_Z.Z_CNAME_Z\r\nEnd Sub";
+  pieces.ExtFRMFieldGotFocusProc = focus;
+  pieces.ExtFRMFieldLostFocusProc = Replace(focus, "GotFocus", "LostFocus");
+  pieces.ExtFRMFieldChangeProc = "Private Sub Z_FNAME_FORM_Z_Change()\r\n    Extended Form 1 Z_MTAB_A80_Z1\r\nEnd Sub";
+  EXPECT_EQ(Written(0), "");
+  ASSERT_TRUE(out.Create(path()));
+  const std::string body =
+      "()\r\n    ord2_form(t_curr_indx), t_curr_indx, 2)\r\n    ordf_e2 Extended Form 2 ord orders.qty\r\nEnd Sub\r\n";
+  const std::string text = Written(2);
+  for (const std::string& proc : {std::string("Private Sub sel_qty_Change()\r\n    Extended Form 1 ord1\r\nEnd Sub\r\n"),
+                                  "Private Sub sel_qty_GotFocus" + body, "Private Sub sel_qty_LostFocus" + body})
+    EXPECT_NE(text.find(proc), std::string::npos) << proc << "\n" << text;
+}
+
+// The entry trace line, the form number in its Str form, and the whole
+// trace set to it again before each field; a failed write ends the call
+// with the error text.
+TEST_F(FormProcedures, TheTraceAndAFailedWrite) {
+  d.ScreenFieldIndex[field].changed = "N";
+  trace = "before";
+  std::string error;
+  EditMTABFRMInsertProc(S(), 2, out, path().string(), error);
+  EXPECT_EQ(trace, "before\r\nEditMTABFRMInsertProc, Form ' 2', File '" + path().string() + "'");
+  EXPECT_EQ(error, "");
+  d.ScreenFieldIndex[field].changed = "Y";
+  EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+  EXPECT_EQ(trace.rfind("EditMTABFRMInsertProc, Form ' 0', File '" + path().string() + "'\r\n", 0), 0u) << trace;
+  out.FailWritesForTest();
+  EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+  EXPECT_EQ(error, "Error during write to file " + path().string());
 }
 
 }  // namespace

@@ -251,6 +251,11 @@ TEST(SelectDatabaseModuleLists, Placeholders) {
   InitEventsSOBAS(store, client_only);
   EXPECT_EQ(store.Find("SOBAS")->PlaceholderList,
             (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"_A04_", "Customer Master"}, {"_A04M_", "customer"}}));
+  // A client-only project keeps the module's own identifier in row 5.
+  client_only.TemplateVersion = "VB4";
+  client_only.print_form_identifier = "PRINTxFORM";
+  InitEventsSOBAS(store, client_only);
+  EXPECT_EQ(store.Find("SOBAS")->PlaceholderList.back(), (PlaceholderRows::value_type{"ZxSTABxA90xZ", "MYxMOD"}));
 }
 
 TEST(SelectEntityClassLists, ThirteenBlocksForBothFamilies) {

@@ -152,6 +152,41 @@ TEST_F(Cobol, TheConversionOfTheExample) {
   EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
 }
 
+// The blocks follow the list order of the used columns, whatever their
+// tables, each qualified by its own table; a date has no t_dec, a column of
+// a storage type without a block leaves an empty line in its place, and an
+// empty list gives an empty text.
+TEST_F(Cobol, TheConversionBlocksFollowTheListOrder) {
+  d.PropColIndex.Clear();
+  d.job.ModulePrefix = "cu";
+  EXPECT_EQ(MTQYP01CSRVFromReq(S()), "");
+  EXPECT_EQ(MTQYP01CSRVToReq(S()), "");
+  Column("cust", "since", "D", "T", "8", "10");
+  Column("site", "code", "A", "A", "3", "3");
+  Column("cust", "odd", "A", "X", "3", "3");
+  Column("cust", "rate", "N", "F", "8", "9", "3");
+  for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
+           {"cust", "since"}, {"site", "code"}, {"cust", "odd"}, {"cust", "rate"}})
+    Prop(table, column);
+  EXPECT_EQ(MTQYP01CSRVFromReq(S()),
+            "          CALL \"MLC_A_YLZD\" USING\r\n               BY REFERENCE since OF cust OF cud\r\n"
+            "               BY DESCRIPTOR since OF cust OF cua\r\n"
+            "          MOVE code OF site OF cua TO code OF site OF cud\r\n"
+            "\r\n"
+            "          MOVE 3 TO t_dec\r\n          CALL \"MLC_A_FLO8\" USING\r\n"
+            "               BY REFERENCE rate OF cust OF cud\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR rate OF cust OF cua");
+  EXPECT_EQ(MTQYP01CSRVToReq(S()),
+            "          CALL \"MLC_YLZD_A\" USING\r\n               BY REFERENCE since OF cust OF cud\r\n"
+            "               BY DESCRIPTOR since OF cust OF cua\r\n"
+            "          MOVE code OF site OF cud TO code OF site OF cua\r\n"
+            "\r\n"
+            "          MOVE 3 TO t_dec\r\n          CALL \"MLC_FLO8_A\" USING\r\n"
+            "               BY REFERENCE rate OF cust OF cud\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR rate OF cust OF cua");
+  EXPECT_EQ(trace.substr(trace.size() - 38), "\r\nMTQYP01CSRVFromReq\r\nMTQYP01CSRVToReq");
+}
+
 // A varying text's native item is the group of its length and its
 // characters: the conversions fill the characters and the length from the
 // text item, and give back the characters up to the length, blank-filled.

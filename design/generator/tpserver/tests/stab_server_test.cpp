@@ -211,6 +211,40 @@ TEST_F(StabOrders, ConversionsCallTheRoutineOfEachType) {
   EXPECT_EQ(STQYP01CSRVToReq(S()).substr(0, 2), "\r\n");
 }
 
+// No selection entry gives no text; a page column of the same name in two
+// tables is converted in each, qualified by its own table; a column of a
+// local work table is converted like any other; a floating-point column
+// moves its decimals too; a selection entry without a definition leaves an
+// empty line.
+TEST_F(StabServer, ConversionsOfEveryEntryInItsOrder) {
+  env = "QYX01";
+  EXPECT_EQ(STQYP01CSRVFromReq(S()), "");
+  Column("orders", "id", "A", "A", "8", "8");
+  Column("cust", "id", "N", "I", "2", "4");
+  Column("tloc_work", "mark", "A", "A", "1", "1");
+  Column("orders", "rate", "N", "F", "4", "9", " 3 ");
+  for (const char* t : {"orders", "cust", "tloc_work"}) Grid(t, std::string(t) == "tloc_work" ? "mark" : "id");
+  Grid("orders", "rate");
+  const std::string page = " OF ol_page OF ol";
+  EXPECT_EQ(STQYP01CSRVToReq(S()),
+            "            MOVE id OF orders" + page + "d(t_counter) TO id OF orders" + page + "a(t_counter)\r\n"
+            "            MOVE 0 TO t_dec\r\n            CALL \"MLC_WORD_A\" USING\r\n"
+            "                 BY REFERENCE id OF cust" + page + "d(t_counter)\r\n                 BY REFERENCE t_dec\r\n"
+            "                 BY DESCRIPTOR id OF cust" + page + "a(t_counter)\r\n"
+            "            MOVE mark OF tloc_work" + page + "d(t_counter) TO mark OF tloc_work" + page + "a(t_counter)\r\n"
+            "            MOVE 3 TO t_dec\r\n            CALL \"MLC_FLO4_A\" USING\r\n"
+            "                 BY REFERENCE rate OF orders" + page + "d(t_counter)\r\n"
+            "                 BY REFERENCE t_dec\r\n                 BY DESCRIPTOR rate OF orders" + page +
+            "a(t_counter)");
+  Criterion("orders", "id", "=");
+  Criterion("orders", "rate", "=");
+  d.ScreenFieldIndex[1].coldef_link = 0;
+  EXPECT_EQ(STQYP01CSRVFromReq(S()),
+            "\r\n          MOVE 3 TO t_dec\r\n          CALL \"MLC_A_FLO4\" USING\r\n"
+            "               BY REFERENCE tsel_rate OF old\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR tsel_rate OF ola");
+}
+
 TEST_F(StabOrders, ThePageReadOfEachForm) {
   env = "QYP01";
   EXPECT_EQ(STQYP01RSRVGetPage(S(), "SELECT"),
