@@ -113,7 +113,11 @@ class EditRun {
   std::string Finish() {
     std::filesystem::path earlier = in_.path();
     in_.Close();
-    if (!out_.Close()) return "Error during write to file " + paths_.temporary;
+    // The lines still buffered are the run's last writes: when they fail
+    // here, the run stops as at any failed write, with the temporary file
+    // holding what was written and the final file as it was.
+    const bool placed = out_.CloseAsWritten();
+    if (!placed || !out_.ok()) return "Error during write to file " + paths_.temporary;
     // The new file replaces the final file in one rename, so a failure keeps
     // the earlier file whole.
     std::filesystem::path final_native = NativePath(paths_.final_file);

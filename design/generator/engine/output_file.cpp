@@ -124,7 +124,7 @@ bool OutputFile::Close() {
 
 bool OutputFile::CloseAsWritten() {
   if (!staged_.is_open()) return false;
-  if (!buffer_.empty()) staged_.Write(buffer_);  // as much of it as goes
+  if (!buffer_.empty() && !staged_.Write(buffer_)) ok_ = false;  // as much of it as goes
   buffer_.clear();
   if (!staged_.Commit(target_.string())) {
     staged_.Discard();

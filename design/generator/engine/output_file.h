@@ -82,7 +82,8 @@ class OutputFile {
   bool Close();
   // Gives the file its name as far as it was written, also after a failed
   // write (the work file of a stopped run, kept for a person to look at);
-  // false when nothing could be put in place.
+  // false when nothing could be put in place. A failed write, also of what
+  // was left, shows in ok().
   bool CloseAsWritten();
   // Drops the file: what the name held stays as it was.
   void Discard();

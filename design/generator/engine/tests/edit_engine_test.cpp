@@ -1,6 +1,11 @@
 #include "design/generator/engine/edit_engine.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "design/generator/engine/file_kinds.h"
 #include "design/generator/engine/output_file.h"
@@ -19,6 +24,31 @@ EditEvent Open(const std::string& cmd, const std::string& first, const std::stri
                const std::string& p2 = "") {
   return Row("OPEN", "ONE", cmd, first, second, p1, p2);
 }
+
+// While it lives, files may grow to `bytes` only: a write past that fails
+// with EFBIG (SIGXFSZ is ignored), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &saved_action_);
+    struct rlimit limit = saved_limit_;
+    limit.rlim_cur = std::min(bytes, saved_limit_.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
+    ::sigaction(SIGXFSZ, &saved_action_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit saved_limit_ {};
+  struct sigaction saved_action_ {};
+};
 
 class CodeEditTest : public EngineTest {
  protected:
@@ -195,6 +225,7 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
     std::function<void()> arrange;
     std::string want;
     const char* temporary;  // what custC.TMP then holds (nullptr: not looked at)
+    rlim_t file_size = 0;  // how far files may grow during the edit (0: no limit)
   } cases[] = {
       {"input missing", {}, "<none>", nullptr, "Can not open C:\\PRJ\\MTABCBAS.BAS", "of an earlier run\r\n"},
       {"region end missing",
@@ -227,6 +258,15 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
        [this] { break_output.insert("INSERT_AFTER"); },
        "Error during write to file C:\\PRJ\\custC.TMP",
        "'(* _ZA_ *)\r\n"},
+      // A full disk: the lines still buffered at the end of the input fail
+      // at their last write, as far as they go.
+      {"the last write of the lines fails",
+       {},
+       Crlf({"first", "second"}),
+       nullptr,
+       "Error during write to file C:\\PRJ\\custC.TMP",
+       "first\r\n",
+       7},
       {"temporary file cannot be created",
        {},
        Crlf({"x"}),
@@ -247,7 +287,10 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
     if (c.arrange) c.arrange();
     // A temporary file of an earlier run gives way to this run's.
     if (!std::filesystem::exists(Client("custC.TMP"))) Write(Client("custC.TMP"), "of an earlier run\r\n");
+    std::optional<FileSizeLimit> limit;
+    if (c.file_size > 0) limit.emplace(c.file_size);
     EXPECT_EQ(Edit("NEW", "CBAS"), c.want);
+    limit.reset();
     EXPECT_EQ(Read(Client("custC.BAS")), "earlier\r\n");
     // The temporary file holds the lines written before the stop.
     if (c.temporary != nullptr) {
@@ -293,6 +336,22 @@ TEST_F(CodeEditTest, InputsWithLineFeedsAloneAreRefusedAndNothingIsReplaced) {
             "Can not read C:\\PRJ\\MTABCBAS.BAS: its lines end with a line feed only, not with a carriage return and a "
             "line feed");
   EXPECT_EQ(Read(Client("custC.BAS")), lf_file);
+}
+
+// The window events run once for every pass of the main loop, the last one
+// finding the end of the input; the lines that a block command reads and
+// drops make no pass of their own.
+TEST_F(CodeEditTest, WindowEventsRunOncePerPassOfTheLoop) {
+  Lists("CBAS").ProcEventList = {Open("DELETE_BETWEEN", "(* _ZA.._ *)", "(* _..ZA_ *)")};
+  Write(Client("MTABCBAS.BAS"), Crlf({"a", "'(* _ZA.._ *)", "x", "y", "'(* _..ZA_ *)", "b"}));
+  int pumped = 0;
+  ctx.pump_events = [&] { ++pumped; };
+  ASSERT_EQ(Edit("NEW", "CBAS"), "");
+  ctx.pump_events = nullptr;
+  // Passes: "a", the begin line (with x, y and the end line read inside it),
+  // "b", and the one that finds the end of the input.
+  EXPECT_EQ(pumped, 4);
+  EXPECT_EQ(Read(Client("custC.BAS")), Crlf({"a", "'(* _ZA.._ *)", "'(* _..ZA_ *)", "b"}));
 }
 
 TEST_F(CodeEditTest, OldModeReplacesTheEarlierFileInOneStep) {
