@@ -8,11 +8,14 @@
 #include <string>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/api/brm.h"
 #include "router/lib/api/fct.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
 
 namespace {
 
@@ -107,6 +110,12 @@ void api_first_call(void) {
   g_private_counters.process_id = static_cast<uint32_t>(g_api.pid);
   g_private_counters.block_in_use = 1;
   own_process_counters_ptr = &g_private_counters;
+  // The engine's handlers of information requests, the messages of the
+  // engine to this process and the loss of an IPC link, in every process.
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_GET, api_cb_app2acp_request_info);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_SET, api_cb_app2acp_set_info);
+  evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, api_cb_acp2app_app_message);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost);
 }
 
 rsc_prc_cntr_t* api_private_counters(void) { return &g_private_counters; }

@@ -836,6 +836,28 @@ TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
   for (const auto& c : cases) EXPECT_STREQ(api_qbx_mt_xxxx_symbol(c.mt), c.symbol) << c.mt;
 }
 
+// The first-call chain alone, before any interface call, lists the
+// interface's callbacks: the engine's handlers of information requests and
+// settings, the messages of the engine to the process and the loss of an
+// IPC link.
+TEST(ApiTraces, TheFirstCallListensForTheInterfacesEvents) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  const struct {
+    int32_t sbs, evtcod;
+    evt_rtn_t routine;
+  } cases[] = {{env_sbs_api, API_EVT_APP2ACP_GET, api_cb_app2acp_request_info},
+               {env_sbs_api, API_EVT_APP2ACP_SET, api_cb_app2acp_set_info},
+               {env_sbs_api, API_EVT_ACP2APP_MSG, api_cb_acp2app_app_message},
+               {env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost}};
+  for (const auto& c : cases) {
+    char text[160];
+    std::snprintf(text, sizeof text, "evt_listen called for subsystem %4d, evtcod %4d, callback %p", c.sbs, c.evtcod,
+                  reinterpret_cast<void*>(c.routine));
+    EXPECT_TRUE(Traced(text)) << text;
+  }
+}
+
 // A call that needs a started interface says so in the trace; so does any
 // call after the last calls.
 TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
@@ -1151,6 +1173,20 @@ TEST_F(TxCalls, AnOpenRequestIsBuiltInTheInterfacesMemory) {
   const Received r = Receive(ch);
   EXPECT_EQ(r.type, kMtOpened);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A message of the engine counts its whole body, header included, in the
+// bytes of its type and of its channel's kind.
+TEST_F(TxCalls, AnArrivalCountsItsWholeBodyInItsTypesBytes) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t opened = own_process_counters_ptr->qbx_mt_opened_cli_bytes;
+  const uint32_t cli = Open(1);
+  EXPECT_EQ(own_process_counters_ptr->qbx_mt_opened_cli_bytes, opened + 68);
+  const uint32_t events = own_process_counters_ptr->qbx_mt_user_event_cli_bytes;
+  ASSERT_EQ(qbx_broadcast_event(cli, 0, "x", 1, 7, nullptr, nullptr), QBX_STS_OK);
+  const std::string report = Report(cli);
+  EXPECT_EQ(own_process_counters_ptr->qbx_mt_user_event_cli_bytes, events + 60 + report.size()) << report;
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
 }
 
 // A channel's close gives up what is still queued for it, counted as
