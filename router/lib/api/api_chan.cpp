@@ -441,7 +441,7 @@ void MapProcessCounters(const uint8_t* msg, size_t len, bool from_engine) {
   knl_assert(slot->process_id == our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
              __LINE__);
   // The engine's framing of the block stays; the counts so far move in.
-  rsc_prc_cntr_t copy = *own_process_counters_ptr;
+  rsc_prc_cntr_t copy = own_process_counters_ptr ? *own_process_counters_ptr : rsc_prc_cntr_t{};
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
   memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
@@ -755,9 +755,8 @@ void DetachFromDeadAcp() {
   g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
   rsc_prc_cntr_t* slot = g_chan.counters_slot;
   if (!slot) return;
-  rsc_prc_cntr_t* own = api_private_counters();
-  *own = *slot;
-  if (own_process_counters_ptr == slot) own_process_counters_ptr = own;
+  if (rsc_prc_cntr_t* own = api_private_counters()) *own = *slot;
+  if (own_process_counters_ptr == slot) own_process_counters_ptr = api_private_counters();
   g_chan.counters_slot = nullptr;
   knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * g_chan.counters_offset);
 }
@@ -1804,7 +1803,9 @@ QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
 QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
   ApiCallLock guard;
-  Add(C(qbx_receive_message_started));
+  // A call after the last calls is only a failure; any other is counted
+  // as started.
+  if (!api_ending()) Add(C(qbx_receive_message_started));
   const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
   // A time-out is counted as such, and as a failure.
   if (sts == QBX_STS_TIMOUT) {
