@@ -8,11 +8,15 @@
 #include <string>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/api/brm.h"
 #include "router/lib/api/fct.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/rdm.h"
 
 namespace {
 
@@ -26,7 +30,8 @@ struct ApiState {
 };
 
 ApiState g_api;
-rsc_prc_cntr_t g_private_counters;
+// The process's private counter block, a piece of the interface's memory.
+rsc_prc_cntr_t* api_private_parts = nullptr;
 
 // A message format with its conversions left out, together with quotes or
 // brackets around one and the blank before it; "%%" stays a percent sign.
@@ -103,13 +108,23 @@ void api_first_call(void) {
   g_api.started = true;
   for (auto& slot : g_api.channels) slot = nullptr;
   g_api.pid = getpid();
-  g_private_counters = rsc_prc_cntr_t{};
-  g_private_counters.process_id = static_cast<uint32_t>(g_api.pid);
-  g_private_counters.block_in_use = 1;
-  own_process_counters_ptr = &g_private_counters;
+  api_private_parts = static_cast<rsc_prc_cntr_t*>(rdm_calloc(env_sbs_api, sizeof(rsc_prc_cntr_t)));
+  if (api_private_parts) {
+    api_private_parts->process_id = static_cast<uint32_t>(g_api.pid);
+    api_private_parts->block_in_use = 1;
+  }
+  own_process_counters_ptr = api_private_parts;
+  // The engine's handlers of information requests, the messages of the
+  // engine to this process and the loss of an IPC link, in every process.
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_GET, api_cb_app2acp_request_info);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_SET, api_cb_app2acp_set_info);
+  evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, api_cb_acp2app_app_message);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost);
+  // The engine's delivery queues of messages to applications.
+  api_init_send_msg_waitq();
 }
 
-rsc_prc_cntr_t* api_private_counters(void) { return &g_private_counters; }
+rsc_prc_cntr_t* api_private_counters(void) { return api_private_parts; }
 
 void api_last_call(void) {
   g_api.ending = true;

@@ -288,7 +288,6 @@ void api_init_send_msg_waitq(void) {
 extern "C" void api_acp_startup(void) {
   if (brm_startup) brm_startup();
   if (fct_startup) fct_startup();
-  api_init_send_msg_waitq();
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {

@@ -157,7 +157,7 @@ struct ApiChannels {
   int last_kind = 2;           // kind of the channel of the last message delivered
   bool comserver = false;      // the command server's calls never wait
   // A request of the current call held back to go to the engine in one
-  // write with the next (SendToAcp): its event and body.
+  // write with the next (api_send_message): its event and body.
   bool held = false;
   uint32_t held_event = 0;
   std::vector<uint8_t> held_body;
@@ -202,14 +202,24 @@ uint32_t ReadAcpParameter(const char* name, char (*text)[64] = nullptr) {
   return static_cast<uint32_t>(value);
 }
 
-void ReadAcp() {
+// The engine's process id, IPC handle and IPC lock value as its shared
+// parameters publish them, each read while its cached value is 0; the
+// handle and the lock value are 0 (and forgotten) while no pid is known.
+uint32_t get_acp_pid() {
   if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid", &g_chan.acp_pid_text);
-  if (g_chan.acp_pid == 0) {
-    g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
-    return;
-  }
+  return g_chan.acp_pid;
+}
+
+uint32_t get_acp_ipchdl() {
+  if (get_acp_pid() == 0) return g_chan.acp_ipchdl = 0;
   if (g_chan.acp_ipchdl == 0) g_chan.acp_ipchdl = ReadAcpParameter("acp_ipchdl");
+  return g_chan.acp_ipchdl;
+}
+
+uint32_t get_acp_ipclock() {
+  if (get_acp_pid() == 0) return g_chan.acp_ipclock = 0;
   if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
+  return g_chan.acp_ipclock;
 }
 
 // --- Counters of the process's counter block -----------------------------
@@ -263,7 +273,6 @@ const MtCounters* CountersOf(int32_t msgtype) {
   return &kMtCounters[msgtype];
 }
 
-qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t AcceptTx(uint32_t ch, uint32_t flags, uint32_t reason);
 qbx_status_t SendAnyPendingTxAcks(const uint32_t* prcvchan);
 qbx_status_t SendTxAckIfReqd(uint32_t ch);
@@ -349,10 +358,9 @@ bool Begin(bool must_be_started) {
   }
   if (!g_chan.listening) {
     g_chan.listening = true;
+    // The callbacks are listed at the first call (api_first_call).
     ipc_first_call();
-    evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, OnEngineMsg);
     ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
-    if (!api_in_command_process()) evt_listen(env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost);
   }
   if (!g_chan.initialised) {
     if (must_be_started) {
@@ -433,7 +441,7 @@ void MapProcessCounters(const uint8_t* msg, size_t len, bool from_engine) {
   knl_assert(slot->process_id == our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
              __LINE__);
   // The engine's framing of the block stays; the counts so far move in.
-  rsc_prc_cntr_t copy = *own_process_counters_ptr;
+  rsc_prc_cntr_t copy = own_process_counters_ptr ? *own_process_counters_ptr : rsc_prc_cntr_t{};
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
   memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
@@ -453,7 +461,12 @@ void MapProcessCounters(const uint8_t* msg, size_t len, bool from_engine) {
   g_chan.counters_offset = offset;
 }
 
-qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
+}  // namespace
+
+// Every message of the engine to the process, run by the event loop: a
+// message for a channel that is not the one it was sent to is dropped, the
+// others are queued for the receive calls.
+extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ApiEngineMsg m;
   if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
   const uint32_t ch = m.channel & 0xFFFFu;
@@ -461,7 +474,7 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   const MtCounters* mc = CountersOf(m.msgtype);
   if (mc) {
     Add(mc->rcvd);
-    Add(mc->bytes[KindOf(ch)], m.msglen);
+    Add(mc->bytes[KindOf(ch)], static_cast<uint32_t>(msglen));
   }
   // A credit grant belongs to the facility and direction, whatever became of
   // the channel that waited: the credit is there for every sender of the
@@ -533,6 +546,8 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
   return QBX_STS_OK;
 }
+
+namespace {
 
 bool Listed(const uint32_t* prcvchan, uint32_t ch) {
   if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) return true;
@@ -688,7 +703,7 @@ bool DeliverLostClose(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, 
   return false;
 }
 
-void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
+void api_fill_message_header(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   hdr->pid = knl_get_my_pid();
   hdr->ipchdl = ipc_get_handle();
   hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
@@ -740,9 +755,8 @@ void DetachFromDeadAcp() {
   g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
   rsc_prc_cntr_t* slot = g_chan.counters_slot;
   if (!slot) return;
-  rsc_prc_cntr_t* own = api_private_counters();
-  *own = *slot;
-  if (own_process_counters_ptr == slot) own_process_counters_ptr = own;
+  if (rsc_prc_cntr_t* own = api_private_counters()) *own = *slot;
+  if (own_process_counters_ptr == slot) own_process_counters_ptr = api_private_counters();
   g_chan.counters_slot = nullptr;
   knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * g_chan.counters_offset);
 }
@@ -769,8 +783,8 @@ void StartPollingThread() {
 // Sends a request to the engine, blocking. With `hold` the request is kept
 // back instead, to go with the next request of the same call in one write,
 // which the engine then takes in one pass (a message and its accept);
-// the call sends a request still held at its end (SendHeldToAcp).
-qbx_status_t SendToAcpOnce(uint32_t event, const void* body, size_t len, bool hold) {
+// the call sends a request still held at its end (SendHeldMessage).
+qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool hold) {
   if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
   if (hold) {
     // The engine is looked for when the request that takes this one
@@ -844,20 +858,20 @@ qbx_status_t SendToAcpOnce(uint32_t event, const void* body, size_t len, bool ho
   return QBX_STS_OK;
 }
 
-qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold = false) {
-  const qbx_status_t sts = SendToAcpOnce(event, body, len, hold);
+qbx_status_t api_send_message(uint32_t event, const void* body, size_t len, bool hold = false) {
+  const qbx_status_t sts = SendMessageOnce(event, body, len, hold);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "ipc_send error");
   return sts;
 }
 
 // Sends the request held back by this call, if the request that was to
 // take it along did not go.
-qbx_status_t SendHeldToAcp() {
+qbx_status_t SendHeldMessage() {
   if (!g_chan.held) return QBX_STS_OK;
   g_chan.held = false;
   const std::vector<uint8_t> body = std::move(g_chan.held_body);
   const uint32_t sent = g_chan.last_sent;
-  const qbx_status_t sts = SendToAcp(g_chan.held_event, body.data(), body.size());
+  const qbx_status_t sts = api_send_message(g_chan.held_event, body.data(), body.size());
   g_chan.last_sent = sent;
   return sts;
 }
@@ -1056,7 +1070,9 @@ qbx_status_t api__get_acp_status(void) {
 }
 
 qbx_status_t api__refresh_acp_status(void) {
-  ReadAcp();
+  get_acp_pid();
+  get_acp_ipchdl();
+  get_acp_ipclock();
   qbx_status_t sts = QBX_STS_OK;
   if (g_chan.acp_pid == 0) {
     sts = QBX_STS_NOACP;
@@ -1114,7 +1130,7 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
     return QBX_STS_TOOMANCHA;
   }
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, ch);
+  api_fill_message_header(&hdr, ch);
   memcpy(req, &hdr, sizeof hdr);
   Put32(req, 20, flags);
   PutText(req, 24, facnam);
@@ -1133,7 +1149,7 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
     lo_at += pkeyseg[i].ks_length;
     hi_at += pkeyseg[i].ks_length;
   }
-  sts = SendToAcp((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req,
+  sts = api_send_message((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req,
                   piece.size);
   if (QBX_STATUS_FAILED(sts)) {
     // No number was handed out for the block, so it is given back.
@@ -1163,10 +1179,10 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   if (qbx_status_t sts = SendTxAckIfReqd(channel); QBX_STATUS_FAILED(sts)) return sts;
   uint8_t req[24] = {};
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
+  api_fill_message_header(&hdr, channel);
   memcpy(req, &hdr, sizeof hdr);
   const bool client = g_chan.blocks[channel].open_flags & kFlagClient;
-  qbx_status_t sts = SendToAcp(client ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, req, sizeof req);
+  qbx_status_t sts = api_send_message(client ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, req, sizeof req);
   if (QBX_STATUS_FAILED(sts)) return sts;
   FreeChannel(channel);
   return QBX_STS_OK;
@@ -1294,9 +1310,9 @@ qbx_status_t SendTxAckIfReqd(uint32_t ch) {
   ERR_TRACE(env_sbs_api, "%s %d api__send_tx_ack_if_reqd -> fire off tx acknowledge", api_qbx_mt_xxxx_symbol(kMtAccepted),
             static_cast<int>(ch));
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, ch);
+  api_fill_message_header(&hdr, ch);
   const std::vector<uint8_t> body = api_build_acktx_request(hdr, blk.ack_tid);
-  const qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_ACKTX, body.data(), body.size());
+  const qbx_status_t sts = api_send_message(API_EVT_APP2ACP_ACKTX, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
   Add(&rsc_prc_cntr_t::api_app2acp_acctx_succ);
   Add(&rsc_prc_cntr_t::api_app2acp_acctx_bytes, API_ACKTX_LEN);
@@ -1346,8 +1362,8 @@ qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
   const uint16_t seq = g_chan.blocks[ch].seq_nr;
   if (g_chan.tid_blk_mask == 0 || (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) == 0) {
     api_app2acp_msg_hdr_t hdr;
-    FillHeader(&hdr, 0);
-    qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
+    api_fill_message_header(&hdr, 0);
+    qbx_status_t sts = api_send_message(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
     if (QBX_STATUS_FAILED(sts)) return sts;
     Add(&rsc_prc_cntr_t::api_app2acp_tid_succ);
     Add(&rsc_prc_cntr_t::api_app2acp_tid_bytes, sizeof hdr);
@@ -1435,9 +1451,9 @@ qbx_status_t AcceptTxChecked(uint32_t ch, uint32_t flags, uint32_t reason) {
     return QBX_STS_OK;
   }
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, ch);
+  api_fill_message_header(&hdr, ch);
   const std::vector<uint8_t> body = api_build_vote_request(hdr, blk.tid, flags, reason);
-  sts = SendToAcp(client ? API_EVT_APP2ACP_ACCEPT_CLIENT : API_EVT_APP2ACP_ACCEPT_SERVER, body.data(), body.size());
+  sts = api_send_message(client ? API_EVT_APP2ACP_ACCEPT_CLIENT : API_EVT_APP2ACP_ACCEPT_SERVER, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
   Add(client ? &rsc_prc_cntr_t::qbx_accept_tx_cli_bytes : &rsc_prc_cntr_t::qbx_accept_tx_srv_bytes, API_VOTE_LEN);
   TxAfterburn(ch, blk.tid, false);
@@ -1492,7 +1508,7 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   api_app2acp_msg_hdr_t hdr;
   const auto build = [&] {
     const ChanBlk& b = g_chan.blocks[channel];
-    FillHeader(&hdr, channel);
+    api_fill_message_header(&hdr, channel);
     return api_build_send_request(hdr, b.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(b.usrhdl),
                                   msgfmt, pmsg, msglen);
   };
@@ -1512,13 +1528,13 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   ++blk.nr_messages;
   const std::vector<uint8_t> body = build();
   // A message with its accept: both go in one write.
-  sts = SendToAcp(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
+  sts = api_send_message(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
   if (!(flags & QBX_F_SEN_ACCEPT_BIT)) return QBX_STS_OK;
   const uint32_t sent = g_chan.last_sent;
   sts = AcceptTx(channel, (flags & QBX_F_SEN_FORGET_BIT) ? QBX_F_ACC_FORGET_BIT : 0, 0);
-  const qbx_status_t held = SendHeldToAcp();
+  const qbx_status_t held = SendHeldMessage();
   g_chan.last_sent = sent;
   return QBX_STATUS_FAILED(held) ? held : sts;
 }
@@ -1540,17 +1556,17 @@ static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, c
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (blk.undelivered_3rd_party_reject || blk.close_in_progress) return QBX_STS_OK;
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
+  api_fill_message_header(&hdr, channel);
   const std::vector<uint8_t> body = api_build_reply_request(hdr, blk.tid, flags, msgfmt, pmsg, msglen);
   bool closed = false;
   sts = WaitForCredit(channel, fct_fctl_be_to_tr, body.size(), &closed);
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
   // A reply with its accept: both go in one write.
-  sts = SendToAcp(API_EVT_APP2ACP_REPLY, body.data(), body.size(), (flags & QBX_F_REP_ACCEPT_BIT) != 0);
+  sts = api_send_message(API_EVT_APP2ACP_REPLY, body.data(), body.size(), (flags & QBX_F_REP_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts) || !(flags & QBX_F_REP_ACCEPT_BIT)) return sts;
   const uint32_t sent = g_chan.last_sent;
   sts = AcceptTx(channel, 0, 0);
-  const qbx_status_t held = SendHeldToAcp();
+  const qbx_status_t held = SendHeldMessage();
   g_chan.last_sent = sent;
   return QBX_STATUS_FAILED(held) ? held : sts;
 }
@@ -1564,9 +1580,9 @@ static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_
   if (flags & ~QBX_F_REJ_RETRY_BIT) return QBX_STS_INVFLAGS;
   const bool client = blk.open_flags & kFlagClient;
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
+  api_fill_message_header(&hdr, channel);
   const std::vector<uint8_t> body = api_build_vote_request(hdr, blk.tid, flags, reason);
-  sts = SendToAcp(client ? API_EVT_APP2ACP_REJECT_CLIENT : API_EVT_APP2ACP_REJECT_SERVER, body.data(), body.size());
+  sts = api_send_message(client ? API_EVT_APP2ACP_REJECT_CLIENT : API_EVT_APP2ACP_REJECT_SERVER, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
   Add(&rsc_prc_cntr_t::api_app_reject_tx_begin);
   g_chan.deleted_txs.push_back({channel, blk.tid});
@@ -1603,7 +1619,7 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
   }
   const bool client = blk.open_flags & kFlagClient;
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
+  api_fill_message_header(&hdr, channel);
   const std::vector<uint8_t> body = api_build_broadcast_request(hdr, evtnum, rcpnam, msgfmt, pmsg, msglen);
   bool closed = false;
   sts = WaitForCredit(channel, client ? fct_fctl_brd_fe_to_tr : fct_fctl_brd_be_to_tr, body.size(), &closed);
@@ -1612,7 +1628,7 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
     ERR_TRACE(env_sbs_api, "qbx_broadcast_event-> no-op (channel close pending)");
     return QBX_STS_CLOSEPEND;
   }
-  return SendToAcp(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
+  return api_send_message(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
                    body.size());
 }
 
@@ -1644,7 +1660,7 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
   if (timoutms != kAllOnes) {
     blk.start_msg_sent_to_acp = true;
     api_app2acp_msg_hdr_t hdr;
-    FillHeader(&hdr, channel);
+    api_fill_message_header(&hdr, channel);
     std::vector<uint8_t> body(88, 0);
     memcpy(body.data(), &hdr, sizeof hdr);
     memcpy(body.data() + 20, &blk.tid, sizeof blk.tid);
@@ -1654,7 +1670,7 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
     knl_get_my_fe_username(user, sizeof user - 1);
     memcpy(body.data() + 60, user, strlen(user));
     Put32(body.data(), 84, Low32(blk.usrhdl));
-    sts = SendToAcp(API_EVT_APP2ACP_START, body.data(), body.size());
+    sts = api_send_message(API_EVT_APP2ACP_START, body.data(), body.size());
     if (QBX_STATUS_FAILED(sts)) return sts;
   }
   Add(&rsc_prc_cntr_t::api_app_started_tx);
@@ -1713,10 +1729,10 @@ static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, co
   *pchannel = ch;
   if (ch == 0) return QBX_STS_TOOMANCHA;
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, ch);
+  api_fill_message_header(&hdr, ch);
   hdr.fac_id = 0;
   memcpy(req.data(), &hdr, sizeof hdr);
-  qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET, req.data(), req.size());
+  qbx_status_t sts = api_send_message(API_EVT_APP2ACP_GET, req.data(), req.size());
   if (QBX_STATUS_FAILED(sts)) {
     FreeChannel(ch);
     *pchannel = 0;
@@ -1787,7 +1803,9 @@ QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
 QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
   ApiCallLock guard;
-  Add(C(qbx_receive_message_started));
+  // A call after the last calls is only a failure; any other is counted
+  // as started.
+  if (!api_ending()) Add(C(qbx_receive_message_started));
   const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
   // A time-out is counted as such, and as a failure.
   if (sts == QBX_STS_TIMOUT) {
@@ -1889,11 +1907,11 @@ QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const c
 extern "C" qbx_status_t api__send_credit_request(uint32_t fac_id, uint32_t channel, uint32_t msg_dir) {
   uint8_t body[FCT_APP_REQUEST_LEN];
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, channel);
+  api_fill_message_header(&hdr, channel);
   hdr.fac_id = fac_id;
   memcpy(body, &hdr, sizeof hdr);
   memcpy(body + sizeof hdr, &msg_dir, 4);
-  return SendToAcp(API_EVT_APP2ACP_GET_CREDIT, body, sizeof body);
+  return api_send_message(API_EVT_APP2ACP_GET_CREDIT, body, sizeof body);
 }
 // --- The command server's non-waiting use of the interface --------------
 
@@ -1911,8 +1929,8 @@ qbx_status_t api_prepare_for_tid_creation(int* need_acp) {
   if (g_chan.tid_blk_mask != 0 && (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) != 0) return QBX_STS_OK;
   if (TakeTidBlock()) return QBX_STS_OK;
   api_app2acp_msg_hdr_t hdr;
-  FillHeader(&hdr, 0);
-  const qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
+  api_fill_message_header(&hdr, 0);
+  const qbx_status_t sts = api_send_message(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
   if (QBX_STATUS_FAILED(sts)) return sts;
   Add(&rsc_prc_cntr_t::api_app2acp_tid_succ);
   Add(&rsc_prc_cntr_t::api_app2acp_tid_bytes, sizeof hdr);

@@ -95,6 +95,9 @@ int api_in_command_process(void);
 // The IPC link to a peer was lost: when the peer is the engine, every later
 // call fails until the shared parameters name another engine.
 qbx_status_t api__cb_ipc_lost(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// A message of the engine to this process (API event 1): queued for the
+// receive calls, or dropped when its channel is not the one it was sent to.
+qbx_status_t api_cb_acp2app_app_message(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
 // The symbol of a message type from the engine, for traces.

@@ -44,6 +44,7 @@
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_thr.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/txn/crm.h"
@@ -624,6 +625,20 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
 // The engine made the slot it names for this process: a page that cannot
 // be mapped, or a slot that another process holds, stops the process at
 // the opened message. Each case runs in a fresh run of this test program.
+// The private counter block of the first call is a piece of the
+// interface's memory, zeroed but for its owner and its use mark.
+TEST(CounterSlot, ThePrivateBlockIsAPieceOfTheInterfacesMemory) {
+  router_test::StartKernel();
+  const rsc_prc_cntr_t* block = api_private_counters();
+  ASSERT_NE(block, nullptr);
+  const uint32_t charged = rdm_charged_size(block);
+  EXPECT_GE(charged, sizeof(rsc_prc_cntr_t));
+  EXPECT_LT(charged, sizeof(rsc_prc_cntr_t) + 64);
+  EXPECT_GE(env_node_counters.rdm_malloc_api_bytes, charged);
+  EXPECT_EQ(block->process_id, static_cast<uint32_t>(getpid()));
+  EXPECT_EQ(block->block_in_use, 1u);
+}
+
 TEST(CounterSlot, APageThatCannotBeMappedOrASlotOfAnotherProcessStopsTheProcess) {
   if (const char* which = std::getenv("COUNTER_SLOT_CHILD")) {
     dup2(1, 2);
@@ -836,6 +851,32 @@ TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
   for (const auto& c : cases) EXPECT_STREQ(api_qbx_mt_xxxx_symbol(c.mt), c.symbol) << c.mt;
 }
 
+// The first-call chain alone, before any interface call, lists the
+// interface's callbacks: the engine's handlers of information requests and
+// settings, the messages of the engine to the process, the loss of an IPC
+// link, and the events that drain and remove the engine's delivery queues.
+TEST(ApiTraces, TheFirstCallListensForTheInterfacesEvents) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  const struct {
+    int32_t sbs, evtcod;
+    evt_rtn_t routine;
+  } cases[] = {{env_sbs_api, API_EVT_APP2ACP_GET, api_cb_app2acp_request_info},
+               {env_sbs_api, API_EVT_APP2ACP_SET, api_cb_app2acp_set_info},
+               {env_sbs_api, API_EVT_ACP2APP_MSG, api_cb_acp2app_app_message},
+               {env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost},
+               {env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, api_cb_app2acp_close_channel},
+               {env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, api_cb_app2acp_close_channel},
+               {env_sbs_ipc, IPC_EVT_DRAINED, api_cb_acp_ipc_can_send},
+               {env_sbs_ipc, IPC_EVT_LOST, api_cb_acp_app_has_died}};
+  for (const auto& c : cases) {
+    char text[160];
+    std::snprintf(text, sizeof text, "evt_listen called for subsystem %4d, evtcod %4d, callback %p", c.sbs, c.evtcod,
+                  reinterpret_cast<void*>(c.routine));
+    EXPECT_TRUE(Traced(text)) << text;
+  }
+}
+
 // A call that needs a started interface says so in the trace; so does any
 // call after the last calls.
 TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
@@ -849,7 +890,23 @@ TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
     const uint32_t before = own_process_counters_ptr ? own_process_counters_ptr->qbx_set_wakeup_fail : 0;
     const bool refused = qbx_set_wakeup(nullptr) == QBX_STS_INVCHANNEL;
     const bool counted = own_process_counters_ptr && own_process_counters_ptr->qbx_set_wakeup_fail == before + 1;
-    _exit(!refused ? 1 : !counted ? 2 : !Traced("last calls already done") ? 3 : 0);
+    // A receive after the last calls is a failure, and not a started one.
+    const uint32_t started = own_process_counters_ptr ? own_process_counters_ptr->qbx_receive_message_started : 0;
+    const uint32_t failed = own_process_counters_ptr ? own_process_counters_ptr->qbx_receive_message_fail : 0;
+    uint32_t ch = 0;
+    api_msgsb_t sb{};
+    const bool receive_refused =
+        qbx_receive_message(&ch, 0, reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1)), nullptr, 0, 0, &sb) ==
+        QBX_STS_INVCHANNEL;
+    const bool receive_counted = own_process_counters_ptr &&
+                                 own_process_counters_ptr->qbx_receive_message_started == started &&
+                                 own_process_counters_ptr->qbx_receive_message_fail == failed + 1;
+    _exit(!refused                            ? 1
+          : !counted                          ? 2
+          : !Traced("last calls already done") ? 3
+          : !receive_refused                  ? 4
+          : !receive_counted                  ? 5
+                                              : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -1151,6 +1208,20 @@ TEST_F(TxCalls, AnOpenRequestIsBuiltInTheInterfacesMemory) {
   const Received r = Receive(ch);
   EXPECT_EQ(r.type, kMtOpened);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A message of the engine counts its whole body, header included, in the
+// bytes of its type and of its channel's kind.
+TEST_F(TxCalls, AnArrivalCountsItsWholeBodyInItsTypesBytes) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  const uint32_t opened = own_process_counters_ptr->qbx_mt_opened_cli_bytes;
+  const uint32_t cli = Open(1);
+  EXPECT_EQ(own_process_counters_ptr->qbx_mt_opened_cli_bytes, opened + 68);
+  const uint32_t events = own_process_counters_ptr->qbx_mt_user_event_cli_bytes;
+  ASSERT_EQ(qbx_broadcast_event(cli, 0, "x", 1, 7, nullptr, nullptr), QBX_STS_OK);
+  const std::string report = Report(cli);
+  EXPECT_EQ(own_process_counters_ptr->qbx_mt_user_event_cli_bytes, events + 60 + report.size()) << report;
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
 }
 
 // A channel's close gives up what is still queued for it, counted as
