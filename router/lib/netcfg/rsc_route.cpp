@@ -518,7 +518,8 @@ qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_nd
 
 // --- Declare statuses on a backend -------------------------------------------
 
-static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp);
+static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp);
+static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p);
 
 // A server declaration confirmed: its application hears that its channel is
 // open, and the transaction manager takes the server into its pool.
@@ -553,7 +554,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
         uint32_t close[6] = {dp->dpb_pid, dp->dpb_mhqid, dp->dpb_chan, 0, f->fdb_id, 0};
         if (crm_s_shutdown) crm_s_shutdown(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
       }
-      RemoveDpb(d, dp);
+      rsc_deallocate_dpb(d, dp);
     }
     return;
   }
@@ -575,7 +576,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
 
 // --- Key information and event masks ---------------------------------------
 
-static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
+static void rsc_complete_req_decl(rsc_fad_t* d, rsc_dpb_t* dp) {
   ncf_fdb_t* f = d->fad_facid;
   qbx_status_t sts = QBX_STS_OK;
   if (d->fe_ksd.empty())
@@ -585,7 +586,7 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_return_declare_status(*dp, f, sts);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "after unsuccesful requester declare");
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
     return;
   }
   dp->dpb_flags |= kDclSent;
@@ -605,7 +606,7 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
   std::vector<rsc_dpb_t*> waiting;
   for (auto& dp : d->dpbs)
     if (dp->dpb_req_sts == rsc_rs_wait_keyinf) waiting.push_back(dp.get());
-  for (rsc_dpb_t* dp : waiting) CompleteRequester(d, dp);
+  for (rsc_dpb_t* dp : waiting) rsc_complete_req_decl(d, dp);
 }
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
@@ -769,7 +770,7 @@ void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f) {
   rsc_delete_tree(f, sender, krid);
 }
 
-static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
+static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
   ncf_fdb_t* f = d->fad_facid;
   const uint32_t last_pid = dp->dpb_pid;
@@ -782,13 +783,19 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   --rsc_counters(p->ppb_krid)->rsc_servers;
   --f->fdb_cn_rsc_server_chans;
   if (p->servers) return;
-  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
-  rsc_counters(p->ppb_krid)->partition_id = 0;
-  --f->fdb_cn_rsc_be_server_classes;
   char pid[16];
   knl_format_pid(pid, sizeof pid, &last_pid);
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
+  rsc_deallocate_ppb(d, p);
+}
+
+// A partition whose last server went.
+static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p) {
+  ncf_fdb_t* f = d->fad_facid;
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
+  --f->fdb_cn_rsc_be_server_classes;
+  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
+  rsc_counters(p->ppb_krid)->partition_id = 0;
   // The routers forget the partition's server class, a call-out one's too.
   rsc_send_delscl(f, p->ppb_krid);
   rsc_free_krid(p->ppb_krid);
@@ -826,7 +833,7 @@ bool ReadOpen(int32_t evtcod, const void* data, int32_t len, OpenMsg* m) {
   return true;
 }
 
-rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
+rsc_dpb_t* rsc_allocate_dpb(rsc_fad_t* d, const OpenMsg& m) {
   auto dp = std::make_unique<rsc_dpb_t>();
   dp->fdb = d->fad_facid;
   dp->dpb_mhqid = m.req.hdr.ipchdl;
@@ -844,6 +851,19 @@ rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
   return d->dpbs.back().get();
 }
 
+// The partition a server declaration joins: for a call-out server the
+// first call-out partition of its kind, otherwise the first key-range
+// partition of the same segments and bounds.
+rsc_ppb_t* rsc_find_ppb(rsc_fad_t* d, uint32_t flags, const rsc_krd_t& krd) {
+  const bool callout = (flags & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT)) != 0;
+  const uint32_t want = (flags & RSC_DCL_TR_CALL_OUT) ? rsc_krid_tr_call_out : rsc_krid_be_call_out;
+  for (auto& x : d->ppbs) {
+    const uint32_t kind = rsc_krid_kind(x->ppb_krid);
+    if (callout ? kind == want : (kind == rsc_krid_range && x->ppb_krd == krd)) return x.get();
+  }
+  return nullptr;
+}
+
 void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_dpb_t d;
   d.dpb_chan = m.req.hdr.channel;
@@ -852,7 +872,10 @@ void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_return_declare_status(d, f, sts);
 }
 
-qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
+}  // namespace
+
+qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
+  KNL_ASSERT(sbs == env_sbs_api);
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_SERVER;
@@ -877,20 +900,12 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
     k.ksd_offset = s.ks_offset;
     ksd.push_back(k);
   }
-  rsc_dpb_t* dp = NewDpb(d, m);
+  rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ++f->fdb_cn_rsc_server_chans;
   const bool callout = tr_co || be_co;
   rsc_krd_t krd{ksd, m.low, m.high};
-  rsc_ppb_t* p = nullptr;
-  for (auto& x : d->ppbs) {
-    const uint32_t kind = rsc_krid_kind(x->ppb_krid);
-    if (callout ? kind == (tr_co ? rsc_krid_tr_call_out : rsc_krid_be_call_out)
-                : (kind == rsc_krid_range && x->ppb_krd == krd)) {
-      p = x.get();
-      break;
-    }
-  }
+  rsc_ppb_t* p = rsc_find_ppb(d, fl, krd);
   const uint32_t access = dp->dpb_req_access;
   if (p) {
     ++p->servers;
@@ -911,7 +926,7 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
       // partition's is refused as well.
       sts = QBX_STS_NOACCESS;
     if (QBX_STATUS_FAILED(sts)) {
-      RemoveDpb(d, dp);
+      rsc_deallocate_dpb(d, dp);
       return Refuse(m, f, sts), QBX_STS_OK;
     }
     if (!tr_co) rsc_send_updmsk(f, 2);
@@ -926,7 +941,7 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   uint32_t krid = 0;
   if (QBX_STATUS_FAILED(rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range,
                                           &krid))) {
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
     --f->fdb_cn_rsc_server_chans;
     return Refuse(m, f, QBX_STS_NOMOREPRT), QBX_STS_OK;
   }
@@ -970,7 +985,8 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t rsc_r_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t rsc_r_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
+  KNL_ASSERT(sbs == env_sbs_api);
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_CLIENT;
@@ -980,51 +996,57 @@ qbx_status_t rsc_r_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
   if (!rsc_updmsk_takes_name(d, true, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
-  rsc_dpb_t* dp = NewDpb(d, m);
+  rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ERR_TRACE(kSbs, "rsc_r_declare: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   // Without key information the requester waits for it.
   if (!d->fe_ksd.empty())
-    CompleteRequester(d, dp);
+    rsc_complete_req_decl(d, dp);
   else
     dp->dpb_req_sts = rsc_rs_wait_keyinf;
   return QBX_STS_OK;
 }
 
+namespace {
+
 void Undeclare(uint32_t ipchdl, uint32_t chan) {
   ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
   for (auto& d : rsc_all_fads()) {
-    std::vector<rsc_dpb_t*> gone;
-    for (auto& dp : d->dpbs)
-      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
-        gone.push_back(dp.get());
     ncf_fdb_t* f = d->fad_facid;
-    const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
-    if (fe) {
-      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
-      rsc_dump_dpb("before undeclare", d->dpbs, true);
-    }
-    if (tr_be) {
-      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
-      rsc_dump_dpb("before undeclare", d->dpbs, false);
-    }
-    for (rsc_dpb_t* dp : gone) {
-      // The process counts what the channel stops being.
-      if (dp->dpb_req_sts == rsc_rs_declared) {
-        rsc_count_declaration(dp, rsc_cnt_requester_undecl);
-      } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
-        const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
-        rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
-                                  : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
-                                  : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
-                                                                     : rsc_cnt_primary_undecl);
+    // The requesters first, then the servers, each part between its dumps
+    // and followed by its update mask.
+    auto part = [&](bool requesters) {
+      rsc_dump_dpb("before undeclare", d->dpbs, requesters);
+      std::vector<rsc_dpb_t*> gone;
+      for (auto& dp : d->dpbs)
+        if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters && dp->dpb_mhqid == ipchdl &&
+            (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
+          gone.push_back(dp.get());
+      for (rsc_dpb_t* dp : gone) {
+        // The process counts what the channel stops being.
+        if (dp->dpb_req_sts == rsc_rs_declared) {
+          rsc_count_declaration(dp, rsc_cnt_requester_undecl);
+        } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
+          const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
+          rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
+                                    : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
+                                    : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
+                                                                       : rsc_cnt_primary_undecl);
+        }
+        rsc_deallocate_dpb(d.get(), dp);
       }
-      RemoveDpb(d.get(), dp);
+      rsc_dump_dpb("after undeclare", d->dpbs, requesters);
+    };
+    if (d->fad_flags & RSC_FAD_FE) {
+      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
+      part(true);
+      rsc_send_updmsk(f, 1);
     }
-    if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
-    if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
-    if (fe) rsc_send_updmsk(f, 1);
-    if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
+    if (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) {
+      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
+      part(false);
+      if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
+    }
   }
 }
 
@@ -1036,7 +1058,7 @@ qbx_status_t rsc_undeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnRundown(int32_t, int32_t, void* data, int32_t len) {
+qbx_status_t rsc_rs_rundown(int32_t, int32_t, void* data, int32_t len) {
   int32_t peer;
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
@@ -1052,7 +1074,7 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
     if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
   for (rsc_dpb_t* dp : gone) {
     rsc_return_declare_status(*dp, d->fad_facid, QBX_STS_UNKNOFAC);
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
   }
 }
 
@@ -1206,7 +1228,7 @@ qbx_status_t rsc_startup(void) {
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, rsc_s_declare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, rsc_undeclare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, rsc_undeclare);
-  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, rsc_rs_rundown);
   evt_listen(env_sbs_quo, 0, OnQuorum);
   return jam_declare ? jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr) : QBX_STS_OK;
 }
