@@ -120,17 +120,17 @@ int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2) {
   return CompareIds(IdOf(b1->bpsb_ndbptr), IdOf(b2->bpsb_ndbptr)) == 2;
 }
 
-static bool BeStillExists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+static bool be_still_exists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   for (ncf_ndb_t* n : Nodes(f, NCF_SUBSET_CONFIGURED, NCF_LD_ABR))
     if (CompareIds(IdOf(n), id) == 0) return true;
   return false;
 }
 
-static bool JnlVisible(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+static bool jnl_visible(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   return jam_get_jnl_ndbptr && jam_get_jnl_ndbptr(f, &id) != nullptr;
 }
 
-static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+static bool select_be_to_recover_from_now(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   const knl_net_full_id_t old = b->bpsb_rvy_be;
   if (prev) {
     b->bpsb_rvy_be = IdOf(prev);
@@ -149,7 +149,7 @@ void rsc_send_bpsb_dclsts(rsc_bpsb_t* b) {
                      static_cast<int32_t>(b->bpsb_seq_nr));
 }
 
-static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+static void update_active_bpsb_state(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   rsc_krb_t* k = b->bpsb_krbptr;
   ncf_fdb_t* f = k->krb_fdbptr;
   const uint32_t entry = b->bpsb_pst;
@@ -159,13 +159,13 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   // A failed recovery tries the next node once its node has gone, again
   // once its node's journal is visible, and otherwise waits.
   if (s == rsc_ps_lcl_rec_fail) {
-    if (!BeStillExists(f, b->bpsb_rvy_be))
+    if (!be_still_exists(f, b->bpsb_rvy_be))
       s = rsc_ps_lcl_rec_icpl;
-    else if (JnlVisible(f, b->bpsb_rvy_be))
+    else if (jnl_visible(f, b->bpsb_rvy_be))
       s = rsc_ps_lcl_rec;
   }
   if (s == rsc_ps_wt_tr_ok || s == rsc_ps_standby || s == rsc_ps_lcl_rec_icpl)
-    s = SelectRecoveryNode(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
+    s = select_be_to_recover_from_now(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
   if (s == rsc_ps_lcl_rec_cpl) {
     if (Shadow(k)) {
       s = rsc_ps_shd_rec_icpl;
@@ -175,12 +175,12 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
     }
   }
   if (s == rsc_ps_shd_rec_fail) {
-    if (!BeStillExists(f, b->bpsb_rvy_be))
+    if (!be_still_exists(f, b->bpsb_rvy_be))
       s = rsc_ps_shd_rec_icpl;
-    else if (JnlVisible(f, b->bpsb_rvy_be))
+    else if (jnl_visible(f, b->bpsb_rvy_be))
       s = rsc_ps_shd_rec;
   }
-  if (s == rsc_ps_shd_rec_icpl) s = SelectRecoveryNode(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
+  if (s == rsc_ps_shd_rec_icpl) s = select_be_to_recover_from_now(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
   if (s == rsc_ps_shd_rec_cpl) s = b == k->krb_pri_act_bpsbptr ? rsc_ps_pri_act : rsc_ps_catchup;
   rsc_bpsb_t* sec = k->krb_sec_act_bpsbptr;
   if (s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_sec_act) {
@@ -234,9 +234,9 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
     b->bpsb_pst = rsc_ps_standby;
     rsc_send_bpsb_dclsts(b.get());
   }
-  UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
+  update_active_bpsb_state(pri, k->krb_prv_pri_ndbptr);
   if (sec)
-    UpdateActiveBpsbState(sec, k->krb_prv_sec_ndbptr);
+    update_active_bpsb_state(sec, k->krb_prv_sec_ndbptr);
   else {
     k->krb_prv_sec_ndbptr = nullptr;
     ERR_TRACE(kSbs, "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero");
@@ -430,36 +430,48 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
 
 // Backends that wait to retry a failed recovery start it again: those
 // whose recovery node is `node`, or every one when `node` is null.
-static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
+// The backend blocks of the facility whose recovery failed (states 3 and
+// 7), those that recover from `node` only when it is given, each moved to
+// its retry state (2 or 6).
+static std::vector<rsc_bpsb_t*> RetryFailedRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
+  struct Walk {
+    const knl_net_full_id_t* node;
+    std::vector<rsc_bpsb_t*> found;
+  } walk{node, {}};
   rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) return;
+  if (!d) return {};
   rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
-    const auto* node = static_cast<const knl_net_full_id_t*>(param);
+    auto* w = static_cast<Walk*>(param);
     for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
-      if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
+      if (w->node && CompareIds(b->bpsb_rvy_be, *w->node) != 0) continue;
       b->bpsb_pst = b->bpsb_pst == rsc_ps_lcl_rec_fail ? rsc_ps_lcl_rec : rsc_ps_shd_rec;
-      if (node)
-        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(),
-                  b->bpsb_krid, rsc_adr_to_nodnam(node));
-      else
-        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
-                  b->bpsb_krid);
-      rsc_send_bpsb_dclsts(b.get());
+      w->found.push_back(b.get());
     }
     return 1;
-  }, const_cast<knl_net_full_id_t*>(node));
+  }, &walk);
+  return walk.found;
 }
 
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {
   const rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   if (code != 0 || !node || !d || !(d->fad_flags & RSC_FAD_TR)) return QBX_STS_OK;
   ERR_TRACE(kSbs, "RSC_HDL_JAM_EVENT called, facility %s, node %s", f->fdb_f_name, rsc_adr_to_nodnam(node));
-  RestartWaitingRecoveries(f, node);
+  for (rsc_bpsb_t* b : RetryFailedRecoveries(f, node)) {
+    ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(), b->bpsb_krid,
+              rsc_adr_to_nodnam(node));
+    rsc_send_bpsb_dclsts(b);
+  }
   return QBX_STS_OK;
 }
 
-void retry_wait_jnl_partitions(ncf_fdb_t* f) { RestartWaitingRecoveries(f, nullptr); }
+void retry_wait_jnl_partitions(ncf_fdb_t* f) {
+  for (rsc_bpsb_t* b : RetryFailedRecoveries(f, nullptr)) {
+    ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
+              b->bpsb_krid);
+    rsc_send_bpsb_dclsts(b);
+  }
+}
 
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
                              ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
@@ -1009,7 +1021,7 @@ qbx_status_t rsc_r_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
 
 namespace {
 
-void Undeclare(uint32_t ipchdl, uint32_t chan) {
+void rsc_undeclare(uint32_t ipchdl, uint32_t chan) {
   ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
   for (auto& d : rsc_all_fads()) {
     ncf_fdb_t* f = d->fad_facid;
@@ -1054,7 +1066,7 @@ qbx_status_t rsc_undeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   ApiRequest req;
   if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &req))
     return QBX_STS_OK;
-  Undeclare(req.hdr.ipchdl, req.hdr.channel);
+  rsc_undeclare(req.hdr.ipchdl, req.hdr.channel);
   return QBX_STS_OK;
 }
 
@@ -1062,7 +1074,7 @@ qbx_status_t rsc_rs_rundown(int32_t, int32_t, void* data, int32_t len) {
   int32_t peer;
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
-  Undeclare(static_cast<uint32_t>(peer), 0);
+  rsc_undeclare(static_cast<uint32_t>(peer), 0);
   rsc_free_process_counters(static_cast<uint32_t>(peer));
   return QBX_STS_OK;
 }

@@ -534,6 +534,31 @@ TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccess
   EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
 }
 
+// The choice of a backend's next state and the restart of failed
+// recoveries are traced under their routines' own names, which trace
+// conditions select by.
+TEST_F(RoutingRouter, TheNextStateAndTheRestartOfRecoveriesAreTracedByTheirRoutinesNames) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_lcl_rec_fail, Id(kB2));
+  const knl_net_full_id_t b2 = Id(kB2);
+  rsc_hdl_jam_event(0, &b2, f_);
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_shd_rec_fail, Id(kB2));
+  ncf_report_facility(ncf_ev_be_removed, Node(kB2), f_);
+  evt_dispatch();
+  const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+  trace.Stop();
+  const std::string be = Node(kB1)->ndb_name;
+  for (const std::string& want :
+       {"update_active_bpsb_state Updating active bpsb state for be " + be + ", krid 16777216, old state ",
+        "update_active_bpsb_state Updating active bpsb state for be " + be + ", krid 16777216, new state ",
+        "rsc_hdl_jam_event be " + be + " krid 1000000 was waiting to recover from node ",
+        "retry_wait_jnl_partitions be " + be + " krid 1000000 was waiting to recover: restart after trim"})
+    EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
+}
+
 // A router takes declarations: the trace says whether it made the range
 // and the backend's block or updated them, and dumps the tree before and
 // after; a backend declaring again finds its block.
@@ -2243,10 +2268,10 @@ TEST_F(RoutingBackend, AnUndeclareTakesTheRequestersAndThenTheServersEachBetween
   std::vector<std::string> lines = trace.Since();
   trace.Stop();
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
-      lines, {"RSC_UNDECLARE called, ipchdl = 573, chan = 0", "Undeclaring requesters for facility BK1",
+      lines, {"rsc_undeclare RSC_UNDECLARE called, ipchdl = 573, chan = 0", "Undeclaring requesters for facility BK1",
               "DPB dump before undeclare", ", pid 73, chan 1", "DPB dump after undeclare", "RSC_SEND_UPDMSK called",
               "Undeclaring servers for facility BK1", "DPB dump before undeclare", ", pid 73, chan 2",
-              "RSC_SEND_DELSCL() called, facility BK1, krid " + std::to_string(krid), "DPB dump after undeclare",
+              "rsc_deallocate_ppb deallocating PPB for KRID " + std::to_string(krid), "RSC_SEND_DELSCL() called, facility BK1, krid " + std::to_string(krid), "DPB dump after undeclare",
               "RSC_SEND_UPDMSK called"}))
       << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_TRUE(d_->dpbs.empty());
