@@ -186,6 +186,9 @@ TEST(ShowLayoutTest, Conversions) {
       {14, "4", "TAKEOVR"},
   };
   for (const Case& c : cases) EXPECT_EQ(cifshow__special_display(c.kind, c.in), c.out) << c.kind << " " << c.in;
+  // A conversion no display table names is an internal error.
+  for (int kind : {-1, 15, 99})
+    EXPECT_DEATH(cifshow__special_display(kind, "1"), "no conversion of kind " + std::to_string(kind)) << kind;
 }
 
 }  // namespace
