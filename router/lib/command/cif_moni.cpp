@@ -1,8 +1,6 @@
 // MONITOR, SCROLL and PRINT: definition files, monitor mode with its
 // refresh loop, and the drawing of the display list on the screen.
-#include <dirent.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_find.h"
 
 namespace {
 
@@ -299,7 +298,7 @@ qbx_status_t GetMonitorValues() {
   return QBX_STS_OK;
 }
 
-bool DoMonitorPicture() {
+bool cifmoni__do_monitor_picture() {
   if (g_operations_remaining == 0 || g_error_pending) return false;
   if (QBX_STATUS_FAILED(GetMonitorValues())) {
     g_error_pending = true;
@@ -340,7 +339,7 @@ void EnterCommandMode() {
   g_state = 1;
 }
 
-void EnterMonitorMode(bool resume_mode) {
+void cifmoni__enter_monitor_mode(bool resume_mode) {
   const bool interactive = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
   g_terminal = isatty(STDOUT_FILENO);
   g_display_exists = true;
@@ -375,7 +374,7 @@ void EnterMonitorMode(bool resume_mode) {
       elapsed = 0;
       // A picture dumped to the output already reaches a remote client.
       if (g_terminal) tio_prepare_dump_screen_to_rshd();
-      go_on = DoMonitorPicture();
+      go_on = cifmoni__do_monitor_picture();
       if (g_terminal) tio_dump_screen_to_rshd();
       if (!go_on) break;
     }
@@ -409,7 +408,7 @@ bool Opens(const std::string& path) {
   return f != nullptr;
 }
 
-qbx_status_t ProcessDefinitionFile(std::string& name) {
+qbx_status_t cifmoni__process_definition_file(std::string& name) {
   if (name.find('.') == std::string::npos) name += ".mon";
   qbx_status_t sts = cifmoni__find_file(name);
   if (sts != QBX_STS_OK) {
@@ -445,31 +444,21 @@ qbx_status_t cifmoni__find_file(std::string& name) {
       name = exact;
       return QBX_STS_OK;
     }
-    std::string folder = dir.empty() ? "." : dir;
-    std::string base = stem;
-    size_t slash = stem.rfind('/');
-    std::string prefix = dir;
-    if (slash != std::string::npos) {
-      folder = dir + stem.substr(0, slash + 1);
-      prefix = folder;
-      base = stem.substr(slash + 1);
-    }
-    DIR* d = opendir(folder.c_str());
-    if (!d) continue;
-    int count = 0;
-    std::string last;
-    while (struct dirent* ent = readdir(d)) {
-      std::string n = ent->d_name;
-      if (n.size() < base.size() + 4 || n.compare(0, base.size(), base) != 0 ||
-          n.compare(n.size() - 4, 4, ".mon") != 0)
-        continue;
-      // Only files are candidates: a folder of a matching name is none.
-      struct stat st;
-      if (stat((folder + "/" + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-      ++count;
-      last = prefix + n;
-    }
-    closedir(d);
+    // The files of the stem and anything after it: the kernel's search,
+    // which lists files only, names matched without regard to case.
+    struct Found {
+      int count = 0;
+      std::string last;
+    } found;
+    knl_get_files((dir + stem + "*.mon").c_str(), 0,
+                  [](const char* file, void* p) {
+                    auto* f = static_cast<Found*>(p);
+                    ++f->count;
+                    f->last = file;
+                  },
+                  &found);
+    const int count = found.count;
+    const std::string& last = found.last;
     if (count == 1) {
       name = last;
       return QBX_STS_OK;
@@ -562,7 +551,7 @@ qbx_status_t cifmonitor_monitor(void) {
     tio_move_win(1, 1);
     cifremexe_build_server_list(1);
     if (was_there_an_error()) return QBX_STS_OK;
-    if (ProcessDefinitionFile(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
+    if (cifmoni__process_definition_file(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
     g_definition_file_name = file;
     // The selection of instances: PROCESS, LINK, FACILITY and KEYRANGE.
     cifsample_set_selval(3, id.c_str());
@@ -576,7 +565,7 @@ qbx_status_t cifmonitor_monitor(void) {
   }
   g_operations_remaining = g_count >= 1 ? g_count : -1;
   if (QBX_STATUS_FAILED(cifremexe_contact_servers(cif_req_srv_cmd, " ")) || was_there_an_error()) return QBX_STS_OK;
-  EnterMonitorMode(resume);
+  cifmoni__enter_monitor_mode(resume);
   return QBX_STS_OK;
 }
 
@@ -603,7 +592,7 @@ qbx_status_t cifmonitor_scroll(void) {
   g_pasteboard_row = std::clamp(g_pasteboard_row, 1, kDisplayHeight - g_nr_pasteboard_rows + 1);
   g_pasteboard_column = std::clamp(g_pasteboard_column, 1, kDisplayWidth - g_nr_pasteboard_columns + 1);
   tio_move_win(g_pasteboard_row, g_pasteboard_column);
-  EnterMonitorMode(true);
+  cifmoni__enter_monitor_mode(true);
   return QBX_STS_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -546,10 +547,8 @@ static void SharedMemoryDump() {
     const std::string quoted_value = "\"" + cifshow__make_printable(val) + "\"";
     char slot[16];
     std::snprintf(slot, sizeof slot, "[%4u] ", position - 1);
-    // The value is the last column: not padded, so that no line of blanks
-    // follows an entry wider than the screen.
     char cells[2048];
-    std::snprintf(cells, sizeof cells, "%-48s%s\n", quoted_name.c_str(), quoted_value.c_str());
+    std::snprintf(cells, sizeof cells, "%-48s%-64s\n", quoted_name.c_str(), quoted_value.c_str());
     text += slot;
     text += cells;
   }
@@ -574,7 +573,7 @@ qbx_status_t cifshowqbx_show_qbx(void) {
     std::string text = std::string("\nQBX version:\t") + kQbxVersion;
     if (developer) {
       text += " (" __DATE__ " " __TIME__ ") \n";
-      text += "KRL version:\ttkit_971215_31d_167 (1)\n\n";
+      text += std::string("KRL version:\t") + cif_GetClassName() + " (" + cif_GetPlatformName() + ")\n\n";
     } else {
       text += "\n\n";
     }
@@ -587,8 +586,8 @@ qbx_status_t cifshowqbx_show_qbx(void) {
                   cifutil_dsp_group_or_not(nullptr));
     cif_write(line);
   }
-  // Outside unsupported mode /PARAMETERS shows nothing but that.
-  if ((g_opt.flags & opt_parameters) && !developer) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
+  // The option is obsolete, whether or not the dump was shown.
+  if (g_opt.flags & opt_parameters) cif_error_message(QBX_STS_OPTSUPSED, "/parameter", -1);
   if ((g_opt.flags & opt_counters) && g_opt.counters != "~")
     ItemListShow("Counters:-", "qbx", "*", g_opt.counters);
   return QBX_STS_OK;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "router/lib/command/cif_show.h"
+#include "router/lib/kernel/knl.h"
 
 namespace {
 
@@ -314,7 +315,13 @@ std::string cifshow__special_display(int kind, const std::string& in) {
     case 2: return RemoveAll(in, "rsc_rs_");
     case 3: return "\"" + in + "\"";
     case 13: return RemoveAll(in, "rsc_ps_");
-    default: break;
+    case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 14: break;
+    default: {
+      // The display tables name no other conversion.
+      char text[64];
+      std::snprintf(text, sizeof text, "cifshow__special_display: no conversion of kind %d", kind);
+      KNL_DIE(text);
+    }
   }
   const std::vector<Conversion>& table = Table(kind);
   std::string out;

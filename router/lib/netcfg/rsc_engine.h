@@ -250,6 +250,11 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f);
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+// The open of a server channel and of a client channel by an application
+// of this node: the handlers of the application interface's events
+// (subsystem 14, codes 11 and 2) with its open message.
+qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len);
+qbx_status_t rsc_r_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 // A backend's partition went: its routers forget its server class (krid).
 void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid);
 // A backend's server class went: the sender leaves that key range.

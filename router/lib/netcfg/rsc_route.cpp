@@ -120,17 +120,17 @@ int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2) {
   return CompareIds(IdOf(b1->bpsb_ndbptr), IdOf(b2->bpsb_ndbptr)) == 2;
 }
 
-static bool BeStillExists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+static bool be_still_exists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   for (ncf_ndb_t* n : Nodes(f, NCF_SUBSET_CONFIGURED, NCF_LD_ABR))
     if (CompareIds(IdOf(n), id) == 0) return true;
   return false;
 }
 
-static bool JnlVisible(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+static bool jnl_visible(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   return jam_get_jnl_ndbptr && jam_get_jnl_ndbptr(f, &id) != nullptr;
 }
 
-static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+static bool select_be_to_recover_from_now(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   const knl_net_full_id_t old = b->bpsb_rvy_be;
   if (prev) {
     b->bpsb_rvy_be = IdOf(prev);
@@ -149,7 +149,7 @@ void rsc_send_bpsb_dclsts(rsc_bpsb_t* b) {
                      static_cast<int32_t>(b->bpsb_seq_nr));
 }
 
-static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+static void update_active_bpsb_state(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   rsc_krb_t* k = b->bpsb_krbptr;
   ncf_fdb_t* f = k->krb_fdbptr;
   const uint32_t entry = b->bpsb_pst;
@@ -159,13 +159,13 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   // A failed recovery tries the next node once its node has gone, again
   // once its node's journal is visible, and otherwise waits.
   if (s == rsc_ps_lcl_rec_fail) {
-    if (!BeStillExists(f, b->bpsb_rvy_be))
+    if (!be_still_exists(f, b->bpsb_rvy_be))
       s = rsc_ps_lcl_rec_icpl;
-    else if (JnlVisible(f, b->bpsb_rvy_be))
+    else if (jnl_visible(f, b->bpsb_rvy_be))
       s = rsc_ps_lcl_rec;
   }
   if (s == rsc_ps_wt_tr_ok || s == rsc_ps_standby || s == rsc_ps_lcl_rec_icpl)
-    s = SelectRecoveryNode(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
+    s = select_be_to_recover_from_now(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
   if (s == rsc_ps_lcl_rec_cpl) {
     if (Shadow(k)) {
       s = rsc_ps_shd_rec_icpl;
@@ -175,12 +175,12 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
     }
   }
   if (s == rsc_ps_shd_rec_fail) {
-    if (!BeStillExists(f, b->bpsb_rvy_be))
+    if (!be_still_exists(f, b->bpsb_rvy_be))
       s = rsc_ps_shd_rec_icpl;
-    else if (JnlVisible(f, b->bpsb_rvy_be))
+    else if (jnl_visible(f, b->bpsb_rvy_be))
       s = rsc_ps_shd_rec;
   }
-  if (s == rsc_ps_shd_rec_icpl) s = SelectRecoveryNode(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
+  if (s == rsc_ps_shd_rec_icpl) s = select_be_to_recover_from_now(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
   if (s == rsc_ps_shd_rec_cpl) s = b == k->krb_pri_act_bpsbptr ? rsc_ps_pri_act : rsc_ps_catchup;
   rsc_bpsb_t* sec = k->krb_sec_act_bpsbptr;
   if (s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_sec_act) {
@@ -234,9 +234,9 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
     b->bpsb_pst = rsc_ps_standby;
     rsc_send_bpsb_dclsts(b.get());
   }
-  UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
+  update_active_bpsb_state(pri, k->krb_prv_pri_ndbptr);
   if (sec)
-    UpdateActiveBpsbState(sec, k->krb_prv_sec_ndbptr);
+    update_active_bpsb_state(sec, k->krb_prv_sec_ndbptr);
   else {
     k->krb_prv_sec_ndbptr = nullptr;
     ERR_TRACE(kSbs, "    set_krb_from_bpsbs : KRB_PRV_SEC_NDBPTR set to zero");
@@ -430,36 +430,48 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
 
 // Backends that wait to retry a failed recovery start it again: those
 // whose recovery node is `node`, or every one when `node` is null.
-static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
+// The backend blocks of the facility whose recovery failed (states 3 and
+// 7), those that recover from `node` only when it is given, each moved to
+// its retry state (2 or 6).
+static std::vector<rsc_bpsb_t*> RetryFailedRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
+  struct Walk {
+    const knl_net_full_id_t* node;
+    std::vector<rsc_bpsb_t*> found;
+  } walk{node, {}};
   rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) return;
+  if (!d) return {};
   rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
-    const auto* node = static_cast<const knl_net_full_id_t*>(param);
+    auto* w = static_cast<Walk*>(param);
     for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
-      if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
+      if (w->node && CompareIds(b->bpsb_rvy_be, *w->node) != 0) continue;
       b->bpsb_pst = b->bpsb_pst == rsc_ps_lcl_rec_fail ? rsc_ps_lcl_rec : rsc_ps_shd_rec;
-      if (node)
-        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(),
-                  b->bpsb_krid, rsc_adr_to_nodnam(node));
-      else
-        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
-                  b->bpsb_krid);
-      rsc_send_bpsb_dclsts(b.get());
+      w->found.push_back(b.get());
     }
     return 1;
-  }, const_cast<knl_net_full_id_t*>(node));
+  }, &walk);
+  return walk.found;
 }
 
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {
   const rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   if (code != 0 || !node || !d || !(d->fad_flags & RSC_FAD_TR)) return QBX_STS_OK;
   ERR_TRACE(kSbs, "RSC_HDL_JAM_EVENT called, facility %s, node %s", f->fdb_f_name, rsc_adr_to_nodnam(node));
-  RestartWaitingRecoveries(f, node);
+  for (rsc_bpsb_t* b : RetryFailedRecoveries(f, node)) {
+    ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(), b->bpsb_krid,
+              rsc_adr_to_nodnam(node));
+    rsc_send_bpsb_dclsts(b);
+  }
   return QBX_STS_OK;
 }
 
-void retry_wait_jnl_partitions(ncf_fdb_t* f) { RestartWaitingRecoveries(f, nullptr); }
+void retry_wait_jnl_partitions(ncf_fdb_t* f) {
+  for (rsc_bpsb_t* b : RetryFailedRecoveries(f, nullptr)) {
+    ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
+              b->bpsb_krid);
+    rsc_send_bpsb_dclsts(b);
+  }
+}
 
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
                              ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
@@ -518,7 +530,8 @@ qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_nd
 
 // --- Declare statuses on a backend -------------------------------------------
 
-static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp);
+static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp);
+static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p);
 
 // A server declaration confirmed: its application hears that its channel is
 // open, and the transaction manager takes the server into its pool.
@@ -553,7 +566,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
         uint32_t close[6] = {dp->dpb_pid, dp->dpb_mhqid, dp->dpb_chan, 0, f->fdb_id, 0};
         if (crm_s_shutdown) crm_s_shutdown(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
       }
-      RemoveDpb(d, dp);
+      rsc_deallocate_dpb(d, dp);
     }
     return;
   }
@@ -575,7 +588,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
 
 // --- Key information and event masks ---------------------------------------
 
-static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
+static void rsc_complete_req_decl(rsc_fad_t* d, rsc_dpb_t* dp) {
   ncf_fdb_t* f = d->fad_facid;
   qbx_status_t sts = QBX_STS_OK;
   if (d->fe_ksd.empty())
@@ -585,7 +598,7 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_return_declare_status(*dp, f, sts);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "after unsuccesful requester declare");
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
     return;
   }
   dp->dpb_flags |= kDclSent;
@@ -605,7 +618,7 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
   std::vector<rsc_dpb_t*> waiting;
   for (auto& dp : d->dpbs)
     if (dp->dpb_req_sts == rsc_rs_wait_keyinf) waiting.push_back(dp.get());
-  for (rsc_dpb_t* dp : waiting) CompleteRequester(d, dp);
+  for (rsc_dpb_t* dp : waiting) rsc_complete_req_decl(d, dp);
 }
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
@@ -769,7 +782,7 @@ void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f) {
   rsc_delete_tree(f, sender, krid);
 }
 
-static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
+static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
   ncf_fdb_t* f = d->fad_facid;
   const uint32_t last_pid = dp->dpb_pid;
@@ -782,13 +795,19 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   --rsc_counters(p->ppb_krid)->rsc_servers;
   --f->fdb_cn_rsc_server_chans;
   if (p->servers) return;
-  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
-  rsc_counters(p->ppb_krid)->partition_id = 0;
-  --f->fdb_cn_rsc_be_server_classes;
   char pid[16];
   knl_format_pid(pid, sizeof pid, &last_pid);
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>(pid), -1);
+  rsc_deallocate_ppb(d, p);
+}
+
+// A partition whose last server went.
+static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p) {
+  ncf_fdb_t* f = d->fad_facid;
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
+  --f->fdb_cn_rsc_be_server_classes;
+  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
+  rsc_counters(p->ppb_krid)->partition_id = 0;
   // The routers forget the partition's server class, a call-out one's too.
   rsc_send_delscl(f, p->ppb_krid);
   rsc_free_krid(p->ppb_krid);
@@ -826,7 +845,7 @@ bool ReadOpen(int32_t evtcod, const void* data, int32_t len, OpenMsg* m) {
   return true;
 }
 
-rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
+rsc_dpb_t* rsc_allocate_dpb(rsc_fad_t* d, const OpenMsg& m) {
   auto dp = std::make_unique<rsc_dpb_t>();
   dp->fdb = d->fad_facid;
   dp->dpb_mhqid = m.req.hdr.ipchdl;
@@ -844,6 +863,19 @@ rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
   return d->dpbs.back().get();
 }
 
+// The partition a server declaration joins: for a call-out server the
+// first call-out partition of its kind, otherwise the first key-range
+// partition of the same segments and bounds.
+rsc_ppb_t* rsc_find_ppb(rsc_fad_t* d, uint32_t flags, const rsc_krd_t& krd) {
+  const bool callout = (flags & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT)) != 0;
+  const uint32_t want = (flags & RSC_DCL_TR_CALL_OUT) ? rsc_krid_tr_call_out : rsc_krid_be_call_out;
+  for (auto& x : d->ppbs) {
+    const uint32_t kind = rsc_krid_kind(x->ppb_krid);
+    if (callout ? kind == want : (kind == rsc_krid_range && x->ppb_krd == krd)) return x.get();
+  }
+  return nullptr;
+}
+
 void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_dpb_t d;
   d.dpb_chan = m.req.hdr.channel;
@@ -852,7 +884,10 @@ void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_return_declare_status(d, f, sts);
 }
 
-qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
+}  // namespace
+
+qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
+  KNL_ASSERT(sbs == env_sbs_api);
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_SERVER;
@@ -877,20 +912,12 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
     k.ksd_offset = s.ks_offset;
     ksd.push_back(k);
   }
-  rsc_dpb_t* dp = NewDpb(d, m);
+  rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ++f->fdb_cn_rsc_server_chans;
   const bool callout = tr_co || be_co;
   rsc_krd_t krd{ksd, m.low, m.high};
-  rsc_ppb_t* p = nullptr;
-  for (auto& x : d->ppbs) {
-    const uint32_t kind = rsc_krid_kind(x->ppb_krid);
-    if (callout ? kind == (tr_co ? rsc_krid_tr_call_out : rsc_krid_be_call_out)
-                : (kind == rsc_krid_range && x->ppb_krd == krd)) {
-      p = x.get();
-      break;
-    }
-  }
+  rsc_ppb_t* p = rsc_find_ppb(d, fl, krd);
   const uint32_t access = dp->dpb_req_access;
   if (p) {
     ++p->servers;
@@ -911,7 +938,7 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
       // partition's is refused as well.
       sts = QBX_STS_NOACCESS;
     if (QBX_STATUS_FAILED(sts)) {
-      RemoveDpb(d, dp);
+      rsc_deallocate_dpb(d, dp);
       return Refuse(m, f, sts), QBX_STS_OK;
     }
     if (!tr_co) rsc_send_updmsk(f, 2);
@@ -926,7 +953,7 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   uint32_t krid = 0;
   if (QBX_STATUS_FAILED(rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range,
                                           &krid))) {
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
     --f->fdb_cn_rsc_server_chans;
     return Refuse(m, f, QBX_STS_NOMOREPRT), QBX_STS_OK;
   }
@@ -970,7 +997,8 @@ qbx_status_t rsc_s_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t rsc_r_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
+qbx_status_t rsc_r_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
+  KNL_ASSERT(sbs == env_sbs_api);
   OpenMsg m;
   if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
   m.req.flags |= RSC_DCL_CLIENT;
@@ -980,51 +1008,57 @@ qbx_status_t rsc_r_declare(int32_t, int32_t evtcod, void* data, int32_t len) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
   if (!rsc_updmsk_takes_name(d, true, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
-  rsc_dpb_t* dp = NewDpb(d, m);
+  rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ERR_TRACE(kSbs, "rsc_r_declare: access=%s hashval=0x%x\n", m.req.access.c_str(), dp->dpb_req_access);
   // Without key information the requester waits for it.
   if (!d->fe_ksd.empty())
-    CompleteRequester(d, dp);
+    rsc_complete_req_decl(d, dp);
   else
     dp->dpb_req_sts = rsc_rs_wait_keyinf;
   return QBX_STS_OK;
 }
 
-void Undeclare(uint32_t ipchdl, uint32_t chan) {
+namespace {
+
+void rsc_undeclare(uint32_t ipchdl, uint32_t chan) {
   ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
   for (auto& d : rsc_all_fads()) {
-    std::vector<rsc_dpb_t*> gone;
-    for (auto& dp : d->dpbs)
-      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
-        gone.push_back(dp.get());
     ncf_fdb_t* f = d->fad_facid;
-    const bool fe = (d->fad_flags & RSC_FAD_FE) != 0, tr_be = (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) != 0;
-    if (fe) {
-      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
-      rsc_dump_dpb("before undeclare", d->dpbs, true);
-    }
-    if (tr_be) {
-      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
-      rsc_dump_dpb("before undeclare", d->dpbs, false);
-    }
-    for (rsc_dpb_t* dp : gone) {
-      // The process counts what the channel stops being.
-      if (dp->dpb_req_sts == rsc_rs_declared) {
-        rsc_count_declaration(dp, rsc_cnt_requester_undecl);
-      } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
-        const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
-        rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
-                                  : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
-                                  : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
-                                                                     : rsc_cnt_primary_undecl);
+    // The requesters first, then the servers, each part between its dumps
+    // and followed by its update mask.
+    auto part = [&](bool requesters) {
+      rsc_dump_dpb("before undeclare", d->dpbs, requesters);
+      std::vector<rsc_dpb_t*> gone;
+      for (auto& dp : d->dpbs)
+        if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters && dp->dpb_mhqid == ipchdl &&
+            (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu)))
+          gone.push_back(dp.get());
+      for (rsc_dpb_t* dp : gone) {
+        // The process counts what the channel stops being.
+        if (dp->dpb_req_sts == rsc_rs_declared) {
+          rsc_count_declaration(dp, rsc_cnt_requester_undecl);
+        } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
+          const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
+          rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
+                                    : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
+                                    : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
+                                                                       : rsc_cnt_primary_undecl);
+        }
+        rsc_deallocate_dpb(d.get(), dp);
       }
-      RemoveDpb(d.get(), dp);
+      rsc_dump_dpb("after undeclare", d->dpbs, requesters);
+    };
+    if (d->fad_flags & RSC_FAD_FE) {
+      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
+      part(true);
+      rsc_send_updmsk(f, 1);
     }
-    if (fe) rsc_dump_dpb("after undeclare", d->dpbs, true);
-    if (tr_be) rsc_dump_dpb("after undeclare", d->dpbs, false);
-    if (fe) rsc_send_updmsk(f, 1);
-    if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
+    if (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) {
+      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
+      part(false);
+      if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
+    }
   }
 }
 
@@ -1032,15 +1066,15 @@ qbx_status_t rsc_undeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   ApiRequest req;
   if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &req))
     return QBX_STS_OK;
-  Undeclare(req.hdr.ipchdl, req.hdr.channel);
+  rsc_undeclare(req.hdr.ipchdl, req.hdr.channel);
   return QBX_STS_OK;
 }
 
-qbx_status_t OnRundown(int32_t, int32_t, void* data, int32_t len) {
+qbx_status_t rsc_rs_rundown(int32_t, int32_t, void* data, int32_t len) {
   int32_t peer;
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
-  Undeclare(static_cast<uint32_t>(peer), 0);
+  rsc_undeclare(static_cast<uint32_t>(peer), 0);
   rsc_free_process_counters(static_cast<uint32_t>(peer));
   return QBX_STS_OK;
 }
@@ -1052,7 +1086,7 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
     if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
   for (rsc_dpb_t* dp : gone) {
     rsc_return_declare_status(*dp, d->fad_facid, QBX_STS_UNKNOFAC);
-    RemoveDpb(d, dp);
+    rsc_deallocate_dpb(d, dp);
   }
 }
 
@@ -1206,7 +1240,7 @@ qbx_status_t rsc_startup(void) {
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, rsc_s_declare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, rsc_undeclare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, rsc_undeclare);
-  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, rsc_rs_rundown);
   evt_listen(env_sbs_quo, 0, OnQuorum);
   return jam_declare ? jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr) : QBX_STS_OK;
 }

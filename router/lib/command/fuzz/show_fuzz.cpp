@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     out = cifshow__format_items(names, values);
     for (const std::string& v : values)
-      for (int kind = 0; kind <= 15; ++kind) cifshow__special_display(kind, v);
+      for (int kind = 0; kind <= 14; ++kind) cifshow__special_display(kind, v);
   }
   return 0;
 }

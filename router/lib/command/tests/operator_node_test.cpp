@@ -43,9 +43,12 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
       acp_pid,
       "total Byte-usage  names : ",
       "\n" + std::string(48, '=') + "\n\n",
+      "%QBX-I-OPTSUPSED",
       "QBX Shared Memory Dump as seen by : cli\n" + heading,
       acp_pid,
       "total Byte-usage  names : ",
+      "\n" + std::string(48, '=') + "\n\n",
+      "%QBX-I-OPTSUPSED",
       "UNSUPPORTED mode is no longer enabled",
       "%QBX-I-OPTSUPSED",
   };
@@ -56,16 +59,20 @@ TEST_F(OperatorNodeTest, SharedMemoryDumpInUnsupportedMode) {
     at = found + 1;
   }
   // Outside unsupported mode there is no dump, only the notice that the
-  // option is obsolete; with the dump there is no such notice.
+  // option is obsolete; each dump is followed by that notice too.
   EXPECT_EQ(out.find("Shared Memory Dump", out.find("no longer enabled")), std::string::npos) << out;
-  EXPECT_EQ(out.find("%QBX-I-OPTSUPSED"), out.rfind("%QBX-I-OPTSUPSED")) << out;
-  EXPECT_GT(out.find("%QBX-I-OPTSUPSED"), out.find("no longer enabled")) << out;
-  // No entry line ends in blanks (which the screen's width would wrap
-  // into a line of their own).
+  // Each entry line: the slot, the quoted name in 48 columns and the
+  // quoted value in 64.
+  size_t entries = 0;
   for (size_t at = out.find("\n["); at != std::string::npos; at = out.find("\n[", at + 1)) {
     const size_t end = out.find('\n', at + 1);
-    EXPECT_NE(out[end - 1], ' ') << out.substr(at, end - at);
+    const std::string entry = out.substr(at + 1, end - at - 1);
+    ++entries;
+    ASSERT_GE(entry.size(), 7u + 48u + 64u) << entry;
+    EXPECT_EQ(entry[7], '"') << entry;
+    EXPECT_EQ(entry[7 + 48], '"') << entry;
   }
+  EXPECT_GT(entries, 0u);
   // Each parameter's line: its slot, then name and value in their columns;
   // the sums count every parameter with its terminator.
   const size_t line = out.find("] " + acp_pid);

@@ -12,6 +12,7 @@
 #include "router/lib/command/cif_show.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -186,6 +187,15 @@ TEST(ShowLayoutTest, Conversions) {
       {14, "4", "TAKEOVR"},
   };
   for (const Case& c : cases) EXPECT_EQ(cifshow__special_display(c.kind, c.in), c.out) << c.kind << " " << c.in;
+  // A conversion no display table names is an internal error.
+  for (int kind : {-1, 15, 99})
+    EXPECT_DEATH(
+        {
+          knl_set_fatal_handler(nullptr);  // the process's own fatal stop
+          cifshow__special_display(kind, "1");
+        },
+        "no conversion of kind " + std::to_string(kind))
+        << kind;
 }
 
 }  // namespace

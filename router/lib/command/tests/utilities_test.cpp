@@ -308,6 +308,7 @@ TEST_F(UtilitiesTest, AMonitorFileIsTheOneFileOfItsName) {
   file("zqexact1.mon");
   fs::create_directory(dir.path() / "zqfolder.mon");
   file("zqplain");
+  file("zqMixed1.mon");
   const struct {
     const char* name;
     qbx_status_t want;
@@ -320,6 +321,7 @@ TEST_F(UtilitiesTest, AMonitorFileIsTheOneFileOfItsName) {
       {"zqfolder", QBX_STS_NOSUCHDIS, nullptr},    // only a folder of that name
       {"zqplain", QBX_STS_OK, "zqplain"},          // as given, without ".mon"
       {"zqnone", QBX_STS_NOSUCHDIS, nullptr},
+      {"ZQMIXED", QBX_STS_OK, "zqMixed1.mon"},     // the search, without regard to case
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -534,6 +534,31 @@ TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccess
   EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
 }
 
+// The choice of a backend's next state and the restart of failed
+// recoveries are traced under their routines' own names, which trace
+// conditions select by.
+TEST_F(RoutingRouter, TheNextStateAndTheRestartOfRecoveriesAreTracedByTheirRoutinesNames) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_lcl_rec_fail, Id(kB2));
+  const knl_net_full_id_t b2 = Id(kB2);
+  rsc_hdl_jam_event(0, &b2, f_);
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_shd_rec_fail, Id(kB2));
+  ncf_report_facility(ncf_ev_be_removed, Node(kB2), f_);
+  evt_dispatch();
+  const std::string all = netcfg_testing::TraceCapture::Joined(trace.Since());
+  trace.Stop();
+  const std::string be = Node(kB1)->ndb_name;
+  for (const std::string& want :
+       {"update_active_bpsb_state Updating active bpsb state for be " + be + ", krid 16777216, old state ",
+        "update_active_bpsb_state Updating active bpsb state for be " + be + ", krid 16777216, new state ",
+        "rsc_hdl_jam_event be " + be + " krid 1000000 was waiting to recover from node ",
+        "retry_wait_jnl_partitions be " + be + " krid 1000000 was waiting to recover: restart after trim"})
+    EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
+}
+
 // A router takes declarations: the trace says whether it made the range
 // and the backend's block or updated them, and dumps the tree before and
 // after; a backend declaring again finds its block.
@@ -2218,6 +2243,51 @@ TEST_F(RoutingBackend, AnUndeclareSendsTheUpdateMaskWhateverItRemoved) {
   }
   trace.Stop();
   EXPECT_TRUE(d_->dpbs.empty());
+}
+
+// On a node that is both a frontend and a backend, the end of a process
+// undeclares its requesters first and then its servers: each part traced,
+// between its own dumps, and followed by its own update mask.
+TEST_F(RoutingBackend, AnUndeclareTakesTheRequestersAndThenTheServersEachBetweenItsDumps) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  f_->fdb_attr |= FDB_AT_IS_FE;
+  d_->fad_flags |= RSC_FAD_FE;
+  std::vector<uint8_t> client = OpenServer(73, 1, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, client.data(), static_cast<int32_t>(client.size()));
+  std::vector<uint8_t> server = OpenServer(73, 2, "KEY", 0, 100, 199);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, server.data(), static_cast<int32_t>(server.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->dpbs.size(), 2u);
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  const uint32_t krid = d_->ppbs[0]->ppb_krid;
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  int32_t peer = 573;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
+      lines, {"rsc_undeclare RSC_UNDECLARE called, ipchdl = 573, chan = 0", "Undeclaring requesters for facility BK1",
+              "DPB dump before undeclare", ", pid 73, chan 1", "DPB dump after undeclare", "RSC_SEND_UPDMSK called",
+              "Undeclaring servers for facility BK1", "DPB dump before undeclare", ", pid 73, chan 2",
+              "rsc_deallocate_ppb deallocating PPB for KRID " + std::to_string(krid), "RSC_SEND_DELSCL() called, facility BK1, krid " + std::to_string(krid), "DPB dump after undeclare",
+              "RSC_SEND_UPDMSK called"}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(d_->dpbs.empty());
+}
+
+// The declaration handlers take only the application interface's events.
+TEST_F(RoutingBackend, ADeclarationFromAnotherSubsystemStopsTheProcess) {
+  std::vector<uint8_t> m = OpenServer(74, 1, "KEY", 0, 100, 199);
+  using Handler = qbx_status_t (*)(int32_t, int32_t, void*, int32_t);
+  const struct {
+    Handler handler;
+    int32_t code;
+  } cases[] = {{rsc_s_declare, API_EVT_APP2ACP_OPEN_SERVER}, {rsc_r_declare, API_EVT_APP2ACP_OPEN_CLIENT}};
+  for (const auto& c : cases)
+    EXPECT_DEATH(c.handler(env_sbs_ipc, c.code, m.data(), static_cast<int32_t>(m.size())), "sbs == env_sbs_api")
+        << c.code;
 }
 }  // namespace
 
