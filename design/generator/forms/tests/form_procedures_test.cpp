@@ -282,6 +282,108 @@ TEST_F(FormProcedures, AnExtendedFormFieldIsWrittenIntoItsOwnForm) {
     EXPECT_NE(text.find(proc), std::string::npos) << proc << "\n" << text;
 }
 
+// Which procedures a field gets, and from which samples: a display-only or
+// hidden field none; a control other than a text box no Change; an option
+// group its option samples with its LostFocus left unfilled; the drag
+// procedures only for a text box on a VB432 form and not in the modal find
+// window; on VB432 a field of every panel on the main form.
+TEST_F(FormProcedures, EachFieldGetsTheProceduresOfItsCase) {
+  // A sample names its own kind after the head; a LostFocus sample holds the
+  // data type block, which a filled procedure has a line in.
+  auto sample = [](const std::string& control, const std::string& proc, const std::string& kind) {
+    std::string text = "Private Sub " + control + "_" + proc + "()\r\n    ' " + kind + "\r\n";
+    if (proc == "LostFocus")
+      text += "'(* _Zpost_" + control + "_CHECK_DATATYPE*_ *)\r\n'(* _..Zpost_" + control + "_CHECK_DATATYPE%_ *)\r\n";
+    return text + "End Sub";
+  };
+  const std::string key = "Z_KNAME_FORM_Z", input = "Z_FNAME_FORM_Z", option = "Z_FNAME_OPT_FORM_Z";
+  pieces.BFRMKeyChangeProc = sample(key, "Change", "key");
+  pieces.BFRMKeyGotFocusProc = sample(key, "GotFocus", "key");
+  pieces.BFRMKeyLostFocusProc = sample(key, "LostFocus", "key");
+  pieces.BFRMKeyMouseDownProc = sample(key, "MouseDown", "key");
+  pieces.BFRMKeyDragOverProc = sample(key, "DragOver", "key");
+  pieces.BFRMKeyDragDropProc = sample(key, "DragDrop", "key");
+  pieces.BFRMFieldChangeProc = sample(input, "Change", "field");
+  pieces.BFRMFieldGotFocusProc = sample(input, "GotFocus", "field");
+  pieces.BFRMFieldLostFocusProc = sample(input, "LostFocus", "field");
+  pieces.BFRMFieldMouseDownProc = sample(input, "MouseDown", "field");
+  pieces.BFRMFieldDragOverProc = sample(input, "DragOver", "field");
+  pieces.BFRMFieldDragDropProc = sample(input, "DragDrop", "field");
+  pieces.BFRMOptionGotFocusProc = sample(option, "GotFocus", "option");
+  pieces.BFRMOptionLostFocusProc = sample(option, "LostFocus", "option");
+  pieces.SBFRMFieldChangeProc = sample(input, "Change", "select");
+  pieces.SBFRMFieldGotFocusProc = sample(input, "GotFocus", "select");
+  pieces.SBFRMFieldLostFocusProc = sample(input, "LostFocus", "select");
+  pieces.SBFRMFieldMouseDownProc = sample(input, "MouseDown", "select");
+  pieces.SBFRMFieldDragOverProc = sample(input, "DragOver", "select");
+  pieces.SBFRMFieldDragDropProc = sample(input, "DragDrop", "select");
+  pieces.SBFRMOptionGotFocusProc = sample(option, "GotFocus", "select option");
+  pieces.SBFRMOptionLostFocusProc = sample(option, "LostFocus", "select option");
+  pieces.ExtFRMFieldChangeProc = sample(input, "Change", "extended");
+  pieces.ExtFRMFieldGotFocusProc = sample(input, "GotFocus", "extended");
+  pieces.ExtFRMFieldLostFocusProc = sample(input, "LostFocus", "extended");
+  struct Case {
+    const char* version;
+    const char* job;
+    const char* modal;
+    const char* type;
+    const char* kind;
+    const char* visible;
+    const char* panel;
+    int form;
+    const char* procedures;  // each written procedure, its sample, "+" when its data type block was filled
+  };
+  const Case cases[] = {
+      {"VB4", "M_TAB", "N", "I", "TBOX", "Y", "0", 0, "Change/field GotFocus/field LostFocus/field+"},
+      {"VB4", "M_TAB", "N", "V", "TBOX", "Y", "0", 0, ""},
+      {"VB4", "M_TAB", "N", "I", "TBOX", "N", "0", 0, ""},
+      {"VB4", "M_TAB", "N", "K", "TBOX", "Y", "0", 0, "Change/key GotFocus/key LostFocus/key+"},
+      {"VB4", "M_TAB", "N", "K", "COMB", "Y", "0", 0, "GotFocus/key LostFocus/key+"},
+      {"VB4", "M_TAB", "N", "I", "CBOX", "Y", "0", 0, "GotFocus/field LostFocus/field+"},
+      {"VB4", "M_TAB", "N", "I", "MASK", "Y", "0", 0, "GotFocus/field LostFocus/field+"},
+      {"VB4", "M_TAB", "N", "I", "", "Y", "0", 0, "GotFocus/field LostFocus/field+"},
+      {"VB4", "M_TAB", "N", "K", "TBOX", "Y", "3", 3, "Change/extended GotFocus/extended LostFocus/extended+"},
+      {"VB432", "M_TAB", "N", "I", "TBOX", "Y", "0", 0,
+       "Change/field GotFocus/field LostFocus/field+ MouseDown/field DragOver/field DragDrop/field"},
+      {"VB432", "M_TAB", "N", "K", "TBOX", "Y", "3", 0,
+       "Change/key GotFocus/key LostFocus/key+ MouseDown/key DragOver/key DragDrop/key"},
+      {"VB432", "M_TAB", "N", "I", "COMB", "Y", "0", 0, "GotFocus/field LostFocus/field+"},
+      {"VB432", "M_TAB", "N", "K", "OPTB", "Y", "0", 0, "GotFocus/option LostFocus/option"},
+      {"VB432", "S_TAB", "N", "I", "TBOX", "Y", "0", 0,
+       "Change/select GotFocus/select LostFocus/select+ MouseDown/select DragOver/select DragDrop/select"},
+      {"VB432", "S_TAB", "Y", "I", "TBOX", "Y", "0", 0, "Change/select GotFocus/select LostFocus/select+"},
+      {"VB432", "S_TAB", "N", "I", "OPTB", "Y", "0", 0, "GotFocus/select option LostFocus/select option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.job + " modal " + c.modal + " type " + c.type + " kind '" +
+                 c.kind + "' visible " + c.visible + " panel " + c.panel + " form " + std::to_string(c.form));
+    d.settings.TemplateVersion = c.version;
+    d.job.JobKind = c.job;
+    d.job.gVsModalFlag = c.modal;
+    reader::ScreenField& f = d.ScreenFieldIndex[field];
+    f.field_type = c.type;
+    f.control_type = c.kind;
+    f.visible = c.visible;
+    f.ext_form = c.panel;
+    if (!out.is_open()) {
+      ASSERT_TRUE(out.Create(path()));
+    }
+    const std::string text = Written(c.form);
+    std::string procedures;
+    for (std::size_t at = 0; (at = text.find("Private Sub sel_qty_", at)) != std::string::npos;) {
+      const std::size_t name = at + 20, end = text.find("End Sub\r\n", at);
+      const std::size_t kind = text.find("' ", name) + 2;
+      const std::string body = text.substr(at, end - at);
+      procedures += (procedures.empty() ? "" : " ") + text.substr(name, text.find("()", name) - name) + "/" +
+                    text.substr(kind, text.find("\r\n", kind) - kind);
+      const std::size_t block = body.find("_CHECK_DATATYPE*_ *)\r\n");
+      if (block != std::string::npos && body.compare(block + 22, 12, "'(* _..Zpost") != 0) procedures += "+";
+      at = end;
+    }
+    EXPECT_EQ(procedures, c.procedures) << text;
+  }
+}
+
 // The entry trace line, the form number in its Str form, and the whole
 // trace set to it again before each field; a failed write ends the call
 // with the error text.
