@@ -3409,6 +3409,8 @@ void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
 
 void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
 
+void WindowUser::SoundBeep() { QApplication::beep(); }
+
 void WindowUser::DrawFormNow(const Form& form) { renderer_.DrawNow(form); }
 
 void WindowUser::ShowHelpPage(const HelpPage& page) {
