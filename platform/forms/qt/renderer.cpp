@@ -508,7 +508,8 @@ class SeparatorWatch : public QObject {
 // and so raises nothing of its own as the pointer comes onto it while the
 // menus are open. While one is held highlighted, Esc or a press elsewhere
 // closes the menus, and the left and right arrow keys go on along the bar,
-// as they do from an open menu (the bar itself has not the keyboard then).
+// as they do from an open menu (the bar itself has not the keyboard then);
+// no other key reaches the window under the menus meanwhile.
 class MenuBarWatch : public QObject {
  public:
   // `owner` is who is told: nothing is told once it is gone.
@@ -539,6 +540,7 @@ class MenuBarWatch : public QObject {
         return true;
       }
       const bool escape = key == Qt::Key_Escape;
+      if (event->type() == QEvent::KeyPress && !escape) return true;
       if (!escape && event->type() != QEvent::MouseButtonPress) return false;
       QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(bar_, &close);

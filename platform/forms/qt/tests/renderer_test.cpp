@@ -2096,7 +2096,10 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
   view.SetEnabled(false);
   MenuItem options(&f, "options_menu", nullptr, "&Options");
   MenuItem confirm(&f, "confirm_item", &options, "&Confirmations");
+  TextBox typed(&f, "typed");
+  typed.Move(120, 120, 1200, 300);
   std::vector<std::string> seen;
+  typed.KeyPress += [&seen](int& key) { seen.push_back("key " + std::to_string(key)); };
   for (MenuItem* m : {&file, &commands, &view, &options}) {
     m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
     m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
@@ -2122,6 +2125,13 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     wait_for("select commands_menu");
     QTest::qWait(100);  // a closing of the menus would be told by now
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // A key meanwhile goes to the menus, not to the box that has the focus.
+    QWidget* box = renderer.Widget(typed);
+    ASSERT_NE(box, nullptr);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(box, &letter);
+    QTest::qWait(50);
+    EXPECT_EQ(typed.Text(), "");
     // Esc, wherever the keyboard is (the bar has it not).
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window, &escape);
