@@ -97,14 +97,18 @@ bool Candidate(const std::string& src, const std::string& target, const std::str
   return true;
 }
 
-// The rows of a reader: 0 or "no data" is a read; anything else fails the
-// step. The count is that of the rows read.
+// The rows of a reader: 0 or "no data" is a read, its status "Y" with rows
+// and "N" without; anything else fails the step ("E"). The count is that of
+// the rows read.
 bool Read(StatementDescriptor& d, const std::string& sql, const std::string& table, int parameters,
           ResultArray& r, std::string& message, std::string& status) {
   TextArray values{""};
   for (int i = 0; i < parameters; ++i) values.push_back(CharParameter(table, 20));
   const int rc = ODBC_execSQLParams(d, sql, values, r);
-  if (rc == 0 || rc == 100) return true;
+  if (rc == 0 || rc == 100) {
+    status = rc == 0 && r.UpperRow() > 0 ? "Y" : "N";
+    return true;
+  }
   Status s{message, status};
   Fail(d, s, kInsertError, "E");
   return false;
@@ -210,12 +214,21 @@ void dict_insertDirectFkPath(const std::string& t, const std::string& g, const s
   if (InsertPath(t, g, "", keys, Keys{}) != 0) Fail(gVtDictStmts.fk_insert, s, kInsertError, "E");
 }
 
+// Whether a reader failed, which fails the step; one without rows ("N")
+// leaves the step's status as it was.
+bool ReaderFailed(const std::string& read, Status& s) {
+  if (read != "E") return false;
+  s.status = read;
+  return true;
+}
+
 void dict_insertFkPathsViaTarget(std::string& duplicate, const std::string& t, const std::string& g, Status& s) {
   // Column-level references of G, then its declared foreign keys.
   TextArray ref_cols, ref_targets;
   int count = 0;
-  dict_readColumnRefs(g, ref_cols, ref_targets, s.message, s.status, count);
-  if (s.Failed()) return;
+  std::string read;
+  dict_readColumnRefs(g, ref_cols, ref_targets, s.message, read, count);
+  if (ReaderFailed(read, s)) return;
   for (int i = 1; i <= count; ++i) {
     Keys src, inter;
     src[1] = gVsFkKeyColumn[1];
@@ -224,8 +237,8 @@ void dict_insertFkPathsViaTarget(std::string& duplicate, const std::string& t, c
   }
   TextArray targets;
   std::array<TextArray, 10> cols;
-  dict_readDeclaredFks(g, cols, targets, s.message, s.status, count);
-  if (s.Failed()) return;
+  dict_readDeclaredFks(g, cols, targets, s.message, read, count);
+  if (ReaderFailed(read, s)) return;
   for (int i = 1; i <= count; ++i) {
     Keys inter;
     for (int k = 1; k <= 9; ++k) inter[k] = platform::Trim(cols[k][i]);
@@ -237,8 +250,9 @@ void dict_insertFkPathsViaTable(std::string& duplicate, const std::string& t, co
   TextArray sources;
   std::array<TextArray, 10> keys;
   int count = 0;
-  dict_readPathsReachingTable(t, keys, sources, s.message, s.status, count);
-  if (s.Failed()) return;
+  std::string read;
+  dict_readPathsReachingTable(t, keys, sources, s.message, read, count);
+  if (ReaderFailed(read, s)) return;
   std::string last;
   for (int i = 1; i <= count; ++i) {
     const std::string source = platform::Trim(sources[i]);

@@ -86,7 +86,10 @@ void Sleep(std::uint64_t ms) {
 
 short GetKeyState(int code) { return KeysDown().count(code) ? static_cast<short>(-127) : 0; }
 
-void Beep() { GetJournal().Add(JournalKind::Beep, "Beep"); }
+void Beep() {
+  GetJournal().Add(JournalKind::Beep, "Beep");
+  if (UserAgent* agent = CurrentUserAgent()) agent->SoundBeep();
+}
 
 void ShowHelp(std::string_view file, int context) {
   GetJournal().Add(JournalKind::Help, std::string(file) + " " + std::to_string(context));

@@ -135,6 +135,9 @@ class UserAgent {
   // changes: a program that works without waiting shows the hourglass
   // meanwhile.
   virtual void ShowMousePointer(int pointer) { (void)pointer; }
+  // Sounds the beep that Beep asks for (a person's agent rings the
+  // display's bell; a script has the journal line).
+  virtual void SoundBeep() {}
   // Draws `form` as it is now, at once (Form::Refresh): a program about to
   // work without waiting shows what it set before it starts.
   virtual void DrawFormNow(const Form& form) { (void)form; }

@@ -388,7 +388,7 @@ TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
   AddField("G", "PLAIN", "0", 4);
   AddForeignKey("G", "Y", "G_Y");
   AddForeignKey("G", "X", "G_X");
-  std::string message, status = "Y";
+  std::string message, status = "N";
   TextArray columns, targets;
   int count = -1;
   dict_readColumnRefs("G", columns, targets, message, status, count);
@@ -397,6 +397,7 @@ TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
   EXPECT_EQ(columns, (TextArray{"", "AREF", "ZREF"}));
   EXPECT_EQ(targets, (TextArray{"", "X", "Y"}));
   std::array<TextArray, 10> keys;
+  status = "N";
   dict_readDeclaredFks("G", keys, targets, message, status, count);
   EXPECT_EQ(status, "Y");
   EXPECT_EQ(count, 2);
@@ -411,6 +412,7 @@ TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
   ASSERT_EQ(status, "Y") << message;
   TextArray sources;
   // G: T's straight path to it, and T's paths through it to X and to Y.
+  status = "N";
   dict_readPathsReachingTable("G", keys, sources, message, status, count);
   EXPECT_EQ(status, "Y");
   EXPECT_EQ(count, 3);
@@ -418,11 +420,22 @@ TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
   dict_readPathsReachingTable("T", keys, sources, message, status, count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(sources, (TextArray{"", "S", "S"}));
-  // A table nothing refers to: no rows, and the status stays.
+  // A table that refers to nothing and that nothing reaches: no rows, and
+  // the status "N", for each reader, and no message.
+  message.clear();
   dict_readColumnRefs("S", columns, targets, message, status, count);
-  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(status, "N");
   EXPECT_EQ(count, 0);
   EXPECT_EQ(columns, TextArray{""});
+  status = "Y";
+  dict_readDeclaredFks("X", keys, targets, message, status, count);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(count, 0);
+  status = "Y";
+  dict_readPathsReachingTable("S", keys, sources, message, status, count);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(message, "");
   ODBC_rollback();
 }
 

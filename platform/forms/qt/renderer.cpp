@@ -507,8 +507,9 @@ class SeparatorWatch : public QObject {
 // highlights now (nullptr for none). A greyed menu of the bar opens no popup
 // and so raises nothing of its own as the pointer comes onto it while the
 // menus are open. While one is held highlighted, Esc or a press elsewhere
-// closes the menus, as they do from an open menu (the bar itself has not
-// the keyboard then).
+// closes the menus, and the left and right arrow keys go on along the bar,
+// as they do from an open menu (the bar itself has not the keyboard then);
+// no other key reaches the window under the menus meanwhile.
 class MenuBarWatch : public QObject {
  public:
   // `owner` is who is told: nothing is told once it is gone.
@@ -532,8 +533,14 @@ class MenuBarWatch : public QObject {
       if (!held_ || !watched->isWidgetType()) return false;
       auto* w = static_cast<QWidget*>(watched);
       if (w->window() != bar_->window()) return false;
-      const bool escape = event->type() == QEvent::KeyPress &&
-                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+      const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+      if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        QKeyEvent along(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(bar_, &along);
+        return true;
+      }
+      const bool escape = key == Qt::Key_Escape;
+      if (event->type() == QEvent::KeyPress && !escape) return true;
       if (!escape && event->type() != QEvent::MouseButtonPress) return false;
       QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(bar_, &close);
@@ -3403,6 +3410,8 @@ MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
 void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
 
 void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
+
+void WindowUser::SoundBeep() { QApplication::beep(); }
 
 void WindowUser::DrawFormNow(const Form& form) { renderer_.DrawNow(form); }
 

@@ -135,6 +135,7 @@ class WindowUser : public UserAgent {
   MenuItem* AnswerPopup(MenuItem& menu) override;
   void Idle(std::string_view what) override;
   void ShowMousePointer(int pointer) override;
+  void SoundBeep() override;
   void DrawFormNow(const Form& form) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable

@@ -508,6 +508,19 @@ TEST_F(FormsWindows, ClipboardSendKeysBeepAndShell) {
   EXPECT_THROW(SendKeys("{NOSUCHKEY}"), RuntimeError);
 }
 
+// A beep is sounded by the agent in front of the person (the real windows
+// ring the display's bell), besides its journal line.
+TEST_F(FormsWindows, ABeepIsSoundedByThePersonsAgent) {
+  struct Listener : ScriptedUser {
+    int heard = 0;
+    void SoundBeep() override { ++heard; }
+  } person;
+  Beep();
+  Beep();
+  EXPECT_EQ(person.heard, 2);
+  EXPECT_EQ(GetJournal().Texts(JournalKind::Beep).size(), 2u);
+}
+
 // A toolbar row whose buttons overlap; a drag from a palette button
 // (automatic drag mode) lands on the front-most control under the release.
 TEST_F(FormsWindows, DragAndDropHitsTheFrontMostControl) {

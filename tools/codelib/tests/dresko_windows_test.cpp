@@ -895,10 +895,12 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
         if (a->text() == text) return {bar, a};
     return {nullptr, nullptr};
   };
-  person.When("the menus closed", [] { return QApplication::activePopupWidget() == nullptr; }, [&bar_entry] {
+  auto menus_closed = [] { return QApplication::activePopupWidget() == nullptr; };
+  auto open_file_menu = [&bar_entry] {
     auto [bar, file] = bar_entry("&File");
     if (file != nullptr) builder_app::testing::ClickAt(bar, bar->actionGeometry(file).center());
-  }, std::chrono::seconds(20));
+  };
+  person.When("the menus closed", menus_closed, open_file_menu, std::chrono::seconds(20));
   person.When("the File menu open", prompt_is("Connect to KRL Library/Change Directory/Exit"), [&] {
     record("the File menu open")();
     auto [bar, commands] = bar_entry("&Commands");
@@ -911,6 +913,30 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
     builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEscape, 0);
   }, std::chrono::seconds(20));
   person.When("the pane cleared by Esc", prompt_is(""), record("after Esc"), std::chrono::seconds(20));
+  // The arrow keys from the open File menu go onto the greyed Commands and
+  // View menus, each with its prompt, and on to Options, which opens.
+  person.When("the menus closed again", menus_closed, open_file_menu, std::chrono::seconds(20));
+  // Options opens with its first item highlighted, whose prompt shows.
+  struct ArrowStep {
+    const char* where;
+    const char* prompt;
+    int key;  // pressed then
+  };
+  const ArrowStep arrow_steps[] = {
+      {"the File menu open again", "Connect to KRL Library/Change Directory/Exit", platform::forms::vbKeyRight},
+      {"right onto greyed Commands", "KRL Client Commands", platform::forms::vbKeyRight},
+      {"right onto greyed View", "View KRL elements, groups, generations, etc.", platform::forms::vbKeyRight},
+      {"right onto Options", "Set the level of confirmations for KRL Client commands", platform::forms::vbKeyEscape},
+  };
+  for (const ArrowStep& step : arrow_steps)
+    person.When(step.where, prompt_is(step.prompt), [&record, step] {
+      record(step.where)();
+      if (std::string(step.where) == "right onto greyed View")
+        builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-greyed-view-by-arrow");
+      builder_app::testing::PressAtKeyboard(step.key, 0);
+    }, std::chrono::seconds(20));
+  person.When("the pane cleared by Esc from Options", menus_closed, record("after Esc from Options"),
+              std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
                                  [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
@@ -1063,6 +1089,11 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "over the menu bar: Ready", "over greyed Close All: Closes all open windows",
                                                "the File menu open: Connect to KRL Library/Change Directory/Exit",
                                                "over greyed Commands: KRL Client Commands", "after Esc: ",
+                                               "the File menu open again: Connect to KRL Library/Change Directory/Exit",
+                                               "right onto greyed Commands: KRL Client Commands",
+                                               "right onto greyed View: View KRL elements, groups, generations, etc.",
+                                               "right onto Options: Set the level of confirmations for KRL Client commands",
+                                               "after Esc from Options: ",
                                                "over the button: Change your local directory",
                                                "after a click on a line: ",
                                                "over Refresh: Refresh the data in view windows",

@@ -2091,8 +2091,16 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
   MenuItem commands(&f, "commands_menu", nullptr, "&Commands");
   MenuItem fetch(&f, "fetch_item", &commands, "&Fetch");
   commands.SetEnabled(false);
+  MenuItem view(&f, "view_menu", nullptr, "&View");
+  MenuItem element(&f, "element_item", &view, "&Element");
+  view.SetEnabled(false);
+  MenuItem options(&f, "options_menu", nullptr, "&Options");
+  MenuItem confirm(&f, "confirm_item", &options, "&Confirmations");
+  TextBox typed(&f, "typed");
+  typed.Move(120, 120, 1200, 300);
   std::vector<std::string> seen;
-  for (MenuItem* m : {&file, &commands}) {
+  typed.KeyPress += [&seen](int& key) { seen.push_back("key " + std::to_string(key)); };
+  for (MenuItem* m : {&file, &commands, &view, &options}) {
     m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
     m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
     m->CloseUp += [&seen, m] { seen.push_back("closed " + m->name()); };
@@ -2117,6 +2125,13 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     wait_for("select commands_menu");
     QTest::qWait(100);  // a closing of the menus would be told by now
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // A key meanwhile goes to the menus, not to the box that has the focus.
+    QWidget* box = renderer.Widget(typed);
+    ASSERT_NE(box, nullptr);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(box, &letter);
+    QTest::qWait(50);
+    EXPECT_EQ(typed.Text(), "");
     // Esc, wherever the keyboard is (the bar has it not).
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window, &escape);
@@ -2130,13 +2145,29 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 2; ++i) QTest::qWait(20);
     QApplication::sendEvent(window, &escape);
     for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed commands_menu") < 2; ++i) QTest::qWait(20);
+    // From a greyed menu the arrow keys go on along the bar: onto the next
+    // greyed one, and onto one that opens.
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    for (int i = 0; i < 100 && QApplication::activePopupWidget() == nullptr; ++i) QTest::qWait(20);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QApplication::sendEvent(QApplication::activePopupWidget(), &right);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 3; ++i) QTest::qWait(20);
+    QApplication::sendEvent(window, &right);
+    wait_for("select view_menu");
+    QApplication::sendEvent(window, &right);
+    wait_for("click options_menu");
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    if (QApplication::activePopupWidget() != nullptr) QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+    wait_for("closed options_menu");
   });
   user.Run([&] {
     f.Show();
     renderer.Sync();
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu",
-                                            "click file_menu", "select commands_menu", "closed commands_menu"}));
+                                            "click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "select view_menu",
+                                            "click options_menu", "closed options_menu"}));
 }
 
 // The entry of an open child window highlighted in the frame's window list
