@@ -533,6 +533,9 @@ void ncf_connect_self(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_disconnect_link(ncf_ndb_t* ndb);
 void ncf_remove_link(ncf_ndb_t* ndb, qbx_status_t reason);
 void ncf_isolate_link(ncf_ndb_t* ndb);
+// Shuts every link of this node and stops accepting: the network restarts
+// only once the operator lifts the isolation.
+void ncf_isolate_node(void);
 void ncf_incr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
 void ncf_decr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
 // Drops every reason of the membership; a link left without one is broken.

@@ -47,6 +47,13 @@ struct ncf_cbd2_t {
   uint32_t cbd_ulTimerId;
 };
 
+// Context of the walk over the frontends that tells them of a new quorate
+// router (event 59): the own node and the facility, by handle.
+struct ncf_newtr_cntx_t {
+  uint32_t ulNewtrNdbId;
+  uint32_t ulNewtrFdbId;
+};
+
 // The node and facility of a configuration event (false without a
 // facility or when the message is short).
 inline bool ncf_event_cbd(const void* msgptr, int32_t msglen, ncf_cbd_t* out) {

@@ -29,8 +29,6 @@ namespace {
 constexpr int kSbs = env_sbs_ncf;
 char NCF_SERVICE_NAME[257] = "";
 
-void IsolateNode();
-
 void* Hdl(ncf_ndb_t* n) { return reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)); }
 uint32_t SeqOf(void* usrhdl) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(usrhdl)); }
 
@@ -246,28 +244,17 @@ ncf_ndb_t* MatchIncomingToTemplate(const knl_net_full_id_t* partner) {
     if (tmpl && tunnel) break;
   }
   if (!tmpl && !tunnel) return nullptr;
-  std::string first = names;
-  first = first.substr(0, first.find(' '));
+  // The entry is named by the partner's names as the transport gives them.
+  // It takes part in a facility from when the partner asks for it: the
+  // facility update makes its block from the template that matches.
   int existed = 0;
-  ncf_ndb_t* n = ncf_create_ndb(first.c_str(), &existed);
+  ncf_ndb_t* n = ncf_create_ndb(names, &existed);
   if (!existed) {
     ++env_node_counters.ncf_template_ndb_created;
     *n->ndb_idp = *partner;
     n->ndb_status |= NDB_CONFIGURED;
     if (tunnel) n->ndb_status |= NDB_FROMTUNNEL;
-    if (tmpl) {
-      n->ndb_status |= NDB_FROMTEMPLATE;
-      // It takes the memberships of its template.
-      for (ncf_fac_t* f : tmpl->facs) {
-        ncf_fac_t* m = ncf_find_facb(n, f->fac_ifn);
-        if (!m) {
-          ncf_add_node_to_facility(f->fac_ifn, first.c_str(), partner,
-                                   ((f->fac_fe & ROL_CFG) ? 1u : 0u) | ((f->fac_tr & ROL_CFG) ? 2u : 0u) |
-                                       ((f->fac_be & ROL_CFG) ? 4u : 0u));
-          if ((m = ncf_find_facb(n, f->fac_ifn))) m->fac_status_bits |= 1u;
-        }
-      }
-    }
+    if (tmpl) n->ndb_status |= NDB_FROMTEMPLATE;
     qrm_node_init(n);
   }
   return n;
@@ -546,7 +533,7 @@ qbx_status_t OnConnectAst(int32_t, int32_t, void* msgptr, int32_t) {
         reason = NCF_E_ALRINPRGS;
       if (cr.cr_reason == NCF_RJ_LINKSHUT) {
         uint32_t seq = n->ndb_sequence;
-        IsolateNode();
+        ncf_isolate_node();
         if (!(n = ncf_handle_to_ndb(seq))) return QBX_STS_OK;
       }
     } else {
@@ -652,9 +639,11 @@ qbx_status_t OnTunnelRefused(int32_t, int32_t, void* msgptr, int32_t) {
 
 qbx_status_t Ignore(int32_t, int32_t, void*, int32_t) { return QBX_STS_OK; }
 
+}  // namespace
+
 // The partner no longer takes connects from this node: shut every link and
 // stop listening until the operator lifts the isolation.
-void IsolateNode() {
+extern "C" void ncf_isolate_node(void) {
   for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs)) {
     if (!(n->ndb_status & NDB_CONFIGURED) || n->ndb_adjacency == ncf_adj_self) continue;
     uint32_t seq = n->ndb_sequence;
@@ -679,6 +668,8 @@ void IsolateNode() {
   }
   env_node_counters.ncf_isolated = 1;
 }
+
+namespace {
 
 qbx_status_t OnRestartNetwork(int32_t, int32_t, void*, int32_t) {
   if (env_node_counters.ncf_isolated) {

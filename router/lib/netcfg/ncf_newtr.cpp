@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kSbs = env_sbs_ncf;
 
-struct NewtrContext {
-  uint32_t ndb;
-  uint32_t fdb;
-};
-
 bool SameId(const knl_net_full_id_t& a, const knl_net_full_id_t& b) { return knl_net_compare_ids(&a, &b) == 0; }
 
 std::vector<ncf_ndb_t*> QuorateList(ncf_fdb_t* f, uint32_t selector) {
@@ -104,18 +99,18 @@ int ncfrtr_NewTRResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uin
 namespace {
 
 void StartPacing(ncf_fdb_t* f, ncf_fac_t* own, uint32_t seconds) {
-  NewtrContext ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
+  ncf_newtr_cntx_t ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
   tim_set_timer(kSbs, NCF_EVT_NEXT_FE, &ctx, sizeof ctx, seconds, &own->fac_newtr_run_timer_id);
 }
 
 qbx_status_t OnNextFe(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != static_cast<int32_t>(sizeof(NewtrContext))) return QBX_STS_OK;
-  NewtrContext ctx;
+  if (msglen != static_cast<int32_t>(sizeof(ncf_newtr_cntx_t))) return QBX_STS_OK;
+  ncf_newtr_cntx_t ctx;
   std::memcpy(&ctx, msgptr, sizeof ctx);
-  ncf_fdb_t* f = ncf_handle_to_fdb(ctx.fdb);
-  ncf_ndb_t* n = ncf_handle_to_ndb(ctx.ndb);
+  ncf_fdb_t* f = ncf_handle_to_fdb(ctx.ulNewtrFdbId);
+  ncf_ndb_t* n = ncf_handle_to_ndb(ctx.ulNewtrNdbId);
   if (!f || !n) {
-    ERR_TRACE(kSbs, "NotifyNextFETEvent: facility %d no longer valid", ctx.fdb);
+    ERR_TRACE(kSbs, "NotifyNextFETEvent: facility %d no longer valid", ctx.ulNewtrFdbId);
     return static_cast<qbx_status_t>(-1);
   }
   ncf_fac_t* own = ncf_find_facb(n, f);

@@ -108,7 +108,12 @@ void NextOrWait(ncf_fdb_t* f, ncf_rcb_t* r, ncf_fac_t* next) {
   Wait(f, r);
 }
 
+// The facility of a router search's request, or null when the search ended
+// meanwhile (the facility stopped or went: its partners' late answers end
+// here). A request of another kind or purpose is never handed back here.
 ncf_fdb_t* LiveFacility(ncf_rcb_t* r) {
+  if (r->rcb_type != 96 || !(r->rcb_reason_bits & RCB_CURRTR) || r->rcb_event != ncf_ev_fe_rtr_gain)
+    KNL_DIE("ncfrtr: request of another kind than a router search");
   ncf_fdb_t* f = ncf_handle_to_fdb(r->rcb_fdb_id);
   if ((r->rcb_reason_bits & RCB_MRKDEL) || !f || !(f->fdb_status & FDB_ST_STARTED)) return nullptr;
   return f;

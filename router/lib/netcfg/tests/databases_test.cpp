@@ -479,6 +479,29 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
   EXPECT_DEATH(ncf_decr_reasons(ncf_ev_link_gain, n, a), "ncf_decr_reasons\\(\\): event 1 names no link reason");
 }
 
+// Isolating the node shuts the link of every configured node but its own,
+// each counted as isolated with its reasons gone, and keeps the node
+// isolated until the operator lifts it.
+TEST_F(Databases, IsolatingTheNodeShutsEveryLinkButItsOwn) {
+  ncf_fdb_t* f = ncf_add_facility("ISO", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.8", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.8", &id, 4);
+  n->ndb_status |= NDB_CONFIGURED;
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, ncf_find_facb(n, f));
+  NCF_NDB_SELF->ndb_status |= NDB_CONFIGURED;
+  NCF_NDB_SELF->ndb_adjacency = ncf_adj_self;
+  env_node_counters.ncf_isolated = 0;
+  ncf_isolate_node();
+  EXPECT_EQ(env_node_counters.ncf_isolated, 1u);
+  EXPECT_EQ(n->ndb_cn_ncf_isolates, 1u);
+  EXPECT_EQ(n->ndb_reasons, 0u);
+  EXPECT_EQ(ncf_find_facb(n, f)->fac_reasons, 0u);
+  EXPECT_TRUE(n->ndb_status & NDB_CONFIGURED);
+  EXPECT_EQ(NCF_NDB_SELF->ndb_cn_ncf_isolates, 0u);
+  env_node_counters.ncf_isolated = 0;
+}
+
 }  // namespace
 
 namespace {

@@ -289,6 +289,30 @@ TEST_F(TunnelTest, AnIdentityNoTunnelEntryOwnsIsRefused) {
       << engines_->Qbx('b', "SHOW LINK");
 }
 
+// A router that admits its frontends by a template: the frontend's link
+// comes in under an entry named by the frontend's names, which gets its
+// block of the facility, made from the template, only when the frontend
+// asks for the facility; the block is counted as made from a template.
+TEST(TemplateLinks, AnAdmittedNodeGetsItsBlockWhenItAsksForTheFacility) {
+  TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  Engines engines(nodes, "tcp", "");
+  std::string out = engines.Start('a', "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=NODEA");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+  out = engines.Start('b', "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEA");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+
+  EXPECT_TRUE(engines.LogHas('b', "node NODEA now a router for facility F1", 1, 90))
+      << engines.LogText('a') << "----\n" << engines.LogText('b');
+  EXPECT_TRUE(engines.Shows('a', "SHOW QBX /COUNTERS=NCF_TEMPLATE_NDB_CREATED",
+                            {{"", "ncf_template_ndb_created", "1"}}, 20));
+  EXPECT_TRUE(engines.Shows('a', "SHOW QBX /COUNTERS=NCF_TEMPLATE_FAC_CREATED",
+                            {{"", "ncf_template_fac_created", "1"}}, 20));
+  const std::string links = engines.Qbx('a', "SHOW LINK");
+  EXPECT_NE(links.find("NODEB"), std::string::npos) << links;
+}
+
 // TRIM FACILITY that leaves the executing node without a role deletes the
 // facility there, and DELETE FACILITY deletes it: each answers only once the
 // facility is really gone, so the next command no longer sees it.

@@ -1511,6 +1511,25 @@ TEST_F(Quorum, ARouterThatIsAlsoAFrontendAsksItselfAtEveryRetry) {
   f->fdb_tid = 0;
 }
 
+// The continuations of a router search take only the search's own
+// requests: a request of another purpose or kind stops the process.
+TEST_F(Quorum, ARouterSearchsContinuationTakesOnlyItsOwnRequests) {
+  ncf_fdb_t* f = Facility("QRK", 3, {{kR1, 2}});
+  ncf_rcb_t* other = ncf_get_rcb();
+  other->rcb_reason_bits = RCB_BE_RTR;
+  other->rcb_event = ncf_ev_be_rtr_gain;
+  other->rcb_fdb_id = f->fdb_id;
+  EXPECT_DEATH(ncf_rtr_fpd_response(QBX_STS_ROLESMISMATCH, other, nullptr, 0, 0, Node(kR1)),
+               "request of another kind than a router search");
+  ncf_rcb_t unknown = *other;
+  unknown.rcb_type = 91;
+  unknown.rcb_reason_bits = RCB_CURRTR;
+  unknown.rcb_event = ncf_ev_fe_rtr_gain;
+  EXPECT_DEATH(ncf_rtr_fpd_response(QBX_STS_ROLESMISMATCH, &unknown, nullptr, 0, 0, Node(kR1)),
+               "request of another kind than a router search");
+  ncf_free_rcb(other);
+}
+
 // While the node's network name is not declared (after the node isolated
 // itself) the retry timer resumes only the requests aimed at the own node;
 // those for other nodes stay parked, no timer pending, until the network
@@ -1939,8 +1958,8 @@ TEST_F(NcfTrace, FrontendWalkStopsWithItsReason) {
     self->fac_tr = c.tr_role;
     self->fac_newtr_run_timer_id = c.timer;
     Since();
-    uint32_t ctx[2] = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
-    evt_gen(env_sbs_ncf, NCF_EVT_NEXT_FE, ctx, sizeof ctx);
+    ncf_newtr_cntx_t ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
+    evt_gen(env_sbs_ncf, NCF_EVT_NEXT_FE, &ctx, sizeof ctx);
     evt_dispatch();
     std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
