@@ -223,13 +223,18 @@ void DesignTviews::UpdateProjectMenu(const std::string& action, const std::strin
     std::string missing;
     // The block goes in first: without the About procedure's line it stays
     // and only the Click procedure is missing.
-    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing, MenuBlockPrefix(vb),
-                              true) != "Y")
-      ok = "N";
+    const std::string added = AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing,
+                                                    MenuBlockPrefix(vb), true);
+    if (added != "Y") ok = "N";
     appservices::ShowProgress(33);
-    appservices::SetProgressTextColor(forms::vbWhite);
-    appservices::ShowProgress(66);
-    appservices::ShowProgress(100);
+    // The procedure's part of the edit follows only a block in place: a
+    // file without the End Application item, or one that could not be
+    // rewritten, ends the edit here.
+    if (added == "Y" || missing == "Sub about_item_Click") {
+      appservices::SetProgressTextColor(forms::vbWhite);
+      appservices::ShowProgress(66);
+      appservices::ShowProgress(100);
+    }
     close();
   } else if (action == "REMOVE_MENU") {
     ok = "Y";

@@ -2001,6 +2001,9 @@ void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::str
         EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
         EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
         EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
+        // The gauge's figures turn white only once the block is in place.
+        EXPECT_EQ(frame->percent_ind.ForeColor, block_kept ? 0xFFFFFF : 0x000000);
+        EXPECT_FALSE(frame->percent_ind.Visible());
       });
   Start(user);
 }
