@@ -274,6 +274,93 @@ TEST_F(StabOrders, ThePageReadOfEachForm) {
   EXPECT_EQ(STQYP01RSRVGetPage(S(), "BINDCOL"), "");
 }
 
+// Every region of the Oracle form, with a related table under its database
+// name; then the Rdb form where a key link's source column has no
+// definition (an empty name after its table) and where a related table
+// without key ends the search condition before the selection values.
+TEST_F(StabOrders, EveryRegionOfTheOracleFormAndTheEndsOfTheCondition) {
+  reader::TabDefRow t;
+  t.v[reader::tabdef::TABLE_NAME_LONG] = "CUSTOMERS";
+  d.RelTabIndex[1].tabdef_link = d.TabDefIndex.Append(t);
+  Criterion("orders", "shipped", "<");
+  env = "TXX02";
+  const struct {
+    const char* mode;
+    std::string text;
+  } cases[] = {
+      {"FROM_REL", "\t\t    ,CUSTOMERS cust"},
+      {"WHERE",
+       "\t\t    orders.cust_id = cust.id AND \r\n"
+       "\t\t    orders.amount >= TO_NUMBER(:ola.tsel_amount)\r\n"
+       "\t\t     AND orders.amount <= TO_NUMBER(:ola.tse2_amount)\r\n"
+       "\t\t     AND cust.CUST_NAME LIKE :ola.tsel_name\r\n"
+       "\t\t     AND orders.shipped < TO_DATE(:ola.tsel_shipped,'DD-Mon-YYYY HH24:MI:SS---',"
+       "'NLS_DATE_LANGUAGE = American')"},
+      {"ORDERBY", "\t\t    orders.amount\r\n\t\t    , cust.CUST_NAME\r\n\t\t    , orders.shipped\r\n\t\t    , orders.id"},
+      {"SKIPINTO", "\t\t      :t_column_data\r\n\t\t      ,:t_column_data\r\n\t\t      ,:t_column_data\r\n"
+                   "\t\t      ,:t_column_data"},
+      {"INTO", "\t\t      :ol_tpage.orders.id\r\n\t\t      ,:ol_tpage.cust.name\r\n"
+               "\t\t      ,:ol_tpage.orders.amount\r\n\t\t      ,:ol_tpage.orders.shipped"},
+      {"MOVE",
+       "\t\t      MOVE id OF orders OF ol_tpage TO id OF orders OF ol_page OF ola(t_counter)\r\n"
+       "\t\t      MOVE name OF cust OF ol_tpage TO name OF cust OF ol_page OF ola(t_counter)\r\n"
+       "\t\t      MOVE amount OF orders OF ol_tpage TO amount OF orders OF ol_page OF ola(t_counter)\r\n"
+       "\t\t      MOVE shipped OF orders OF ol_tpage TO shipped OF orders OF ol_page OF ola(t_counter)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(STQYP01RSRVGetPage(S(), c.mode), c.text) << c.mode;
+  env = "QYP01";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "FROM_REL"), "          ,DB1.CUSTOMERS cust");
+  d.UnityKeyIndex[d.RelTabIndex[1].unitykey_link][reader::unitykey::KEY_COLUMN_1] = "cust_no";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "WHERE").rfind("            orders. = cust.id AND \r\n"
+                                                   "            orders.amount >= :old.tsel_amount\r\n",
+                                                   0),
+            0u);
+  Column("ship", "code", "A", "A", "2", "2");
+  Related("ship", "orders", "code");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "WHERE"), "            orders. = cust.id AND \r\n");
+}
+
+// A fetched row reaches its page element whole through the page moves:
+// the row record and the page declare a column alike (a varying text as its
+// length and its characters in both converted records, every column as text
+// in the text records), so one move of a column keeps its length and its
+// characters.
+TEST_F(StabServer, ThePageMovesKeepAFetchedRowWhole) {
+  Column("orders", "ono", "A", "A", "8", "8");
+  Column("cust", "cname", "A", "V", "30", "30");
+  Column("orders", "amount", "N", "I", "4", "12");
+  for (const char* c : {"ono", "cname", "amount"}) Grid(std::string(c) == "cname" ? "cust" : "orders", c);
+  const std::string ws = "IDENTIFICATION DIVISION.\nPROGRAM-ID. PAGERUN.\nDATA DIVISION.\nWORKING-STORAGE SECTION.\n"
+                         "01 t_counter PIC S9(4) COMP.\n01 shown PIC 9(4).\n01 ol_tpage.\n";
+  platform::testing::TempDir dir;
+  env = "QYP01";
+  const std::string native =
+      ws + STQYP01DSRVDeclareCombuf(S(), "COMBUF_P") + "\n01 old.\n" + STQYP01DSRVDeclareCombuf(S(), "PSIZE_D") +
+      "\n" + STQYP01DSRVDeclareCombuf(S(), "COMBUF_D") +
+      "\nPROCEDURE DIVISION.\n    MOVE 2 TO t_counter\n    MOVE \"A17\" TO ono OF orders OF ol_tpage\n"
+      "    MOVE 5 TO cnamel OF cname OF cust OF ol_tpage\n"
+      "    MOVE \"Smith and Sons\" TO cnamec OF cname OF cust OF ol_tpage\n"
+      "    MOVE 1234 TO amount OF orders OF ol_tpage\n" +
+      STQYP01RSRVGetPage(S(), "MOVE") +
+      "\n    MOVE cnamel OF cname OF cust OF ol_page OF old(2) TO shown\n"
+      "    DISPLAY ono OF orders OF ol_page OF old(2) \"|\" shown \"|\"\n"
+      "            cnamec OF cname OF cust OF ol_page OF old(2) (1:shown) \"|\"\n"
+      "    MOVE amount OF orders OF ol_page OF old(2) TO shown\n    DISPLAY shown\n    STOP RUN.\n";
+  EXPECT_EQ(testing::CobcRunOutput(native, dir.path() / "native"), "A17     |0005|Smith|\n1234\n") << native;
+  env = "TXX02";
+  const std::string text =
+      ws + STQYP01DSRVDeclareCombuf(S(), "COMBUF_P") + "\n01 ola.\n" + STQYP01DSRVDeclareCombuf(S(), "PSIZE_A") +
+      "\n" + STQYP01DSRVDeclareCombuf(S(), "COMBUF_A") +
+      "\nPROCEDURE DIVISION.\n    MOVE 2 TO t_counter\n    MOVE \"Smith\" TO cname OF cust OF ol_tpage\n"
+      "    MOVE \"12.34\" TO amount OF orders OF ol_tpage\n" +
+      STQYP01RSRVGetPage(S(), "MOVE") +
+      "\n    DISPLAY \"|\" cname OF cust OF ol_page OF ola(2) \"|\" amount OF orders OF ol_page OF ola(2) \"|\"\n"
+      "    STOP RUN.\n";
+  EXPECT_EQ(testing::CobcRunOutput(text, dir.path() / "text"),
+            "|Smith" + std::string(25, ' ') + "|12.34" + std::string(7, ' ') + "|\n")
+      << text;
+}
+
 TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
   const std::string where = STNTX12RSRVGetPage(S(), "WHERE");
   EXPECT_EQ(where, "      \"orders.cust_id = cust.id AND \"\r\n      \"orders.amount >= ?\"\r\n"
