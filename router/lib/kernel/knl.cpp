@@ -159,12 +159,13 @@ void knl_first_call(void) {
   g_os_major = major;
   g_os_minor = minor;
   ERR_TRACE(env_sbs_knl, "Apps running on %s %s", u.sysname, u.release);
-  evt_listen(env_sbs_knl, kLogFlushEvent, LogFlushEvent);
-  knl_set_log_flush_timer(SetLogFlushTimer, tim_cancel_timer);
   knl_proc_first_call();
   knl_net_first_call();
   knl_jnl_first_call();
   knl_file_first_call();
+  // Log buffers are made by the subsystems that start after the kernel.
+  evt_listen(env_sbs_knl, kLogFlushEvent, LogFlushEvent);
+  knl_set_log_flush_timer(SetLogFlushTimer, tim_cancel_timer);
 }
 
 void knl_last_call(void) {

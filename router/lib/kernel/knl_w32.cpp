@@ -20,11 +20,9 @@ const char kQbxRoot[] = "SOFTWARE\\Tarventcorp\\QBX\\";
 // The state a service manager reports for a running service.
 constexpr reg::DWORD kServiceRunning = 4;
 
-std::string ErrorText(long code) {
-  char buf[256];
-  knl_w32_get_error_text(static_cast<uint32_t>(code), buf, sizeof buf);
-  return buf;
-}
+// The text of an error a registry call answered. Those are the registry's
+// own numbers, not the C library's: the registry tells their texts.
+std::string ErrorText(long code) { return reg::ErrorText(code); }
 
 size_t WithoutTrailingNuls(const char* data, size_t length) {
   while (length > 0 && data[length - 1] == '\0') --length;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -12,6 +13,33 @@
 namespace {
 
 using router_test::KnlFatal;
+
+// The kernel's first call runs the first calls of the process, network,
+// journal file and file layers, and only then listens for the log-buffer
+// flush event (KNL event 40): the trace shows its steps in that order.
+int FirstCallOrderChecks(void*) {
+  ERR_TRACE(env_sbs_knl, "first call order begins");
+  knl_first_call();
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  size_t from = ring.size();
+  for (size_t i = 0; i < ring.size(); ++i)
+    if (ring[i].find("first call order begins") != std::string::npos) from = i;
+  auto at = [&](const std::string& text) {
+    for (size_t i = from; i < ring.size(); ++i)
+      if (ring[i].find(text) != std::string::npos) return static_cast<long>(i);
+    return -1L;
+  };
+  const long net = at("NET:knl_net_first_call "), jnl = at("subsystem   16, evtcod   29,"),
+             flush = at("subsystem   16, evtcod   40,");
+  if (from == ring.size() || net < 0 || jnl < 0 || flush < 0) return 1;
+  return net < jnl && jnl < flush ? 0 : 2;
+}
+
+TEST(KernelStart, TheFlushEventIsListenedForAfterTheLayersFirstCalls) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(FirstCallOrderChecks, nullptr), 0);
+}
 
 TEST(KernelNumbers, TextToNumber) {
   router_test::StartKernel();

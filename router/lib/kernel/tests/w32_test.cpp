@@ -91,6 +91,40 @@ TEST_F(Registry, ErrorTextsAndServices) {
   EXPECT_EQ(knl_w32_is_service_started("ClusterService"), 0);
 }
 
+// A registry call that fails is traced with the registry's own text of the
+// error it answered: its numbers are not the C library's error numbers.
+TEST_F(Registry, AFailedCallIsTracedWithTheRegistrysTextOfItsError) {
+  platform::testing::ScopedWindowsDir windir;  // a registry of its own
+  const std::string missing = reg::ErrorText(reg::ERROR_FILE_NOT_FOUND);
+  char buf[64];
+  knl_w32_get_qbx_registry_entry("NoSuchKey", buf, sizeof buf);
+  knl_w32_get_registry_entry("SOFTWARE\\Nowhere", "Name", buf, sizeof buf);
+  reg::WriteString(reg::HKEY_LOCAL_MACHINE, std::string(kQbx) + "\\X", "Name", "value");
+  knl_w32_get_registry_entry((std::string(kQbx) + "\\X").c_str(), "Other", buf, sizeof buf);
+  knl_w32_key_context_t ctx{nullptr};
+  uint32_t index = 0;
+  knl_w32_get_registry_entry_subkey(&ctx, "SOFTWARE\\Elsewhere", buf, sizeof buf, &index);
+  knl_w32_is_service_started("Missing");
+  {
+    std::ofstream damaged(windir.path() / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
+    damaged << "not a registry hive\n";
+  }
+  reg::HKEY key = nullptr;
+  const long damaged_error =
+      reg::RegOpenKeyEx(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services", 0, reg::KEY_READ, &key);
+  ASSERT_NE(damaged_error, reg::ERROR_SUCCESS);
+  knl_w32_is_service_started("Damaged");
+  const std::string lines[] = {
+      "W32:knl_w32_get_qbx_registry_entry?" + missing + ", RegOpenKeyEx(SOFTWARE\\Tarventcorp\\QBX\\NoSuchKey)",
+      "W32:knl_w32_get_registry_entry?" + missing + ", RegOpenKeyEx(SOFTWARE\\Nowhere)",
+      "W32:knl_w32_get_registry_entry?" + missing + ", RegQueryValueEx(" + kQbx + "\\X, Other)",
+      "W32:knl_w32_get_registry_entry_subkey?" + missing + ", RegOpenKeyEx(SOFTWARE\\Elsewhere)",
+      "W32:knl_w32_is_service_started?" + missing + ", OpenService(Missing)",
+      "W32:knl_w32_is_service_started?" + reg::ErrorText(damaged_error) + ", OpenSCManager",
+  };
+  for (const std::string& line : lines) EXPECT_TRUE(router_test::Traced(line)) << line;
+}
+
 // The service database is the services key of the local machine: one that
 // cannot be read is a manager that cannot be opened, a service missing from
 // a readable one a service that cannot be opened; neither runs.
