@@ -58,13 +58,20 @@ qbx_status_t HandleResponse(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(CIF_RSP_SIZE)) return QBX_STS_OK;
   Response r;
   std::memcpy(&r.rsp, msgptr, CIF_RSP_SIZE);
-  if (r.rsp.data_len != static_cast<uint32_t>(msglen) - CIF_RSP_SIZE) return QBX_STS_OK;
+  // The data are what follows the record.
+  r.rsp.data_len = static_cast<uint32_t>(msglen) - CIF_RSP_SIZE;
   if (r.rsp.header.request_id[0] != g_req->header.request_id[0] ||
       r.rsp.header.request_id[1] != g_req->header.request_id[1])
     return QBX_STS_OK;  // stale
   r.rsp.header.sr_node_name[sizeof r.rsp.header.sr_node_name - 1] = '\0';
   Node* n = CommandNode(r.rsp.header.sr_node_name);
   if (!n) return QBX_STS_OK;
+  if (r.rsp.header.version != CIF_VERSION) {
+    // The collector waiting for the node ends with the error.
+    cif_error_message(QBX_STS_VERMISMAT, -1);
+    evt_stop_dispatch();
+    return QBX_STS_OK;
+  }
   r.data.assign(static_cast<const char*>(msgptr) + CIF_RSP_SIZE, r.rsp.data_len);
   r.raw = r.data;
   if (!r.data.empty() && r.data.back() == '\0') r.data.pop_back();
@@ -212,11 +219,12 @@ std::string Rule(const std::string& head) {
 }
 
 // Shows the responses of one node until its final one; false when the link
-// to the command server was lost.
+// to the command server was lost or an error was reported.
 bool Collect(Node& node, qbx_status_t* worst) {
   bool header_shown = false;
   for (;;) {
-    while (node.responses.empty() && !g_link_lost) env_main_loop();
+    while (node.responses.empty() && !g_link_lost && !was_there_an_error()) env_main_loop();
+    if (node.responses.empty() && !g_link_lost) return false;
     if (node.responses.empty()) {
       if (g_lost_status == QBX_STS_ERRACCNOD) cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), -1);
       else set_error_code(QBX_STS_NFW);
@@ -229,8 +237,11 @@ bool Collect(Node& node, qbx_status_t* worst) {
       case cif_rsp_aurevoir:
         break;
       case cif_rsp_sample:
-        if (r.rsp.rsp_sts < 0) cif_error_message(QBX_STS_ERRACCNOD, r.rsp.header.sr_node_name, -1);
-        else cifsample_save(r.rsp.header.sr_node_name, r.raw.data(), r.raw.size());
+        if (r.rsp.rsp_sts < 0) {
+          cif_error_message(QBX_STS_ERRACCNOD, r.rsp.header.sr_node_name, r.rsp.rsp_sts, -1);
+          return false;
+        }
+        cifsample_save(r.rsp.header.sr_node_name, r.raw.data(), r.raw.size());
         break;
       case cif_rsp_text:
         // As every line of the command program: out of the monitor's

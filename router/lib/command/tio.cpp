@@ -155,7 +155,10 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
     g_last_read = tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, nullptr, 1);
   } else {
     FILE* source = CurrentInput();
-    const bool to_history = g_inputs.empty() || !g_inputs.back().not_to_history;
+    // Lines of a command file, and lines fed by a remote shell client (the
+    // program's input and output are pipes), go neither into the history
+    // nor to its recall.
+    const bool to_history = (g_inputs.empty() || !g_inputs.back().not_to_history) && !tio_piped_to_rshd();
     g_last_read =
         tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, source, to_history ? 1 : 0);
     // A file that could not be read on (grown past its bound, a read error)

@@ -193,7 +193,7 @@ bool IsRecall(const std::string& line) {
          std::toupper(static_cast<unsigned char>(line[2])) == 'C';
 }
 
-void Store(const std::string& line) {
+void StoreToHistory(const std::string& line) {
   if (line.empty() || IsRecall(line)) return;
   int newest = (g_idx + kHistory - 1) % kHistory;
   if (g_history[newest] == line) return;
@@ -265,7 +265,7 @@ void ReadHistoryFile() {
   for (int n = 0; n < kHistory && std::fgets(buf, sizeof buf, f); ++n) {
     std::string l = buf;
     if (!l.empty() && l.back() == '\n') l.pop_back();
-    Store(Trim(l));
+    StoreToHistory(Trim(l));
   }
   std::fclose(f);
 }
@@ -491,7 +491,7 @@ void DoMenu() {
   tio_redraw_screen();
 }
 
-void Repaint(const std::string& prompt, const Line& l) {
+void RepaintLine(const std::string& prompt, const Line& l) {
   int rows = 0, cols = 80;
   tio_get_size(&rows, &cols);
   int width = cols;
@@ -527,7 +527,7 @@ enum Result { LINE_DONE, LINE_EOF, LINE_CANCEL };
 Result EditLine(const std::string& prompt, const std::string& initial, std::string* text, bool* too_long) {
   Line l;
   l.left = initial;
-  Repaint(prompt, l);
+  RepaintLine(prompt, l);
   std::string& esc = g_esc;
   bool& in_esc = g_in_esc;
   for (;;) {
@@ -546,7 +546,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       if (c == 27) {  // an ESC while a sequence is pending: a single escape clears the line
         in_esc = false;
         l = Line();
-        Repaint(prompt, l);
+        RepaintLine(prompt, l);
         continue;
       }
       esc += static_cast<char>(c);
@@ -626,7 +626,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
             l = Line();
           }
         }
-        Repaint(prompt, l);
+        RepaintLine(prompt, l);
         continue;
       }
       continue;
@@ -653,7 +653,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
     if (c == 8 || c == 127) {
       if (l.left.empty()) Put("\a");
       else l.left.pop_back();
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 1) {  // Ctrl-A
@@ -667,27 +667,27 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
     }
     if (c == 4) {  // Ctrl-D: left
       CursorLeft(l);
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 5) {  // Ctrl-E: end of line
       l.left += l.right, l.right.clear();
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 6) {  // Ctrl-F: right
       CursorRight(l);
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 18 || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
       if (c == 23 && g_echo) tio_redraw_screen();
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 21) {  // Ctrl-U: delete to the cursor
       l.left.clear();
-      Repaint(prompt, l);
+      RepaintLine(prompt, l);
       continue;
     }
     if (c == 26 && g_echo) {  // Ctrl-Z: the program ends, as at EXIT, without a word
@@ -713,7 +713,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
     }
     l.left += static_cast<char>(c);
     if (!g_insert_mode && !l.right.empty()) l.right.erase(0, 1);
-    Repaint(prompt, l);
+    RepaintLine(prompt, l);
   }
 }
 
@@ -819,7 +819,7 @@ int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, c
       text.clear();
     }
     const bool recall = to_history && std::strchr(prompt, '?') == nullptr && IsRecall(text);
-    if (to_history) Store(text);
+    if (to_history) StoreToHistory(text);
     if (recall) {
       initial = Recall(text);
       continue;

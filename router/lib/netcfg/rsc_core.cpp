@@ -474,10 +474,7 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   // (with no standby: its own), and from its partner only outside it;
   // asked otherwise, the recovery is incomplete and the next node is tried.
   const bool no_standby = (p->ppb_dclflg & RSC_DCL_NO_STANDBY) != 0;
-  const bool own = IsZero(p->ppb_rvy_be) || [&] {
-    const knl_net_full_id_t me = IdOf(NCF_NDB_SELF);
-    return knl_net_compare_ids(&me, &p->ppb_rvy_be) == 0;
-  }();
+  const bool own = IsZero(p->ppb_rvy_be) || my_own_node(&p->ppb_rvy_be);
   const bool here = no_standby ? own : own || rsc_node_in_cluster(&p->ppb_rvy_be);
   bool skip_tell = false;
   if ((new_s == rsc_ps_lcl_rec && (p->ppb_dclflg & RSC_DCL_SHADOW) && !here) ||
@@ -769,9 +766,15 @@ qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* ms
 }
 
 bool rsc_node_in_cluster(const knl_net_full_id_t* id) {
-  knl_net_full_id_t own = IdOf(NCF_NDB_SELF);
-  if (knl_net_compare_ids(&own, const_cast<knl_net_full_id_t*>(id)) == 0) return true;
+  if (ncf_my_own_node_adr(id)) return true;
   return jnl_probe_journal && jnl_probe_journal(id) >= 0;
+}
+
+bool my_own_node(const knl_net_full_id_t* id) {
+  if (!NCF_NDB_SELF) return false;
+  knl_net_full_id_t own = {};
+  ncf_get_node_adr(NCF_NDB_SELF, &own);
+  return knl_net_compare_ids(&own, const_cast<knl_net_full_id_t*>(id)) == 0;
 }
 
 // A recovery of this node has ended, complete.

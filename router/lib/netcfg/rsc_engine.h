@@ -296,6 +296,8 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* fac, uint32_t krid);
 qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* fac, uint32_t krid, const uint8_t* msg, uint32_t len);
 // The node itself, or a node whose journal this node can open.
 bool rsc_node_in_cluster(const knl_net_full_id_t* id);
+// The node itself (its own entry's address).
+bool my_own_node(const knl_net_full_id_t* id);
 
 // --- Broadcast event routing ---------------------------------------------------
 

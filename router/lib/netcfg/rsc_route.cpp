@@ -657,7 +657,9 @@ static void DropEmsIf(rsc_fad_t* d, Pred gone) {
                d->ems.end());
 }
 
-static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+// Removes a node's frontend (0) or backend (1) event-mask block.
+static void update_ems_list(rsc_fad_t* d, ncf_ndb_t* n, uint32_t be) {
+  const uint32_t kind = be ? 2 : 1;
   rsc_dump_ems("before node loss update", d->ems, kind);
   DropEmsIf(d, [&](const rsc_ems_t& e) { return e.ems_ndbe == n && e.kind == kind; });
   rsc_dump_ems("after node loss update", d->ems, kind);
@@ -1079,7 +1081,7 @@ qbx_status_t rsc_rs_rundown(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-void AbortDeclares(rsc_fad_t* d, bool requesters) {
+void abort_declares(rsc_fad_t* d, bool requesters) {
   ERR_TRACE(kSbs, "Shutting down channels");
   std::vector<rsc_dpb_t*> gone;
   for (auto& dp : d->dpbs)
@@ -1091,14 +1093,14 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
 }
 
 // This node gives up a role in the facility.
-void DeleteFeRole(rsc_fad_t* d) {
+void rsc_delete_fe(rsc_fad_t* d) {
   ERR_TRACE(kSbs, "Deleting FE role %s", d->fad_facid->fdb_f_name);
-  AbortDeclares(d, true);
+  abort_declares(d, true);
   d->fe_ksd.clear();
   d->fad_flags &= ~RSC_FAD_FE;
 }
 
-void DeleteTrRole(rsc_fad_t* d) {
+void rsc_delete_tr(rsc_fad_t* d) {
   ERR_TRACE(kSbs, "Deleting TR role %s", d->fad_facid->fdb_f_name);
   if (d->fad_flags & RSC_FAD_TR) {
     rsc_delete_tree(d->fad_facid, nullptr, 0);
@@ -1109,9 +1111,9 @@ void DeleteTrRole(rsc_fad_t* d) {
   d->fad_flags &= ~RSC_FAD_TR;
 }
 
-void DeleteBeRole(rsc_fad_t* d) {
+void rsc_delete_be(rsc_fad_t* d) {
   ERR_TRACE(kSbs, "Deleting BE role %s", d->fad_facid->fdb_f_name);
-  AbortDeclares(d, false);
+  abort_declares(d, false);
   d->fad_flags &= ~RSC_FAD_BE;
 }
 
@@ -1121,37 +1123,18 @@ void rsc_delete_facility(ncf_fdb_t* f) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   ERR_TRACE(kSbs, "Deleting facility %s", f->fdb_f_name);
-  if (d->fad_flags & RSC_FAD_FE) DeleteFeRole(d);
-  if (d->fad_flags & RSC_FAD_TR) DeleteTrRole(d);
-  if (d->fad_flags & RSC_FAD_BE) DeleteBeRole(d);
+  if (d->fad_flags & RSC_FAD_FE) rsc_delete_fe(d);
+  if (d->fad_flags & RSC_FAD_TR) rsc_delete_tr(d);
+  if (d->fad_flags & RSC_FAD_BE) rsc_delete_be(d);
   rsc_forget_fad(f);
 }
 
 namespace {
 
-// Network configuration events.
-qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
-  ncf_cbd_t a;
-  if (!ncf_event_cbd(data, len, &a) || !a.p_fdb) return QBX_STS_OK;
-  ncf_fdb_t* f = a.p_fdb;
-  ncf_ndb_t* n = a.p_ndb;
-  if (code == ncf_ev_fac_gain) {
-    rsc_facility_up(f);
-    return QBX_STS_OK;
-  }
-  rsc_fad_t* d = rsc_get_fad_or_null(f);
-  if (!d) {
-    ERR_TRACE(kSbs, "rsc_ncf_event: drop ncf evtcod %d - no fad found", code);
-    return QBX_STS_OK;
-  }
-  const bool own = n == NCF_NDB_SELF;
-  if (code == ncf_ev_fac_loss) {
-    rsc_delete_facility(f);
-    return QBX_STS_OK;
-  }
-  // The partitions are scanned first: the flags, the router blocks of the
-  // key-range partitions, and a partition waiting for quorum looks again
-  // once the backend is quorate.
+// The partitions are scanned before the event's own action: the flags, the
+// router blocks of the key-range partitions, and a partition waiting for
+// quorum looks again once the backend is quorate.
+void scan_servers(rsc_fad_t* d, int32_t code, ncf_ndb_t* n) {
   if (code == ncf_ev_fac_init) d->fad_flags |= RSC_FAD_INITED;
   if (code == ncf_ev_be_quorum_gain) d->fad_flags |= RSC_FAD_QUORATE;
   if (code == ncf_ev_be_quorum_loss) d->fad_flags &= ~RSC_FAD_QUORATE;
@@ -1173,11 +1156,40 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     }
     if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p);
   }
+}
+
+// Network configuration events.
+qbx_status_t rsc_ncf_event(int32_t, int32_t code, void* data, int32_t len) {
+  ncf_cbd_t a;
+  if (!ncf_event_cbd(data, len, &a) || !a.p_fdb) return QBX_STS_OK;
+  ncf_fdb_t* f = a.p_fdb;
+  ncf_ndb_t* n = a.p_ndb;
+  if (code == ncf_ev_fac_gain) {
+    rsc_facility_up(f);
+    return QBX_STS_OK;
+  }
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) {
+    ERR_TRACE(kSbs, "rsc_ncf_event: drop ncf evtcod %d - no fad found", code);
+    return QBX_STS_OK;
+  }
+  const bool own = n == NCF_NDB_SELF;
+  if (code == ncf_ev_fac_loss) {
+    rsc_delete_facility(f);
+    return QBX_STS_OK;
+  }
+  scan_servers(d, code, n);
   switch (code) {
-    case ncf_ev_rtr_fe_loss: DropEms(d, n, 1); break;
+    // Only a router keeps the event masks and the key ranges of its
+    // frontends and backends.
+    case ncf_ev_rtr_fe_loss:
+      if (d->fad_flags & RSC_FAD_TR) update_ems_list(d, n, 0);
+      break;
     case ncf_ev_rtr_be_loss:
-      DropEms(d, n, 2);
-      if (d->fad_flags & RSC_FAD_TR) rsc_delete_tree(f, n, 0);
+      if (d->fad_flags & RSC_FAD_TR) {
+        update_ems_list(d, n, 1);
+        rsc_delete_tree(f, n, 0);
+      }
       break;
     case ncf_ev_rtr_fe_gain:
       // A router with no server declared yet (just started, its backends
@@ -1193,20 +1205,20 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     case ncf_ev_be_added: if (own) d->fad_flags |= RSC_FAD_BE; break;
     case ncf_ev_fe_removed:
       if (own) {
-        DeleteFeRole(d);
+        rsc_delete_fe(d);
       } else {
-        DropEms(d, n, 1);
+        update_ems_list(d, n, 0);
       }
       break;
     case ncf_ev_tr_removed:
-      if (own) DeleteTrRole(d);
+      if (own) rsc_delete_tr(d);
       break;
     case ncf_ev_be_removed:
       if (own) {
-        DeleteBeRole(d);
+        rsc_delete_be(d);
       } else {
         retry_wait_jnl_partitions(f);
-        DropEms(d, n, 2);
+        update_ems_list(d, n, 1);
       }
       break;
     default: break;
@@ -1214,7 +1226,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnQuorum(int32_t, int32_t, void* data, int32_t len) {
+qbx_status_t rsc_ppb_quo_check(int32_t, int32_t, void* data, int32_t len) {
   ncf_fdb_t* f = nullptr;
   if (len != sizeof f) return QBX_STS_OK;
   memcpy(&f, data, sizeof f);
@@ -1235,12 +1247,12 @@ qbx_status_t rsc_startup(void) {
   g_listening = true;
   rsc_reset_krids();
   rsc_core_startup();
-  for (int e : {2, 3, 4, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, OnNcf);
+  for (int e : {2, 3, 4, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, rsc_ncf_event);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, rsc_r_declare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, rsc_s_declare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, rsc_undeclare);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, rsc_undeclare);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, rsc_rs_rundown);
-  evt_listen(env_sbs_quo, 0, OnQuorum);
+  evt_listen(env_sbs_quo, 0, rsc_ppb_quo_check);
   return jam_declare ? jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr) : QBX_STS_OK;
 }

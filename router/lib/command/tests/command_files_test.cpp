@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,13 +53,20 @@ TEST(CommandFiles, AFileThatCallsItselfEndsEveryLevelOnTheRefusedNesting) {
 // A command file's lines go to no history: a RECALL line in it is a command
 // like any other (it recalls nothing), and the file's next line runs by
 // itself.
+// So do the lines that a remote shell client feeds the program through its
+// pipes.
 TEST(CommandFiles, ARecallLineOfACommandFileRecallsNothing) {
   platform::testing::TempDir dir;
-  std::ofstream(dir / "t.com") << "SHOW FACILITY /FIRST\nRECALL\nSHOW FACILITY /SECOND\n";
-  const std::string out = RunQbx(dir.path(), "@t");
-  EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
-  EXPECT_EQ(Count(out, "\\SECOND\\"), 1u) << out.substr(0, 2000);
-  EXPECT_EQ(out.find("MAXPARM"), std::string::npos) << out.substr(0, 2000);
+  const std::string lines = "SHOW FACILITY /FIRST\nRECALL\nSHOW FACILITY /SECOND\n";
+  std::ofstream(dir / "t.com") << lines;
+  for (const auto& [what, words, input] : {std::tuple<const char*, std::string, std::string>{"command file", "@t", ""},
+                                           {"piped input", "", lines}}) {
+    SCOPED_TRACE(what);
+    const std::string out = RunQbx(dir.path(), words, "", input);
+    EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
+    EXPECT_EQ(Count(out, "\\SECOND\\"), 1u) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("MAXPARM"), std::string::npos) << out.substr(0, 2000);
+  }
 }
 
 TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {

@@ -1343,6 +1343,43 @@ TEST_F(RoutingBackend, ASecondGainOfTheFacilityStopsTheProcess) {
       "rscncfev.c: FAD already exisits for this FACID");
 }
 
+// Only a router keeps its frontends' and backends' event masks: a node that
+// is no router of the facility leaves a lost frontend or backend alone (no
+// event-mask update, no dump of one); once it is a router it updates them.
+TEST_F(RoutingBackend, OnlyARouterUpdatesTheEventMasksOfALostFrontendOrBackend) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  ASSERT_EQ(d_->fad_flags & RSC_FAD_TR, 0u);
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("RSC<*"));
+  ncf_cbd_t lost{tr_, f_};
+  const std::string kUpdate = "EMS dump before node loss update";
+  for (uint32_t code : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss}) {
+    SCOPED_TRACE(code);
+    d_->fad_flags &= ~RSC_FAD_TR;
+    evt_gen(env_sbs_ncf, code, &lost, sizeof lost);
+    evt_dispatch();
+    std::string lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+    EXPECT_EQ(lines.find(kUpdate), std::string::npos) << lines;
+    d_->fad_flags |= RSC_FAD_TR;
+    evt_gen(env_sbs_ncf, code, &lost, sizeof lost);
+    evt_dispatch();
+    lines = netcfg_testing::TraceCapture::Joined(trace.Since());
+    EXPECT_NE(lines.find(kUpdate), std::string::npos) << lines;
+  }
+  trace.Stop();
+  d_->fad_flags &= ~RSC_FAD_TR;
+}
+
+// The own node is known by its own entry's address.
+TEST_F(RoutingBackend, TheOwnNodeIsTheOneWithTheOwnEntrysAddress) {
+  knl_net_full_id_t own{}, other{};
+  ASSERT_EQ(ncf_get_node_adr(NCF_NDB_SELF, &own), NCF_S_NORMAL);
+  ASSERT_EQ(ncf_get_node_adr(tr_, &other), NCF_S_NORMAL);
+  EXPECT_TRUE(my_own_node(&own));
+  EXPECT_FALSE(my_own_node(&other));
+  EXPECT_TRUE(rsc_node_in_cluster(&own));
+}
+
 // The senders of the update mask and of the key information are reached
 // only while the facility has its routing data: without it they stop.
 TEST_F(RoutingBackend, TheMaskAndKeySendersStopWithoutTheFacilitysData) {
