@@ -164,6 +164,8 @@ struct ApiChannels {
 };
 
 ApiChannels g_chan;
+// The process's frontend user name, read when the interface starts.
+char g_api_fe_username[21] = {};
 
 }  // namespace
 
@@ -369,6 +371,7 @@ bool Begin(bool must_be_started) {
     }
     g_chan.initialised = true;
     api__refresh_acp_status();
+    knl_get_my_fe_username(g_api_fe_username, sizeof g_api_fe_username - 1);
   }
   return true;
 }
@@ -1503,8 +1506,7 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
                         : g_chan.blocks[channel].start_msg_sent_to_acp && !g_chan.blocks[channel].need_tid
                             ? API_EVT_APP2ACP_SEND_STARTED
                             : API_EVT_APP2ACP_SEND_FIRST;
-  char user[21] = {};
-  if (code == API_EVT_APP2ACP_SEND_FIRST) knl_get_my_fe_username(user, sizeof user - 1);
+  const char* user = code == API_EVT_APP2ACP_SEND_FIRST ? g_api_fe_username : "";
   api_app2acp_msg_hdr_t hdr;
   const auto build = [&] {
     const ChanBlk& b = g_chan.blocks[channel];
@@ -1666,9 +1668,7 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
     memcpy(body.data() + 20, &blk.tid, sizeof blk.tid);
     Put32(body.data(), 52, timoutms);
     Put32(body.data(), 56, joinchan);
-    char user[21] = {};
-    knl_get_my_fe_username(user, sizeof user - 1);
-    memcpy(body.data() + 60, user, strlen(user));
+    memcpy(body.data() + 60, g_api_fe_username, strnlen(g_api_fe_username, 20));
     Put32(body.data(), 84, Low32(blk.usrhdl));
     sts = api_send_message(API_EVT_APP2ACP_START, body.data(), body.size());
     if (QBX_STATUS_FAILED(sts)) return sts;

@@ -103,7 +103,7 @@ namespace {
 // left out, the order shifts from one broadcast to the next, and every node
 // of the hop (this one too, for a hop within the node) is charged to flow
 // control with the length of the message's data.
-void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
+void brm_query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
   std::vector<ncf_ndb_t*> kept;
   for (ncf_ndb_t* n : nodes) {
     if (n != NCF_NDB_SELF && n->ndb_cn_nio_xbufs > kMaxBacklog) {
@@ -189,10 +189,10 @@ void brm_route_broadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, nc
   std::vector<uint8_t> out(raw);
   const uint32_t routing = from_frontend ? brm_router_to_all_backends : brm_router_to_all_frontends;
   memcpy(out.data(), &routing, 4);
-  Query(to, out, f);
+  brm_query(to, out, f);
 }
 
-qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
+qbx_status_t brm_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
   brm_msg_t m;
   std::vector<uint8_t> current;
   if (f && IsOlder(from)) {
@@ -278,7 +278,7 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
               f->fdb_f_name);
     return;
   }
-  Query(nodes, msg, f);
+  brm_query(nodes, msg, f);
 }
 
 // A user event from an application channel (request codes 6 and 15). A
@@ -341,7 +341,7 @@ qbx_status_t brm_ncf_event_handler(int32_t, int32_t evtcod, void* data, int32_t 
 
 extern "C" void brm_startup(void) {
   for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, brm_ncf_event_handler);
-  qrm_declare_query_handler(BRM_DSP_CODE, QueryHandler);
+  qrm_declare_query_handler(BRM_DSP_CODE, brm_query_handler);
   const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0, 1, 0xFFFFFFFFu);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
 }

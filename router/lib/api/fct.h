@@ -177,11 +177,11 @@ class fct_engine_t {
   // An application asks for credit.
   void AppRequest(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, uint32_t msg_dir);
   // A partner asks for credit (its direction already read).
-  void PartnerRequest(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir, const qrm_rsp_id_t& rsp_id);
+  void ProcessCreditRequestMsg(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir, const qrm_rsp_id_t& rsp_id);
   // A partner's answer to our request: a grant (OK and its direction) or a
   // failure status.
-  void GrantArrived(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts, const void* msg, uint32_t len, bool older,
-                    bool swap);
+  void ProcessCreditGrantMsg(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts, const void* msg, uint32_t len,
+                             bool older, bool swap);
   // The one-second check.
   void FlowCheck();
   // Local room (journal space) came back: held requests are tried again.
@@ -193,21 +193,21 @@ class fct_engine_t {
 
   // Looks at the state (tests).
   fct_link_credit_t* FindLink(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir);
-  int32_t DirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir);
+  int32_t GetDirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir);
   size_t QueuedLinkRequests() const { return link_reqs_.size(); }
   size_t QueuedAppRequests() const { return app_reqs_.size(); }
 
  private:
   fct_link_credit_t* Link(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir);
-  void Adjust(fct_link_credit_t* l, int32_t change);
+  void AdjustAvailableCredit(fct_link_credit_t* l, int32_t change);
   void RequestCredit(fct_link_credit_t* l);
   void CheckLinksAndGrant(ncf_fdb_t* f, uint32_t msg_dir);
   void CheckLocalAndGrant(ncf_fdb_t* f);
-  void GrantLinkRequests(ncf_fdb_t* f, uint32_t msg_dir);
-  void GrantAppRequests(ncf_fdb_t* f, uint32_t msg_dir);
+  void GrantLinkCreditReqs(ncf_fdb_t* f, uint32_t msg_dir);
+  void GrantAppCreditReqs(ncf_fdb_t* f, uint32_t msg_dir);
   // A request outstanding on the link ends as if the partner had granted.
   void Release(fct_link_credit_t* l);
-  void Count(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num);
+  void CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num);
 
   // A record with the sequence of its node, which tells a node entry that
   // went from a new one at the same address.

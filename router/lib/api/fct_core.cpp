@@ -70,7 +70,7 @@ fct_engine_t::~fct_engine_t() {
   for (fct_app_credit_req_t* r : app_reqs_) delete r;
 }
 
-void fct_engine_t::Count(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num) {
+void fct_engine_t::CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num) {
   const auto add = [](uint32_t& c, int32_t v) { c += static_cast<uint32_t>(v); };
   if (event == 7) {
     add(f->fdb_cn_fct_nr_fac_link_blocks, num);
@@ -130,7 +130,7 @@ void fct_engine_t::DropDeadNodes() {
       ++it;
       continue;
     }
-    Count(7, 0, (*it)->rec.fdbptr, nullptr, -1);
+    CountEvent(7, 0, (*it)->rec.fdbptr, nullptr, -1);
     delete *it;
     it = links_.erase(it);
   }
@@ -139,7 +139,7 @@ void fct_engine_t::DropDeadNodes() {
       ++it;
       continue;
     }
-    Count(8, 0, (*it)->rec.fdbptr, nullptr, -1);
+    CountEvent(8, 0, (*it)->rec.fdbptr, nullptr, -1);
     delete *it;
     it = link_reqs_.erase(it);
   }
@@ -155,15 +155,15 @@ fct_link_credit_t* fct_engine_t::Link(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_d
   if (fct_link_credit_t* l = FindLink(f, n, msg_dir)) return l;
   auto* l = new LinkRec{{f, msg_dir, n, 0, FCT_INITIAL_CREDIT}, n ? n->ndb_sequence : 0};
   links_.push_back(l);
-  Count(7, msg_dir, f, n, 1);
+  CountEvent(7, msg_dir, f, n, 1);
   return &l->rec;
 }
 
-int32_t fct_engine_t::DirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir) {
+int32_t fct_engine_t::GetDirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir) {
   int64_t sum = 0;
   for (ncf_ndb_t* n : ports_.partners(f, msg_dir)) sum += Link(f, n, msg_dir)->avail_credit;
   const int32_t avl = Clamp(sum);
-  Count(1, msg_dir, f, nullptr, avl);
+  CountEvent(1, msg_dir, f, nullptr, avl);
   return avl;
 }
 
@@ -175,12 +175,12 @@ void fct_engine_t::DecrLinkCredits(ncf_fdb_t* f, ncf_ndb_t* const* prt_lst, uint
   const int32_t len = Clamp(msg_len);
   for (ncf_ndb_t* n : nodes) {
     fct_link_credit_t* l = Link(f, n, msg_dir);
-    Count(0, msg_dir, f, n, len);
-    Adjust(l, -len);
+    CountEvent(0, msg_dir, f, n, len);
+    AdjustAvailableCredit(l, -len);
   }
 }
 
-void fct_engine_t::Adjust(fct_link_credit_t* l, int32_t change) {
+void fct_engine_t::AdjustAvailableCredit(fct_link_credit_t* l, int32_t change) {
   l->avail_credit = Clamp(static_cast<int64_t>(l->avail_credit) + change);
   if (l->avail_credit < FCT_LOW_CREDIT && l->grant_wait_secs == 0) RequestCredit(l);
   if (change >= 0) CheckLinksAndGrant(l->fdbptr, l->msg_dir);
@@ -190,11 +190,11 @@ void fct_engine_t::RequestCredit(fct_link_credit_t* l) {
   ncf_ndb_t* n = l->dst_ndbptr;
   if (l->msg_dir == fct_fctl_brd_tr_to_fe && n && n != NCF_NDB_SELF && n->ndb_vers < FCT_OLDER_PROTOCOL) {
     // An older frontend takes broadcasts without granting.
-    Adjust(l, FCT_INITIAL_CREDIT);
+    AdjustAvailableCredit(l, FCT_INITIAL_CREDIT);
     return;
   }
   l->grant_wait_secs = 1;
-  Count(3, l->msg_dir, l->fdbptr, n, 1);
+  CountEvent(3, l->msg_dir, l->fdbptr, n, 1);
   const qbx_status_t sts = ports_.request(l->fdbptr, n, l->msg_dir);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
 }
@@ -202,17 +202,17 @@ void fct_engine_t::RequestCredit(fct_link_credit_t* l) {
 void fct_engine_t::Release(fct_link_credit_t* l) {
   if (l->grant_wait_secs == 0) return;
   l->grant_wait_secs = 0;
-  Adjust(l, FCT_INITIAL_CREDIT);
+  AdjustAvailableCredit(l, FCT_INITIAL_CREDIT);
 }
 
 void fct_engine_t::CheckLinksAndGrant(ncf_fdb_t* f, uint32_t msg_dir) {
-  if (DirCreditAvailable(f, msg_dir) < 0) return;
+  if (GetDirCreditAvailable(f, msg_dir) < 0) return;
   switch (msg_dir) {
-    case fct_fctl_tr_to_fe: GrantLinkRequests(f, fct_fctl_be_to_tr); break;
-    case fct_fctl_tr_to_be: GrantLinkRequests(f, fct_fctl_fe_to_tr); break;
-    case fct_fctl_brd_tr_to_be: GrantLinkRequests(f, fct_fctl_brd_fe_to_tr); break;
-    case fct_fctl_brd_tr_to_fe: GrantLinkRequests(f, fct_fctl_brd_be_to_tr); break;
-    default: GrantAppRequests(f, msg_dir); break;
+    case fct_fctl_tr_to_fe: GrantLinkCreditReqs(f, fct_fctl_be_to_tr); break;
+    case fct_fctl_tr_to_be: GrantLinkCreditReqs(f, fct_fctl_fe_to_tr); break;
+    case fct_fctl_brd_tr_to_be: GrantLinkCreditReqs(f, fct_fctl_brd_fe_to_tr); break;
+    case fct_fctl_brd_tr_to_fe: GrantLinkCreditReqs(f, fct_fctl_brd_be_to_tr); break;
+    default: GrantAppCreditReqs(f, msg_dir); break;
   }
 }
 
@@ -220,19 +220,19 @@ void fct_engine_t::CheckLocalAndGrant(ncf_fdb_t* f) {
   // The reserve is room for what the routers already have on the way: the
   // segments the journal keeps back take no records, so they are no room.
   const uint64_t room = uint64_t{FCT_JNL_RESERVE} + FCT_JNL_KEPT_BACK;
-  if (!ports_.journal_kept() || ports_.journal_free() >= room) GrantLinkRequests(f, fct_fctl_tr_to_be);
+  if (!ports_.journal_kept() || ports_.journal_free() >= room) GrantLinkCreditReqs(f, fct_fctl_tr_to_be);
   if (!ports_.waitq_full(f, 0)) {
-    GrantLinkRequests(f, fct_fctl_brd_tr_to_be);
+    GrantLinkCreditReqs(f, fct_fctl_brd_tr_to_be);
   } else {
     ERR_TRACE(kSbs, "?no free cache for fac %s, dir %d", f->fdb_f_name, static_cast<int>(fct_fctl_brd_tr_to_be));
   }
   if (!ports_.waitq_full(f, 1)) {
-    GrantLinkRequests(f, fct_fctl_brd_tr_to_fe);
-    GrantLinkRequests(f, fct_fctl_tr_to_fe);
+    GrantLinkCreditReqs(f, fct_fctl_brd_tr_to_fe);
+    GrantLinkCreditReqs(f, fct_fctl_tr_to_fe);
   }
 }
 
-void fct_engine_t::GrantLinkRequests(ncf_fdb_t* f, uint32_t msg_dir) {
+void fct_engine_t::GrantLinkCreditReqs(ncf_fdb_t* f, uint32_t msg_dir) {
   std::vector<LinkReq*> due;
   for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
     if ((*it)->rec.fdbptr == f && (*it)->rec.msg_dir == msg_dir) {
@@ -243,8 +243,8 @@ void fct_engine_t::GrantLinkRequests(ncf_fdb_t* f, uint32_t msg_dir) {
     }
   }
   for (LinkReq* r : due) {
-    Count(4, msg_dir, f, r->rec.src_ndbptr, 1);
-    Count(8, msg_dir, f, nullptr, -1);
+    CountEvent(4, msg_dir, f, r->rec.src_ndbptr, 1);
+    CountEvent(8, msg_dir, f, nullptr, -1);
     const qbx_status_t sts = ports_.grant(r->rec.rsp_id, r->rec.src_ndbptr, msg_dir);
     if (QBX_STATUS_FAILED(sts))
       ERR_TRACE(kSbs, "?qrm_rspnd failed, link probably died, sts=%s", err_qbx_message_text(sts));
@@ -252,7 +252,7 @@ void fct_engine_t::GrantLinkRequests(ncf_fdb_t* f, uint32_t msg_dir) {
   }
 }
 
-void fct_engine_t::GrantAppRequests(ncf_fdb_t* f, uint32_t msg_dir) {
+void fct_engine_t::GrantAppCreditReqs(ncf_fdb_t* f, uint32_t msg_dir) {
   std::vector<fct_app_credit_req_t*> due;
   for (auto it = app_reqs_.begin(); it != app_reqs_.end();) {
     if ((*it)->fdbptr == f && (*it)->msg_dir == msg_dir) {
@@ -285,10 +285,11 @@ void fct_engine_t::AppRequest(uint32_t ipchdl, uint32_t channel, uint32_t fac_id
   CheckLinksAndGrant(f, msg_dir);
 }
 
-void fct_engine_t::PartnerRequest(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir, const qrm_rsp_id_t& rsp_id) {
-  Count(5, msg_dir, f, from, 1);
+void fct_engine_t::ProcessCreditRequestMsg(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir,
+                                           const qrm_rsp_id_t& rsp_id) {
+  CountEvent(5, msg_dir, f, from, 1);
   link_reqs_.push_back(new LinkReq{{f, msg_dir, from, rsp_id}, from ? from->ndb_sequence : 0});
-  Count(8, msg_dir, f, nullptr, 1);
+  CountEvent(8, msg_dir, f, nullptr, 1);
   switch (msg_dir) {
     case fct_fctl_be_to_tr: CheckLinksAndGrant(f, fct_fctl_tr_to_fe); break;
     case fct_fctl_fe_to_tr: CheckLinksAndGrant(f, fct_fctl_tr_to_be); break;
@@ -298,8 +299,8 @@ void fct_engine_t::PartnerRequest(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_di
   }
 }
 
-void fct_engine_t::GrantArrived(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts, const void* msg, uint32_t len,
-                                bool older, bool swap) {
+void fct_engine_t::ProcessCreditGrantMsg(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts, const void* msg,
+                                         uint32_t len, bool older, bool swap) {
   if (!f) return;
   if (sts == QBX_STS_FACSTOPPED) {
     ERR_TRACE(kSbs, "?facility %s deleted, response aborted", f->fdb_f_name);
@@ -327,8 +328,8 @@ void fct_engine_t::GrantArrived(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts,
   const int32_t overdraft = l->avail_credit < 0 ? Clamp(-static_cast<int64_t>(l->avail_credit)) : 0;
   const int32_t grant = Clamp(static_cast<int64_t>(FCT_INITIAL_CREDIT) + overdraft / 3);
   l->grant_wait_secs = 0;
-  Count(6, dir, f, from, grant);
-  Adjust(l, grant);
+  CountEvent(6, dir, f, from, grant);
+  AdjustAvailableCredit(l, grant);
 }
 
 void fct_engine_t::FlowCheck() {
@@ -341,9 +342,9 @@ void fct_engine_t::FlowCheck() {
     for (fct_link_credit_t* l : mine) {
       if (l->msg_dir >= fct_fctl_brd_fe_to_tr && f->fdb_cn_fct_min_brd_out_rate != 0 &&
           static_cast<int64_t>(l->avail_credit) < f->fdb_cn_fct_min_brd_out_rate)
-        Adjust(l, Clamp(static_cast<int64_t>(f->fdb_cn_fct_min_brd_out_rate) - l->avail_credit));
+        AdjustAvailableCredit(l, Clamp(static_cast<int64_t>(f->fdb_cn_fct_min_brd_out_rate) - l->avail_credit));
       if (l->grant_wait_secs == 0) continue;
-      Count(2, l->msg_dir, f, l->dst_ndbptr, 1);
+      CountEvent(2, l->msg_dir, f, l->dst_ndbptr, 1);
       const uint32_t waited = l->grant_wait_secs++;
       // A partner that does not answer has no room onward: the request
       // stays until it grants or the query fails.
@@ -364,7 +365,7 @@ void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
       ++it;
       continue;
     }
-    Count(7, 0, f, nullptr, -1);
+    CountEvent(7, 0, f, nullptr, -1);
     delete *it;
     it = links_.erase(it);
   }
@@ -373,14 +374,14 @@ void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
       ++it;
       continue;
     }
-    Count(4, (*it)->rec.msg_dir, f, (*it)->rec.src_ndbptr, 1);
-    Count(8, 0, f, nullptr, -1);
+    CountEvent(4, (*it)->rec.msg_dir, f, (*it)->rec.src_ndbptr, 1);
+    CountEvent(8, 0, f, nullptr, -1);
     delete *it;
     it = link_reqs_.erase(it);
   }
   // Applications that wait are let go: their channels end with the facility.
   for (uint32_t dir : {fct_fctl_fe_to_tr, fct_fctl_be_to_tr, fct_fctl_brd_fe_to_tr, fct_fctl_brd_be_to_tr})
-    GrantAppRequests(f, dir);
+    GrantAppCreditReqs(f, dir);
 }
 
 void fct_engine_t::NodeGone(ncf_ndb_t*) { DropDeadNodes(); }

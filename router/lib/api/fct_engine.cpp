@@ -137,14 +137,14 @@ void StartCheck() {
   tim_set_timer(kSbs, kEvFlowCheck, nullptr, 0, 1, nullptr);
 }
 
-qbx_status_t OnFlowCheck(int32_t, int32_t, void*, int32_t) {
+qbx_status_t fac_cb_flow_check(int32_t, int32_t, void*, int32_t) {
   g_check_running = false;
   StartCheck();
   Engine().FlowCheck();
   return QBX_STS_OK;
 }
 
-qbx_status_t OnAppRequest(int32_t, int32_t, void* msg, int32_t len) {
+qbx_status_t fac_cb_app2acp_get_credit(int32_t, int32_t, void* msg, int32_t len) {
   uint32_t ipchdl = 0, channel = 0, fac_id = 0, dir = 0;
   if (len < 0 || !fct_get_app_request(msg, static_cast<size_t>(len), &ipchdl, &channel, &fac_id, &dir)) {
     ERR_TRACE(kSbs, "?malformed credit request of %d bytes dropped", len);
@@ -155,7 +155,7 @@ qbx_status_t OnAppRequest(int32_t, int32_t, void* msg, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t QueryDispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
+qbx_status_t fct_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
   uint32_t dir = 0;
   if (!rsp || !f || !from || !fct_get_credit_msg(msg, len, Older(from), Swap(from), &dir)) {
     ERR_TRACE(kSbs, "?malformed credit request of %u bytes from %s dropped", len,
@@ -163,18 +163,18 @@ qbx_status_t QueryDispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t
     return QBX_STS_OK;
   }
   StartCheck();
-  Engine().PartnerRequest(f, from, dir, *rsp);
+  Engine().ProcessCreditRequestMsg(f, from, dir, *rsp);
   return QBX_STS_OK;
 }
 
-int ResponseDispatch(qbx_status_t sts, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t* from) {
+int fct_response_dispatch(qbx_status_t sts, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t* from) {
   ncf_fdb_t* f = ncf_handle_to_fdb(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q_parm)));
   if (!f) return 1;
-  Engine().GrantArrived(f, from, sts, msg, len, Older(from), Swap(from));
+  Engine().ProcessCreditGrantMsg(f, from, sts, msg, len, Older(from), Swap(from));
   return 1;
 }
 
-qbx_status_t OnFacilityDown(int32_t, int32_t, void* data, int32_t len) {
+qbx_status_t fac_cb_handle_fac_down(int32_t, int32_t, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != static_cast<int32_t>(sizeof cbd) || !data) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
@@ -187,15 +187,15 @@ qbx_status_t OnFacilityDown(int32_t, int32_t, void* data, int32_t len) {
 extern "C" {
 
 void fct_startup(void) {
-  evt_listen(env_sbs_ncf, ncf_ev_fac_loss, OnFacilityDown);
-  evt_listen(kSbs, kEvFlowCheck, OnFlowCheck);
-  evt_listen(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, OnAppRequest);
+  evt_listen(env_sbs_ncf, ncf_ev_fac_loss, fac_cb_handle_fac_down);
+  evt_listen(kSbs, kEvFlowCheck, fac_cb_flow_check);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, fac_cb_app2acp_get_credit);
   ipc_allow_event_naming_sender(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, offsetof(api_app2acp_msg_hdr_t, ipchdl));
-  qbx_status_t sts = qrm_declare_query_handler(FCT_DSP_CODE, QueryDispatch);
+  qbx_status_t sts = qrm_declare_query_handler(FCT_DSP_CODE, fct_query_dispatch);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
-  sts = qrm_dcl_query_context(&g_ctx, 0, FCT_DSP_CODE, ResponseDispatch, 0, 1, 1000000);
+  sts = qrm_dcl_query_context(&g_ctx, 0, FCT_DSP_CODE, fct_response_dispatch, 0, 1, 1000000);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
-  OnFlowCheck(kSbs, kEvFlowCheck, nullptr, 0);
+  fac_cb_flow_check(kSbs, kEvFlowCheck, nullptr, 0);
 }
 
 void fct_last_call(void) {}

@@ -576,11 +576,13 @@ void ios__fertigzulose(qbx_status_t status) {
 }
 
 // The channel numbers of every older channel that is received from, ended
-// by a 0, into `list` (whose room is reused); null when there is none.
+// by a 0, into `list` (whose room is reused); null when there is none. A
+// channel that lost its engine is received from too: once another engine
+// runs, its closed message gives it back.
 const uint32_t* ios__BuildChannelList(std::vector<uint32_t>& list) {
   list.clear();
   for (auto& [chid, c] : g_ios.ccbs)
-    if (c->ch_state != kChClosePending && c->ch_state != kChRouterLost) list.push_back(chid);
+    if (c->ch_state != kChClosePending) list.push_back(chid);
   if (list.empty()) return nullptr;
   list.push_back(0);
   return list.data();

@@ -166,7 +166,7 @@ class FlowEngine : public ::testing::Test {
   void Grant(ncf_ndb_t* from, uint32_t dir) {
     uint8_t m[4];
     fct_put_credit_msg(dir, false, false, m);
-    engine_.GrantArrived(&fac_, from, QBX_STS_OK, m, 4, false, false);
+    engine_.ProcessCreditGrantMsg(&fac_, from, QBX_STS_OK, m, 4, false, false);
   }
   void Seconds(int n) {
     for (int i = 0; i < n; ++i) engine_.FlowCheck();
@@ -233,7 +233,7 @@ TEST_F(FlowEngine, OnlyAnAskedGrantAddsCredit) {
   Grant(&nodes_[1], fct_fctl_fe_to_tr);  // asked of another node
   Grant(rtr, fct_fctl_tr_to_be);          // another direction
   uint8_t junk[3] = {0, 0, 1};
-  engine_.GrantArrived(&fac_, rtr, QBX_STS_OK, junk, 3, false, false);
+  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_OK, junk, 3, false, false);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 4900);
   Grant(rtr, fct_fctl_fe_to_tr);
   Grant(rtr, fct_fctl_fe_to_tr);  // a repeat
@@ -245,7 +245,7 @@ TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
   partners_[fct_fctl_tr_to_be] = {be1, be2};
   Charge(be1, fct_fctl_tr_to_be, 30000);  // -10000
   Charge(be2, fct_fctl_tr_to_be, 10001);  // 9999: the sum is -1
-  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{41, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{41, 6});
   EXPECT_TRUE(grants_.empty());
   EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_credit_avl, -1);
   EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 1u);
@@ -278,7 +278,7 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   for (const Case& c : cases) {
     grants_.clear();
     journal_free_ = c.free;
-    engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+    engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
     Seconds(3);
     ASSERT_EQ(grants_.size(), c.granted ? 1u : 0u) << c.free;
     if (!c.granted) {
@@ -295,7 +295,7 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   grants_.clear();
   journal_kept_ = false;
   journal_free_ = 0;
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
   EXPECT_EQ(grants_.size(), 1u);
 }
 
@@ -312,7 +312,7 @@ TEST_F(FlowEngine, JournalSpaceFreedLetsAHeldRouterGoAtOnce) {
   for (const Case& c : cases) {
     grants_.clear();
     journal_free_ = room - 1;
-    engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+    engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
     ASSERT_TRUE(grants_.empty());
     journal_free_ = c.freed_to;
     engine_.LocalRoomChanged();
@@ -337,9 +337,9 @@ TEST_F(FlowEngine, JournalSpaceFreedLetsAHeldRouterGoAtOnce) {
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
   ncf_ndb_t* rtr = &nodes_[0];
   servers_full_ = clients_full_ = true;
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_brd_tr_to_be, qrm_rsp_id_t{1, 6});
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_fe, qrm_rsp_id_t{2, 6});
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_brd_tr_to_fe, qrm_rsp_id_t{3, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_brd_tr_to_be, qrm_rsp_id_t{1, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_fe, qrm_rsp_id_t{2, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_brd_tr_to_fe, qrm_rsp_id_t{3, 6});
   EXPECT_TRUE(grants_.empty());
   servers_full_ = false;
   Seconds(1);
@@ -378,7 +378,7 @@ TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
   ncf_ndb_t *fe = &nodes_[0], *dead = &nodes_[1], *live = &nodes_[2];
   partners_[fct_fctl_tr_to_be] = {dead, live};
   Charge(dead, fct_fctl_tr_to_be, 45000);  // -25000, asked, not answered
-  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
   EXPECT_TRUE(grants_.empty());
   Seconds(60);
   EXPECT_EQ(congestion_logs_, 2);
@@ -413,9 +413,9 @@ TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
   Charge(rtr, fct_fctl_fe_to_tr, 15000);
   Charge(rtr, fct_fctl_brd_fe_to_tr, 15000);
   Charge(other, fct_fctl_fe_to_tr, 15000);
-  engine_.GrantArrived(&fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
+  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
   EXPECT_NE(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
-  engine_.GrantArrived(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
+  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 25000);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 5)->avail_credit, 25000);
   EXPECT_NE(engine_.FindLink(&fac_, other, 1)->grant_wait_secs, 0u);
@@ -428,7 +428,7 @@ TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
   Charge(rtr, fct_fctl_fe_to_tr, 30000);
   Charge(rtr, fct_fctl_tr_to_be, 30000);
   engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
-  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
   EXPECT_TRUE(app_grants_.empty());
   engine_.FacilityDown(&fac_);
   EXPECT_EQ(app_grants_.size(), 1u);
@@ -452,7 +452,7 @@ TEST_F(FlowEngine, OlderFrontendsTakeBroadcastsWithoutAsking) {
 TEST_F(FlowEngine, NodesThatWentAreForgotten) {
   ncf_ndb_t* rtr = &nodes_[0];
   Charge(rtr, fct_fctl_fe_to_tr, 100);
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{1, 6});
+  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{1, 6});
   journal_free_ = 0;
   rtr->ndb_sequence = 999;  // the entry now stands for another node
   Seconds(1);

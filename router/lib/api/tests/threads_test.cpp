@@ -41,6 +41,8 @@ qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...);
 uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
                          uint32_t astprm, const char* facnam, const ios_access_t* access, const void* datpar,
                          ios_evtast_t evtast, const ios_evtmsk_t* evtmsk, void* resadr, const char* evtnam);
+uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                    void* bufadr, uint16_t buflen);
 }
 
 namespace {
@@ -232,6 +234,34 @@ TEST(EngineRestart, AnOlderWaitingCallReturnsWithTheNextEngine) {
   ASSERT_TRUE(WaitUntilStill(OlderWakeups));
   engine = StartEngine();
   EXPECT_EQ(WithinSeconds(20, declare), IOS_CC_NORMAL);
+  stand_in::Stop(engine);
+}
+
+// An older channel that lost its engine answers as one without a router
+// until another engine runs; the wake-up then receives from it too, takes
+// its closed message and gives the channel back.
+TEST(EngineRestart, AnOlderChannelLostWithItsEngineIsGivenBackWhenTheNextEngineRuns) {
+  pid_t engine = StartEngine();
+  uint16_t lost = 0;
+  ASSERT_EQ(WithinSeconds(20, [&] { return DeclareRequester(&lost); }), IOS_CC_NORMAL);
+  ASSERT_EQ(WithinSeconds(20, [&] { return static_cast<uint32_t>(qbx_start_tx(lost, 0, nullptr, nullptr)); }),
+            IOS_CC_NORMAL);
+  uint8_t efn = 0;
+  ios_txsb_t txsb{};
+  char buf[16];
+  ASSERT_EQ(qbx_deq_tx(&efn, lost, 0, &txsb, nullptr, 0, buf, sizeof buf), IOS_CC_NORMAL);
+
+  stand_in::Stop(engine);
+  // The loss completes the waiting dequeue: the channel has no router now.
+  ASSERT_TRUE(WaitFor([&] { return __atomic_load_n(&txsb.status, __ATOMIC_ACQUIRE) != 0; }, 10));
+  EXPECT_EQ(qbx_deq_tx(&efn, lost, 0, &txsb, nullptr, 0, buf, sizeof buf), IOS_CC_NOCHANOPEN);
+
+  engine = StartEngine();
+  uint16_t next = 0;
+  ASSERT_EQ(WithinSeconds(20, [&] { return DeclareRequester(&next); }), IOS_CC_NORMAL);
+  EXPECT_TRUE(WaitFor([&] { return qbx_deq_tx(&efn, lost, 0, &txsb, nullptr, 0, buf, sizeof buf) == IOS_CC_CHANOTOPE; },
+                      10))
+      << "the lost channel is still there";
   stand_in::Stop(engine);
 }
 

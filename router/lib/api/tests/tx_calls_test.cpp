@@ -44,6 +44,7 @@
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_thr.h"
+#include "router/lib/kernel/knl_user.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
@@ -108,6 +109,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
         std::snprintf(text, sizeof text, "%d tid=%u flags=%u reason=%u seq=%u user=%s fmt=%s data=%s", code,
                       Last(rq.tid), rq.flags, rq.reason, rq.seq_nr, rq.fe_user[0] ? "yes" : "no", rq.fmt.c_str(),
                       std::string(rq.data.begin(), rq.data.end()).c_str());
+        // "who" asks for the user name the message carried.
+        if (std::string(rq.data.begin(), rq.data.end()) == "who")
+          std::snprintf(text + strlen(text), sizeof text - strlen(text), " name=%.16s", rq.fe_user);
       }
       ToApp(ipchdl, channel, kMtUserEvent, 0, text);
       if (code == API_EVT_APP2ACP_REJECT_CLIENT) {
@@ -367,6 +371,25 @@ TEST_F(TxCalls, ChannelsTellTheirTransactionId) {
   EXPECT_EQ(tid.words[6], kServerTid);
   EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
   EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+// The frontend user name is the process's as the interface started: a
+// process that runs as another user afterwards still sends the name read
+// then.
+TEST_F(TxCalls, TheFrontendUserNameIsTheOneReadWhenTheInterfaceStarted) {
+  if (geteuid() != 0) GTEST_SKIP() << "takes root, to run as another user";
+  const uint32_t ch = Open(1);
+  char name[81];
+  knl_get_my_username(name, sizeof name);
+  ASSERT_EQ(seteuid(65534), 0);
+  const qbx_status_t sts = qbx_send_to_server(ch, 0, "who", 3, nullptr);
+  ASSERT_EQ(seteuid(0), 0);
+  ASSERT_EQ(sts, QBX_STS_OK);
+  const std::string want = (std::string(name).substr(0, 20) + "." + std::to_string(getpid())).substr(0, 16);
+  EXPECT_NE(Report(ch).find(" name=" + want), std::string::npos) << want;
+  ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
 struct BroadcastCase {
