@@ -16,6 +16,7 @@ struct Section {
   forms::Twips left, heading_top, first_top;
   std::vector<std::string> entries;
   bool heading_symbol = true;
+  forms::Twips right = 0;  // where the column's labels end (its white line or the next symbols)
 };
 
 struct LegendDef {
@@ -37,11 +38,11 @@ LegendDef ProjectLegend(const std::string& caption_kind, const std::string& help
                         const std::vector<std::string>& explorer, const std::vector<std::string>& details, bool cli) {
   const forms::Twips split = cli ? 3285 : 3330;
   LegendDef d{"Project and Design Manager Legend (" + caption_kind + ")", help, "deslegend_item", 8520, 15, 8475, {}, {}};
-  d.sections = {{"Available Projects", 405, 180, 495, kAvailable},
-                {"Code Generation", 405, split + 90, split + 360, kCodeGen},
-                {"Project Manager", 2565, 180, 495, manager},
-                {"Project Explorer", 4545, 180, 495, explorer},
-                {"Design Module Details", 6435, 180, 495, details}};
+  d.sections = {{"Available Projects", 405, 180, 495, kAvailable, true, 2115},
+                {"Code Generation", 405, split + 90, split + 360, kCodeGen, true, 2115},
+                {"Project Manager", 2565, 180, 495, manager, true, 4095},
+                {"Project Explorer", 4545, 180, 495, explorer, true, 5985},
+                {"Design Module Details", 6435, 180, 495, details, true, 8430}};
   d.lines = {{2160, 135, 2160, cli ? 4680 : split}, {4140, 135, 4140, 4680}, {6030, 135, 6030, 4680},
              {45, split, cli ? 2160.0 : 4140.0, split}};
   return d;
@@ -87,15 +88,16 @@ const std::map<std::string, LegendDef>& Legends() {
     LegendDef dict{"Dictionary Manager Legend", "dict_legend", "dictlegend_item", 6465, 45, 6360, {}, {}};
     dict.sections = {
         {"Dictionary Manager", 450, 225, 540,
-         {"Tables", "Views", "Domains", "Formats", "ComboBoxes", "New Item", "Show/Edit Item"}},
-        {"Rel.ship Explorer", 2655, 225, 540, {"Table", "View", "Relationship", "Recursive Rel.ship"}},
+         {"Tables", "Views", "Domains", "Formats", "ComboBoxes", "New Item", "Show/Edit Item"}, true, 2205},
+        {"Rel.ship Explorer", 2655, 225, 540, {"Table", "View", "Relationship", "Recursive Rel.ship"}, true, 4185},
         {"Table/View Details", 4635, 225, 540,
          {"Table", "View", "Properties", "Primary Key", "Foreign Keys", "Columns", "New Detail Item",
-          "Show/Edit Detail Item", "Primary Key Column"}},
-        {"Dictionary OLE Server", 450, 3465, 3780, {"Add Local Workspace", "Open VB, Dict. Project", "Make OLE DLL File"}},
-        {"", 2610, 3465, 3780, {"OLE Server, content", "OLE Server, altered", "OLE Server, generating"}},
-        {"Included Tables:", 4365, 3465, 3780, {}, false},
-        {"", 4680, 3465, 3780, {"Table", "View", "Local Workspace"}},
+          "Show/Edit Detail Item", "Primary Key Column"}, true, 6315},
+        {"Dictionary OLE Server", 450, 3465, 3780, {"Add Local Workspace", "Open VB, Dict. Project", "Make OLE DLL File"},
+         true, 2250},
+        {"", 2610, 3465, 3780, {"OLE Server, content", "OLE Server, altered", "OLE Server, generating"}, true, 4320},
+        {"Included Tables:", 4365, 3465, 3780, {}, false, 6315},
+        {"", 4680, 3465, 3780, {"Table", "View", "Local Workspace"}, true, 6315},
     };
     dict.lines = {{2250, 135, 2250, 3330}, {4230, 135, 4230, 3330}, {45, 3330, 6345, 3330}};
     m["dict_legend"] = dict;
@@ -109,11 +111,50 @@ const LegendDef& DefOf(const std::string& name) {
   return it != Legends().end() ? it->second : Legends().at("legend");
 }
 
-std::string Word(const std::string& caption) {
-  std::string w;
-  for (char ch : caption)
-    if (std::isalnum(static_cast<unsigned char>(ch))) w += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return w;
+// The image-list key under which the managers' trees show an item: by its
+// section first (a "Table" of the relationship explorer is a related
+// table), then by its text.
+std::string SymbolKey(const std::string& section, const std::string& entry) {
+  static const std::map<std::string, std::string> keys = {
+      {"Rel.ship Explorer|Table", "CONN_TABLE"},     {"Rel.ship Explorer|View", "CONN_TABLE"},
+      {"Table/View Details|Properties", "PROJOPTIONS"}, {"Table/View Details|Foreign Keys", "CONN_TABLE"},
+      {"Table/View Details|Show/Edit Detail Item", "LEAF"}, {"Code Generation|Design Module", "MODULE"},
+      {"|Table", "TABLE"},                           {"|View", "VIEW"},
+      {"Available Projects", "PROJECT"}, {"New Project", "NEW_ITEM"}, {"ServerOnly Project", "SERVER_PROJECT"},
+      {"ClientOnly Project", "CLIENT_PROJECT"}, {"ClientAndServer Project", "PROJECT"},
+      {"Current Project", "CURR_PROJECT"}, {"ServerOnly Project, VB5", "SERVER_PROJECT5"},
+      {"ClientOnly Project, VB5", "CLIENT_PROJECT5"}, {"ClientOnly Project, Web", "HTML_PROJ"},
+      {"Current Project, Web", "HTML_CURRPROJ"}, {"Code Generation", "GENERATE"}, {"Design Module", "MODULE"},
+      {"Module, selected", "MOD_SELECTED"}, {"Module, generating", "MOD_GENERATING"},
+      {"Project Manager", "DESIGN"}, {"Project Options", "PROJOPTIONS"}, {"Open VB4, 32 bits", "OPEN_VB"},
+      {"Open VB5", "OPEN_VB5"}, {"New Module", "NEW_MODULE"}, {"Add Module", "ADD_MODULE"},
+      {"New Server Module", "NEW_MODULE"}, {"Add Server Module", "ADD_MODULE"}, {"Design Modules", "DESIGN"},
+      {"Normal Module", "MODULE"}, {"Unreachable Module", "MOD_STANDALONE"},
+      {"Inconsistent Module", "MOD_INCONSISTENT"}, {"Unknown Module", "MOD_UNIDENTIFIED"},
+      {"Server COM Object", "COM_OBJECT"}, {"Server Package", "PACKAGE"}, {"Make Server DLL", "MAKE_DLL"},
+      {"Server DLL not made", "MAKE_DLL_ALERT"}, {"Open ActiveX CtrlPad", "OPEN_ALX"},
+      {"Open Visual InterDev", "OPEN_IDEV"}, {"Project Explorer", "MENU_VB"}, {"Menu in Menubar", "MENU_VB"},
+      {"Default Appl.Menu", "MENU_APPL"}, {"Menu Item (module)", "MENU"}, {"Menu Item (no drop)", "MENU_MODAL"},
+      {"Module Connection", "CONN"}, {"Mod.Conn (no drop)", "CONN_MODAL"}, {"Design Module Details", "MODULE"},
+      {"Module Properties", "PROPERTIES"}, {"Form Layout", "FORM"}, {"Form Fields, Attributes", "FORM_FIELDS"},
+      {"Module Connections", "CONN"}, {"Command Buttons", "BUTTONS"}, {"Messages", "MESSAGES"},
+      {"Local Fields", "LOCALWKSP"}, {"Selection Criteria", "SEL_CRIT"}, {"New Detail Item", "NEW_ITEM"},
+      {"Show/Edit Detail Item", "LEAF"}, {"ReadOnly in MTAB Server", "LEAF_READONLY"},
+      {"Update in MTAB Server", "LEAF_UPDATE"}, {"PrimaryKey in MTAB Server", "LEAF_PKEY"},
+      {"Referenced From Clients", "CLIENT_PROJECT"}, {"Included Columns", "FORM_FIELDS"},
+      {"Column Attributes", "LEAF"}, {"Dictionary Manager", "DICTIONARY"}, {"Tables", "TABLE"},
+      {"Views", "VIEW"}, {"Domains", "DOMAIN"}, {"Formats", "FORMAT"}, {"ComboBoxes", "COMBOBOX"},
+      {"New Item", "NEW_ITEM"}, {"Show/Edit Item", "LEAF"}, {"Rel.ship Explorer", "CONN_TABLE"},
+      {"Relationship", "CONN_TABLE"}, {"Recursive Rel.ship", "CONN_TABLE_RED"},
+      {"Table/View Details", "TABLE"}, {"Primary Key", "PKEY"}, {"Columns", "COLUMN"},
+      {"Primary Key Column", "LEAF_PKEY"}, {"Dictionary OLE Server", "PROJECT"},
+      {"Add Local Workspace", "ADD_TLOC"}, {"Open VB, Dict. Project", "PROJECT"},
+      {"Make OLE DLL File", "MAKE_DLL"}, {"OLE Server, content", "TABLE"},
+      {"OLE Server, altered", "TABLE_ALTERED"}, {"OLE Server, generating", "TABLE_GENERATING"},
+      {"Local Workspace", "LOCALWKSP"}};
+  for (const std::string& k : {section + "|" + entry, "|" + entry, entry})
+    if (auto it = keys.find(k); it != keys.end()) return it->second;
+  return "LEAF";
 }
 
 }  // namespace
@@ -128,32 +169,33 @@ Legend::Legend(const std::string& name)
   Frame1.Move(d.frame_left, -45, d.frame_width, 4695);
   ResetStatusOnMove(Frame1);
   int n = 0;
-  auto label = [&](const std::string& caption, forms::Twips left, forms::Twips top, bool bold) {
+  auto label = [&](const std::string& caption, forms::Twips left, forms::Twips top, forms::Twips right, bool bold) {
     auto l = std::make_unique<forms::Label>(this, "t_legend" + std::to_string(++n));
     l->SetContainer(&Frame1);
-    l->Move(left, top, 1700, 255);
+    l->Move(left, top, right - left, 255);
     l->Caption = caption;
     l->Font.bold = bold;
     controls_.push_back(std::move(l));
   };
-  auto symbol = [&](const std::string& picture, forms::Twips left, forms::Twips top) {
+  // The symbol: the picture that the manager's tree shows for the item.
+  auto symbol = [&](const std::string& section, const std::string& entry, forms::Twips left, forms::Twips top) {
     auto b = std::make_unique<forms::CommandButton>(this, "sym_legend" + std::to_string(++n));
     b->SetContainer(&Frame1);
     b->Move(left, top, 270, 270);
-    b->Picture = forms::LoadPicture("legend_" + Word(picture));
+    b->Picture = forms::LoadPicture("img_" + SymbolKey(section, entry));
     b->TabStop = false;
     controls_.push_back(std::move(b));
   };
   for (const Section& s : d.sections) {
     if (!s.heading.empty()) {
       // A heading without a symbol ("Included Tables:") is a plain label.
-      if (s.heading_symbol) symbol(s.heading, s.left - 315, s.heading_top);
-      label(s.heading, s.left, s.heading_top, s.heading_symbol);
+      if (s.heading_symbol) symbol("", s.heading, s.left - 315, s.heading_top);
+      label(s.heading, s.left, s.heading_top, s.right, s.heading_symbol);
     }
     for (size_t i = 0; i < s.entries.size(); ++i) {
       const forms::Twips top = s.first_top + static_cast<forms::Twips>(i) * 315;
-      symbol(s.entries[i], s.left - 315, top);
-      label(s.entries[i], s.left, top, false);
+      symbol(s.heading, s.entries[i], s.left - 315, top);
+      label(s.entries[i], s.left, top, s.right, false);
     }
   }
   for (const auto& [x1, y1, x2, y2] : d.lines) {

@@ -2137,7 +2137,9 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         x->Caption.empty() && Px(c.Width) == 27 && (Px(c.Height) == 26 || Px(c.Height) == 27) ? 20 : 16;
     if (const std::string sig = name + "@" + std::to_string(side); cv.signature != sig) {
       cv.signature = sig;
-      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
+      QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(side, side));
+      // An "img_" name is an image list's symbol (a legend's buttons).
+      if (picture.isNull() && name.rfind("img_", 0) == 0) picture = DrawSymbol(name, QSize(side, side));
       b->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
       if (b->iconSize() != QSize(side, side)) b->setIconSize(QSize(side, side));
     }

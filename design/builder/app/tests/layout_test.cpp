@@ -95,6 +95,7 @@ const std::vector<fqt::StackedOnPurpose> kStacked = WithFindWindows({
 // Controls whose design lets their container cut them off.
 const std::vector<fqt::CutOnPurpose> kCut = {
     {"wflow_topic_info", "frame_explain", "the frame's top edge lies above the window, so that only its sides show"},
+    {"*legend", "Frame1", "a legend's frame begins above the window, so that its top edge does not show"},
     {"tabma_mB", "key_frame", "the key frame's top edge lies above the window, so that only its sides and bottom show"},
     {"mtbma_mB", "pan_comm_*", "the rows of command buttons reach a little past the window's right edge"},
 };
@@ -351,7 +352,8 @@ TEST(LayoutInWindowsTest, TheWindowsOfServerObjectsAndTheirClients) {
   Walk walk;
   WalkAndCheck("servers.script", "servers", false, walk, true);
   ExpectSeenAndWhole(walk, {"srv_referenced_from", "select_crit", "show_com_object", "sproj_dsource", "form_fldmt",
-                            "dm_prop", "srv_des_aid"});
+                            "dm_prop", "srv_des_aid", "srv_legend", "cli_legend", "dict_legend", "web_des_aid",
+                            "web_legend"});
 }
 
 // Make VB EXE File has a window of its own only for a Visual Basic 4

@@ -953,6 +953,26 @@ TEST_F(GuideWindowsTest, StartAidLinesListsAndFilledTexts) {
   Start(user);
 }
 
+// Every symbol of a legend shows a picture of the manager's own image list,
+// and no label reaches into the symbols of the column to its right.
+void ExpectSymbolsOfTheManager(const Legend& legend, const forms::ImageList& images) {
+  std::vector<const forms::CommandButton*> symbols;
+  for (const forms::Control* c : legend.Controls())
+    if (auto* b = dynamic_cast<const forms::CommandButton*>(c); b && b->name().rfind("sym_legend", 0) == 0) {
+      symbols.push_back(b);
+      ASSERT_TRUE(b->Picture) << b->name();
+      const std::string& name = b->Picture->name;
+      ASSERT_EQ(name.rfind("img_", 0), 0u) << legend.name() << ": " << name;
+      EXPECT_TRUE(images.Find(name.substr(4))) << legend.name() << ": " << name;
+    }
+  EXPECT_FALSE(symbols.empty());
+  for (const forms::Control* c : legend.Controls())
+    if (auto* l = dynamic_cast<const forms::Label*>(c))
+      for (const forms::CommandButton* b : symbols)
+        if (b->Left > l->Left && std::abs(b->Top - l->Top) < 270)
+          EXPECT_LE(l->Left + l->Width, b->Left) << legend.name() << ": " << l->Caption << " reaches " << b->name();
+}
+
 // The dictionary aid and legend from the Dictionary Manager's buttons, the
 // activation that raises them, and the workflow aid of the start-up.
 TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
@@ -990,6 +1010,7 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
         EXPECT_TRUE(l.LabelOf("Dictionary OLE Server")->Font.bold);
         ASSERT_NE(l.LabelOf("Included Tables:"), nullptr);
         EXPECT_FALSE(l.LabelOf("Included Tables:")->Font.bold);
+        ExpectSymbolsOfTheManager(l, dictionary_manager::dict_tviews().imgl_dict_tviews);
       })
       .Do("activate the manager", [] { dictionary_manager::dict_tviews().ZOrder(); })
       .Check([this] {
@@ -1110,6 +1131,7 @@ TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
           EXPECT_EQ(legend.Caption, l.caption);
           EXPECT_NE(legend.LabelOf(l.entry), nullptr) << l.entry;
           EXPECT_TRUE(frame->M("deslegend_item").Checked);
+          ExpectSymbolsOfTheManager(legend, project_manager::design_tviews().imgl_design_tviews);
         })
         .Do("maximise", [p] { AidWindowNamed(p.legend).SetWindowState(forms::vbMaximized); })
         .Check([p] { EXPECT_EQ(AidWindowNamed(p.legend).WindowState(), forms::vbNormal); })

@@ -1581,6 +1581,7 @@ struct PictureForm : Form {
   Image unknown{this, "unknown"};
   CommandButton nav{this, "nav"};
   CommandButton plain{this, "plain"};
+  CommandButton symbol{this, "symbol"};
   PictureForm() : Form("pictures") {
     known.Move(120, 120, 360, 330);
     known.Picture = LoadPicture("toolbar_img_first_up");
@@ -1592,6 +1593,8 @@ struct PictureForm : Form {
     nav.ToolTipText = "Next Record";
     plain.Move(600, 600, 420, 360);
     plain.Picture = LoadPicture("nav_nosuch");
+    symbol.Move(1200, 600, 270, 270);
+    symbol.Picture = LoadPicture("img_MOD_INCONSISTENT");
   }
 };
 
@@ -1659,6 +1662,10 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
   EXPECT_FALSE(nav->icon().isNull());
   EXPECT_EQ(nav->toolTip(), "Next Record");
   EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.plain))->text(), "nosuch");
+  // A button naming an image list's symbol shows that symbol, as a tree does.
+  auto* symbol = static_cast<QPushButton*>(renderer.Widget(f.symbol));
+  EXPECT_FALSE(symbol->icon().isNull());
+  EXPECT_EQ(symbol->text(), "");
   // A tip taken away again is gone from the view too.
   f.known.ToolTipText.clear();
   renderer.Sync();
