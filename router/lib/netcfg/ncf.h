@@ -576,8 +576,8 @@ void ncf_unconfig_node(ncf_ndb_t* ndb);
 // Every node of a facility that stops on this node.
 void ncf_report_link_uncnfg(ncf_fdb_t* fdb);
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
-// Destination selector of address lists and the subsets.
-enum : uint32_t {
+// Destination selector of address lists (a bit set) and the subsets.
+enum ncf_log_dest_t : uint32_t {
   NCF_LD_ARF = 1u << 0,
   NCF_LD_ARB = 1u << 1,
   NCF_LD_AFR = 1u << 2,
@@ -587,6 +587,13 @@ enum : uint32_t {
   NCF_LD_SELF = 1u << 6
 };
 enum { NCF_SUBSET_CONFIGURED = 0, NCF_SUBSET_REACHABLE = 1, NCF_SUBSET_QUORATE = 2 };
+// State of an address-list scan: the caller's array, the slots filled so
+// far and the array's size.
+struct ncf_gal_cntx_t {
+  ncf_ndb_t** gal_ndb_list;
+  uint32_t gal_cur_list_size;
+  uint32_t gal_max_list_size;
+};
 qbx_status_t ncf_get_address_list(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list, uint32_t size);
 qbx_status_t ncf_get_address_list_size(ncf_fdb_t* fdb, int subset, uint32_t selector, uint32_t* count);
 qbx_status_t ncf_get_address_list_sorted(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list,

@@ -254,18 +254,18 @@ qbx_status_t ScanAddressList(ncf_fdb_t* f, int subset, uint32_t sel, Fn take) {
 extern "C" {
 
 qbx_status_t ncf_get_address_list(ncf_fdb_t* f, int subset, uint32_t sel, ncf_ndb_t** list, uint32_t size) {
-  uint32_t used = 0;
-  qbx_status_t sts = ScanAddressList(f, subset, sel, [&](ncf_ndb_t* n) -> qbx_status_t {
-    if (used + 1 >= size) {
-      if (size) list[used] = nullptr;
+  ncf_gal_cntx_t ctx = {list, 0, size};
+  qbx_status_t sts = ScanAddressList(f, subset, sel, [&ctx](ncf_ndb_t* n) -> qbx_status_t {
+    if (ctx.gal_cur_list_size + 1 >= ctx.gal_max_list_size) {
+      if (ctx.gal_max_list_size) ctx.gal_ndb_list[ctx.gal_cur_list_size] = nullptr;
       return NCF_W_LISTOOSML;
     }
-    list[used++] = n;
+    ctx.gal_ndb_list[ctx.gal_cur_list_size++] = n;
     return QBX_STS_OK;
   });
   if (sts == NCF_W_LISTOOSML) return sts;
-  list[used] = nullptr;
-  return used ? NCF_S_NORMAL : NCF_W_EMPTYLIST;
+  ctx.gal_ndb_list[ctx.gal_cur_list_size] = nullptr;
+  return ctx.gal_cur_list_size ? NCF_S_NORMAL : NCF_W_EMPTYLIST;
 }
 
 qbx_status_t ncf_get_address_list_size(ncf_fdb_t* f, int subset, uint32_t sel, uint32_t* count) {

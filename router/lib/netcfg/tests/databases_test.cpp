@@ -552,6 +552,31 @@ TEST_F(Databases, AddressListsOfAFacility) {
   EXPECT_EQ(ncf_get_address_list_size(f, NCF_SUBSET_CONFIGURED, NCF_LD_ARB, &count), NCF_W_EMPTYLIST);
 }
 
+TEST_F(Databases, TheSelectorAndTheScanStateOfAddressLists) {
+  // The selector is a 32-bit bit set: routers asked by a frontend, by a
+  // backend, frontends, backends, the current router, the quorum master and
+  // the own node, bit 0 upwards.
+  static_assert(sizeof(ncf_log_dest_t) == 4, "a 32-bit selector");
+  const ncf_log_dest_t order[] = {NCF_LD_ARF, NCF_LD_ARB, NCF_LD_AFR, NCF_LD_ABR, NCF_LD_CRTR, NCF_LD_FQM, NCF_LD_SELF};
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(static_cast<uint32_t>(order[i]), 1u << i);
+  // The scan keeps the caller's array, the slots filled and its size.
+  ncf_ndb_t* slots[2] = {};
+  const ncf_gal_cntx_t ctx = {slots, 0, 2};
+  EXPECT_EQ(ctx.gal_ndb_list, slots);
+  EXPECT_EQ(ctx.gal_cur_list_size, 0u);
+  EXPECT_EQ(ctx.gal_max_list_size, 2u);
+  ncf_fdb_t* f = ncf_add_facility("SCAN", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.7.1", &id);
+  ncf_ndb_t* fe = ncf_add_node_to_facility(f, "10.9.7.1", &id, 1);
+  // One node fits a list of two slots, with its terminating null.
+  ASSERT_EQ(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, ctx.gal_ndb_list, ctx.gal_max_list_size),
+            NCF_S_NORMAL);
+  EXPECT_EQ(slots[0], fe);
+  EXPECT_EQ(slots[1], nullptr);
+}
+
 }  // namespace
 
 namespace {
