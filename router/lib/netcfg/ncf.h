@@ -755,6 +755,9 @@ typedef qbx_status_t (*qrm_user_rtn_t)(ncf_ndb_t* ndb, void* par, int dtype, con
 // `user_rtn`: the conversion for older peers.
 qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len, void* q_parm,
                        ncf_fdb_t* fdb, const int* pdtype = nullptr, qrm_user_rtn_t user_rtn = nullptr);
+// Whether the query manager holds the arrival of `rsp_id`, waiting for its
+// answer (a query that asked for none has no arrival).
+int qrm_arrival_held(const qrm_rsp_id_t* rsp_id);
 qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len, const int* pdtype = nullptr,
                          qrm_user_rtn_t user_rtn = nullptr, void* r_parm = nullptr);
 void qrm_dispatch_nio_read_pkt(ncf_ndb_t* ndb, const uint8_t* pkt, uint32_t pkt_len, int* bad);

@@ -12,6 +12,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/quo.h"
 
 ncf_ndb_t* NCF_NDB_SELF = nullptr;
@@ -269,10 +270,17 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
   if (fac->fac_newtr_tmrid) tim_cancel_timer(fac->fac_newtr_tmrid);
   if (fac->fac_newtr_run_timer_id) tim_cancel_timer(fac->fac_newtr_run_timer_id);
-  // Answers still to come for the block free their requests.
+  // Answers still to come for the block free their requests; an initial
+  // negotiation among them has had its outcome.
+  bool closed = false;
   for (ncf_rcb_t* r : fac->rcbs) {
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
+    if (r->rcb_reason_bits & RCB_INIT) {
+      r->rcb_reason_bits &= ~RCB_INIT;
+      if (fdb->fdb_ng_cnt) --fdb->fdb_ng_cnt;
+      closed = true;
+    }
   }
   // Requests parked on the facility for the block go with it.
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fdb->rcbs)) {
@@ -288,6 +296,7 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   if (fac->fac_ndb) Erase(fac->fac_ndb->facs, fac);
   while (!fac->fac_newtr.empty()) ncf_delete_newtr(fac, &fac->fac_newtr.back());
   delete fac;
+  if (closed) ncf_chk_facinit(NCF_NDB_SELF, fdb);
 }
 
 void ncf_delete_newtr(ncf_fac_t* fac, const knl_net_full_id_t* newtr) {

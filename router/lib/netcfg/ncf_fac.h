@@ -128,7 +128,10 @@ void ncfrcn__ScheduleRetry(ncf_fdb_t* fdb, ncf_rcb_t* rcb, uint32_t period);
 // (10: a router asks a backend, 17: a backend a router) to the node of
 // block `fac`, taking the link reason of the purpose first; `init` while it
 // is one of the facility's initial negotiations.
-void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init);
+// `rcb`: the negotiation's request, attached to the block while the answer
+// is awaited (freed when it comes).
+void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init,
+                             ncf_rcb_t* rcb = nullptr);
 // Sends a frontend's facility update `msg` (a request to become its current
 // router) to router `ndb` through the same query context, with the search's
 // rcb as what the answer goes back to (ncf_rtr_fpd_response).

@@ -51,6 +51,9 @@ struct FacConn {
   bool init = false;  // one of the facility's initial negotiations
   bool connecting = false;  // failed while the link was being made
   ncf_rcb_t* rcb = nullptr;  // a frontend's router search: its answer goes there
+  // A router-backend negotiation's request, attached to the partner's block
+  // while its answer is awaited; marked when its purpose went meanwhile.
+  ncf_rcb_t* neg = nullptr;
 };
 
 ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
@@ -181,6 +184,19 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
     delete c;
     return ncf_rtr_fpd_response(status, r, msg, len, left, from);
   }
+  if (ncf_rcb_t* r = c->neg) {
+    // The purpose went while the answer was awaited: the request is freed
+    // and nothing else happens.
+    if (r->rcb_reason_bits & RCB_MRKDEL) {
+      ncf_free_rcb(r);
+      delete c;
+      return 0;
+    }
+    if (r->rcb_facb) r->rcb_facb->rcbs.remove(r);
+    c->init = (r->rcb_reason_bits & RCB_INIT) != 0;
+    ncf_free_rcb(r);
+    c->neg = nullptr;
+  }
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(*c, &f, &n);
@@ -219,7 +235,7 @@ void ncf_snd_fe_facility_update(ncf_ndb_t* n, const uint8_t* msg, ncf_rcb_t* r) 
   ++n->ndb_cn_ncf_queries_sent;
 }
 
-void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init) {
+void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init, ncf_rcb_t* r) {
   ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(),
             static_cast<int>(event));
   // The role the partner is asked to hold, and this node's own in the
@@ -236,6 +252,7 @@ void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_
   ncf_incr_reasons(event, n, fac);
   ncf_ndb_t* list[2] = {n, nullptr};
   FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, init};
+  c->neg = r;
   if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, sizeof msg, c, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
   ++n->ndb_cn_ncf_queries_sent;
@@ -249,15 +266,22 @@ void ncf_hdl_fac_connect_fail(ncf_rcb_t* r, void*, qbx_status_t status);
 
 void ncf_hdl_fac_connect_ok(ncf_rcb_t* r, void*, qbx_status_t) {
   FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event, (r->rcb_reason_bits & RCB_INIT) != 0};
-  ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
   ncf_fac_t* fac = Membership(c, &f, &n);
   if (!fac) {
+    ncf_free_rcb(r);
     if ((f = ncf_handle_to_fdb(c.fdb_id))) CloseInitial(f, &c);
     return;
   }
-  ncf_snd_facility_update(f, n, fac, c.event, c.init);
+  // The request waits for its answer on the partner's block, where the
+  // removal of the partner's role marks it.
+  r->rcb_reason_bits = (r->rcb_reason_bits & ~RCB_LINK) | RCB_FACUPD;
+  r->rcb_ok_call = nullptr;
+  r->rcb_fail_call = nullptr;
+  r->rcb_facb = fac;
+  fac->rcbs.push_back(r);
+  ncf_snd_facility_update(f, n, fac, c.event, c.init, r);
   ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
 }
 
@@ -401,6 +425,10 @@ qbx_status_t ncf__respond_facility_update(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer,
 qbx_status_t ncf_respond_facility_update(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
   ncf_fpd_t peer;
   if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
+  // A facility update is always answered: one sent as a query that waits for
+  // no answer (the query manager holds no arrival for it) is the partner's
+  // breach of the protocol and changes nothing here.
+  if (!rsp_id || !qrm_arrival_held(rsp_id)) return NCF_W_BADPARAM;
   const bool probe = IsInactivityProbe(peer);
   ncf_fdb_t* made_in = nullptr;
   ncf_fac_t* made = nullptr;
@@ -463,7 +491,10 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
   mine.fpd_attr = f->fdb_attr;
   uint8_t out[NCF_FPD_LEN];
   ncf_put_fpd(&mine, kFacUpd, out);
-  qrm_respond(rsp_id, out, sizeof out);
+  // The arrival was found held before anything was done for it: an answer
+  // that cannot go now is this engine's own fault.
+  if (QBX_STATUS_FAILED(qrm_respond(rsp_id, out, sizeof out)))
+    KNL_DIE("respond_facility_update: answer not sent");
   if (event && n) {
     ++n->ndb_cn_ncf_responses_sent;
     ncf_report_facility(event, n, f);

@@ -651,13 +651,17 @@ qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* 
   return QRM_STS_NORMAL;
 }
 
+int qrm_arrival_held(const qrm_rsp_id_t* rsp_id) {
+  auto it = g_qars.find(rsp_id->usecnt);
+  return rsp_id->dsp_code <= 254 && g_dispatch[rsp_id->dsp_code] && it != g_qars.end() &&
+         it->second->dsp_code == rsp_id->dsp_code;
+}
+
 qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len, const int* pdtype,
                          qrm_user_rtn_t user_rtn, void* r_parm) {
   // The arrival is one of those of the answer's dispatch code.
+  if (!qrm_arrival_held(rsp_id)) return QRM_STS_NOSUCHQRY;
   auto it = g_qars.find(rsp_id->usecnt);
-  if (rsp_id->dsp_code > 254 || !g_dispatch[rsp_id->dsp_code] || it == g_qars.end() ||
-      it->second->dsp_code != rsp_id->dsp_code)
-    return QRM_STS_NOSUCHQRY;
   qrm_qar_t* a = it->second;
   ncf_ndb_t* n = ncf_handle_to_ndb(a->src_seq);
   ncf_fdb_t* f = a->fdb_id ? ncf_handle_to_fdb(a->fdb_id) : nullptr;

@@ -18,6 +18,7 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/tests/held_arrival.h"
 #include "platform/testing/fuzz_folder.h"
 
 namespace {
@@ -107,7 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       n->ndb_arch = arch;
     }
   } else {
+    // As a query that waits for its answer, or (the partner breaking the
+    // protocol) as one that waits for none.
+    if (n && (which & 0x08)) rsp = netcfg_testing::ArrivalFrom(n);
     ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+    if (qrm_arrival_held(&rsp)) qrm_respond(&rsp, "", 0);
   }
   evt_dispatch();
   return 0;

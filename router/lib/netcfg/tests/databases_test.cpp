@@ -654,10 +654,9 @@ TEST_F(Databases, TheDialogueOutsideTheEngine) {
   std::snprintf(probe.fpd_f_name, sizeof probe.fpd_f_name, "%s", "$$NCF_INACTIVE_LINK_CHECK_QUERY");
   uint8_t msg[NCF_FPD_LEN];
   ncf_put_fpd(&probe, 1, msg);
-  qrm_rsp_id_t rsp = {0, 9};
-  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(netcfg_testing::AskedByPartner(n, msg, sizeof msg), QBX_STS_FACNOTDEC);
   // A facility update cut short is refused.
-  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, NCF_FPD_PACKED_LEN - 1, n, nullptr, 0), NCF_W_BADPARAM);
+  EXPECT_EQ(netcfg_testing::AskedByPartner(n, msg, NCF_FPD_PACKED_LEN - 1), NCF_W_BADPARAM);
   EXPECT_EQ(n->ndb_cn_ncf_queries_rcvd, 7u);
 }
 
@@ -696,8 +695,7 @@ TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
     req.fpd_attr = c.requester_is;
     uint8_t msg[NCF_FPD_LEN];
     ncf_put_fpd(&req, 1, msg);
-    qrm_rsp_id_t rsp = {0, 9};
-    EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), c.want) << c.requester;
+    EXPECT_EQ(netcfg_testing::AskedByPartner(n, msg, sizeof msg), c.want) << c.requester;
     ncf_fac_t* fac = ncf_find_facb(n, f);
     EXPECT_EQ(fac != nullptr, c.block) << c.requester;
     if (fac) {

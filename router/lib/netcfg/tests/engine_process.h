@@ -9,6 +9,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/tests/held_arrival.h"
 
 namespace netcfg_testing {
 
@@ -28,6 +29,17 @@ inline void StartEngineProcess() {
 // declares it, once per process; the status of that declaration.
 inline qbx_status_t DeclareDialogueOnce() {
   static const qbx_status_t sts = qrm_declare_query_handler(9, ncf_hdl_dialogue, ncf__convert_v2_query);
+  return sts;
+}
+
+// The dialogue takes a partner's message sent as a query that waits for its
+// answer; the dialogue's status. An arrival the dialogue left unanswered
+// (a refusal) is answered afterwards, as the query manager answers it with
+// the status.
+inline qbx_status_t AskedByPartner(ncf_ndb_t* from, const void* msg, uint32_t len, ncf_fdb_t* f = nullptr) {
+  qrm_rsp_id_t rsp = ArrivalFrom(from);
+  const qbx_status_t sts = ncf_hdl_dialogue(&rsp, const_cast<void*>(msg), len, from, f, 0);
+  if (qrm_arrival_held(&rsp)) qrm_respond(&rsp, "", 0);
   return sts;
 }
 

@@ -590,6 +590,83 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
 }
 
+// A router's negotiation with a backend waits for its answer on the
+// backend's block. Answered while its purpose stands, it leaves the block,
+// is counted, keeps the partner's facility id and closes the initial
+// negotiation. When the backend's role is removed meanwhile, the request is
+// marked there (the removal closes the initial negotiation), and its answer,
+// even an acceptance, frees it and does nothing else.
+TEST_F(Quorum, AnAnswerToARequestWhosePurposeWentOnlyFreesIt) {
+  ncf_init_ddc_data();
+  const struct {
+    const char* name;
+    bool role_removed;
+  } cases[] = {{"QJ", false}, {"QK", true}};
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility(c.name, 2, {{kB2, 4}});
+    ncf_ndb_t* b = LinkThatHolds(kB2);
+    ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+    ncf_fac_t* fac = Block(f, kB2);
+    ASSERT_EQ(fac->rcbs.size(), 1u) << c.name;
+    const ncf_rcb_t* r = fac->rcbs.front();
+    EXPECT_EQ(r->rcb_reason_bits & (RCB_FACUPD | RCB_LINK | RCB_BE_RTR | RCB_INIT),
+              RCB_FACUPD | RCB_BE_RTR | RCB_INIT);
+    EXPECT_EQ(r->rcb_event, static_cast<uint32_t>(ncf_ev_rtr_be_gain));
+    EXPECT_EQ(f->fdb_ng_cnt, 1u);
+    const uint32_t rcvd = b->ndb_cn_ncf_responses_rcvd;
+    if (c.role_removed) {
+      ncf_delete_be(b, f);  // the role goes; its removal is still on its way
+      EXPECT_TRUE(fac->rcbs.empty());
+      EXPECT_EQ(f->fdb_ng_cnt, 0u);
+    }
+    const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, c.name, 5, FDB_AT_IS_BE);
+    std::vector<uint8_t> answer(NCF_FPD_LEN);
+    answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
+    AnswerTheQuery(b, answer);
+    ASSERT_EQ(Block(f, kB2), fac);
+    EXPECT_TRUE(fac->rcbs.empty()) << c.name;
+    EXPECT_EQ(b->ndb_cn_ncf_responses_rcvd, rcvd + (c.role_removed ? 0 : 1)) << c.name;
+    EXPECT_EQ(fac->fac_rfn, c.role_removed ? 0u : 5u) << c.name;
+    EXPECT_EQ(fac->fac_attr, c.role_removed ? 0u : static_cast<uint32_t>(FDB_AT_IS_BE)) << c.name;
+    EXPECT_EQ((fac->fac_event_bits & EV_RTR_BE_GAIN) != 0, !c.role_removed) << c.name;
+    EXPECT_EQ(f->fdb_ng_cnt, 0u) << c.name;
+    nio_break_link(b);
+    b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+  }
+}
+
+// A partner's facility update sent as a query that waits for no answer has
+// no answer to go, and so changes nothing; the same update waiting for its
+// answer is taken.
+TEST_F(Quorum, AFacilityUpdateThatAsksForNoAnswerChangesNothing) {
+  ASSERT_EQ(netcfg_testing::DeclareDialogueOnce(), QBX_STS_OK);
+  ncf_fdb_t* f = Facility("QN", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_vers = NCF_PROTOCOL_VERSION;
+  b->ndb_arch = NCF_NDB_SELF->ndb_arch;
+  const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_BE, "QN", 5, FDB_AT_IS_BE);
+  uint8_t msg[NCF_FPD_LEN];
+  const size_t len = ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+  const struct {
+    uint32_t qual;
+    bool taken;
+  } cases[] = {{QRM_Q_IS_QRY, false}, {QRM_Q_IS_QRY | QRM_Q_EXPLICIT, true}};
+  for (const auto& c : cases) {
+    const qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {1, 1}, 0, 0, c.qual};
+    uint8_t prefix[QRM_PREFIX_MAX];
+    std::vector<uint8_t> pkt(prefix, prefix + qrm_put_prefix(&h, 0, 0, static_cast<uint32_t>(len), prefix));
+    pkt.insert(pkt.end(), msg, msg + len);
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(b, pkt.data(), static_cast<uint32_t>(pkt.size()), &bad);
+    EXPECT_EQ(bad, 0);
+    ncf_fac_t* fac = Block(f, kB2);
+    EXPECT_EQ((fac->fac_event_bits & EV_RTR_BE_GAIN) != 0, c.taken) << c.qual;
+    EXPECT_EQ(fac->fac_rfn, c.taken ? 5u : 0u) << c.qual;
+    EXPECT_EQ(b->ndb_cn_ncf_responses_sent, c.taken ? 1u : 0u) << c.qual;
+  }
+  evt_dispatch();
+}
+
 // An acceptance is taken only for a router's backend or a backend's router:
 // a negotiation for any other purpose is an internal error.
 TEST_F(Quorum, AnAcceptanceForAnotherPurposeStopsTheProcess) {
@@ -1291,8 +1368,7 @@ TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
     fpd.fpd_attr = attr;
     uint8_t msg[NCF_FPD_LEN];
     ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
-    qrm_rsp_id_t rsp = {0, 9};
-    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+    return netcfg_testing::AskedByPartner(Node(from), msg, sizeof msg);
   };
   EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_TRNOQUO);
   f->fdb_state |= FDB_SA_TR_QRT;
@@ -1331,8 +1407,7 @@ TEST_F(Quorum, AFacilityUpdateIsAnsweredByTheRolesOfBothNodes) {
     fpd.fpd_attr = as;
     uint8_t msg[NCF_FPD_LEN];
     ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
-    qrm_rsp_id_t rsp = {0, 9};
-    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+    return netcfg_testing::AskedByPartner(Node(from), msg, sizeof msg);
   };
   env_node_counters.ncf_acceptfailnext = 0;
   // This router's own request to the backend waits for the link.
