@@ -897,6 +897,20 @@ std::string rsc_format_start(time_t t) {
   return buf;
 }
 
+void update_declare_counters(const rsc_ppb_t* p) {
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  c->rsc_kr_segments = static_cast<uint32_t>(p->ppb_krd.ksd.size());
+  auto first4 = [](const std::vector<uint8_t>& b) {
+    uint8_t v[4] = {0, 0, 0, 0};
+    if (!b.empty()) memcpy(v, b.data(), std::min<size_t>(4, b.size()));
+    uint32_t out;
+    memcpy(&out, v, 4);
+    return out;
+  };
+  c->rsc_kr_lobound = first4(p->ppb_krd.low);
+  c->rsc_kr_hibound = first4(p->ppb_krd.high);
+}
+
 void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
   rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
   *c = rsc_prt_counter_t{};
@@ -905,16 +919,6 @@ void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
   std::snprintf(c->partition_start, sizeof c->partition_start, "%s", rsc_format_start(now).c_str());
   c->partition_epoch = static_cast<uint32_t>(now);
   std::snprintf(c->image_name, sizeof c->image_name, "XXX.XXX");
-  c->rsc_kr_segments = static_cast<uint32_t>(p->ppb_krd.ksd.size());
-  auto first4 = [](const std::vector<uint8_t>& b) {
-    uint8_t v[4] = {0, 0, 0, 0};
-    if (!b.empty()) memcpy(v, b.data(), std::min<size_t>(4, b.size()));  // a call-out server has no bounds
-    uint32_t out;
-    memcpy(&out, v, 4);
-    return out;
-  };
-  c->rsc_kr_lobound = first4(p->ppb_krd.low);
-  c->rsc_kr_hibound = first4(p->ppb_krd.high);
   // Only a key-range server names its image; a call-out partition keeps
   // the placeholder.
   char image[65] = "";

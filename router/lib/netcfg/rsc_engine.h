@@ -178,6 +178,9 @@ struct rsc_crm_kr_view_t {
 extern "C" bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) __attribute__((weak));
 // A new partition takes its slot: cleared, then its identity and start.
 void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now);
+// A key-range partition's counters take its number of segments and the
+// first four bytes of its bounds.
+void update_declare_counters(const rsc_ppb_t* p);
 void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node);
 // The creation time as the partition counters show it ("WED JAN  2 02:03:55 1980").
 std::string rsc_format_start(time_t t);
@@ -255,6 +258,13 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 // (subsystem 14, codes 11 and 2) with its open message.
 qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 qbx_status_t rsc_r_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len);
+// A new partition of a backend for a server declaration's flags and
+// key-range descriptor (the process stops when one exists already), with a
+// key-range id of its kind and its counters reset; null when no id is free.
+rsc_ppb_t* rsc_allocate_ppb(rsc_fad_t* d, uint32_t flags, const rsc_krd_t& krd, uint32_t pid);
+// A partition whose last declaration went: its routers forget its server
+// class and its key-range id is free again.
+void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p);
 // A backend's partition went: its routers forget its server class (krid).
 void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid);
 // A backend's server class went: the sender leaves that key range.

@@ -531,7 +531,6 @@ qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_nd
 // --- Declare statuses on a backend -------------------------------------------
 
 static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp);
-static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p);
 
 // A server declaration confirmed: its application hears that its channel is
 // open, and the transaction manager takes the server into its pool.
@@ -804,9 +803,12 @@ static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp) {
 }
 
 // A partition whose last server went.
-static void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p) {
+void rsc_deallocate_ppb(rsc_fad_t* d, rsc_ppb_t* p) {
   ncf_fdb_t* f = d->fad_facid;
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
+  const bool no_declaration_left =
+      std::none_of(d->dpbs.begin(), d->dpbs.end(), [p](const auto& dp) { return dp->ppb == p; });
+  KNL_ASSERT(no_declaration_left);
   --f->fdb_cn_rsc_be_server_classes;
   rsc_counters(p->ppb_krid)->fac_indx = nullptr;
   rsc_counters(p->ppb_krid)->partition_id = 0;
@@ -878,6 +880,22 @@ rsc_ppb_t* rsc_find_ppb(rsc_fad_t* d, uint32_t flags, const rsc_krd_t& krd) {
   return nullptr;
 }
 
+// The key-range descriptor of an open message whose key definition was
+// verified: its segments, then its low and high bounds.
+rsc_krd_t rsc_fill_krd(const OpenMsg& m) {
+  rsc_krd_t krd;
+  for (const rsc_open_seg_t& s : m.segs) {
+    rsc_ksd_t k;
+    rsc_ksd_type(s, &k.ksd_dtyp);
+    k.ksd_length = s.ks_length;
+    k.ksd_offset = s.ks_offset;
+    krd.ksd.push_back(k);
+  }
+  krd.low = m.low;
+  krd.high = m.high;
+  return krd;
+}
+
 void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
   rsc_dpb_t d;
   d.dpb_chan = m.req.hdr.channel;
@@ -887,6 +905,24 @@ void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
 }
 
 }  // namespace
+
+rsc_ppb_t* rsc_allocate_ppb(rsc_fad_t* d, uint32_t flags, const rsc_krd_t& krd, uint32_t pid) {
+  if (rsc_find_ppb(d, flags, krd)) KNL_DIE("rscdclut.c: attempted to allocate a ppb when one already exits");
+  const bool tr_co = (flags & RSC_DCL_TR_CALL_OUT) != 0, be_co = (flags & RSC_DCL_BE_CALL_OUT) != 0;
+  uint32_t krid = 0;
+  if (QBX_STATUS_FAILED(
+          rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range, &krid)))
+    return nullptr;
+  auto np = std::make_unique<rsc_ppb_t>();
+  np->ppb_krid = krid;
+  np->ppb_fdbptr = d->fad_facid;
+  if (!tr_co && !be_co) np->ppb_krd = krd;
+  rsc_ppb_t* p = np.get();
+  d->ppbs.push_back(std::move(np));
+  ++d->fad_facid->fdb_cn_rsc_be_server_classes;
+  rsc_counters_start(p, pid, time(nullptr));
+  return p;
+}
 
 qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len) {
   KNL_ASSERT(sbs == env_sbs_api);
@@ -906,19 +942,15 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
   // A name that the update mask has no room for is refused rather than
   // lost from what the routers are told.
   if (!rsc_updmsk_takes_name(d, false, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
-  std::vector<rsc_ksd_t> ksd;
   for (const rsc_open_seg_t& s : m.segs) {
-    rsc_ksd_t k;
-    if (!rsc_ksd_type(s, &k.ksd_dtyp)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
-    k.ksd_length = s.ks_length;
-    k.ksd_offset = s.ks_offset;
-    ksd.push_back(k);
+    uint32_t dtyp;
+    if (!rsc_ksd_type(s, &dtyp)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
   }
   rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ++f->fdb_cn_rsc_server_chans;
   const bool callout = tr_co || be_co;
-  rsc_krd_t krd{ksd, m.low, m.high};
+  const rsc_krd_t krd = callout ? rsc_krd_t{} : rsc_fill_krd(m);
   rsc_ppb_t* p = rsc_find_ppb(d, fl, krd);
   const uint32_t access = dp->dpb_req_access;
   if (p) {
@@ -951,28 +983,20 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
     }
     return QBX_STS_OK;
   }
-  auto np = std::make_unique<rsc_ppb_t>();
-  uint32_t krid = 0;
-  if (QBX_STATUS_FAILED(rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range,
-                                          &krid))) {
+  p = rsc_allocate_ppb(d, fl, krd, m.req.hdr.pid);
+  if (!p) {
     rsc_deallocate_dpb(d, dp);
     --f->fdb_cn_rsc_server_chans;
     return Refuse(m, f, QBX_STS_NOMOREPRT), QBX_STS_OK;
   }
-  np->ppb_krid = krid;
-  np->ppb_fdbptr = f;
-  np->ppb_dclflg = fl;
-  np->ppb_access = access;
-  np->ppb_access_str = m.req.access;
-  np->servers = 1;
-  if (!callout) np->ppb_krd = krd;
-  p = np.get();
-  d->ppbs.push_back(std::move(np));
-  ++f->fdb_cn_rsc_be_server_classes;
+  const uint32_t krid = p->ppb_krid;
+  p->ppb_dclflg = fl;
+  p->ppb_access = access;
+  p->ppb_access_str = m.req.access;
+  p->servers = 1;
   dp->ppb = p;
   dp->dpb_krid = krid;
-  rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
-  rsc_counters(krid)->rsc_servers = 1;
+  ++rsc_counters(krid)->rsc_servers;
   if (callout) {
     rsc_count_declaration(dp, tr_co ? rsc_cnt_tr_call_out_decl : rsc_cnt_be_call_out_decl);
     if (be_co) rsc_send_updmsk(f, 2);
@@ -982,6 +1006,7 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
     rsc_update_ppb_state(p, rsc_ps_lcl_rec, &own);
     return QBX_STS_OK;
   }
+  update_declare_counters(p);
   char pid[16];
   const uint32_t server_pid = m.req.hdr.pid;
   knl_format_pid(pid, sizeof pid, &server_pid);

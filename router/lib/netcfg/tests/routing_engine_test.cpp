@@ -2326,6 +2326,43 @@ TEST_F(RoutingBackend, ADeclarationFromAnotherSubsystemStopsTheProcess) {
     EXPECT_DEATH(c.handler(env_sbs_ipc, c.code, m.data(), static_cast<int32_t>(m.size())), "sbs == env_sbs_api")
         << c.code;
 }
+
+// A key-range partition is made once for its declaration: its counters
+// hold its number of segments and the first bytes of its bounds; a second
+// partition for the same declaration, or the removal of one that still has
+// a declaration, stops the process.
+TEST_F(RoutingBackend, APartitionIsMadeOnceAndRemovedOnlyWithoutItsDeclarations) {
+  std::vector<uint8_t> m = OpenServer(75, 1, "KEY", 0, 0x04030201, 0x08070605);
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+  evt_dispatch();
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  rsc_ppb_t* p = d_->ppbs.front().get();
+  const rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  EXPECT_EQ(c->rsc_kr_segments, 1u);
+  EXPECT_EQ(c->rsc_kr_lobound, 0x04030201u);
+  EXPECT_EQ(c->rsc_kr_hibound, 0x08070605u);
+  EXPECT_EQ(c->rsc_servers, 1u);
+  const rsc_krd_t krd = p->ppb_krd;
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);  // the process's own fatal stop
+        rsc_allocate_ppb(d_, 0, krd, 76);
+      },
+      "rscdclut.c: attempted to allocate a ppb when one already exits");
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        rsc_deallocate_ppb(d_, p);
+      },
+      "no_declaration_left");
+  EXPECT_EQ(d_->ppbs.size(), 1u);
+  // The server's process ends: its declaration and then its partition go.
+  const int32_t ipchdl = 575;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, const_cast<int32_t*>(&ipchdl), sizeof ipchdl);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_TRUE(d_->ppbs.empty());
+}
 }  // namespace
 
 namespace {
