@@ -436,6 +436,31 @@ TEST_P(DesignDb, PathReadersListTheirRowsInOrder) {
   EXPECT_EQ(status, "N");
   EXPECT_EQ(count, 0);
   EXPECT_EQ(message, "");
+  // A reader whose table is not there fails: "E", no rows, the message of
+  // the path steps, and the transaction rolled back (the drop with it).
+  const struct {
+    const char* table;
+    std::function<void()> read;
+  } failing[] = {
+      {"qvd_libdef_fields", [&] { dict_readColumnRefs("G", columns, targets, message, status, count); }},
+      {"qvd_libdef_unitykeys", [&] { dict_readDeclaredFks("G", keys, targets, message, status, count); }},
+      {"qvd_libdef_unity", [&] { dict_readPathsReachingTable("G", keys, sources, message, status, count); }},
+  };
+  for (const auto& f : failing) {
+    SCOPED_TRACE(f.table);
+    ASSERT_EQ(Exec(std::string("DROP TABLE ") + f.table), 0) << gVsOdbcErrorText;
+    message.clear();
+    status = "Y";
+    count = -1;
+    gVsIoStatus.clear();
+    f.read();
+    EXPECT_EQ(status, "E");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(message, "Error during insert in QVD_LIBDEF_UNITY");
+    EXPECT_EQ(gVsIoStatus, "ODBC_UNEXPERROR");
+    EXPECT_NE(gVsOdbcErrorText.find(f.table), std::string::npos) << gVsOdbcErrorText;
+    EXPECT_EQ(Exec(std::string("SELECT COUNT(*) FROM ") + f.table), 0) << gVsOdbcErrorText;
+  }
   ODBC_rollback();
 }
 

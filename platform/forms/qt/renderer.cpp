@@ -509,7 +509,8 @@ class SeparatorWatch : public QObject {
 // menus are open. While one is held highlighted, Esc or a press elsewhere
 // closes the menus, and the left and right arrow keys go on along the bar,
 // as they do from an open menu (the bar itself has not the keyboard then);
-// no other key reaches the window under the menus meanwhile.
+// no other key, nor the press that closes the menus, reaches the window
+// under the menus meanwhile.
 class MenuBarWatch : public QObject {
  public:
   // `owner` is who is told: nothing is told once it is gone.
@@ -542,9 +543,10 @@ class MenuBarWatch : public QObject {
       const bool escape = key == Qt::Key_Escape;
       if (event->type() == QEvent::KeyPress && !escape) return true;
       if (!escape && event->type() != QEvent::MouseButtonPress) return false;
+      // The press that closes the menus goes no further, as with a menu open.
       QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(bar_, &close);
-      return escape;
+      return true;
     }
     switch (event->type()) {
       case QEvent::MouseMove: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:

@@ -2105,8 +2105,11 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
   MenuItem confirm(&f, "confirm_item", &options, "&Confirmations");
   TextBox typed(&f, "typed");
   typed.Move(120, 120, 1200, 300);
+  CommandButton go(&f, "go");
+  go.Move(120, 600, 1200, 400);
   std::vector<std::string> seen;
   typed.KeyPress += [&seen](int& key) { seen.push_back("key " + std::to_string(key)); };
+  go.Click += [&seen] { seen.push_back("click go"); };
   for (MenuItem* m : {&file, &commands, &view, &options}) {
     m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
     m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
@@ -2166,6 +2169,24 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     EXPECT_NE(QApplication::activePopupWidget(), nullptr);
     if (QApplication::activePopupWidget() != nullptr) QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
     wait_for("closed options_menu");
+    // A press on a button of the window closes the menus and goes no
+    // further: the button is not pressed.
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "click file_menu") < 4; ++i) QTest::qWait(20);
+    QApplication::sendEvent(bar, &move);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 4; ++i) QTest::qWait(20);
+    QTest::qWait(100);
+    QWidget* button = renderer.Widget(go);
+    ASSERT_NE(button, nullptr);
+    const QPoint middle = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed commands_menu") < 3; ++i) QTest::qWait(20);
+    QTest::qWait(100);
   });
   user.Run([&] {
     f.Show();
@@ -2174,7 +2195,8 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
   EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu",
                                             "click file_menu", "select commands_menu", "closed commands_menu",
                                             "click file_menu", "select commands_menu", "select view_menu",
-                                            "click options_menu", "closed options_menu"}));
+                                            "click options_menu", "closed options_menu", "click file_menu",
+                                            "select commands_menu", "closed commands_menu"}));
 }
 
 // The entry of an open child window highlighted in the frame's window list
