@@ -112,11 +112,9 @@ const LegendDef& DefOf(const std::string& name) {
 }
 
 // The image-list key under which the managers' trees show an item: by its
-// section first (a "Table" of the relationship explorer is a related
-// table), then by its text.
+// section first, then by its text.
 std::string SymbolKey(const std::string& section, const std::string& entry) {
   static const std::map<std::string, std::string> keys = {
-      {"Rel.ship Explorer|Table", "CONN_TABLE"},     {"Rel.ship Explorer|View", "CONN_TABLE"},
       {"Table/View Details|Properties", "PROJOPTIONS"}, {"Table/View Details|Foreign Keys", "CONN_TABLE"},
       {"Table/View Details|Show/Edit Detail Item", "LEAF"}, {"Code Generation|Design Module", "MODULE"},
       {"|Table", "TABLE"},                           {"|View", "VIEW"},
@@ -141,13 +139,13 @@ std::string SymbolKey(const std::string& section, const std::string& entry) {
       {"Local Fields", "LOCALWKSP"}, {"Selection Criteria", "SEL_CRIT"}, {"New Detail Item", "NEW_ITEM"},
       {"Show/Edit Detail Item", "LEAF"}, {"ReadOnly in MTAB Server", "LEAF_READONLY"},
       {"Update in MTAB Server", "LEAF_UPDATE"}, {"PrimaryKey in MTAB Server", "LEAF_PKEY"},
-      {"Referenced From Clients", "CLIENT_PROJECT"}, {"Included Columns", "FORM_FIELDS"},
-      {"Column Attributes", "LEAF"}, {"Dictionary Manager", "DICTIONARY"}, {"Tables", "TABLE"},
+      {"Referenced From Clients", "CLIENT_PROJECT"}, {"Included Columns", "FORM"},
+      {"Column Attributes", "FORM_FIELDS"}, {"Dictionary Manager", "DICTIONARY"}, {"Tables", "TABLE"},
       {"Views", "VIEW"}, {"Domains", "DOMAIN"}, {"Formats", "FORMAT"}, {"ComboBoxes", "COMBOBOX"},
       {"New Item", "NEW_ITEM"}, {"Show/Edit Item", "LEAF"}, {"Rel.ship Explorer", "CONN_TABLE"},
       {"Relationship", "CONN_TABLE"}, {"Recursive Rel.ship", "CONN_TABLE_RED"},
       {"Table/View Details", "TABLE"}, {"Primary Key", "PKEY"}, {"Columns", "COLUMN"},
-      {"Primary Key Column", "LEAF_PKEY"}, {"Dictionary OLE Server", "PROJECT"},
+      {"Primary Key Column", "LEAF_PKEY"}, {"Dictionary OLE Server", "DICTIONARY"},
       {"Add Local Workspace", "ADD_TLOC"}, {"Open VB, Dict. Project", "PROJECT"},
       {"Make OLE DLL File", "MAKE_DLL"}, {"OLE Server, content", "TABLE"},
       {"OLE Server, altered", "TABLE_ALTERED"}, {"OLE Server, generating", "TABLE_GENERATING"},

@@ -973,6 +973,17 @@ void ExpectSymbolsOfTheManager(const Legend& legend, const forms::ImageList& ima
           EXPECT_LE(l->Left + l->Width, b->Left) << legend.name() << ": " << l->Caption << " reaches " << b->name();
 }
 
+// The image-list key that the symbol beside a label shows.
+std::string SymbolBeside(const Legend& legend, const std::string& caption) {
+  const forms::Label* l = legend.LabelOf(caption);
+  if (l == nullptr) return "no label " + caption;
+  for (const forms::Control* c : legend.Controls())
+    if (auto* b = dynamic_cast<const forms::CommandButton*>(c);
+        b && b->Left == l->Left - 315 && b->Top == l->Top && b->Picture && b->Picture->name.rfind("img_", 0) == 0)
+      return b->Picture->name.substr(4);
+  return "no symbol beside " + caption;
+}
+
 // The dictionary aid and legend from the Dictionary Manager's buttons, the
 // activation that raises them, and the workflow aid of the start-up.
 TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
@@ -1011,6 +1022,15 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
         ASSERT_NE(l.LabelOf("Included Tables:"), nullptr);
         EXPECT_FALSE(l.LabelOf("Included Tables:")->Font.bold);
         ExpectSymbolsOfTheManager(l, dictionary_manager::dict_tviews().imgl_dict_tviews);
+        // As the trees show them: the relationship explorer's tables and
+        // views by their type, their relationships as related tables, and
+        // the OLE server's root as a dictionary.
+        const std::pair<const char*, const char*> shown_as[] = {{"Table", "TABLE"},
+                                                                {"View", "VIEW"},
+                                                                {"Relationship", "CONN_TABLE"},
+                                                                {"Recursive Rel.ship", "CONN_TABLE_RED"},
+                                                                {"Dictionary OLE Server", "DICTIONARY"}};
+        for (const auto& [caption, key] : shown_as) EXPECT_EQ(SymbolBeside(l, caption), key) << caption;
       })
       .Do("activate the manager", [] { dictionary_manager::dict_tviews().ZOrder(); })
       .Check([this] {
@@ -1114,11 +1134,20 @@ TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
     int project;
     const char* caption;
     const char* entry;
+    // Entries with the image-list key under which the manager's trees show them.
+    std::vector<std::pair<const char*, const char*>> shown_as;
   } legends[] = {
-      {1, "Project and Design Manager Legend (ClientAndServer Project)", "Unreachable Module"},
-      {2, "Project and Design Manager Legend (ServerOnly Project)", "Server DLL not made"},
-      {3, "Project and Design Manager Legend (ClientOnly Project)", "PrimaryKey in MTAB Server"},
-      {4, "Project and Design Manager Legend (ClientOnly Web Project)", "Open Visual InterDev"},
+      {1, "Project and Design Manager Legend (ClientAndServer Project)", "Unreachable Module",
+       {{"Unreachable Module", "MOD_STANDALONE"}, {"Form Layout", "FORM"}, {"Form Fields, Attributes", "FORM_FIELDS"}}},
+      {2, "Project and Design Manager Legend (ServerOnly Project)", "Server DLL not made",
+       {{"Server DLL not made", "MAKE_DLL_ALERT"},
+        {"Referenced From Clients", "CLIENT_PROJECT"},
+        {"Included Columns", "FORM"},
+        {"Column Attributes", "FORM_FIELDS"}}},
+      {3, "Project and Design Manager Legend (ClientOnly Project)", "PrimaryKey in MTAB Server",
+       {{"PrimaryKey in MTAB Server", "LEAF_PKEY"}}},
+      {4, "Project and Design Manager Legend (ClientOnly Web Project)", "Open Visual InterDev",
+       {{"Open Visual InterDev", "OPEN_IDEV"}}},
   };
   auto& design_win = project_manager::design_tviews();
   user.Do("manager", [&] { design_win.Show(); });
@@ -1132,6 +1161,7 @@ TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
           EXPECT_NE(legend.LabelOf(l.entry), nullptr) << l.entry;
           EXPECT_TRUE(frame->M("deslegend_item").Checked);
           ExpectSymbolsOfTheManager(legend, project_manager::design_tviews().imgl_design_tviews);
+          for (const auto& [caption, key] : l.shown_as) EXPECT_EQ(SymbolBeside(legend, caption), key) << caption;
         })
         .Do("maximise", [p] { AidWindowNamed(p.legend).SetWindowState(forms::vbMaximized); })
         .Check([p] { EXPECT_EQ(AidWindowNamed(p.legend).WindowState(), forms::vbNormal); })
