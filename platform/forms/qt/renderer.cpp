@@ -510,7 +510,8 @@ class SeparatorWatch : public QObject {
 // closes the menus, and the left and right arrow keys go on along the bar,
 // as they do from an open menu (the bar itself has not the keyboard then);
 // no other key, nor the press that closes the menus, reaches the window
-// under the menus meanwhile.
+// under the menus meanwhile: a letter opens the menu of the bar it
+// underlines, as in the bar of an open menu.
 class MenuBarWatch : public QObject {
  public:
   // `owner` is who is told: nothing is told once it is gone.
@@ -541,7 +542,19 @@ class MenuBarWatch : public QObject {
         return true;
       }
       const bool escape = key == Qt::Key_Escape;
-      if (event->type() == QEvent::KeyPress && !escape) return true;
+      if (event->type() == QEvent::KeyPress && !escape) {
+        // A letter is the bar's: the menu it underlines opens with its first
+        // item highlighted, as the keyboard opens a menu.
+        if (QAction* a = MnemonicOf(key); a != nullptr && a->isEnabled() && a->menu() != nullptr) {
+          bar_->setActiveAction(a);
+          for (QAction* first : a->menu()->actions())
+            if (first->isVisible() && !first->isSeparator()) {
+              a->menu()->setActiveAction(first);
+              break;
+            }
+        }
+        return true;
+      }
       if (!escape && event->type() != QEvent::MouseButtonPress) return false;
       // The press that closes the menus goes no further, as with a menu open.
       QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -563,6 +576,13 @@ class MenuBarWatch : public QObject {
   }
 
  private:
+  // The entry of the bar whose underlined letter is `key`, if any.
+  QAction* MnemonicOf(int key) const {
+    if (key < Qt::Key_0 || key > Qt::Key_Z) return nullptr;
+    for (QAction* a : bar_->actions())
+      if (a->isVisible() && QKeySequence::mnemonic(a->text()) == QKeySequence(Qt::ALT | key)) return a;
+    return nullptr;
+  }
   QMenuBar* bar_;
   QPointer<QObject> owner_;
   std::function<void(QAction*)> told_;

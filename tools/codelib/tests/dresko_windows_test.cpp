@@ -935,7 +935,22 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
         builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-greyed-view-by-arrow");
       builder_app::testing::PressAtKeyboard(step.key, 0);
     }, std::chrono::seconds(20));
-  person.When("the pane cleared by Esc from Options", menus_closed, record("after Esc from Options"),
+  person.When("the pane cleared by Esc from Options", menus_closed, [&] {
+    record("after Esc from Options")();
+    open_file_menu();
+  }, std::chrono::seconds(20));
+  // From a greyed menu a letter is the bar's: O opens Options.
+  const ArrowStep letter_steps[] = {
+      {"the File menu open a third time", "Connect to KRL Library/Change Directory/Exit", platform::forms::vbKeyRight},
+      {"right onto greyed Commands again", "KRL Client Commands", 'O'},
+      {"O from greyed Commands", "Set the level of confirmations for KRL Client commands", platform::forms::vbKeyEscape},
+  };
+  for (const ArrowStep& step : letter_steps)
+    person.When(step.where, prompt_is(step.prompt), [&record, step] {
+      record(step.where)();
+      builder_app::testing::PressAtKeyboard(step.key, 0);
+    }, std::chrono::seconds(20));
+  person.When("the menus closed by Esc from Options", menus_closed, record("after Esc from Options again"),
               std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
@@ -1094,6 +1109,10 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "right onto greyed View: View KRL elements, groups, generations, etc.",
                                                "right onto Options: Set the level of confirmations for KRL Client commands",
                                                "after Esc from Options: ",
+                                               "the File menu open a third time: Connect to KRL Library/Change Directory/Exit",
+                                               "right onto greyed Commands again: KRL Client Commands",
+                                               "O from greyed Commands: Set the level of confirmations for KRL Client commands",
+                                               "after Esc from Options again: ",
                                                "over the button: Change your local directory",
                                                "after a click on a line: ",
                                                "over Refresh: Refresh the data in view windows",

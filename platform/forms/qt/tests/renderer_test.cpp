@@ -2187,6 +2187,21 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
     QApplication::sendEvent(button, &release);
     for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed commands_menu") < 3; ++i) QTest::qWait(20);
     QTest::qWait(100);
+    // A letter is the bar's: the one Options underlines opens it; one no
+    // menu underlines does nothing.
+    bar->setActiveAction(window->findChild<QAction*>("greybar.file_menu"));
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "click file_menu") < 5; ++i) QTest::qWait(20);
+    QApplication::sendEvent(bar, &move);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "select commands_menu") < 5; ++i) QTest::qWait(20);
+    QTest::qWait(100);
+    QApplication::sendEvent(box, &letter);
+    QKeyEvent o(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, "o");
+    QApplication::sendEvent(box, &o);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "click options_menu") < 2; ++i) QTest::qWait(20);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    if (QApplication::activePopupWidget() != nullptr) QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), "closed options_menu") < 2; ++i) QTest::qWait(20);
+    EXPECT_EQ(typed.Text(), "");
   });
   user.Run([&] {
     f.Show();
@@ -2196,7 +2211,8 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
                                             "click file_menu", "select commands_menu", "closed commands_menu",
                                             "click file_menu", "select commands_menu", "select view_menu",
                                             "click options_menu", "closed options_menu", "click file_menu",
-                                            "select commands_menu", "closed commands_menu"}));
+                                            "select commands_menu", "closed commands_menu", "click file_menu",
+                                            "select commands_menu", "click options_menu", "closed options_menu"}));
 }
 
 // The entry of an open child window highlighted in the frame's window list
