@@ -767,6 +767,64 @@ TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
   Start(user);
 }
 
+// The dataset's setup file decides the environment of every later project:
+// the ".COM" file is read before the ".BAT" file, and only the first
+// "TPEnvironment=" line counts. A text with a trailing blank is none of the
+// seven: no project can be defined, and the window closes itself as soon as
+// it is activated.
+TEST_F(TpProjectsTest, TheSetupFileFoundFirstDecidesTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::string com;  // "" for no KIVRODS.COM
+    const char* invalid_in;  // "" when the text is valid
+  };
+  const std::string nt = "WindowsNT/PELXxp/C/SQLServer";
+  const Case cases[] = {
+      {"valid COM over an invalid BAT", "$ TPEnvironment=" + nt + "\r\n$ TPEnvironment=OpenYLZ/PELX/VNX Cobol/Rdb\r\n",
+       ""},
+      {"trailing blank in the COM", "$ TPEnvironment=" + nt + " \r\n", "KIVRODS.COM"},
+      {"the BAT alone", "", "KIVRODS.BAT"},
+  };
+  UseTp("Y");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Proj("KIVRODS.COM"));
+    if (!c.com.empty()) std::ofstream(Proj("KIVRODS.COM"), std::ios::binary) << c.com;
+    std::ofstream(Proj("KIVRODS.BAT"), std::ios::binary) << "rem TPEnvironment=\r\n";
+    forms::ResetRuntime();
+    frame = std::make_unique<mainwindow::MainMenu>();
+    forms::ScriptedUser user{forms::kManualClock};
+    StartSteps(user);
+    user.Menu(frame->M("prjnw_m_item"));
+    if (*c.invalid_in) {
+      user.Answer(forms::vbOK, "'TPEnvironment' invalid in the Dataset setup file '" + PD() + "\\" + c.invalid_in +
+                                   "'. Project can not be defined.")
+          // Save was disabled while the window loaded: its first activation
+          // closes it, and no project is defined.
+          .Check([] {
+            for (forms::Form* f : forms::Forms()) EXPECT_NE(f->name(), "new_project");
+            EXPECT_EQ(project_files::gVsTpEnvironment, "");
+            EXPECT_EQ(appservices::gVsProject, "");
+          });
+    } else {
+      user.Check([&] {
+            auto& env = On<forms::ComboBox>("new_project", "tp_env");
+            EXPECT_FALSE(env.Enabled());
+            EXPECT_EQ(env.Text(), nt);
+            EXPECT_TRUE(On<forms::CommandButton>("new_project", "com_ok").Enabled());
+            EXPECT_EQ(project_files::gVsTpEnvironment, nt);
+          })
+          .Do("Cancel", ClickOn("new_project", "com_cancel"));
+    }
+    Start(user);
+    if (appservices::gVsSessionState == "ACTIVE") design::ODBC_disconnect(appservices::gVtConnection);
+    appservices::gVsSessionState.clear();
+    project_files::gVsTpEnvironment.clear();
+    frame.reset();
+    appservices::gVoMdiFrame = nullptr;
+  }
+}
+
 // TXX02 with the long names: every path in lower case; deleting the project
 // removes its server files, and a Client Only project of the dataset has
 // none to remove.

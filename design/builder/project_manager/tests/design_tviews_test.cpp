@@ -1088,6 +1088,85 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
   Start(user);
 }
 
+// The server check reads the design database page by page, 50 rows at a
+// time: a project module that names the module as its server in the 56th
+// row still holds it back, and 55 modules outside the project do not.
+TEST_F(DesignActionsTest, TheServerCheckReadsEveryPageOfReferences) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user)
+      .Do("55 outside modules, then one of the project, use CUSTMAS as server", [&] {
+        for (int i = 1; i <= 55; ++i) {
+          const std::string name = "XSRV" + std::to_string(100 + i);
+          Query("INSERT INTO qvd_screen_general (module_name, pc_shortname, select_column) VALUES ('" + name + "', '" +
+                name + "', 'CUSTMAS')");
+        }
+        // Another row that names the project's CUSTLST, read after the others.
+        Query("INSERT INTO qvd_screen_general (module_name, pc_shortname, select_column) VALUES ('XSRV999', "
+              "'CUSTLST', 'CUSTMAS')");
+        Query("UPDATE qvd_screen_general SET select_column = '' WHERE module_name = 'CUSTLST'");
+      })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbOK, "Design Module 'CUSTLST' is referencing this module as Server object. Can not be removed.")
+      .Check([] { EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS")); })
+      .Do("the row of the project module goes", [&] {
+        Query("DELETE FROM qvd_screen_general WHERE module_name = 'XSRV999'");
+      })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbNo, "Remove Design Module 'CUSTMAS' from the project?");
+  Start(user);
+}
+
+// A failed removal leaves the module in the project: a menu module whose
+// menu item cannot be taken out of the main form file stays a menu module;
+// one whose menu item went but whose project file edit failed is a menu
+// module no more. Each failure shows one message.
+TEST_F(DesignActionsTest, AFailedRemovalKeepsTheModuleAndSaysWhetherItIsStillAMenuItem) {
+  auto& procs = gExplorerProcedures;
+  const auto kept = procs.remove_module_from_project;
+  std::string form_file;
+  forms::ScriptedUser user{forms::kManualClock};
+  Demo(user)
+      .Check([] { ASSERT_EQ(Win().ModuleInfo("CUSTMAS")->menu, "True"); })
+      .Do("the menu item goes from the main form file behind the manager's back", [&] {
+        form_file = Read(Proj("DEMOM.FRM"));
+        Rows lines = FileLines(Proj("DEMOM.FRM"));
+        for (std::string& l : lines)
+          if (l.find("Begin VB.Menu custmas_item") != std::string::npos) l = "      Begin VB.Menu custmas_gone";
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        Write(Proj("DEMOM.FRM"), text);
+      })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Answer(forms::vbOK, "Error while removing module as menu item in the project MDIForm.")
+      .Check([] {
+        ASSERT_NE(Win().ModuleInfo("CUSTMAS"), nullptr);
+        EXPECT_EQ(Win().ModuleInfo("CUSTMAS")->menu, "True");
+        EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS"));
+        EXPECT_TRUE(Win().tree_project.Exists("#CUSTMAS#"));
+      })
+      .Do("the menu item back; the project file cannot be edited", [&] {
+        Write(Proj("DEMOM.FRM"), form_file);
+        procs.remove_module_from_project = [](const std::string&, const std::string&, int& status,
+                                              std::string& message) {
+          status = 5;
+          message = "The project file cannot be written.";
+        };
+      })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Answer(forms::vbOK, "The project file cannot be written.")
+      .Check([&] {
+        procs.remove_module_from_project = kept;
+        ASSERT_NE(Win().ModuleInfo("CUSTMAS"), nullptr);
+        EXPECT_EQ(Win().ModuleInfo("CUSTMAS")->menu, "False");
+        EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS"));
+        for (const std::string& l : FileLines(Proj("DEMOM.FRM"))) EXPECT_EQ(l.find("custmas_item"), std::string::npos) << l;
+      });
+  Start(user);
+  procs.remove_module_from_project = kept;
+}
+
 // The trees that take no drop answer a drag over them: the tree's own drag
 // shows its icon over the dragged node and "no drop" elsewhere, a drag from
 // a tree they refuse shows "no drop", and the others only clear the status
