@@ -22,6 +22,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/tests/wait_for_generator.h"
+#include "design/builder/project_files/vb_launch.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/launcher.h"
@@ -922,6 +923,46 @@ TEST_F(TourRunTest, ABuildThatWritesNothingFails) {
         EXPECT_EQ(Tour().ServerStatus(), "Yellow");
         EXPECT_EQ(Fill("w_depl_srvdll"), kTourGrey);
       })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// The server's project file still names the template's placeholder for the
+// dictionary library and the opening check refuses (no dictionary source):
+// Visual Basic is not started and the step fails with its message.
+TEST_F(TourRunTest, APlaceholderReferenceThatTheOpeningCheckRefusesStartsNothing) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
+  ProjectModuleAndCode(user, true);
+  std::size_t launches = 0;
+  user.Do("the placeholder, no dictionary source",
+          [this, &launches] {
+            const fs::path vbp = Proj() / "MYSERVERPROJ1M.VBP";
+            std::string text = Read(vbp);
+            if (text.find(project_files::kTemplateDictReference) == std::string::npos)
+              text.insert(0, std::string("Reference=*\\G{00000000-0000-0000-0000-000000000000}#1.0#0#") +
+                                 project_files::kTemplateDictReference + "\r\n");
+            std::ofstream(vbp, std::ios::binary) << text;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(Proj(), ec))
+              if (platform::ToUpperAscii(e.path().filename().string()) == "KIVRODY.CLS") fs::remove(e.path(), ec);
+            launches = platform::shell::LaunchRecord().size();
+          })
+      .Click(Tour().com_srv_perf)
+      .AnswerStartingWith(forms::vbOK, "No source code is found for the Dictionary object")
+      .Answer(forms::vbOK, "No Server DLL file is created.\r\n\r\nAction for the current step is not successfully "
+                           "performed.")
+      .Check([this, &launches] {
+        EXPECT_EQ(platform::shell::LaunchRecord().size(), launches);
+        EXPECT_FALSE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+        EXPECT_EQ(Tour().ServerStep(), 4);
+        EXPECT_TRUE(Tour().com_srv_back.Enabled());
+        EXPECT_EQ(Fill("w_depl_srvdll"), kTourYellow);
+      })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbYes, "Skip making the Server DLL file, are you sure?")
       .Click(Tour().com_first_close)
       .Click(Tour().com_exit);
   Start(user);
