@@ -187,6 +187,39 @@ TEST_F(ProjectOptionsKivrodTest, SwitchingToATpMonitorRewritesTheLibraryLines) {
   Start(user);
 }
 
+// A ClientAndServer ODBC project in the 32-bit Visual Basic 4 form, the
+// middleware kept: each ODBC library line is replaced by its VB432 line,
+// the SQLQUERY.FRM line is left alone (no class versions: no such step),
+// the statement class is inserted before the WOLK_LIB.BAS line, and no
+// line is removed.
+TEST_F(ProjectOptionsTest, AVisualBasic4OdbcProjectGetsTheClassVersionsOfItsLibraryLines) {
+  std::string frm = MainForm("ODBC");
+  frm.replace(frm.find("\"VB5\""), 5, "\"VB432\"");
+  const std::string vbp_before = "Form=DEMOM.FRM\r\nForm=old\\SQLQUERY.FRM\r\nClass=DBMware; old\\ODBC_LIB.CLS\r\n"
+                                 "Module=ODBCOR_G; old\\ODBCOR_G.BAS\r\nModule=ODBCOR_M; old\\ODBCOR_M.BAS\r\n"
+                                 "Module=ODBEXT_G; old\\ODBEXT_G.BAS\r\nModule=ODBEXT_M; old\\ODBEXT_M.BAS\r\n"
+                                 "Module=LGIOODBC; old\\LGIOODBC.BAS\r\nModule=PELX_LIB; old\\PELX_LIB.BAS\r\n"
+                                 "Module=WOLK_LIB; old\\WOLK_LIB.BAS\r\nStartup=\"DEMOM\"\r\n";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", [&] { Project("ClientAndServer", "VB432", "ODBC", frm, vbp_before)(); })
+      .Menu(frame->M("prjup_m_item"))
+      .Check([] { EXPECT_TRUE(Options().opt_vb432.Value()); })
+      .Do("OK", [] { Options().com_ok.UserClick(); })
+      .Check([&] {
+        const std::string odbc = T() + "\\ODBC\\VB432\\";
+        EXPECT_EQ(Read(Dir() / "DEMOM.VBP"),
+                  "Form=DEMOM.FRM\r\nForm=old\\SQLQUERY.FRM\r\nClass=DBMware; " + odbc +
+                      "ODBC_LIB.CLS\r\nModule=ODBCOR_G; " + odbc + "ODBCOR_G.BAS\r\nModule=ODBCOR_M; " + odbc +
+                      "ODBCOR_M.BAS\r\nModule=ODBEXT_G; " + odbc + "ODBEXT_G.BAS\r\nModule=ODBEXT_M; " + odbc +
+                      "ODBEXT_M.BAS\r\nModule=LGIOODBC; " + odbc +
+                      "LGIOODBC.BAS\r\nModule=PELX_LIB; old\\PELX_LIB.BAS\r\nClass=DBStmtHandle; " + odbc +
+                      "DB_STMTS.CLS\r\nModule=WOLK_LIB; old\\WOLK_LIB.BAS\r\nStartup=\"DEMOM\"\r\n");
+        EXPECT_EQ(design::StatusBarInfo(), "Completed");
+      });
+  Start(user);
+}
+
 // A ServerOnly project: the MTS compile constant and the type library
 // reference follow the check box; the server DLL is marked to be made again.
 TEST_F(ProjectOptionsTest, MtsSettingOfAServerOnlyProject) {
