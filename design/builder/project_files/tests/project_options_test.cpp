@@ -220,6 +220,41 @@ TEST_F(ProjectOptionsTest, AVisualBasic4OdbcProjectGetsTheClassVersionsOfItsLibr
   Start(user);
 }
 
+// The rename of the design modules' middleware code modules: in the plain
+// form (a Visual Basic 3 project file) only the file names change, in the
+// other form the "Module=" names too; a module without a letter for the
+// new middleware keeps its name.
+TEST_F(ProjectOptionsKivrodTest, TheModuleRenameChangesOnlyFileNamesInThePlainForm) {
+  const struct {
+    bool plain;
+    const char* to_mware;
+    const char* after;
+  } cases[] = {
+      {true, "WindowsNT/PELXxp/C/SQLServer", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMAST.BAS\r\n"},
+      {false, "WindowsNT/PELXxp/C/SQLServer", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMAST; C:\\M\\CUSTMAST.BAS\r\n"},
+      {false, "", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMASO.BAS\r\n"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("rename", [&] {
+    design::gVsProjectType = "ClientAndServer";
+    fs::create_directories(Dir());
+    const fs::path file = Dir() / "DEMOM.MAK";
+    const std::string name = mainwindow::gVsProjectDirectory + "\\DEMOM.MAK";
+    for (const auto& c : cases) {
+      std::ofstream(file, std::ios::binary) << "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMASO.BAS\r\n";
+      std::string result = "N";
+      int progress = 55;
+      design::StatementDescriptor stmt;
+      bldrRenameModuleMwareFiles(name, mainwindow::gVsProjectDirectory + "\\DEMOM.TMP", "ODBC", c.to_mware, result,
+                                 stmt, c.plain, progress);
+      EXPECT_EQ(result, "Y") << c.plain << c.to_mware;
+      EXPECT_EQ(Read(file), c.after) << c.plain << c.to_mware;
+    }
+  });
+  Start(user);
+}
+
 // A ServerOnly project: the MTS compile constant and the type library
 // reference follow the check box; the server DLL is marked to be made again.
 TEST_F(ProjectOptionsTest, MtsSettingOfAServerOnlyProject) {
