@@ -17,6 +17,7 @@ struct Section {
   std::vector<std::string> entries;
   bool heading_symbol = true;
   forms::Twips right = 0;  // where the column's labels end (its white line or the next symbols)
+  std::string heading_key;  // the heading's picture where it follows the project kind
 };
 
 struct LegendDef {
@@ -35,13 +36,16 @@ const std::vector<std::string> kExplorer = {"Menu in Menubar",    "Default Appl.
 const std::vector<std::string> kServerExplorer = {"Design Modules", "Normal Module", "Unknown Module"};
 
 LegendDef ProjectLegend(const std::string& caption_kind, const std::string& help, const std::vector<std::string>& manager,
-                        const std::vector<std::string>& explorer, const std::vector<std::string>& details, bool cli) {
+                        const std::vector<std::string>& explorer, const std::vector<std::string>& details, bool cli,
+                        const std::string& root_key) {
   const forms::Twips split = cli ? 3285 : 3330;
   LegendDef d{"Project and Design Manager Legend (" + caption_kind + ")", help, "deslegend_item", 8520, 15, 8475, {}, {}};
+  // The Project Manager's and the Project Explorer's trees open with the
+  // project, drawn with the picture of its kind.
   d.sections = {{"Available Projects", 405, 180, 495, kAvailable, true, 2115},
                 {"Code Generation", 405, split + 90, split + 360, kCodeGen, true, 2115},
-                {"Project Manager", 2565, 180, 495, manager, true, 4095},
-                {"Project Explorer", 4545, 180, 495, explorer, true, 5985},
+                {"Project Manager", 2565, 180, 495, manager, true, 4095, root_key},
+                {"Project Explorer", 4545, 180, 495, explorer, true, 5985, root_key},
                 {"Design Module Details", 6435, 180, 495, details, true, 8430}};
   d.lines = {{2160, 135, 2160, cli ? 4680 : split}, {4140, 135, 4140, 4680}, {6030, 135, 6030, 4680},
              {45, split, cli ? 2160.0 : 4140.0, split}};
@@ -58,7 +62,7 @@ const std::map<std::string, LegendDef>& Legends() {
         "ClientAndServer Project", "design_legend",
         {"Project Options", "Open VB4, 32 bits", "New Module", "Add Module", "Design Modules", "Normal Module",
          "Unreachable Module", "Inconsistent Module", "Unknown Module"},
-        kExplorer, details_cs, false);
+        kExplorer, details_cs, false, "PROJECT");
     m["cli_legend"] = ProjectLegend(
         "ClientOnly Project", "design_cli_legend",
         {"Project Options", "Open VB4, 32 bits", "Open VB5", "New Module", "Add Module", "Design Modules",
@@ -68,7 +72,7 @@ const std::map<std::string, LegendDef>& Legends() {
         {"Design Module", "Module Properties", "Form Layout", "Form Fields, Attributes", "Module Connections",
          "Command Buttons", "Messages", "Selection Criteria", "New Detail Item", "Show/Edit Detail Item",
          "ReadOnly in MTAB Server", "Update in MTAB Server", "PrimaryKey in MTAB Server"},
-        true);
+        true, "CLIENT_PROJECT");
     m["srv_legend"] = ProjectLegend(
         "ServerOnly Project", "design_srv_legend",
         {"Project Options", "Open VB4, 32 bits", "Open VB5", "New Server Module", "Add Server Module",
@@ -76,7 +80,7 @@ const std::map<std::string, LegendDef>& Legends() {
         kServerExplorer,
         {"Design Module", "Module Properties", "Referenced From Clients", "Included Columns", "Column Attributes",
          "Local Fields", "Selection Criteria", "New Detail Item", "Show/Edit Detail Item"},
-        false);
+        false, "SERVER_PROJECT");
     m["web_legend"] = ProjectLegend(
         "ClientOnly Web Project", "design_web_legend",
         {"Project Options", "Open ActiveX CtrlPad", "Open Visual InterDev", "New Module", "Add Module",
@@ -84,7 +88,7 @@ const std::map<std::string, LegendDef>& Legends() {
         kServerExplorer,
         {"Design Module", "Module Properties", "Form Layout", "Form Fields, Attributes", "Messages", "New Detail Item",
          "Show/Edit Detail Item", "ReadOnly in MTAB Server", "Update in MTAB Server", "PrimaryKey in MTAB Server"},
-        false);
+        false, "HTML_PROJ");
     LegendDef dict{"Dictionary Manager Legend", "dict_legend", "dictlegend_item", 6465, 45, 6360, {}, {}};
     dict.sections = {
         {"Dictionary Manager", 450, 225, 540,
@@ -112,7 +116,8 @@ const LegendDef& DefOf(const std::string& name) {
 }
 
 // The image-list key under which the managers' trees show an item: by its
-// section first, then by its text.
+// section first, then by its text. A heading's is that of the root of the
+// tree it names.
 std::string SymbolKey(const std::string& section, const std::string& entry) {
   static const std::map<std::string, std::string> keys = {
       {"Table/View Details|Properties", "PROJOPTIONS"}, {"Table/View Details|Foreign Keys", "CONN_TABLE"},
@@ -124,16 +129,16 @@ std::string SymbolKey(const std::string& section, const std::string& entry) {
       {"ClientOnly Project, VB5", "CLIENT_PROJECT5"}, {"ClientOnly Project, Web", "HTML_PROJ"},
       {"Current Project, Web", "HTML_CURRPROJ"}, {"Code Generation", "GENERATE"}, {"Design Module", "MODULE"},
       {"Module, selected", "MOD_SELECTED"}, {"Module, generating", "MOD_GENERATING"},
-      {"Project Manager", "DESIGN"}, {"Project Options", "PROJOPTIONS"}, {"Open VB4, 32 bits", "OPEN_VB"},
+      {"Project Options", "PROJOPTIONS"}, {"Open VB4, 32 bits", "OPEN_VB"},
       {"Open VB5", "OPEN_VB5"}, {"New Module", "NEW_MODULE"}, {"Add Module", "ADD_MODULE"},
       {"New Server Module", "NEW_MODULE"}, {"Add Server Module", "ADD_MODULE"}, {"Design Modules", "DESIGN"},
       {"Normal Module", "MODULE"}, {"Unreachable Module", "MOD_STANDALONE"},
       {"Inconsistent Module", "MOD_INCONSISTENT"}, {"Unknown Module", "MOD_UNIDENTIFIED"},
       {"Server COM Object", "COM_OBJECT"}, {"Server Package", "PACKAGE"}, {"Make Server DLL", "MAKE_DLL"},
       {"Server DLL not made", "MAKE_DLL_ALERT"}, {"Open ActiveX CtrlPad", "OPEN_ALX"},
-      {"Open Visual InterDev", "OPEN_IDEV"}, {"Project Explorer", "MENU_VB"}, {"Menu in Menubar", "MENU_VB"},
+      {"Open Visual InterDev", "OPEN_IDEV"}, {"Menu in Menubar", "MENU_VB"},
       {"Default Appl.Menu", "MENU_APPL"}, {"Menu Item (module)", "MENU"}, {"Menu Item (no drop)", "MENU_MODAL"},
-      {"Module Connection", "CONN"}, {"Mod.Conn (no drop)", "CONN_MODAL"}, {"Design Module Details", "MODULE"},
+      {"Module Connection", "CONN"}, {"Mod.Conn (no drop)", "CONN_MODAL"}, {"Design Module Details", "DESIGN"},
       {"Module Properties", "PROPERTIES"}, {"Form Layout", "FORM"}, {"Form Fields, Attributes", "FORM_FIELDS"},
       {"Module Connections", "CONN"}, {"Command Buttons", "BUTTONS"}, {"Messages", "MESSAGES"},
       {"Local Fields", "LOCALWKSP"}, {"Selection Criteria", "SEL_CRIT"}, {"New Detail Item", "NEW_ITEM"},
@@ -142,9 +147,9 @@ std::string SymbolKey(const std::string& section, const std::string& entry) {
       {"Referenced From Clients", "CLIENT_PROJECT"}, {"Included Columns", "FORM"},
       {"Column Attributes", "FORM_FIELDS"}, {"Dictionary Manager", "DICTIONARY"}, {"Tables", "TABLE"},
       {"Views", "VIEW"}, {"Domains", "DOMAIN"}, {"Formats", "FORMAT"}, {"ComboBoxes", "COMBOBOX"},
-      {"New Item", "NEW_ITEM"}, {"Show/Edit Item", "LEAF"}, {"Rel.ship Explorer", "CONN_TABLE"},
+      {"New Item", "NEW_ITEM"}, {"Show/Edit Item", "LEAF"}, {"Rel.ship Explorer", "DICTIONARY"},
       {"Relationship", "CONN_TABLE"}, {"Recursive Rel.ship", "CONN_TABLE_RED"},
-      {"Table/View Details", "TABLE"}, {"Primary Key", "PKEY"}, {"Columns", "COLUMN"},
+      {"Table/View Details", "DICTIONARY"}, {"Primary Key", "PKEY"}, {"Columns", "COLUMN"},
       {"Primary Key Column", "LEAF_PKEY"}, {"Dictionary OLE Server", "DICTIONARY"},
       {"Add Local Workspace", "ADD_TLOC"}, {"Open VB, Dict. Project", "PROJECT"},
       {"Make OLE DLL File", "MAKE_DLL"}, {"OLE Server, content", "TABLE"},
@@ -176,23 +181,24 @@ Legend::Legend(const std::string& name)
     controls_.push_back(std::move(l));
   };
   // The symbol: the picture that the manager's tree shows for the item.
-  auto symbol = [&](const std::string& section, const std::string& entry, forms::Twips left, forms::Twips top) {
+  auto symbol = [&](const std::string& key, forms::Twips left, forms::Twips top) {
     auto b = std::make_unique<forms::CommandButton>(this, "sym_legend" + std::to_string(++n));
     b->SetContainer(&Frame1);
     b->Move(left, top, 270, 270);
-    b->Picture = forms::LoadPicture("img_" + SymbolKey(section, entry));
+    b->Picture = forms::LoadPicture("img_" + key);
     b->TabStop = false;
     controls_.push_back(std::move(b));
   };
   for (const Section& s : d.sections) {
     if (!s.heading.empty()) {
       // A heading without a symbol ("Included Tables:") is a plain label.
-      if (s.heading_symbol) symbol("", s.heading, s.left - 315, s.heading_top);
+      if (s.heading_symbol)
+        symbol(s.heading_key.empty() ? SymbolKey("", s.heading) : s.heading_key, s.left - 315, s.heading_top);
       label(s.heading, s.left, s.heading_top, s.right, s.heading_symbol);
     }
     for (size_t i = 0; i < s.entries.size(); ++i) {
       const forms::Twips top = s.first_top + static_cast<forms::Twips>(i) * 315;
-      symbol(s.heading, s.entries[i], s.left - 315, top);
+      symbol(SymbolKey(s.heading, s.entries[i]), s.left - 315, top);
       label(s.entries[i], s.left, top, s.right, false);
     }
   }

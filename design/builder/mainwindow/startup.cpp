@@ -244,7 +244,8 @@ void MainMenu::StartUp() {
   project_files::bldrReadLayoutOptions(
       gVsProjectTemplateDirectory,
       {appservices::SetStatusText, appservices::ShowProgress,
-       [] { appservices::SetProgressTextColor(0xFFFFFF); }, appservices::HideProgress});
+       [] { appservices::SetProgressTextColor(0xFFFFFF); }, appservices::HideProgress,
+       [] { appservices::SetProgressTextColor(0x000000); }});
   bldrLoadToolbarLayout();
   Pointer(forms::vbDefault);
   gVsVbReloadAdvice = VbReloadAdvice();

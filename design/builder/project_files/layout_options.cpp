@@ -50,6 +50,7 @@ int LayoutOptionProgress(int n) { return n <= 24 ? 4 * n : n == 25 ? 98 : 100; }
 
 void bldrReadLayoutOptions(const std::string& project_template, const LayoutProgress& progress) {
   if (progress.status) progress.status("Getting Code Creation Options from Project Template...");
+  if (progress.black) progress.black();
   if (progress.show) progress.show(0);
   const std::string file = project_template + "\\PROJT\\VB432\\WOLKPROJ.FRM";
   int n = 0;

@@ -32,6 +32,7 @@ struct LayoutProgress {
   std::function<void(int)> show;  // shows the indicator at a percentage
   std::function<void()> white;    // the indicator's text turns white
   std::function<void()> hide;
+  std::function<void()> black;    // the indicator's text turns black
 };
 
 // The percentage shown when option `n` (1 to 26) is found.

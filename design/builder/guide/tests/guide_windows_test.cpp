@@ -1029,7 +1029,11 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
                                                                 {"View", "VIEW"},
                                                                 {"Relationship", "CONN_TABLE"},
                                                                 {"Recursive Rel.ship", "CONN_TABLE_RED"},
-                                                                {"Dictionary OLE Server", "DICTIONARY"}};
+                                                                {"Dictionary OLE Server", "DICTIONARY"},
+                                                                // Headings: the roots of the trees they name.
+                                                                {"Dictionary Manager", "DICTIONARY"},
+                                                                {"Rel.ship Explorer", "DICTIONARY"},
+                                                                {"Table/View Details", "DICTIONARY"}};
         for (const auto& [caption, key] : shown_as) EXPECT_EQ(SymbolBeside(l, caption), key) << caption;
       })
       .Do("activate the manager", [] { dictionary_manager::dict_tviews().ZOrder(); })
@@ -1153,15 +1157,29 @@ TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
   user.Do("manager", [&] { design_win.Show(); });
   for (const auto& l : legends) {
     const Project& p = kProjects[l.project];
-    user.Do("project", [p] { SetProject(p); })
+    // A web project's client is taken for VB5 (the project code's rule),
+    // the others for VB4, as the legends' entries first name them.
+    user.Do("project", [&design_win, p] {
+          SetProject(p);
+          project_files::CurrVBversion = std::string(p.client) == "VBS20" ? "VB5" : "VB4";
+          design_win.RefreshNavigator();
+        })
         .Do("legend", ClickOn("design_tviews", "com_legend"))
-        .Check([this, l, p] {
+        .Check([this, l, p, &design_win] {
           auto& legend = ShownAs<Legend>(p.legend);
           EXPECT_EQ(legend.Caption, l.caption);
           EXPECT_NE(legend.LabelOf(l.entry), nullptr) << l.entry;
           EXPECT_TRUE(frame->M("deslegend_item").Checked);
           ExpectSymbolsOfTheManager(legend, project_manager::design_tviews().imgl_design_tviews);
           for (const auto& [caption, key] : l.shown_as) EXPECT_EQ(SymbolBeside(legend, caption), key) << caption;
+          // A heading shows the picture of the root of the tree it names.
+          ASSERT_GT(design_win.tree_design.Count(), 0);
+          ASSERT_GT(design_win.tree_project.Count(), 0);
+          EXPECT_EQ(SymbolBeside(legend, "Project Manager"), design_win.tree_design.Item(1).Root()->Image);
+          EXPECT_EQ(SymbolBeside(legend, "Project Explorer"), design_win.tree_project.Item(1).Root()->Image);
+          EXPECT_EQ(SymbolBeside(legend, "Available Projects"), design_win.tree_avail_proj.Item(1).Root()->Image);
+          EXPECT_EQ(SymbolBeside(legend, "Code Generation"), design_win.tree_generate.Item(1).Root()->Image);
+          EXPECT_EQ(SymbolBeside(legend, "Design Module Details"), "DESIGN");
         })
         .Do("maximise", [p] { AidWindowNamed(p.legend).SetWindowState(forms::vbMaximized); })
         .Check([p] { EXPECT_EQ(AidWindowNamed(p.legend).WindowState(), forms::vbNormal); })

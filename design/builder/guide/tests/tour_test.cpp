@@ -22,6 +22,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/tests/wait_for_generator.h"
+#include "design/builder/project_files/vb_launch.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/launcher.h"
@@ -922,6 +923,113 @@ TEST_F(TourRunTest, ABuildThatWritesNothingFails) {
         EXPECT_EQ(Tour().ServerStatus(), "Yellow");
         EXPECT_EQ(Fill("w_depl_srvdll"), kTourGrey);
       })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// The wait for the build's output, watched once a second by a probe: a dot
+// is added to the wait text and the server object changes colour after
+// every look that finds nothing; an output first seen at the third look
+// has two dots and succeeds, one that never comes gets 49 dots in 50 looks.
+struct WaitCase {
+  int output_at_dots;  // -1: never
+  std::size_t dots;
+  bool made;
+};
+class TourWaitTest : public TourRunTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(TourWaitTest, TheWaitForTheOutputCountsItsLooksInDots) {
+  ScopedEnv no_output("PRAVIK_PROGRAM_VB5_EXE", "/bin/true");
+  const WaitCase c = GetParam();
+  {
+    forms::ScriptedUser user{forms::kManualClock};
+    StartSteps(user);
+    user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
+    ProjectModuleAndCode(user, true);
+    std::unique_ptr<forms::Timer> probe;
+    std::size_t most_dots = 0;
+    std::vector<forms::Color> colours;
+    const std::string wait_text = "Making Server DLL File...";
+    user.Do("the probe", [&, this] {
+      probe = std::make_unique<forms::Timer>(&Tour(), "probe_timer");
+      probe->TimerEvent += [&, this] {
+        const std::string& text = Tour().t_stepinfo_srv.Caption;
+        if (text.rfind(wait_text, 0) != 0) return;
+        const std::size_t dots = text.size() - wait_text.size();
+        if (std::count(text.begin() + static_cast<std::ptrdiff_t>(wait_text.size()), text.end(), '.') !=
+            static_cast<std::ptrdiff_t>(dots))
+          return;
+        most_dots = std::max(most_dots, dots);
+        colours.push_back(Fill("w_dev_srvdll"));
+        if (static_cast<int>(dots) == c.output_at_dots) std::ofstream(Exe() / "MYSERVERPROJ1M.DLL") << "dll";
+      };
+      probe->SetInterval(1000);
+    });
+    if (c.made) {
+      user.Click(Tour().com_srv_perf).Check([this] {
+        EXPECT_TRUE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+        EXPECT_EQ(Tour().t_stepinfo_srv.Caption.rfind("Server component successfully built.", 0), 0u);
+      });
+    } else {
+      user.Click(Tour().com_srv_perf)
+          .Answer(forms::vbOK,
+                  "Creation of the Server DLL file failed (50 seconds have elapsed).\r\n\r\nAction for the current "
+                  "step is not successfully performed.");
+    }
+    user.Do("the probe off", [&] { probe.reset(); })
+        .Check([&] {
+          EXPECT_EQ(most_dots, c.dots);
+          // Yellow and green in turn, from the first dot on.
+          ASSERT_FALSE(colours.empty());
+          for (std::size_t i = 1; i < colours.size(); ++i)
+            EXPECT_EQ(colours[i], colours[i - 1] == kTourYellow ? kTourGreen : kTourYellow) << i;
+          EXPECT_TRUE(colours.back() == kTourYellow || colours.back() == kTourGreen);
+        })
+        .Click(Tour().com_srv_back);
+    if (!c.made) user.Answer(forms::vbYes, "Skip making the Server DLL file, are you sure?");
+    user.Click(Tour().com_first_close).Click(Tour().com_exit);
+    Start(user);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Looks, TourWaitTest,
+                         ::testing::Values(WaitCase{2, 2, true}, WaitCase{-1, 49, false}));
+
+// The server's project file still names the template's placeholder for the
+// dictionary library and the opening check refuses (no dictionary source):
+// Visual Basic is not started and the step fails with its message.
+TEST_F(TourRunTest, APlaceholderReferenceThatTheOpeningCheckRefusesStartsNothing) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
+  ProjectModuleAndCode(user, true);
+  std::size_t launches = 0;
+  user.Do("the placeholder, no dictionary source",
+          [this, &launches] {
+            const fs::path vbp = Proj() / "MYSERVERPROJ1M.VBP";
+            std::string text = Read(vbp);
+            if (text.find(project_files::kTemplateDictReference) == std::string::npos)
+              text.insert(0, std::string("Reference=*\\G{00000000-0000-0000-0000-000000000000}#1.0#0#") +
+                                 project_files::kTemplateDictReference + "\r\n");
+            std::ofstream(vbp, std::ios::binary) << text;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(Proj(), ec))
+              if (platform::ToUpperAscii(e.path().filename().string()) == "KIVRODY.CLS") fs::remove(e.path(), ec);
+            launches = platform::shell::LaunchRecord().size();
+          })
+      .Click(Tour().com_srv_perf)
+      .AnswerStartingWith(forms::vbOK, "No source code is found for the Dictionary object")
+      .Answer(forms::vbOK, "No Server DLL file is created.\r\n\r\nAction for the current step is not successfully "
+                           "performed.")
+      .Check([this, &launches] {
+        EXPECT_EQ(platform::shell::LaunchRecord().size(), launches);
+        EXPECT_FALSE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+        EXPECT_EQ(Tour().ServerStep(), 4);
+        EXPECT_TRUE(Tour().com_srv_back.Enabled());
+        EXPECT_EQ(Fill("w_depl_srvdll"), kTourYellow);
+      })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbYes, "Skip making the Server DLL file, are you sure?")
       .Click(Tour().com_first_close)
       .Click(Tour().com_exit);
   Start(user);

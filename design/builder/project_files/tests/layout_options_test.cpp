@@ -38,17 +38,17 @@ TEST(LayoutOptions, ProgressOfTheOptionsFound) {
   std::vector<std::string> seen;
   LayoutProgress progress{[&](const std::string& s) { seen.push_back("status " + s); },
                           [&](int p) { seen.push_back(std::to_string(p)); }, [&] { seen.push_back("white"); },
-                          [&] { seen.push_back("hide"); }};
+                          [&] { seen.push_back("hide"); }, [&] { seen.push_back("black"); }};
   std::filesystem::create_directories(dir / "PROJT" / "VB432");
   std::ofstream(dir / "PROJT" / "VB432" / "WOLKPROJ.FRM") << "' StabLblFactor=150\r\n";
   bldrReadLayoutOptions(dir.path().string(), progress);
-  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "0",
-                                            "100", "status ", "hide"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "black",
+                                            "0", "100", "status ", "hide"}));
   seen.clear();
   std::ofstream(dir / "PROJT" / "VB432" / "WOLKPROJ.FRM") << "' ExtFormWidth=7000\r\n' StabTextFactor=150\r\n";
   bldrReadLayoutOptions(dir.path().string(), progress);
-  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "0",
-                                            "white", "48", "98", "status ", "hide"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "black",
+                                            "0", "white", "48", "98", "status ", "hide"}));
   EXPECT_EQ(ExtFormWidth, 7000);
 }
 

@@ -187,6 +187,74 @@ TEST_F(ProjectOptionsKivrodTest, SwitchingToATpMonitorRewritesTheLibraryLines) {
   Start(user);
 }
 
+// A ClientAndServer ODBC project in the 32-bit Visual Basic 4 form, the
+// middleware kept: each ODBC library line is replaced by its VB432 line,
+// the SQLQUERY.FRM line is left alone (no class versions: no such step),
+// the statement class is inserted before the WOLK_LIB.BAS line, and no
+// line is removed.
+TEST_F(ProjectOptionsTest, AVisualBasic4OdbcProjectGetsTheClassVersionsOfItsLibraryLines) {
+  std::string frm = MainForm("ODBC");
+  frm.replace(frm.find("\"VB5\""), 5, "\"VB432\"");
+  const std::string vbp_before = "Form=DEMOM.FRM\r\nForm=old\\SQLQUERY.FRM\r\nClass=DBMware; old\\ODBC_LIB.CLS\r\n"
+                                 "Module=ODBCOR_G; old\\ODBCOR_G.BAS\r\nModule=ODBCOR_M; old\\ODBCOR_M.BAS\r\n"
+                                 "Module=ODBEXT_G; old\\ODBEXT_G.BAS\r\nModule=ODBEXT_M; old\\ODBEXT_M.BAS\r\n"
+                                 "Module=LGIOODBC; old\\LGIOODBC.BAS\r\nModule=PELX_LIB; old\\PELX_LIB.BAS\r\n"
+                                 "Module=WOLK_LIB; old\\WOLK_LIB.BAS\r\nStartup=\"DEMOM\"\r\n";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open DEMO", [&] { Project("ClientAndServer", "VB432", "ODBC", frm, vbp_before)(); })
+      .Menu(frame->M("prjup_m_item"))
+      .Check([] { EXPECT_TRUE(Options().opt_vb432.Value()); })
+      .Do("OK", [] { Options().com_ok.UserClick(); })
+      .Check([&] {
+        const std::string odbc = T() + "\\ODBC\\VB432\\";
+        EXPECT_EQ(Read(Dir() / "DEMOM.VBP"),
+                  "Form=DEMOM.FRM\r\nForm=old\\SQLQUERY.FRM\r\nClass=DBMware; " + odbc +
+                      "ODBC_LIB.CLS\r\nModule=ODBCOR_G; " + odbc + "ODBCOR_G.BAS\r\nModule=ODBCOR_M; " + odbc +
+                      "ODBCOR_M.BAS\r\nModule=ODBEXT_G; " + odbc + "ODBEXT_G.BAS\r\nModule=ODBEXT_M; " + odbc +
+                      "ODBEXT_M.BAS\r\nModule=LGIOODBC; " + odbc +
+                      "LGIOODBC.BAS\r\nModule=PELX_LIB; old\\PELX_LIB.BAS\r\nClass=DBStmtHandle; " + odbc +
+                      "DB_STMTS.CLS\r\nModule=WOLK_LIB; old\\WOLK_LIB.BAS\r\nStartup=\"DEMOM\"\r\n");
+        EXPECT_EQ(design::StatusBarInfo(), "Completed");
+      });
+  Start(user);
+}
+
+// The rename of the design modules' middleware code modules: in the plain
+// form (a Visual Basic 3 project file) only the file names change, in the
+// other form the "Module=" names too; a module without a letter for the
+// new middleware keeps its name.
+TEST_F(ProjectOptionsKivrodTest, TheModuleRenameChangesOnlyFileNamesInThePlainForm) {
+  const struct {
+    bool plain;
+    const char* to_mware;
+    const char* after;
+  } cases[] = {
+      {true, "WindowsNT/PELXxp/C/SQLServer", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMAST.BAS\r\n"},
+      {false, "WindowsNT/PELXxp/C/SQLServer", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMAST; C:\\M\\CUSTMAST.BAS\r\n"},
+      {false, "", "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMASO.BAS\r\n"},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("rename", [&] {
+    design::gVsProjectType = "ClientAndServer";
+    fs::create_directories(Dir());
+    const fs::path file = Dir() / "DEMOM.MAK";
+    const std::string name = mainwindow::gVsProjectDirectory + "\\DEMOM.MAK";
+    for (const auto& c : cases) {
+      std::ofstream(file, std::ios::binary) << "Form=C:\\M\\CUSTMASB.FRM\r\nModule=CUSTMASO; C:\\M\\CUSTMASO.BAS\r\n";
+      std::string result = "N";
+      int progress = 55;
+      design::StatementDescriptor stmt;
+      bldrRenameModuleMwareFiles(name, mainwindow::gVsProjectDirectory + "\\DEMOM.TMP", "ODBC", c.to_mware, result,
+                                 stmt, c.plain, progress);
+      EXPECT_EQ(result, "Y") << c.plain << c.to_mware;
+      EXPECT_EQ(Read(file), c.after) << c.plain << c.to_mware;
+    }
+  });
+  Start(user);
+}
+
 // A ServerOnly project: the MTS compile constant and the type library
 // reference follow the check box; the server DLL is marked to be made again.
 TEST_F(ProjectOptionsTest, MtsSettingOfAServerOnlyProject) {
