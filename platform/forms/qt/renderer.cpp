@@ -532,7 +532,22 @@ class MenuBarWatch : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != bar_) {
-      if (!held_ || !watched->isWidgetType()) return false;
+      if (!held_) return false;
+      const QEvent::Type type = event->type();
+      if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate ||
+          type == QEvent::ApplicationStateChange) {
+        // Another window made the active one, of this program or another,
+        // ends the menus. (A menu of the bar that closed may be left the
+        // active window: that is none.)
+        QTimer::singleShot(0, this, [this] {
+          QWidget* active = QApplication::activeWindow();
+          if (held_ && active != bar_->window() && qobject_cast<QMenu*>(active) == nullptr &&
+              QApplication::activePopupWidget() == nullptr)
+            Close();
+        });
+        return false;
+      }
+      if (!watched->isWidgetType()) return false;
       auto* w = static_cast<QWidget*>(watched);
       if (w->window() != bar_->window()) return false;
       const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
@@ -541,7 +556,9 @@ class MenuBarWatch : public QObject {
         QApplication::sendEvent(bar_, &along);
         return true;
       }
-      const bool escape = key == Qt::Key_Escape;
+      // Esc ends the menus, and so do Alt and F10, which enter and leave
+      // the menu bar.
+      const bool escape = key == Qt::Key_Escape || key == Qt::Key_Alt || key == Qt::Key_F10;
       if (event->type() == QEvent::KeyPress && !escape) {
         // A letter is the bar's: the menu it underlines opens with its first
         // item highlighted, as the keyboard opens a menu.
@@ -557,8 +574,7 @@ class MenuBarWatch : public QObject {
       }
       if (!escape && event->type() != QEvent::MouseButtonPress) return false;
       // The press that closes the menus goes no further, as with a menu open.
-      QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QApplication::sendEvent(bar_, &close);
+      Close();
       return true;
     }
     switch (event->type()) {
@@ -576,6 +592,11 @@ class MenuBarWatch : public QObject {
   }
 
  private:
+  // Ends the menus, as Esc does on the bar.
+  void Close() {
+    QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(bar_, &close);
+  }
   // The entry of the bar whose underlined letter is `key`, if any.
   QAction* MnemonicOf(int key) const {
     if (key < Qt::Key_0 || key > Qt::Key_Z) return nullptr;

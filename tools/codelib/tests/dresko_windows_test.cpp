@@ -945,13 +945,58 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
       {"right onto greyed Commands again", "KRL Client Commands", 'O'},
       {"O from greyed Commands", "Set the level of confirmations for KRL Client commands", platform::forms::vbKeyEscape},
   };
-  for (const ArrowStep& step : letter_steps)
-    person.When(step.where, prompt_is(step.prompt), [&record, step] {
-      record(step.where)();
-      builder_app::testing::PressAtKeyboard(step.key, 0);
-    }, std::chrono::seconds(20));
-  person.When("the menus closed by Esc from Options", menus_closed, record("after Esc from Options again"),
-              std::chrono::seconds(20));
+  // Each step: its prompt waited for, then its key.
+  auto press_steps = [&person, &record, &prompt_is](const auto& steps) {
+    for (const ArrowStep& step : steps)
+      person.When(step.where, prompt_is(step.prompt), [&record, step] {
+        record(step.where)();
+        builder_app::testing::PressAtKeyboard(step.key, 0);
+      }, std::chrono::seconds(20));
+  };
+  press_steps(letter_steps);
+  person.When("the menus closed by Esc from Options", menus_closed, [&] {
+    record("after Esc from Options again")();
+    open_file_menu();
+  }, std::chrono::seconds(20));
+  // F10 ends the menus held on a greyed menu, and so does another window
+  // made the active one.
+  auto bar_ended = [&bar_entry, &prompt_is] {
+    auto [bar, file] = bar_entry("&File");
+    return bar != nullptr && bar->activeAction() == nullptr && QApplication::activePopupWidget() == nullptr &&
+           prompt_is("")();
+  };
+  const ArrowStep f10_steps[] = {
+      {"the File menu open a fourth time", "Connect to KRL Library/Change Directory/Exit", platform::forms::vbKeyRight},
+      {"right onto greyed Commands a third time", "KRL Client Commands", platform::forms::vbKeyF10},
+  };
+  press_steps(f10_steps);
+  person.When("the menus ended by F10", bar_ended, [&] {
+    record("after F10")();
+    open_file_menu();
+  }, std::chrono::seconds(20));
+  person.When("the File menu open a fifth time", prompt_is("Connect to KRL Library/Change Directory/Exit"), [&] {
+    record("the File menu open a fifth time")();
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyRight, 0);
+  }, std::chrono::seconds(20));
+  auto other = std::make_shared<QWidget>();
+  person.When("right onto greyed Commands a fourth time", prompt_is("KRL Client Commands"), [&, other] {
+    record("right onto greyed Commands a fourth time")();
+    other->resize(200, 100);
+    other->show();
+    other->activateWindow();
+  }, std::chrono::seconds(20));
+  person.When("the menus ended by another window", bar_ended, [&, other] {
+    record("after another window")();
+    other->hide();
+    if (QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame")) frame->activateWindow();
+  }, std::chrono::seconds(20));
+  person.When("the frame active again", [] {
+    QWidget* frame = builder_app::testing::WindowOf("PCKRLMDIFrame");
+    return frame != nullptr && frame->isActiveWindow();
+  }, [&] {
+    record("the frame active again")();
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), "dresko-greyed-ended-by-a-switch");
+  }, std::chrono::seconds(20));
   builder_app::testing::DoScript(person, Steps(std::string(kSetLibraryLib1) + "menu view_element\n"
                                                "click CViewElementDlg IDOK\n"),
                                  [&](const appframe::ScriptStep& s) { looker.Look(s.at.form.empty() ? "PCKRLMDIFrame" : s.at.form); },
@@ -1113,6 +1158,12 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
                                                "right onto greyed Commands again: KRL Client Commands",
                                                "O from greyed Commands: Set the level of confirmations for KRL Client commands",
                                                "after Esc from Options again: ",
+                                               "the File menu open a fourth time: Connect to KRL Library/Change Directory/Exit",
+                                               "right onto greyed Commands a third time: KRL Client Commands",
+                                               "after F10: ",
+                                               "the File menu open a fifth time: Connect to KRL Library/Change Directory/Exit",
+                                               "right onto greyed Commands a fourth time: KRL Client Commands",
+                                               "after another window: ", "the frame active again: ",
                                                "over the button: Change your local directory",
                                                "after a click on a line: ",
                                                "over Refresh: Refresh the data in view windows",

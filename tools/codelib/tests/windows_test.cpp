@@ -1151,6 +1151,100 @@ TEST_F(DreskoWindows, TheListingDialogsLabelTheirFieldsAndCheckBoxes) {
   }
 }
 
+// The listing dialogs' edge cases at a library: a cleared generation asks
+// for "1+"; a reservation ID that is no number is refused and nothing is
+// asked, and with its box cleared the text of the edit is not sent; a
+// history with every box cleared sends the object with empty criteria; a
+// group is listed without its contents. The names go as typed, the titles
+// of the windows upper-cased.
+TEST_F(DreskoWindows, TheListingDialogsSendWhatTheirFieldsSayAndTitleTheirWindows) {
+  const std::string end(1, '\0');
+  server.Run([&end](nettest::FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.Serve(0));  // 11: set library
+    for (int i = 0; i < 4; ++i) {
+      nettest::KrlPacket p;
+      ASSERT_TRUE(s.ReadRequest(&p));
+      if (p.type == 44 || p.type == 20)
+        s.SendPacket(104, 1, nettest::TextItemBytes(p.type == 44 ? 0x1005 : 0x100C, "X") + end);
+      s.SendPacket(0, 1, end);
+    }
+  });
+  ASSERT_EQ(app->session().SetLibrary("127.0.0.1", "smith", "secret", "LIB1", kTransportTcpip), 1);
+  const std::size_t before = server.requests.size();
+  // (The newest window comes first.)
+  auto title_of_last_view = [&] {
+    return frame->Children().empty() ? std::string("(none)") : frame->Children().front()->Caption;
+  };
+  {
+    CViewDlg dlg(app.get(), ID_VIEW_GENERATION);
+    dlg.Show();
+    EXPECT_EQ(dlg.name.Text(), "*.*");
+    EXPECT_EQ(dlg.generation.Text(), "1+");
+    dlg.name.SetText("a.c");
+    dlg.generation.SetText("");
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Click(dlg.ok_button).Check([&] { EXPECT_FALSE(dlg.Visible()); });
+    u.Run();
+    EXPECT_EQ(title_of_last_view(), "View Generation A.C(1+)");
+  }
+  {
+    CViewDlg dlg(app.get(), ID_VIEW_RESERVATIONS);
+    dlg.Show();
+    EXPECT_EQ(dlg.name.Text(), "*.*");
+    EXPECT_EQ(dlg.reservation.Text(), "1");
+    EXPECT_FALSE(dlg.reservation.Enabled());
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Click(dlg.use_reservation)
+        .Check([&] { EXPECT_TRUE(dlg.reservation.Enabled()); })
+        .Do("abc", [&] { dlg.reservation.SetText("abc"); })
+        .Click(dlg.ok_button)
+        .Answer(forms::vbOK, "You must provide a reservation ID number.")
+        .Check([&] { EXPECT_TRUE(dlg.Visible()); })
+        .Click(dlg.use_reservation)
+        .Check([&] { EXPECT_FALSE(dlg.reservation.Enabled()); })
+        .Click(dlg.ok_button)
+        .Check([&] { EXPECT_FALSE(dlg.Visible()); });
+    u.Run();
+  }
+  {
+    CViewDlg dlg(app.get(), ID_VIEW_HISTORY);
+    dlg.Show();
+    EXPECT_EQ(dlg.name.Text(), "");
+    const std::string now = CLibraryClientApp::DateText() + " " + CLibraryClientApp::TimeText();
+    EXPECT_EQ(dlg.since.Text(), now);
+    EXPECT_EQ(dlg.before.Text(), now);
+    dlg.name.SetText("x.c");
+    dlg.user.SetText("jones");
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Click(dlg.ok_button).Check([&] { EXPECT_FALSE(dlg.Visible()); });
+    u.Run();
+  }
+  {
+    CViewDlg dlg(app.get(), ID_VIEW_GROUP);
+    dlg.Show();
+    EXPECT_EQ(dlg.name.Text(), "*");
+    dlg.name.SetText("grp");
+    forms::ScriptedUser u{forms::kManualClock};
+    u.Click(dlg.ok_button).Check([&] { EXPECT_FALSE(dlg.Visible()); });
+    u.Run();
+    EXPECT_EQ(title_of_last_view(), "View Group GRP ");
+  }
+  server.Join();
+  auto T = [](std::uint16_t tag, const std::string& s) { return nettest::TextItemBytes(tag, s); };
+  const std::vector<std::pair<int, std::string>> expected = {
+      {44, T(0x1005, "a.c") + T(0x100A, "1+") + end},
+      {30, T(0x1005, "*.*") + end},
+      {16, T(0x1005, "x.c") + T(0x101A, "") + T(0x101B, "") + T(0x100D, "") + end},
+      {20, T(0x100C, "grp") + nettest::ItemBytes(0x403C, nettest::Le16(0)) + end}};
+  ASSERT_EQ(server.requests.size(), before + expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(server.requests[before + i].type, expected[i].first);
+    EXPECT_EQ(nettest::Hex(server.requests[before + i].data), nettest::Hex(expected[i].second));
+  }
+}
+
 // The program's dialogs are grey with black texts: their surface, their
 // frames and the texts of labels, check boxes and frames; the fields keep
 // the colour of fields.

@@ -2215,6 +2215,89 @@ TEST_F(RendererTest, AGreyedMenuOfTheBarIsHighlightedWhileTheMenusAreOpen) {
                                             "select commands_menu", "click options_menu", "closed options_menu"}));
 }
 
+// While a greyed menu of the bar is held highlighted, a switch to another
+// window ends the menus (that menu's CloseUp), and so do Alt and F10: the
+// keys typed afterwards reach the window again.
+TEST_F(RendererTest, AHeldGreyedMenuOfTheBarEndsOnASwitchToAnotherWindowAndOnAltOrF10) {
+  Renderer renderer;
+  Form f("greyend");
+  MenuItem file(&f, "file_menu", nullptr, "&File");
+  MenuItem save(&f, "save_item", &file, "&Save");
+  MenuItem commands(&f, "commands_menu", nullptr, "&Commands");
+  MenuItem fetch(&f, "fetch_item", &commands, "&Fetch");
+  commands.SetEnabled(false);
+  TextBox typed(&f, "typed");
+  typed.Move(120, 120, 1200, 300);
+  std::vector<std::string> seen;
+  for (MenuItem* m : {&file, &commands}) {
+    m->Select += [&seen, m] { seen.push_back("select " + m->name()); };
+    m->Click += [&seen, m] { seen.push_back("click " + m->name()); };
+    m->CloseUp += [&seen, m] { seen.push_back("closed " + m->name()); };
+  }
+  auto wait_count = [&seen](const std::string& what, long n) {
+    for (int i = 0; i < 100 && std::count(seen.begin(), seen.end(), what) < n; ++i) QTest::qWait(20);
+  };
+  ScriptedUser user;
+  user.Do("hold greyed Commands, switch away and back; Alt; F10", [&] {
+    auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+    ASSERT_NE(window, nullptr);
+    QMenuBar* bar = window->menuBar();
+    QWidget* box = renderer.Widget(typed);
+    ASSERT_NE(box, nullptr);
+    const QPoint at = bar->actionGeometry(window->findChild<QAction*>("greyend.commands_menu")).center();
+    QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    auto hold = [&](long n) {
+      bar->setActiveAction(window->findChild<QAction*>("greyend.file_menu"));
+      wait_count("click file_menu", n);
+      QApplication::sendEvent(bar, &move);
+      wait_count("select commands_menu", n);
+      QTest::qWait(100);  // a closing of the menus would be told by now
+    };
+    // Another window of the program is made the active one, then none of
+    // its windows is (another program's is), then this one again each time.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    for (QWidget* away : {&other, static_cast<QWidget*>(nullptr)}) {
+      const long before = std::count(seen.begin(), seen.end(), "closed commands_menu");
+      hold(before + 1);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "closed commands_menu"), before);
+      if (away != nullptr) away->activateWindow();
+      QApplication::setActiveWindow(away);
+      wait_count("closed commands_menu", before + 1);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "closed commands_menu"), before + 1) << away;
+      window->activateWindow();
+      QApplication::setActiveWindow(window);
+      QTest::qWait(100);
+      EXPECT_EQ(bar->activeAction(), nullptr);
+    }
+    other.hide();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_X);
+    EXPECT_EQ(typed.Text(), "x");
+    // Alt, and F10, end the menus as Esc does.
+    for (int key : {int(Qt::Key_Alt), int(Qt::Key_F10)}) {
+      const long before = std::count(seen.begin(), seen.end(), "closed commands_menu");
+      hold(before + 1);
+      QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+      wait_count("closed commands_menu", before + 1);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "closed commands_menu"), before + 1) << key;
+    }
+    QTest::qWait(100);
+    QTest::keyClick(box, Qt::Key_Y);
+    EXPECT_EQ(typed.Text(), "xy");
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "closed commands_menu",
+                                            "click file_menu", "select commands_menu", "closed commands_menu"}));
+}
+
 // The entry of an open child window highlighted in the frame's window list
 // menu is that menu's WindowSelect, with the window.
 TEST_F(RendererTest, AHighlightedEntryOfTheWindowListIsTheMenusWindowSelect) {
