@@ -942,10 +942,7 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
   // A name that the update mask has no room for is refused rather than
   // lost from what the routers are told.
   if (!rsc_updmsk_takes_name(d, false, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
-  for (const rsc_open_seg_t& s : m.segs) {
-    uint32_t dtyp;
-    if (!rsc_ksd_type(s, &dtyp)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
-  }
+  if (!rsc_verify_keydef(m.segs)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
   rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ++f->fdb_cn_rsc_server_chans;
