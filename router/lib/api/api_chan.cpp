@@ -43,7 +43,7 @@ constexpr uint8_t kEvtUser = 252;
 constexpr uint8_t kEvtQbx = 253;
 constexpr uint8_t kEvtTo = 254;
 constexpr uint8_t kEvtEnd = 255;
-constexpr uint32_t kOpenFixedLen = 648;
+constexpr uint32_t kOpenFixedLen = sizeof(api_msg_open_t);
 constexpr uint32_t kKeysegHdrLen = 12;
 constexpr uint32_t QBX_F_SEN_ACCEPT_BIT = 0x01;
 constexpr uint32_t QBX_F_SEN_FORGET_BIT = 0x10;
@@ -1135,12 +1135,13 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
   api_app2acp_msg_hdr_t hdr;
   api_fill_message_header(&hdr, ch);
   memcpy(req, &hdr, sizeof hdr);
-  Put32(req, 20, flags);
-  PutText(req, 24, facnam);
-  PutText(req, 55, chanam);
-  api__add_evtnums_to_bitset(pevtnum, req + 86, req + 341);
-  PutText(req, 596, access);
-  Put32(req, 628, numseg);
+  Put32(req, offsetof(api_msg_open_t, flags), flags);
+  PutText(req, offsetof(api_msg_open_t, facnam), facnam);
+  PutText(req, offsetof(api_msg_open_t, chanam), chanam);
+  api__add_evtnums_to_bitset(pevtnum, req + offsetof(api_msg_open_t, qbx_evtnum),
+                             req + offsetof(api_msg_open_t, user_evtnum));
+  PutText(req, offsetof(api_msg_open_t, access), access);
+  Put32(req, offsetof(api_msg_open_t, numseg), numseg);
   size_t at = kOpenFixedLen;
   size_t lo_at = at + kKeysegHdrLen * numseg, hi_at = lo_at + total;
   for (uint32_t i = 0; i < numseg; ++i, at += kKeysegHdrLen) {

@@ -73,6 +73,22 @@ typedef struct api_app2acp_msg_hdr_t {
   uint32_t fac_id;
 } api_app2acp_msg_hdr_t;
 
+// The open request of a channel (codes 2 and 11), 648 bytes; the key
+// segments' headers (12 bytes each), their low bounds and then their high
+// bounds follow it.
+typedef struct api_msg_open_t {
+  api_app2acp_msg_hdr_t hdr;
+  uint32_t flags;
+  char facnam[API_NAME_FIELD];
+  char chanam[API_NAME_FIELD];
+  uint8_t qbx_evtnum[255];
+  uint8_t user_evtnum[255];
+  char access[API_NAME_FIELD];
+  uint8_t align;
+  uint32_t numseg;
+  uint8_t dtx_log_id[16];
+} api_msg_open_t;
+
 // Checks of qbx_open_channel, in the order the call makes them.
 qbx_status_t api_check_open_flags(uint32_t flags);
 qbx_status_t api__check_evtnumlist(const uint8_t* pevtnum);

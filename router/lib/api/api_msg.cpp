@@ -1,11 +1,19 @@
 // Decoding and building of the application's exchange with the engine.
 #include "router/lib/api/api_msg.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+
+static_assert(sizeof(api_msg_open_t) == API_OPEN_FIXED_LEN, "the open request is 648 bytes");
+static_assert(offsetof(api_msg_open_t, flags) == 20 && offsetof(api_msg_open_t, facnam) == 24 &&
+                  offsetof(api_msg_open_t, chanam) == 55 && offsetof(api_msg_open_t, qbx_evtnum) == 86 &&
+                  offsetof(api_msg_open_t, user_evtnum) == 341 && offsetof(api_msg_open_t, access) == 596 &&
+                  offsetof(api_msg_open_t, numseg) == 628 && offsetof(api_msg_open_t, dtx_log_id) == 632,
+              "the open request's fields lie where the engine reads them");
 
 namespace {
 
@@ -42,11 +50,11 @@ bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiReques
     case API_EVT_APP2ACP_OPEN_CLIENT:
     case API_EVT_APP2ACP_OPEN_SERVER: {
       if (len < API_OPEN_FIXED_LEN || ch == 0 || ch > API_MAX_CHANNELS) return false;
-      out->flags = Get32(p + 20);
-      out->facnam = Field(p + 24, 31);
-      out->chanam = Field(p + 55, 31);
-      out->access = Field(p + 596, 31);
-      out->numseg = Get32(p + 628);
+      out->flags = Get32(p + offsetof(api_msg_open_t, flags));
+      out->facnam = Field(p + offsetof(api_msg_open_t, facnam), API_NAME_FIELD);
+      out->chanam = Field(p + offsetof(api_msg_open_t, chanam), API_NAME_FIELD);
+      out->access = Field(p + offsetof(api_msg_open_t, access), API_NAME_FIELD);
+      out->numseg = Get32(p + offsetof(api_msg_open_t, numseg));
       if (out->numseg > API_MAX_KEYSEGS) return false;
       const size_t seg_end = API_OPEN_FIXED_LEN + 12u * out->numseg;
       if (seg_end > len) return false;

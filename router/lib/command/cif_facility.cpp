@@ -214,8 +214,8 @@ bool JournalCheck(const Command& c, bool router_call_out) {
 
 void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
   ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = kind;
+  msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
+  msg.ncf_msg_hdr.hdr_subtyp = kind;
   ncf_cfg_dispatch(n, f, &msg);
 }
 

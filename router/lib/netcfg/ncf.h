@@ -431,9 +431,12 @@ enum {
 // The message header alone (type and subtype): what a message without a
 // body is.
 #define NCF_HDR_LEN 2
-struct ncf_msg_t {
+struct ncf_msg_hdr_t {
   uint8_t hdr_typ;
   uint8_t hdr_subtyp;
+};
+struct ncf_msg_t {
+  ncf_msg_hdr_t ncf_msg_hdr;
   uint8_t pad[2];
   uint8_t payload[84];
 };

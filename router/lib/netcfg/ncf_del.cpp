@@ -129,8 +129,8 @@ void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
   qrm_qcr_t* ctx = kind == NCF_K_FAC_DEL ? NCF_FACDELQXT : NCF_FACTRMQXT;
   if (to.empty() || !ctx) return;
   ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = kind;
+  msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
+  msg.ncf_msg_hdr.hdr_subtyp = kind;
   std::vector<ncf_ndb_t*> list(to);
   list.push_back(nullptr);
   if (QBX_STATUS_FAILED(qrm_query(ctx, list.data(), &msg, sizeof msg, nullptr, f)))

@@ -114,7 +114,7 @@ void ncf_report_link_uncnfg(ncf_fdb_t* fdb) {
 }
 
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
-  const uint8_t kind = msg->hdr_subtyp;
+  const uint8_t kind = msg->ncf_msg_hdr.hdr_subtyp;
   // A facility's operations need its entry, a role's also the node's.
   const bool of_facility = kind == 2 || kind == 3 || (kind >= 16 && kind <= 21);
   if (of_facility && !fdb)
@@ -132,9 +132,9 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
     case 18: {
       std::memcpy(msg->payload, &id, 4);
       std::memcpy(msg->payload + 4, &ndb->ndb_id, 4);
-      if (msg->hdr_subtyp == 16) ncf_add_fe(ndb, fdb);
-      if (msg->hdr_subtyp == 17) ncf_add_tr(ndb, fdb);
-      if (msg->hdr_subtyp == 18) ncf_add_be(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 16) ncf_add_fe(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 17) ncf_add_tr(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 18) ncf_add_be(ndb, fdb);
       break;
     }
     case 3:
@@ -146,9 +146,9 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
     case 21:
       std::memcpy(msg->payload, &id, 4);
       std::memcpy(msg->payload + 4, &ndb->ndb_id, 4);
-      if (msg->hdr_subtyp == 19) ncf_delete_fe(ndb, fdb);
-      if (msg->hdr_subtyp == 20) ncf_delete_tr(ndb, fdb);
-      if (msg->hdr_subtyp == 21) ncf_delete_be(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 19) ncf_delete_fe(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 20) ncf_delete_tr(ndb, fdb);
+      if (msg->ncf_msg_hdr.hdr_subtyp == 21) ncf_delete_be(ndb, fdb);
       break;
     case 22: {
       ncf_stm_t stm;
@@ -162,7 +162,7 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
     case 29:
       break;
     default:
-      if (msg->hdr_subtyp >= 4 && msg->hdr_subtyp <= 15) break;
+      if (msg->ncf_msg_hdr.hdr_subtyp >= 4 && msg->ncf_msg_hdr.hdr_subtyp <= 15) break;
       KNL_DIE("ncf_cfg_dispatch(): broken switch");
   }
 }

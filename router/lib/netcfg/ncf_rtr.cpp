@@ -381,8 +381,8 @@ qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) 
 
 void SendGeneric(ncf_fdb_t* f, ncf_ndb_t* n, uint8_t kind) {
   ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = kind;
+  msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
+  msg.ncf_msg_hdr.hdr_subtyp = kind;
   ncf_ndb_t* list[2] = {n, nullptr};
   if (NCF_FESHEDQXT && QBX_STATUS_FAILED(qrm_query(NCF_FESHEDQXT, list, &msg, sizeof msg, nullptr, f)))
     KNL_DIE("ncfrtr: message not queued");

@@ -667,7 +667,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
   q->last_qm_informed = q->my_partner_qm;
 }
 
-uint32_t quo_evaluate_my_view(quo_qri_t* q) {
+uint32_t evaluate_my_view(quo_qri_t* q) {
   Operation op("evaluate_my_view");
   CheckRole(q);
   bool tr = q->role == quo_role_router;
@@ -735,7 +735,7 @@ uint32_t quo_evaluate_my_view(quo_qri_t* q) {
 
 void quo_act_if_change_of_quorum(quo_qri_t* q) {
   Operation op("act_if_change_of_quorum");
-  uint32_t next = quo_evaluate_my_view(q);
+  uint32_t next = evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
     ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state remains %s", FacRole(q), quo_state_string(old));

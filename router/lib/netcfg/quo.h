@@ -113,7 +113,7 @@ quo_qri_t* quo_find_qri(const ncf_fdb_t* fdb, uint32_t role);
 // The protocol, for the event handlers and tests.
 qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t* qry_id, void* msg, uint32_t len, ncf_ndb_t* ndb,
                                           ncf_fdb_t* fdb, uintptr_t user);
-uint32_t quo_evaluate_my_view(quo_qri_t* qri);
+uint32_t evaluate_my_view(quo_qri_t* qri);
 void quo_act_if_change_of_quorum(quo_qri_t* qri);
 void quo_send_my_view_to_master_partner(quo_qri_t* qri);
 void quo_clarify_tr_uncertainty(ncf_fdb_t* fdb);

@@ -60,7 +60,6 @@ qrm_qcr_t* g_ctx = nullptr;
 bool g_started = false;
 std::vector<std::unique_ptr<rsc_fad_t>> g_fads;
 rsc_prc_pages_t g_pages;
-rsc_prt_counter_t g_counters[RSC_MAX_KRIDS + 1];
 
 const char* Name(const ncf_ndb_t* n) { return n ? n->ndb_name.c_str() : "NULL"; }
 
@@ -170,7 +169,7 @@ rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f) {
   return nullptr;
 }
 
-rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f) {
+rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f, const char* /*role*/) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) KNL_DIE("rsclocal.c: FAD entry not found for this facid.");
   return d;
@@ -285,15 +284,15 @@ void rsc_prc_pages_t::DeleteAll() {
 
 // --- Answers to the applications -------------------------------------------
 
-static void ReturnDeclareStatus(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
-  const bool server = (d.dpb_dclflg & RSC_DCL_SERVER) != 0;
+void rsc_return_declare_status(uint32_t ipchdl, uint32_t channel, const ncf_fdb_t* f, qbx_status_t sts,
+                               const rsc_dpb_t* dpb, bool server) {
   if (QBX_STATUS_FAILED(sts)) {
-    api_send_close_channel_2_app(d.dpb_chan, server, d.dpb_mhqid, f ? f->fdb_id : 0, sts);
+    api_send_close_channel_2_app(channel, server, ipchdl, f ? f->fdb_id : 0, sts);
     return;
   }
   uint32_t page = 0, slot = 0;
-  rsc_allocate_process_counters(d.dpb_pid, d.dpb_mhqid, &page, &slot);
-  api_send_open_channel_2_app(d.dpb_chan, server, d.dpb_mhqid, f ? f->fdb_id : 0, page, slot, sts);
+  rsc_allocate_process_counters(dpb ? dpb->dpb_pid : 0, ipchdl, &page, &slot);
+  api_send_open_channel_2_app(channel, server, ipchdl, f ? f->fdb_id : 0, page, slot, sts);
 }
 
 // --- Messages ----------------------------------------------------------------
@@ -337,7 +336,7 @@ void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
   ERR_TRACE(kSbs, "RSC_SEND_UPDMSK called");
   // Every caller holds the facility's routing data: they go only with the
   // facility, after which no event or message of it reaches here.
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, kind == 1 ? "fe" : "be");
   rsc_updmsk_t m;
   m.node = kind;
   std::set<std::string> names;
@@ -373,20 +372,22 @@ bool rsc_updmsk_takes_name(const rsc_fad_t* d, bool requester, const std::string
   return len <= QRM_MAX_MSG;
 }
 
-qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param) {
+qbx_status_t rsc_traverse_tree(const ncf_fdb_t* f, rsc_tree_act_t action, void* param) {
+  const rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
+  if (!d) return QBX_STS_UNKNOFAC;
   rsc_lib_traverse_tree(&d->tree, action, param);
   return QBX_STS_OK;
 }
 
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
   ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, "tr");
   if (to.empty()) return;
   if (!d->tree.ksd.empty()) {
     // Sent once a range can be routed to.
     bool routable = false;
     rsc_traverse_tree(
-        d,
+        f,
         [](rsc_node_header_t* n, void* p) {
           const rsc_krb_t* k = rsc_node_krb(n);
           *static_cast<bool*>(p) = k->krb_sts >= 2 && k->krb_sts <= 4;
@@ -849,9 +850,6 @@ void rsc_qrm_initialize(void) {
 
 void rsc_core_last_call(void) { g_pages.DeleteAll(); }
 
-void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
-  ReturnDeclareStatus(d, f, sts);
-}
 void rsc_send_qrmmsg(const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
   Send(f, to, msg);
 }
@@ -880,9 +878,10 @@ void rsc_hist_nodename_t::Add(const char* name) {
   next = (next + 1) % 32;
 }
 
+rsc_prt_counter_t rsc_ga_counters[RSC_MAX_KRIDS + 1];
+
 rsc_prt_counter_t* rsc_counters(uint32_t krid) {
-  const uint32_t slot = rsc_krid_slot(krid);
-  return &g_counters[slot <= RSC_MAX_KRIDS ? slot : RSC_MAX_KRIDS];
+  return &rsc_ga_counters[std::min(rsc_krid_slot(krid), RSC_MAX_KRIDS)];
 }
 
 std::string rsc_format_start(time_t t) {

@@ -100,7 +100,7 @@ void rsc_dump_tree(const char* str, const rsc_fad_t* fadadr) {
   struct Walk {
     uint32_t key_len;
   } walk{KeyLength(fadadr->tree.ksd)};
-  rsc_traverse_tree(fadadr, [](rsc_node_header_t* n, void* param) {
+  rsc_traverse_tree(fadadr->fad_facid, [](rsc_node_header_t* n, void* param) {
     const rsc_krb_t* k = rsc_node_krb(n);
     const uint32_t key_len = static_cast<const Walk*>(param)->key_len;
     if (const rsc_bpsb_t* p = k->krb_pri_act_bpsbptr) {

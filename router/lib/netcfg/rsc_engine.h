@@ -166,6 +166,10 @@ enum : uint32_t {
   rsc_handle_dclsts_ok = 6,
   rsc_handle_dclsts_error = 7
 };
+// The partition counters, one record for each slot (the low 16 bits of a
+// key-range id); the transaction manager adds to their crm_prt_ fields.
+extern rsc_prt_counter_t rsc_ga_counters[RSC_MAX_KRIDS + 1];
+// The record of `krid`'s slot (a slot beyond the table takes the last).
 rsc_prt_counter_t* rsc_counters(uint32_t krid);
 // What the transaction manager holds of a backend key range (SHOW
 // PARTITION): its busy and free servers, its transactions, and the
@@ -185,11 +189,20 @@ void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq,
 // The creation time as the partition counters show it ("WED JAN  2 02:03:55 1980").
 std::string rsc_format_start(time_t t);
 
-rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f);
+// The facility data of `f`; the process stops when there is none. `role`
+// ("fe", "tr", "be" or null) says as what the caller takes it; it only informs.
+rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f, const char* role);
 rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f);
-// The in-order walk of the facility's key ranges (`d` its data): `action`
-// with `param` for each range until it returns 0; success.
-qbx_status_t rsc_traverse_tree(const rsc_fad_t* d, rsc_tree_act_t action, void* param);
+// The answer to an application's open of `channel` (IPC handle `ipchdl`):
+// a failing `sts` closes the channel with that status; any other opens it
+// with the page and slot of the process counters of declaration `dpb`'s
+// process. `server` says which kind of channel it is.
+void rsc_return_declare_status(uint32_t ipchdl, uint32_t channel, const ncf_fdb_t* f, qbx_status_t sts,
+                               const rsc_dpb_t* dpb, bool server);
+// The in-order walk of facility `f`'s key ranges: `action` with `param` for
+// each range until it returns 0; success, or UNKNOFAC for a facility without
+// routing data.
+qbx_status_t rsc_traverse_tree(const ncf_fdb_t* f, rsc_tree_act_t action, void* param);
 // Inserts a range into the facility's tree (`d` its data) and counts it as
 // one of the facility's server classes.
 void rsc_insert_tree(ncf_fdb_t* f, rsc_fad_t* d, rsc_krb_t* krb);

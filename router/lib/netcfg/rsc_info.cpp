@@ -424,7 +424,7 @@ void rsc_info_first_call(void) {
     } walk{&visit, &more};
     for (auto& d : rsc_all_fads()) {
       if (!more) return;
-      const qbx_status_t sts = rsc_traverse_tree(d.get(),
+      const qbx_status_t sts = rsc_traverse_tree(d->fad_facid,
                                                  [](rsc_node_header_t* n, void* p) {
                                                    const Walk* w = static_cast<const Walk*>(p);
                                                    *w->more = (*w->visit)(rsc_node_krb(n));

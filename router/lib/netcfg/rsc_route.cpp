@@ -35,7 +35,6 @@ extern "C" __attribute__((weak)) void crm_server_opened(uint32_t ipchdl, uint32_
 // process id, IPC handle, channel, 0, facility, 0).
 extern "C" __attribute__((weak)) qbx_status_t crm_s_shutdown(int32_t sbs, int32_t evtcod, void* data, int32_t len);
 void rsc_forget_fad(ncf_fdb_t* f);
-void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts);
 // The broadcast of a router event to the facility's subscribers (absent
 // from programs linked without it).
 // The journal access manager: the node entry of a journal of that node it
@@ -323,7 +322,7 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
 }
 
 void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, "tr");
   if (!(d->fad_flags & RSC_FAD_TR)) return;
   ERR_TRACE(kSbs, "RSC_HANDLE_DCLSRV called, fac %s krid %d from %s, prt_ps %s, seq_nr %d", f->fdb_f_name, m.krid,
             from->ndb_name.c_str(), rsc_state_text(m.pst), m.seq_nr);
@@ -440,7 +439,7 @@ static std::vector<rsc_bpsb_t*> RetryFailedRecoveries(ncf_fdb_t* f, const knl_ne
   } walk{node, {}};
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return {};
-  rsc_traverse_tree(d, [](rsc_node_header_t* n, void* param) {
+  rsc_traverse_tree(f, [](rsc_node_header_t* n, void* param) {
     auto* w = static_cast<Walk*>(param);
     for (auto& b : rsc_node_krb(n)->bpsbs) {
       if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
@@ -525,7 +524,7 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
 
 qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
                           ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
-  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid, msgfmt);
+  return rsc_gettxdst_in(rsc_get_fad(f, "tr"), msg, len, pri, pri_krid, sec, sec_krid, msgfmt);
 }
 
 // --- Declare statuses on a backend -------------------------------------------
@@ -536,13 +535,13 @@ static void rsc_deallocate_dpb(rsc_fad_t* d, rsc_dpb_t* dp);
 // open, and the transaction manager takes the server into its pool.
 static void ConfirmServer(rsc_dpb_t* dp, ncf_fdb_t* f, qbx_status_t sts) {
   dp->dpb_flags |= kDclSent;
-  rsc_return_declare_status(*dp, f, sts);
+  rsc_return_declare_status(dp->dpb_mhqid, dp->dpb_chan, f, sts, dp, true);
   if (crm_add_server) crm_add_server(f, dp->dpb_krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, dp->dpb_dclflg);
   if (crm_server_opened) crm_server_opened(dp->dpb_mhqid, dp->dpb_chan);
 }
 
 void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, "be");
   rsc_ppb_t* p = rsc_get_ppb(d, m.krid);
   if (!p) {
     ERR_TRACE(kSbs, "dcl sts msg for krid %d which no longer exists on BE", m.krid);
@@ -557,7 +556,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     for (auto& dp : d->dpbs)
       if (dp->ppb == p) gone.push_back(dp.get());
     for (rsc_dpb_t* dp : gone) {
-      rsc_return_declare_status(*dp, f, m.status);
+      rsc_return_declare_status(dp->dpb_mhqid, dp->dpb_chan, f, m.status, dp, true);
       if (dp->dpb_flags & kDclSent) {
         // A server already at work ends as if its application had closed
         // the channel: its transactions are recovered.
@@ -594,7 +593,7 @@ static void rsc_complete_req_decl(rsc_fad_t* d, rsc_dpb_t* dp) {
     sts = QBX_STS_NOSRVAVL;
   else if (dp->dpb_req_access != d->fad_fe_access)
     sts = QBX_STS_INVACCESS;
-  rsc_return_declare_status(*dp, f, sts);
+  rsc_return_declare_status(dp->dpb_mhqid, dp->dpb_chan, f, sts, dp, false);
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "after unsuccesful requester declare");
     rsc_deallocate_dpb(d, dp);
@@ -609,7 +608,7 @@ static void rsc_complete_req_decl(rsc_fad_t* d, rsc_dpb_t* dp) {
 
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, "fe");
   if (!(d->fad_flags & RSC_FAD_FE)) return;
   d->fe_ksd = m.ksd;
   d->fad_fe_access = m.access;
@@ -622,7 +621,7 @@ void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
 
 void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "RSC_HANDLE_UPDMSK called");
-  rsc_fad_t* d = rsc_get_fad(f);
+  rsc_fad_t* d = rsc_get_fad(f, "tr");
   if (!(d->fad_flags & RSC_FAD_TR)) return;
   rsc_dump_ems("before update", d->ems, m.node);
   rsc_ems_t* e = nullptr;
@@ -834,8 +833,8 @@ bool ReadOpen(int32_t evtcod, const void* data, int32_t len, OpenMsg* m) {
   if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &m->req))
     return false;
   const auto* p = static_cast<const uint8_t*>(data);
-  memcpy(m->qbx_evtnum, p + 86, 255);
-  memcpy(m->user_evtnum, p + 341, 255);
+  memcpy(m->qbx_evtnum, p + offsetof(api_msg_open_t, qbx_evtnum), sizeof m->qbx_evtnum);
+  memcpy(m->user_evtnum, p + offsetof(api_msg_open_t, user_evtnum), sizeof m->user_evtnum);
   uint32_t keylen = 0;
   for (uint32_t i = 0; i < m->req.numseg; ++i) {
     rsc_open_seg_t s;
@@ -897,11 +896,8 @@ rsc_krd_t rsc_fill_krd(const OpenMsg& m) {
 }
 
 void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
-  rsc_dpb_t d;
-  d.dpb_chan = m.req.hdr.channel;
-  d.dpb_mhqid = m.req.hdr.ipchdl;
-  d.dpb_dclflg = m.req.flags;
-  rsc_return_declare_status(d, f, sts);
+  rsc_return_declare_status(m.req.hdr.ipchdl, m.req.hdr.channel, f, sts, nullptr,
+                            (m.req.flags & RSC_DCL_SERVER) != 0);
 }
 
 }  // namespace
@@ -942,10 +938,7 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
   // A name that the update mask has no room for is refused rather than
   // lost from what the routers are told.
   if (!rsc_updmsk_takes_name(d, false, m.req.chanam)) return Refuse(m, f, QBX_STS_ACPINSRES), QBX_STS_OK;
-  for (const rsc_open_seg_t& s : m.segs) {
-    uint32_t dtyp;
-    if (!rsc_ksd_type(s, &dtyp)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
-  }
+  if (!rsc_verify_keydef(m.segs)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
   rsc_dpb_t* dp = rsc_allocate_dpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
   ++f->fdb_cn_rsc_server_chans;
@@ -1112,7 +1105,8 @@ void abort_declares(rsc_fad_t* d, bool requesters) {
   for (auto& dp : d->dpbs)
     if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
   for (rsc_dpb_t* dp : gone) {
-    rsc_return_declare_status(*dp, d->fad_facid, QBX_STS_UNKNOFAC);
+    rsc_return_declare_status(dp->dpb_mhqid, dp->dpb_chan, d->fad_facid, QBX_STS_UNKNOFAC, dp,
+                              (dp->dpb_dclflg & RSC_DCL_SERVER) != 0);
     rsc_deallocate_dpb(d, dp);
   }
 }

@@ -1,5 +1,7 @@
 #include "router/lib/txn/crm_prt.h"
 
+#include <algorithm>
+
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -17,7 +19,7 @@ uint32_t* Outstanding(rsc_prt_counter_t& c, uint32_t state) {
 
 }  // namespace
 
-rsc_prt_counter_t& crm_prt(uint32_t kr_id) { return *rsc_counters(kr_id); }
+rsc_prt_counter_t& crm_prt(uint32_t kr_id) { return rsc_ga_counters[std::min(rsc_krid_slot(kr_id), RSC_MAX_KRIDS)]; }
 
 void crm_prt_move(uint32_t kr_id, uint32_t from, uint32_t to) {
   if (from == to) return;

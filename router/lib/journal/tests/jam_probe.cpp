@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     ncf_add_node_to_facility(f, name.c_str(), &id, mask);
   }
   ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = 2;
+  msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
+  msg.ncf_msg_hdr.hdr_subtyp = 2;
   ncf_cfg_dispatch(nullptr, f, &msg);
   Say("STARTED");
   const char* seconds = std::getenv("JAM_PROBE_SECONDS");

@@ -329,7 +329,7 @@ TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
   const ncf_stm_t stm = {20, 5};
   EXPECT_EQ(ncf_set_linkwatch_timers(&stm), NCF_S_NORMAL);
   EXPECT_EQ(ncf_set_inactivity_timer(20, 5), NCF_S_NORMAL);
-  ncf_msg_t msg = {NCF_HDR_TYP, 22, {}, {}};
+  ncf_msg_t msg = {{NCF_HDR_TYP, 22}, {}, {}};
   std::memcpy(msg.payload, &stm, sizeof stm);
   ncf_cfg_dispatch(nullptr, nullptr, &msg);
   // An operation without the entries it works on, or of a kind that has
@@ -346,7 +346,7 @@ TEST_F(Databases, EventsByTheirNamesAndConfigurationChanges) {
       {27, true, true, "ncf_cfg_dispatch\\(\\): broken switch"},
   };
   for (const auto& b : broken) {
-    ncf_msg_t op = {NCF_HDR_TYP, b.kind, {}, {}};
+    ncf_msg_t op = {{NCF_HDR_TYP, b.kind}, {}, {}};
     EXPECT_DEATH(ncf_cfg_dispatch(b.node ? NCF_NDB_SELF : nullptr, b.facility ? f : nullptr, &op), b.text)
         << int(b.kind);
   }

@@ -313,7 +313,7 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
     q->best_colleagues = c.best_colleagues;
     q->quorum_state = c.old_state;
     f->fdb_iqt_cnt = c.threshold;
-    EXPECT_EQ(quo_evaluate_my_view(q), c.want) << c.what;
+    EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_be_state, c.want) << c.what;
     ncf_reset_databases();
   }
@@ -349,7 +349,7 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
     if (c.master_view) q->mop = new quo_mop_t{q->my_partner_qm, {Info(kB1, 2), Info(kB2, 2)}};
     q->tr_seconds_since_quorate = c.seconds_uncertain;
     q->quorum_state = c.old_state;
-    EXPECT_EQ(quo_evaluate_my_view(q), c.want) << c.what;
+    EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_tr_state, c.want) << c.what;
     ncf_reset_databases();
   }

@@ -229,16 +229,23 @@ TEST(RoutingKeyRangeTree, TheWalkGoesInKeyOrderAndStopsWhereItsActionSays) {
     EXPECT_EQ(rsc_lib_traverse_tree(&t.tree, visit, &w), c.result) << c.stop_after;
     EXPECT_EQ(w.lows, c.lows) << c.stop_after;
   }
-  rsc_fad_t d;
-  d.tree.root = t.tree.root;
-  d.tree.ksd = t.tree.ksd;
+  // The facility's walk is asked by the facility: one without routing data
+  // walks nothing and says so.
+  ncf_fdb_t fdb{};
+  Walk none{{}, 0};
+  EXPECT_EQ(rsc_traverse_tree(&fdb, visit, &none), QBX_STS_UNKNOFAC);
+  EXPECT_TRUE(none.lows.empty());
+  rsc_fad_t* d = rsc_facility_up(&fdb);
+  d->tree.root = t.tree.root;
+  d->tree.ksd = t.tree.ksd;
   Walk all{{}, 0};
-  EXPECT_EQ(rsc_traverse_tree(&d, visit, &all), QBX_STS_OK);
+  EXPECT_EQ(rsc_traverse_tree(&fdb, visit, &all), QBX_STS_OK);
   EXPECT_EQ(all.lows, (std::vector<uint32_t>{10, 30, 50, 70, 90}));
   Walk some{{}, 2};
-  EXPECT_EQ(rsc_traverse_tree(&d, visit, &some), QBX_STS_OK);
+  EXPECT_EQ(rsc_traverse_tree(&fdb, visit, &some), QBX_STS_OK);
   EXPECT_EQ(some.lows.size(), 2u);
-  d.tree.root = nullptr;
+  d->tree.root = nullptr;
+  rsc_delete_facility(&fdb);
   // The death is told with the status's own text: the kernel's messages are
   // registered here, as every process's start-up does, and in the child that
   // runs this case again, however many cases ran before.

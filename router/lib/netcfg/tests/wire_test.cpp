@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -19,6 +20,8 @@
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/txn/crm_prt.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 
 extern "C" err_message_info_t message_info_array[ENV_NUM_SUBSYSTEMS];
@@ -31,6 +34,55 @@ knl_net_full_id_t Id(uint16_t address) {
   knl_net_full_id_t id;
   knl_net_vnet4_to_id(address, &id);
   return id;
+}
+
+// The records that other units build or read by their fields: each field
+// where its readers take it, the partition counters one record a slot.
+TEST(SharedRecords, EachFieldLiesWhereItsReadersTakeIt) {
+  const struct {
+    const char* what;
+    size_t got, want;
+  } cases[] = {
+      {"ncf_msg_t ncf_msg_hdr", offsetof(ncf_msg_t, ncf_msg_hdr), 0},
+      {"ncf_msg_hdr_t hdr_typ", offsetof(ncf_msg_hdr_t, hdr_typ), 0},
+      {"ncf_msg_hdr_t hdr_subtyp", offsetof(ncf_msg_hdr_t, hdr_subtyp), 1},
+      {"ncf_msg_hdr_t size", sizeof(ncf_msg_hdr_t), NCF_HDR_LEN},
+      {"ncf_msg_t packet", offsetof(ncf_msg_t, payload), 4},
+      {"ncf_msg_t size", sizeof(ncf_msg_t), 88},
+      {"api_msg_open_t hdr", offsetof(api_msg_open_t, hdr), 0},
+      {"api_msg_open_t flags", offsetof(api_msg_open_t, flags), 20},
+      {"api_msg_open_t facnam", offsetof(api_msg_open_t, facnam), 24},
+      {"api_msg_open_t chanam", offsetof(api_msg_open_t, chanam), 55},
+      {"api_msg_open_t qbx_evtnum", offsetof(api_msg_open_t, qbx_evtnum), 86},
+      {"api_msg_open_t user_evtnum", offsetof(api_msg_open_t, user_evtnum), 341},
+      {"api_msg_open_t access", offsetof(api_msg_open_t, access), 596},
+      {"api_msg_open_t numseg", offsetof(api_msg_open_t, numseg), 628},
+      {"api_msg_open_t dtx_log_id", offsetof(api_msg_open_t, dtx_log_id), 632},
+      {"api_msg_open_t size", sizeof(api_msg_open_t), 648},
+      {"rsc_ga_counters records", sizeof rsc_ga_counters / sizeof rsc_ga_counters[0], 501},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(rsc_counters(0x01000007u), &rsc_ga_counters[7]);
+  EXPECT_EQ(rsc_counters(0x050001F4u), &rsc_ga_counters[500]);
+  // The transaction manager counts into the record of the id's slot.
+  const uint32_t before = rsc_ga_counters[7].crm_prt_txns_requeued;
+  ++crm_prt(0x01000007u).crm_prt_txns_requeued;
+  EXPECT_EQ(rsc_ga_counters[7].crm_prt_txns_requeued, before + 1);
+
+  // An open request made as the record is read back field by field.
+  api_msg_open_t open = {};
+  open.hdr.channel = 3;
+  open.flags = 0x02;
+  std::strcpy(open.facnam, "FAC");
+  std::strcpy(open.chanam, "CHAN");
+  std::strcpy(open.access, "ABCDE");
+  ApiRequest req;
+  ASSERT_TRUE(api_decode_request(API_EVT_APP2ACP_OPEN_SERVER, &open, sizeof open, &req));
+  EXPECT_EQ(req.flags, 0x02u);
+  EXPECT_EQ(req.facnam, "FAC");
+  EXPECT_EQ(req.chanam, "CHAN");
+  EXPECT_EQ(req.access, "ABCDE");
+  EXPECT_EQ(req.numseg, 0u);
 }
 
 TEST(LinkRecords, WrittenLeastSignificantByteFirstAndPacked) {

@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
   ncf_add_node_to_facility(g_fac, argv[1], nullptr, own_roles);
   ncf_add_node_to_facility(g_fac, argv[2], &peer, peer_roles);
   ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = 2;
+  msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
+  msg.ncf_msg_hdr.hdr_subtyp = 2;
   ncf_cfg_dispatch(nullptr, g_fac, &msg);
   Say("STARTED");
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
