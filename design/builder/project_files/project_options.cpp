@@ -12,6 +12,7 @@
 #include "design/builder/project_files/project_dialogs.h"
 #include "design/builder/project_files/project_lines.h"
 #include "design/builder/project_files/project_settings.h"
+#include "design/builder/project_files/vb_launch.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/common/text_services.h"
 #include "design/dbaccess/session_state.h"
@@ -63,14 +64,6 @@ std::string Edit(const std::string& file, const std::string& command, const std:
   std::string result;
   WOLK_EditTextFile("Y", file, ProjectWorkFile(), file, "ONE", command, search, "", value, result);
   return result;
-}
-
-// The letter of a middleware's code modules; empty for a text that is
-// neither ODBC nor a TP environment.
-std::string MwareLetter(const std::string& mware) {
-  if (mware == "ODBC") return "O";
-  if (IsTpEnvironmentText(mware)) return "T";
-  return "";
 }
 
 // The progress indicator of the main window, with the value it shows.
@@ -188,7 +181,7 @@ void bldrRenameModuleMwareFiles(const std::string& project_file, const std::stri
     if (!platform::Trim(module).empty()) modules.push_back(platform::ToUpperAscii(short_name));
   }
   result = "Y";
-  const std::string from = MwareLetter(old_mware), to = MwareLetter(new_mware);
+  const std::string from = MiddlewareLetter(old_mware), to = MiddlewareLetter(new_mware);
   // Without a letter for both, a module's file name would lose its letter.
   if (modules.empty() || from.empty() || to.empty()) return;
   const int step = (99 - progress) / static_cast<int>(modules.size());
