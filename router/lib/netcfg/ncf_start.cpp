@@ -341,8 +341,7 @@ void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
   if (!fac) return;
   ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
             static_cast<int>(c.event));
-  uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
-  if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
+  OpenFacilityConnection(f, fac, c.event, false);
 }
 
 // A router that lost a backend, or a backend that lost a router, connects
@@ -465,8 +464,15 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
   if (asked & FDB_AT_IS_RTR) {
     if (as & FDB_AT_IS_FE) {
       // A frontend asks this node to become its current router.
-      qbx_status_t sts = ncf_accept_frontend(f, n, fac, &peer);
+      qbx_status_t sts = ncf_accept_frontend(f, n, &peer);
       if (sts != QBX_STS_OK) return sts;
+      if (!(fac->fac_event_bits & EV_RTR_FE_GAIN)) {
+        fac->fac_event_bits |= EV_RTR_FE_GAIN;
+        fac->fac_event_bits &= ~EV_RTR_FE_LOSS;
+        ++f->fdb_fecnt;
+        fac->fac_fe |= ROL_CUR;
+        event = ncf_ev_rtr_fe_gain;
+      }
     } else if ((as & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
       fac->fac_event_bits |= EV_RTR_BE_GAIN;
       fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
