@@ -2126,6 +2126,29 @@ TEST_F(NcfTrace, AnAcceptedFrontendIsAnsweredThenItsPurposesRequestsWithdrawn) {
   }
 }
 
+// Every facility update is traced as it came before it is checked: also one
+// whose name size goes beyond its field, or that names no facility here.
+TEST_F(NcfTrace, AFacilityUpdateIsTracedBeforeItIsChecked) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Facility("QF", 2, {{kB2, 4}});
+  const struct {
+    const char* name;
+    uint8_t size;
+  } cases[] = {{"QF", 40}, {"QZ", 2}};
+  for (const auto& c : cases) {
+    ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_BE, c.name, 9, FDB_AT_IS_BE);
+    fpd.fpd_n_siz = c.size;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    Since();
+    EXPECT_EQ(netcfg_testing::AskedByPartner(Node(kB2), msg, sizeof msg), QBX_STS_FACNOTDEC) << c.name;
+    const std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {std::string("respond_facility_update: ") + c.name + ", role: 2, status: 4"}))
+        << c.name << "\n"
+        << Joined(lines);
+  }
+}
+
 // A router-backend negotiation whose link came up sends its facility
 // update, then traces that the negotiation is under way.
 TEST_F(NcfTrace, ALinkUpSendsTheNegotiationBeforeItsTraceLine) {
