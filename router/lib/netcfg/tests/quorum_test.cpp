@@ -898,7 +898,9 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
   EXPECT_TRUE(self->fac_newtr.empty());
   ncf_add_quorate_router(f, &r1);
   ncf_add_quorate_router(f, &r1);
-  EXPECT_EQ(self->fac_newtr.size(), 1u);
+  ASSERT_EQ(self->fac_newtr.size(), 1u);
+  // The candidate's record names the router's own membership, which holds it.
+  EXPECT_EQ(self->fac_newtr.front().newtr_fac, self);
   EXPECT_EQ(f->fdb_newtr_count, 1u);
   EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
   Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
