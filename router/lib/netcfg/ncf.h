@@ -268,6 +268,13 @@ struct ncf_fdb_t {
   std::list<ncf_rcb_t*> rcbs;
 };
 
+// A router announced as quorate, a candidate for the frontends: held by
+// the own membership of a router, which it names.
+struct ncf_newtr_t {
+  knl_net_full_id_t newtr_id{};
+  ncf_fac_t* newtr_fac = nullptr;
+};
+
 struct ncf_fac_t {
   ncf_fac_t* fac_nlink = nullptr;
   uint16_t fac_size = sizeof(ncf_fac_t);
@@ -286,7 +293,7 @@ struct ncf_fac_t {
   uint8_t fac_fepref = 0;
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
   // On the own block of a router: routers newly announced as quorate.
-  std::vector<knl_net_full_id_t> fac_newtr;
+  std::list<ncf_newtr_t> fac_newtr;
   // Requests waiting for this node's answer in this facility.
   std::list<ncf_rcb_t*> rcbs;
   // On a router: the frontend's router order as it last sent it.
@@ -498,7 +505,8 @@ void ncf_lose_node_from_facs_of_node(ncf_ndb_t* ndb, ncf_fac_t* fac);
 // The membership goes with its router candidates and timers; its node entry
 // stays even when it was the last.
 void ncf_delete_fac(ncf_fac_t* fac);
-void ncf_delete_newtr(ncf_fac_t* fac, const knl_net_full_id_t* newtr);
+// A router candidate leaves its membership.
+void ncf_delete_newtr(ncf_newtr_t* newtr);
 // Nonzero when the mask holds the frontend, router or backend role.
 int is_role_set(uint32_t role_mask);
 void ncf_delete_ndb(ncf_ndb_t* ndb);

@@ -294,14 +294,20 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   }
   Erase(fdb->members, fac);
   if (fac->fac_ndb) Erase(fac->fac_ndb->facs, fac);
-  while (!fac->fac_newtr.empty()) ncf_delete_newtr(fac, &fac->fac_newtr.back());
+  while (!fac->fac_newtr.empty()) ncf_delete_newtr(&fac->fac_newtr.back());
   delete fac;
   if (closed) ncf_chk_facinit(NCF_NDB_SELF, fdb);
 }
 
-void ncf_delete_newtr(ncf_fac_t* fac, const knl_net_full_id_t* newtr) {
-  auto& v = fac->fac_newtr;
-  v.erase(v.begin() + (newtr - v.data()));
+void ncf_delete_newtr(ncf_newtr_t* newtr) {
+  if (!newtr || !newtr->newtr_fac) KNL_DIE("ncf_delete_newtr(): no membership holds the router candidate");
+  std::list<ncf_newtr_t>& held = newtr->newtr_fac->fac_newtr;
+  for (auto it = held.begin(); it != held.end(); ++it)
+    if (&*it == newtr) {
+      held.erase(it);
+      return;
+    }
+  KNL_DIE("ncf_delete_newtr(): no membership holds the router candidate");
 }
 
 int is_role_set(uint32_t role_mask) { return (role_mask & 7u) != 0; }

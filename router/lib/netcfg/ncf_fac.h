@@ -208,8 +208,9 @@ qbx_status_t ncf_hdl_be_resignation(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
                                  ncf_fdb_t* fdb);
 void ncf_rtr_startup(void);
-// The router's side of a frontend's facility update: the status to answer.
-qbx_status_t ncf_accept_frontend(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, const ncf_fpd_t* request);
+// Whether this router may take a frontend's facility update (its router
+// quorum, and in balance mode its credit): the status to answer.
+qbx_status_t ncf_accept_frontend(ncf_fdb_t* fdb, ncf_ndb_t* ndb, const ncf_fpd_t* request);
 
 // The new quorate router announcement.
 qbx_status_t ncf_hdl_newtr_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);

@@ -594,23 +594,12 @@ void ncf_SetFeBalanceMode(ncf_fdb_t* f, uint32_t mode) {
   if ((mode & 1u) && !was) NewTRConfig(f, nullptr);
 }
 
-qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t* req) {
+qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, const ncf_fpd_t* req) {
   if (!TrQuorate(f)) return QBX_STS_TRNOQUO;
   if ((req->fpd_attr & FDB_AT_FESHARE) && (f->fdb_attr & FDB_AT_FESHARE)) {
     if ((IsFe(f) && !(f->fdb_status & FDB_ST_CURRTR) && n != NCF_NDB_SELF) || f->fdb_fecnt >= f->fdb_fecdt)
       return QBX_STS_NOFECREDIT;
   }
-  fac->fac_rfn = req->fpd_f_id;
-  fac->fac_attr = req->fpd_attr;
-  n->ndb_reservation |= NDB_RV_RPTLOSS;
-  if (fac->fac_event_bits & EV_RTR_FE_GAIN) return QBX_STS_OK;
-  fac->fac_event_bits |= EV_RTR_FE_GAIN;
-  fac->fac_event_bits &= ~EV_RTR_FE_LOSS;
-  ++f->fdb_fecnt;
-  fac->fac_fe |= ROL_CUR;
-  ++n->ndb_cn_ncf_responses_sent;
-  ncf_report_facility(ncf_ev_rtr_fe_gain, n, f);
-  ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, fac);
   return QBX_STS_OK;
 }
 

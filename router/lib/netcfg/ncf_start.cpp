@@ -72,31 +72,8 @@ void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
   fpd->fpd_attr = f->fdb_attr;
 }
 
-// The partner accepted the negotiation for `event`: remember its facility
-// number and attributes there and report the gain (the link reason was
-// taken when the request was sent).
 // A role configured and not on its way out.
 bool Standing(uint32_t role) { return (role & ROL_CFG) && !(role & ROL_MRKDEL); }
-
-void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, uint32_t event) {
-  if (event != ncf_ev_rtr_be_gain && event != ncf_ev_be_rtr_gain)
-    KNL_DIE(("ncf__hdl_facility_update_ok(): event " + std::to_string(event) + " is no negotiation's").c_str());
-  fac->fac_rfn = peer.fpd_f_id;
-  fac->fac_attr = peer.fpd_attr;
-  // The partner's role being removed meanwhile: its acceptance gains nothing.
-  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && Standing(fac->fac_be) &&
-      (peer.fpd_attr & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
-    fac->fac_event_bits |= EV_RTR_BE_GAIN;
-    fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
-    ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
-  }
-  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && Standing(fac->fac_tr) &&
-      (peer.fpd_attr & FDB_AT_IS_RTR) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
-    fac->fac_event_bits |= EV_BE_RTR_GAIN;
-    fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
-    ncf_report_facility(ncf_ev_be_rtr_gain, n, f);
-  }
-}
 
 // One of the facility's initial negotiations has had its outcome.
 void CloseInitial(ncf_fdb_t* f, FacConn* c) {
@@ -147,7 +124,7 @@ void ParkReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t per
 
 // After a lost link: a router connects again to a backend, a backend to a
 // router, while the partner is configured in that role and not going.
-void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
+void ScheduleReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t period) {
   ERR_TRACE(kSbs, "ncf_schedule_reconnection()");
   const uint32_t role = event == ncf_ev_rtr_be_gain ? fac->fac_be : fac->fac_tr;
   const uint32_t own = event == ncf_ev_rtr_be_gain ? FDB_AT_IS_RTR : FDB_AT_IS_BE;
@@ -173,6 +150,41 @@ void RetryOrGiveUp(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, bool give_up, uint3
   ERR_TRACE(kSbs, c->connecting ? "ncf_hdl_fac_connect_fail(): scheduling a retry"
                                 : "ncf__hdl_facility_update_fail(): trying another negotiation");
   ParkReconnection(f, fac, c->event, period, true);
+}
+
+// The partner accepted the negotiation: its facility number and attributes
+// are kept and the gain reported (the link reason was taken when the
+// request was sent); the initial negotiation is closed.
+void ncf__hdl_facility_update_ok(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer, FacConn* c) {
+  ERR_TRACE(kSbs, "ncf__hdl_facility_update_ok(): negotiation OK for %s", f->fdb_f_name);
+  const uint32_t event = c->event;
+  if (event != ncf_ev_rtr_be_gain && event != ncf_ev_be_rtr_gain)
+    KNL_DIE(("ncf__hdl_facility_update_ok(): event " + std::to_string(event) + " is no negotiation's").c_str());
+  fac->fac_rfn = peer.fpd_f_id;
+  fac->fac_attr = peer.fpd_attr;
+  // The partner's role being removed meanwhile: its acceptance gains nothing.
+  if (event == ncf_ev_rtr_be_gain && (f->fdb_attr & FDB_AT_IS_RTR) && Standing(fac->fac_be) &&
+      (peer.fpd_attr & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
+    ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
+  }
+  if (event == ncf_ev_be_rtr_gain && (f->fdb_attr & FDB_AT_IS_BE) && Standing(fac->fac_tr) &&
+      (peer.fpd_attr & FDB_AT_IS_RTR) && !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
+    fac->fac_event_bits |= EV_BE_RTR_GAIN;
+    fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
+    ncf_report_facility(ncf_ev_be_rtr_gain, n, f);
+  }
+  CloseInitial(f, c);
+}
+
+// The partner refused the negotiation: given up or tried again by the
+// status.
+void ncf__hdl_facility_update_fail(ncf_fdb_t* f, ncf_fac_t* fac, FacConn* c, qbx_status_t status) {
+  ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Negotiation fail for facility %s, reason %d", f->fdb_f_name,
+            status);
+  const uint32_t period = ncf_negotiation_retry_secs(status, false);
+  RetryOrGiveUp(f, fac, c, period == 0, period);
 }
 
 }  // namespace
@@ -205,20 +217,15 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
   if (fac && status == QRM_STS_NORMAL && ncf_get_fpd(static_cast<const uint8_t*>(msg), len, &peer) == QBX_STS_OK &&
       utl_strcase_cmp(peer.fpd_f_name, f->fdb_f_name)) {
     ERR_TRACE(kSbs, "hdl_fpd_response: dispatching ok_call()");
-    ERR_TRACE(kSbs, "ncf__hdl_facility_update_ok(): negotiation OK for %s", f->fdb_f_name);
-    FacilityLinkUp(f, n, fac, peer, c->event);
-    CloseInitial(f, c);
+    ncf__hdl_facility_update_ok(f, n, fac, peer, c);
   } else if (fac) {
     if (status == QRM_STS_NORMAL) status = QBX_STS_PROTOCOL;  // no facility update: no acceptance
-    ERR_TRACE(kSbs, "hdl_fpd_response: dispatching fail_call( , 0, %d)", status);
-    ERR_TRACE(kSbs, "ncf__hdl_facility_update_fail(): Negotiation fail for facility %s, reason %d", f->fdb_f_name,
-              status);
     n->ndb_cn_ncf_failcode = status;
     n->ndb_cn_ncf_failtext = err_qbx_message_text(status);
     // The link reason taken for the request goes back.
     ncf_decr_reasons(c->event, n, fac);
-    const uint32_t period = ncf_negotiation_retry_secs(status, false);
-    RetryOrGiveUp(f, fac, c, period == 0, period);
+    ERR_TRACE(kSbs, "hdl_fpd_response: dispatching fail_call( , 0, %d)", status);
+    ncf__hdl_facility_update_fail(f, fac, c, status);
   } else if (ncf_fdb_t* live = ncf_handle_to_fdb(c->fdb_id)) {
     CloseInitial(live, c);
   }
@@ -341,8 +348,7 @@ void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
   if (!fac) return;
   ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
             static_cast<int>(c.event));
-  uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
-  if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
+  OpenFacilityConnection(f, fac, c.event, false);
 }
 
 // A router that lost a backend, or a backend that lost a router, connects
@@ -366,7 +372,7 @@ qbx_status_t ncf_hdl_be_rtr_loss(int32_t, int32_t evtcod, void* msgptr, int32_t 
   fac->fac_attr = 0;
   // Connect again unless the facility is going.
   if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_OK;
-  Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain, kAfterLoss);
+  ScheduleReconnection(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain, kAfterLoss);
   return QBX_STS_OK;
 }
 
@@ -406,11 +412,11 @@ bool IsInactivityProbe(const ncf_fpd_t& peer) {
 // from a template for this request.
 qbx_status_t ncf__respond_facility_update(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer, ncf_ndb_t* n, ncf_fdb_t** made_in,
                                           ncf_fac_t** made) {
+  ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", peer.fpd_f_name, peer.fpd_role,
+            peer.fpd_status);
   // The name is what its size says, never more than its field holds.
   if (peer.fpd_n_siz > 31) return QBX_STS_FACNOTDEC;
   peer.fpd_f_name[peer.fpd_n_siz] = '\0';
-  ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", peer.fpd_f_name, peer.fpd_role,
-            peer.fpd_status);
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
@@ -465,8 +471,15 @@ qbx_status_t RespondFacilityUpdateTo(qrm_rsp_id_t* rsp_id, ncf_fdb_t* f, ncf_fac
   if (asked & FDB_AT_IS_RTR) {
     if (as & FDB_AT_IS_FE) {
       // A frontend asks this node to become its current router.
-      qbx_status_t sts = ncf_accept_frontend(f, n, fac, &peer);
+      qbx_status_t sts = ncf_accept_frontend(f, n, &peer);
       if (sts != QBX_STS_OK) return sts;
+      if (!(fac->fac_event_bits & EV_RTR_FE_GAIN)) {
+        fac->fac_event_bits |= EV_RTR_FE_GAIN;
+        fac->fac_event_bits &= ~EV_RTR_FE_LOSS;
+        ++f->fdb_fecnt;
+        fac->fac_fe |= ROL_CUR;
+        event = ncf_ev_rtr_fe_gain;
+      }
     } else if ((as & FDB_AT_IS_BE) && !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
       fac->fac_event_bits |= EV_RTR_BE_GAIN;
       fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
@@ -767,9 +780,9 @@ void ncf_reconnect_facilities(void) {
     for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
       if (fac->fac_ndb == NCF_NDB_SELF) continue;
       if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN))
-        Reconnect(f, fac, ncf_ev_rtr_be_gain, kAfterLoss);
+        ScheduleReconnection(f, fac, ncf_ev_rtr_be_gain, kAfterLoss);
       if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN))
-        Reconnect(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
+        ScheduleReconnection(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
     }
   }
   // Requests that the retry timer left parked while the node's name was

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,9 +113,15 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
   ncf_ndb_t* seven = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 2);
   ncf_fac_t* block = ncf_find_facb(seven, f1);
-  block->fac_newtr.assign(3, id);
-  ncf_delete_newtr(block, &block->fac_newtr[1]);
-  EXPECT_EQ(block->fac_newtr.size(), 2u);
+  for (int i = 0; i < 3; ++i) block->fac_newtr.push_back(ncf_newtr_t{id, block});
+  ncf_newtr_t* second = &*std::next(block->fac_newtr.begin());
+  ncf_newtr_t* third = &block->fac_newtr.back();
+  ncf_delete_newtr(second);
+  ASSERT_EQ(block->fac_newtr.size(), 2u);
+  EXPECT_EQ(&block->fac_newtr.back(), third);
+  // A record that its membership does not hold is an internal error.
+  ncf_newtr_t stray{id, block};
+  EXPECT_DEATH(ncf_delete_newtr(&stray), "no membership holds the router candidate");
   seq = seven->ndb_sequence;
   ncf_lose_node_from_facs_of_node(seven, block);
   EXPECT_EQ(ncf_handle_to_ndb(seq), nullptr);

@@ -141,6 +141,12 @@ class Quorum : public ::testing::Test {
   }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
   // A facility update with its fields.
+  // The facility's retry timer fires now.
+  static void FireRetryTimer(ncf_fdb_t* f) {
+    uint32_t id = f->fdb_id;
+    if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+    ncf_hdl_reconnect_timeout(env_sbs_ncf, NCF_EVT_RECONNECT, &id, sizeof id);
+  }
   static ncf_fpd_t Fpd(uint8_t role, uint8_t status, const char* name, uint32_t id, uint32_t attr) {
     ncf_fpd_t fpd = {};
     fpd.fpd_role = role;
@@ -892,7 +898,9 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
   EXPECT_TRUE(self->fac_newtr.empty());
   ncf_add_quorate_router(f, &r1);
   ncf_add_quorate_router(f, &r1);
-  EXPECT_EQ(self->fac_newtr.size(), 1u);
+  ASSERT_EQ(self->fac_newtr.size(), 1u);
+  // The candidate's record names the router's own membership, which holds it.
+  EXPECT_EQ(self->fac_newtr.front().newtr_fac, self);
   EXPECT_EQ(f->fdb_newtr_count, 1u);
   EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
   Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
@@ -1605,6 +1613,33 @@ TEST_F(Quorum, ARouterSearchsContinuationTakesOnlyItsOwnRequests) {
   ncf_free_rcb(other);
 }
 
+// A parked reconnection asks its partner again when the timer fires, also
+// when the partner was gained meanwhile.
+TEST_F(Quorum, AParkedReconnectionAsksAgainWhateverTheGainMeanwhile) {
+  for (const bool gained : {false, true}) {
+    SCOPED_TRACE(gained ? "gained meanwhile" : "not gained");
+    ncf_fdb_t* f = Facility("QG", 2, {{kB2, 4}});
+    ncf_ndb_t* b = LinkThatHolds(kB2);
+    ncf_cbd_t cbd{b, f};
+    ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+    ASSERT_EQ(f->rcbs.size(), 1u);
+    ncf_fac_t* fac = Block(f, kB2);
+    if (gained) fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    const uint32_t sent = b->ndb_cn_ncf_queries_sent;
+    FireRetryTimer(f);
+    EXPECT_TRUE(f->rcbs.empty());
+    EXPECT_EQ(b->ndb_cn_ncf_queries_sent, sent + 1);
+    ASSERT_EQ(fac->rcbs.size(), 1u);
+    EXPECT_EQ(fac->rcbs.front()->rcb_event, static_cast<uint32_t>(ncf_ev_rtr_be_gain));
+    EXPECT_EQ(netcfg_testing::LinkPackets(b).size(), 1u);
+    qrm_hdl_nodeunconfig(b);  // the answer that will not come
+    nio_break_link(b);
+    b->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
 // While the node's network name is not declared (after the node isolated
 // itself) the retry timer resumes only the requests aimed at the own node;
 // those for other nodes stay parked, no timer pending, until the network
@@ -1614,13 +1649,13 @@ TEST_F(Quorum, WithoutItsNameDeclaredTheNodeResumesOnlyRequestsForItself) {
   ncf_fdb_t* f = Facility("QD", 6, {{kB1, 4}, {kB2, 4}});
   for (const char* b : {kB1, kB2}) Node(b)->ndb_status |= NDB_CONNECTING;  // no link set up here
   // The own block's reconnection stays parked, as any other, until it is
-  // resumed; its gain is taken as reported, so that it goes no further.
+  // resumed.
   for (const char* b : {kB1, Own(), kB2}) {
     ncf_cbd_t cbd{Node(b), f};
     ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
   }
-  Block(f, Own())->fac_event_bits |= EV_RTR_BE_GAIN;
   ASSERT_EQ(f->rcbs.size(), 3u);
+  const size_t own_waiting = NCF_NDB_SELF->rcbs.size();
   auto parked = [&] {
     std::vector<ncf_fac_t*> out;
     for (const ncf_rcb_t* r : f->rcbs) out.push_back(r->rcb_facb);
@@ -1634,6 +1669,8 @@ TEST_F(Quorum, WithoutItsNameDeclaredTheNodeResumesOnlyRequestsForItself) {
   NCF_NAMEDECLARED = 0;  // as the isolation leaves it
   fire();
   EXPECT_EQ(parked(), (std::vector<ncf_fac_t*>{Block(f, kB1), Block(f, kB2)}));
+  // The own one went on to connect to this node.
+  EXPECT_EQ(NCF_NDB_SELF->rcbs.size(), own_waiting + 1);
   EXPECT_EQ(f->fdb_tid, 0u);
   for (const char* b : {kB1, kB2}) EXPECT_TRUE(Node(b)->rcbs.empty()) << b;
   // Fired again meanwhile, it leaves them parked.
@@ -2057,6 +2094,61 @@ TEST_F(NcfTrace, ARefusedConnectGivesUpWithItsOwnTraceLine) {
   EXPECT_TRUE(InOrder(lines, {"chk_facinit", "due to nature of previous reject"})) << Joined(lines);
   EXPECT_FALSE(InOrder(lines, {"Giving up negotiations"})) << Joined(lines);
   n->ndb_status &= ~NDB_CONNECTING;
+}
+
+// A quorate router that takes a frontend answers it, then does what every
+// gained partner gets: the answer counted, and this node's own requests for
+// the same purpose withdrawn from the facility, the block and the node, each
+// with its line. A second request of the frontend gains nothing again.
+TEST_F(NcfTrace, AnAcceptedFrontendIsAnsweredThenItsPurposesRequestsWithdrawn) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kFe = "10.1.2.9";
+  ncf_fdb_t* f = Facility("QF", 2, {{kFe, 1}});
+  f->fdb_state |= FDB_SA_TR_QRT;
+  ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_FE, "QF", 9, FDB_AT_IS_FE);
+  uint8_t msg[NCF_FPD_LEN];
+  ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+  const std::vector<std::string> withdrawn = {"rmv_role_rcbs_from_fdb_list: facility QF, role 9(10)",
+                                              "rmv_role_rcbs_from_fac_list: role 9(10)",
+                                              "rmv_role_rcbs_from_ndb_list: node 10.1.2.9, role 9(10)"};
+  for (int round = 0; round < 2; ++round) {
+    Since();
+    EXPECT_EQ(netcfg_testing::AskedByPartner(Node(kFe), msg, sizeof msg), QBX_STS_OK) << round;
+    const std::vector<std::string> lines = Since();
+    std::vector<std::string> want = {"respond_facility_update: QF, role: 2, status: 1"};
+    if (round == 0) want.insert(want.end(), withdrawn.begin(), withdrawn.end());
+    EXPECT_TRUE(InOrder(lines, want)) << round << "\n" << Joined(lines);
+    if (round == 1) {
+      EXPECT_FALSE(InOrder(lines, {withdrawn[0]})) << Joined(lines);
+    }
+    EXPECT_EQ(Node(kFe)->ndb_cn_ncf_responses_sent, 1u) << round;
+    EXPECT_EQ(f->fdb_fecnt, 1u) << round;
+    EXPECT_TRUE(Block(f, kFe)->fac_fe & ROL_CUR) << round;
+    EXPECT_NE(Block(f, kFe)->fac_reasons & FAC_TRFELNK, 0u) << round;
+  }
+}
+
+// Every facility update is traced as it came before it is checked: also one
+// whose name size goes beyond its field, or that names no facility here.
+TEST_F(NcfTrace, AFacilityUpdateIsTracedBeforeItIsChecked) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  Facility("QF", 2, {{kB2, 4}});
+  const struct {
+    const char* name;
+    uint8_t size;
+  } cases[] = {{"QF", 40}, {"QZ", 2}};
+  for (const auto& c : cases) {
+    ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_BE, c.name, 9, FDB_AT_IS_BE);
+    fpd.fpd_n_siz = c.size;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    Since();
+    EXPECT_EQ(netcfg_testing::AskedByPartner(Node(kB2), msg, sizeof msg), QBX_STS_FACNOTDEC) << c.name;
+    const std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {std::string("respond_facility_update: ") + c.name + ", role: 2, status: 4"}))
+        << c.name << "\n"
+        << Joined(lines);
+  }
 }
 
 // A router-backend negotiation whose link came up sends its facility
