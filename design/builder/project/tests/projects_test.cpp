@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
@@ -452,6 +453,27 @@ TEST_F(ProjectsTest, OpenProjectRefusalsKeepTheOpenProjectAndTheWindow) {
           EXPECT_TRUE(Loaded("open_proj").Visible()) << r.name;
         });
   }
+  // F1 on the help button gives the window's own topic, elsewhere the topic
+  // + "xxx", which has no help context of its own; Alt+M opens its guide.
+  auto guides = std::make_shared<std::vector<std::string>>();
+  auto kept_guide = std::make_shared<std::function<void(const std::string&)>>();
+  user.Do("focus on the list", [] { On<forms::ListBox>("open_proj", "avail_proj").SetFocus(); })
+      .Do("F1 on the list", [] { forms::GetJournal().Clear(); })
+      .Key(forms::vbKeyF1)
+      .Check([] {
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Help).size(), 1u);
+        EXPECT_EQ(Loaded("open_proj").HelpContextID, 0);
+      })
+      .Do("focus on Help", [] { On<forms::CommandButton>("open_proj", "com_helpF1").SetFocus(); })
+      .Key(forms::vbKeyF1)
+      .Check([] { EXPECT_EQ(Loaded("open_proj").HelpContextID, 1575); })
+      .Do("guide recorder", [guides, kept_guide] {
+        *kept_guide = appservices::gShowGuideModal;
+        appservices::gShowGuideModal = [guides](const std::string& id) { guides->push_back(id); };
+      })
+      .Key('M', forms::vbAltMask)
+      .Do("guide back", [kept_guide] { appservices::gShowGuideModal = *kept_guide; })
+      .Check([guides] { EXPECT_EQ(*guides, std::vector<std::string>{"OPEN_PROJECT"}); });
   user.Do("Close", ClickOn("open_proj", "com_close"))
       .Do("no projects", [&] {
         for (const auto& e : fs::directory_iterator(Dir("PROJ")))
