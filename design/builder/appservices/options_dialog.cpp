@@ -360,7 +360,7 @@ void WolkOptions::OnLoad() {
   batch_queue.SetText(gVsBatchQueue);
   print_queue.SetText(gVsPrintQueue);
 
-  const auto& options = project_files::LayoutOptions();
+  const auto& options = project_files::CodeCreationOptions();
   for (int i = 0; i < 26; ++i) {
     forms::Panel3D& panel = i < 10 ? PanelMain[i] : i < 19 ? PanelExt[i - 10] : PanelSel[i - 19];
     panel.Caption = std::to_string(*options[i].value);

@@ -12,7 +12,7 @@ std::int16_t ExtFormHeight, ExtFormWidth, ExtRowDist, ExtNonKeyRow, ExtFldHeight
     ExtTextFactor, ExtLblFactor;
 std::int16_t StabFormWidth, StabNonKeyRow, StabFldHeight, StabFldDist, StabFldPosRow, StabTextFactor, StabLblFactor;
 
-const LayoutOption (&LayoutOptions())[26] {
+const LayoutOption (&CodeCreationOptions())[26] {
   static const LayoutOption options[26] = {
       {"MainFormHeight", &MainFormHeight, 3195}, {"MainFormWidth", &MainFormWidth, 7890},
       {"MainRowDist", &MainRowDist, 390},         {"MainNonKeyRow", &MainNonKeyRow, 350},
@@ -54,7 +54,7 @@ void bldrReadLayoutOptions(const std::string& project_template, const LayoutProg
   if (progress.show) progress.show(0);
   const std::string file = project_template + "\\PROJT\\VB432\\WOLKPROJ.FRM";
   int n = 0;
-  for (const LayoutOption& o : LayoutOptions()) {
+  for (const LayoutOption& o : CodeCreationOptions()) {
     ++n;
     std::string value, result;
     WOLK_EditTextFile("N", file, file, file, "ONE", "GET_INFO_EOL", std::string("' ") + o.name + "=", "", value,

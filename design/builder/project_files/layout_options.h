@@ -22,8 +22,8 @@ extern std::int16_t ExtFormHeight, ExtFormWidth, ExtRowDist, ExtNonKeyRow, ExtFl
 extern std::int16_t StabFormWidth, StabNonKeyRow, StabFldHeight, StabFldDist, StabFldPosRow, StabTextFactor,
     StabLblFactor;
 
-// The 26 options in reading order.
-const LayoutOption (&LayoutOptions())[26];
+// The code-creation options: the 26 options in reading order.
+const LayoutOption (&CodeCreationOptions())[26];
 
 // The main window's status text and progress indicator while the options
 // are read; any of them may be left out.

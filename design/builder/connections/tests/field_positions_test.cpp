@@ -43,13 +43,13 @@ Column Hidden(Column c) {
 class FieldPositions : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const lo::LayoutOption& o : lo::LayoutOptions()) *o.value = o.default_value;
+    for (const lo::LayoutOption& o : lo::CodeCreationOptions()) *o.value = o.default_value;
     gVtFrmmaInst.assign(1, {});
     gVtFrmmaInst[0].table_name = "CUSTOMER";
     gVtFrmmaInst[0].build_block = "M_TAB";
   }
   void TearDown() override {
-    for (const lo::LayoutOption& o : lo::LayoutOptions()) *o.value = o.default_value;
+    for (const lo::LayoutOption& o : lo::CodeCreationOptions()) *o.value = o.default_value;
   }
   static std::vector<Place> Pass(const std::vector<Column>& columns) {
     frmma_bs_InitFieldPositions();

@@ -9,9 +9,11 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
@@ -403,6 +405,90 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
   Start(user);
 }
 
+// A project that the settings reader refuses leaves the open project and
+// the Open Project window as they were, with the reader's reason; a main
+// form without its description line says so in the details; a directory
+// without projects offers nothing to open.
+TEST_F(ProjectsTest, OpenProjectRefusalsKeepTheOpenProjectAndTheWindow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"})
+      .Do("refused projects", [&] {
+        std::ofstream(Proj("NOFRMM.VBP")) << "x";
+        std::ofstream(Proj("NOCURRM.VBP")) << "x";
+        std::ofstream(Proj("NOCURRM.FRM")) << "VERSION 5.00\r\n";
+        std::ofstream(Proj("OLDM.VBP")) << "x";
+        std::ofstream(Proj("OLDM.FRM")) << "VERSION 5.00\r\nConst ProjDescr = \"Old\"\r\nConst CurrMware = \"ODBC\"\r\n";
+      })
+      .Menu(frame->M("prjop_m_item"));
+  struct Refusal {
+    int line;
+    std::string name, details, message;
+  };
+  const std::string pd = PD();
+  const Refusal refusals[] = {
+      {1, "NOCURR", "NOCURR, Unable to find ProjDescr in file " + pd + "\\NOCURRM.FRM",
+       "CurrMware not found or invalid in file " + pd + "\\NOCURRM.FRM"},
+      {2, "NOFRM", "NOFRM, Unable to find ProjDescr in file " + pd + "\\NOFRMM.FRM",
+       "Can not open project file " + pd + "\\NOFRMM.FRM"},
+      {3, "OLD", "OLD, Old", "This is a version 2.1 project and requires the use of VNXFENOLT version 2.1."}};
+  auto caption = std::make_shared<std::string>();  // the main window's caption with ALPHA open
+  user.Check([&, caption] {
+    *caption = frame->Caption;
+    EXPECT_NE(caption->find("], Current Project= ALPHA (Client Only)"), std::string::npos) << *caption;
+    auto& list = On<forms::ListBox>("open_proj", "avail_proj");
+    ASSERT_EQ(list.ListCount(), 4);
+    EXPECT_EQ(list.List(0), "ALPHA");
+  });
+  for (const Refusal& r : refusals) {
+    user.Do(r.name, [line = r.line] { On<forms::ListBox>("open_proj", "avail_proj").UserClickItem(line); })
+        .Check([&r] { EXPECT_EQ(On<forms::Panel3D>("open_proj", "choosen_proj").Caption, r.details) << r.name; })
+        .Do("Open", ClickOn("open_proj", "com_open"))
+        .Answer(forms::vbOK, r.message)
+        .Check([&, caption] {
+          EXPECT_EQ(appservices::gVsProject, "ALPHA") << r.name;
+          EXPECT_EQ(design::gVsProjectType, "ClientOnly") << r.name;
+          EXPECT_EQ(frame->Caption, *caption) << r.name;
+          EXPECT_EQ(Recent()[0], "&1 ALPHA") << r.name;
+          EXPECT_TRUE(Loaded("open_proj").Visible()) << r.name;
+        });
+  }
+  // F1 on the help button gives the window's own topic, elsewhere the topic
+  // + "xxx", which has no help context of its own; Alt+M opens its guide.
+  auto guides = std::make_shared<std::vector<std::string>>();
+  auto kept_guide = std::make_shared<std::function<void(const std::string&)>>();
+  user.Do("focus on the list", [] { On<forms::ListBox>("open_proj", "avail_proj").SetFocus(); })
+      .Do("F1 on the list", [] { forms::GetJournal().Clear(); })
+      .Key(forms::vbKeyF1)
+      .Check([] {
+        EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Help).size(), 1u);
+        EXPECT_EQ(Loaded("open_proj").HelpContextID, 0);
+      })
+      .Do("focus on Help", [] { On<forms::CommandButton>("open_proj", "com_helpF1").SetFocus(); })
+      .Key(forms::vbKeyF1)
+      .Check([] { EXPECT_EQ(Loaded("open_proj").HelpContextID, 1575); })
+      .Do("guide recorder", [guides, kept_guide] {
+        *kept_guide = appservices::gShowGuideModal;
+        appservices::gShowGuideModal = [guides](const std::string& id) { guides->push_back(id); };
+      })
+      .Key('M', forms::vbAltMask)
+      .Do("guide back", [kept_guide] { appservices::gShowGuideModal = *kept_guide; })
+      .Check([guides] { EXPECT_EQ(*guides, std::vector<std::string>{"OPEN_PROJECT"}); });
+  user.Do("Close", ClickOn("open_proj", "com_close"))
+      .Do("no projects", [&] {
+        for (const auto& e : fs::directory_iterator(Dir("PROJ")))
+          if (platform::ToLowerAscii(e.path().extension().string()) == ".vbp") fs::remove(e.path());
+      })
+      .Menu(frame->M("prjop_m_item"));
+  user.Check([] {
+        EXPECT_EQ(On<forms::ListBox>("open_proj", "avail_proj").ListCount(), 0);
+        EXPECT_FALSE(On<forms::CommandButton>("open_proj", "com_open").Enabled());
+        EXPECT_EQ(On<forms::Panel3D>("open_proj", "choosen_proj").Caption, "No Projects found");
+      })
+      .Do("Close", ClickOn("open_proj", "com_close"));
+  Start(user);
+}
+
 // At start-up the Select Project window offers the recent projects; its
 // choice goes to the main window, which opens the project.
 TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
@@ -432,6 +518,11 @@ TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
         EXPECT_EQ(list.ListIndex(), 0);
         EXPECT_TRUE(On<forms::OptionButton>("sel_project", "opt_recent").Value());
       })
+      .Do("Hint", ClickOn("sel_project", "com_hint"))
+      .Answer(forms::vbOK,
+              "In PRAVIK you work with Visual Basic projects.\r\n"
+              "You can create a new project or open a project earlier defined with PRAVIK.\r\n"
+              "These options are also available from the File menu in PRAVIK, Builder.")
       .Do("ALPHA", [] { On<forms::ListBox>("sel_project", "avail_proj").UserClickItem(1); })
       .Do("OK", ClickOn("sel_project", "com_ok"))
       .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"))
