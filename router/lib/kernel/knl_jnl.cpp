@@ -181,7 +181,8 @@ int knl_jnl_file_open(const char* filename, int flags, int) {
   int fd = knl_fs.open_fs(filename, access | O_CLOEXEC, 0600);
   int error = errno;
   if (fd >= 0 || error == EEXIST) g_jnl_directory_exists = 1;
-  else if (error == ENOENT && !ParentExists(filename)) g_jnl_directory_exists = 0;
+  // The path does not exist: a directory of it is missing, or is a file.
+  else if (error == ENOTDIR || (error == ENOENT && !ParentExists(filename))) g_jnl_directory_exists = 0;
   if (fd < 0) {
     ERR_TRACE(env_sbs_knl, "knl_jnl_file_open: CreateFile %s: %d : %s", filename, error, std::strerror(error));
     errno = error;

@@ -101,6 +101,14 @@ TEST_F(Journal, CreationWithItsDefinitionBlock) {
   knl_handle_t h = {};
   EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), JNL_STS_DNF);
   EXPECT_EQ(g_jnl_directory_exists, 0);
+  // A directory of the path that is a file: the path does not exist either.
+  std::ofstream(Dir("plain")) << "x";
+  char in_file[KNL_JNL_NAME_LEN];
+  knl_jnl_make_journal_filename(in_file, dir, Dir("plain").c_str(), 1, 1, "grp", "NODE1");
+  g_jnl_directory_exists = 1;
+  EXPECT_EQ(knl_jnl_open_create(&h, in_file, &fb), JNL_STS_DNF);
+  EXPECT_EQ(g_jnl_directory_exists, 0);
+  knl_jnl_make_journal_filename(file, dir, disk.c_str(), 1, 1, "grp", "NODE1");
   std::string made = MakeFile(disk, 4);
   EXPECT_EQ(made, file);
   EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), JNL_STS_DNF);  // exists already
