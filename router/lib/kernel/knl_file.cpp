@@ -90,6 +90,14 @@ char* NewBuffer(uint32_t size, const char* fatal_text) {
   return p;
 }
 
+// A block of the log buffering, cleared; the log cannot go on without it.
+template <typename T>
+T* NewRecord(const char* fatal_text) {
+  T* p = static_cast<T*>(rdm_calloc(env_sbs_knl, sizeof(T)));
+  if (!p) knl_die(fatal_text, __FILE__, __LINE__);
+  return p;
+}
+
 void CancelTimer(knl_log_buffer_block_t* b) {
   if (b->timer_id && g_timer_cancel) g_timer_cancel(b->timer_id);
   b->timer_id = 0;
@@ -186,8 +194,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
       link = &r->next;
     }
     if (b->p_log_buffer) {
-      auto* r = static_cast<knl_log_buffer_flush_retry_block_t*>(
-          rdm_calloc(env_sbs_knl, sizeof(knl_log_buffer_flush_retry_block_t)));
+      auto* r = NewRecord<knl_log_buffer_flush_retry_block_t>("Failed to allocate error log buffer for flush retry");
       r->p_log_buffer = b->p_log_buffer;
       r->log_buffer_used = b->log_buffer_used;
       r->log_buffer_msgs = b->log_buffer_msgs;
@@ -235,7 +242,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
 }
 
 knl_log_buffer_block_t* NewBlock(const char* name) {
-  auto* b = static_cast<knl_log_buffer_block_t*>(rdm_calloc(env_sbs_knl, sizeof(knl_log_buffer_block_t)));
+  auto* b = NewRecord<knl_log_buffer_block_t>("Failed to allocate error log buffer");
   std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
   b->log_buffer_size = BufferSizeSetting();
   b->flush_interval = Setting("QBX_LOG_BUFFER_FLUSH_INTERVAL", 3);

@@ -2,14 +2,19 @@
 #include "router/lib/kernel/knl_find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +96,25 @@ void LogSystem(const std::string& text) {
   if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text.c_str()), -1);
 }
 
+// Whether the system says the block device `dev` holds removable media:
+// its "removable" attribute, or for a partition its disk's. The attribute is
+// read with a bound and only when it is a regular file.
+bool RemovableDevice(dev_t dev) {
+  char base[512];
+  std::snprintf(base, sizeof base, "%s/dev/block/%u:%u", knl_find_sysfs_root, major(dev), minor(dev));
+  for (const char* attribute : {"/removable", "/../removable"}) {
+    const std::string path = std::string(base) + attribute;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st;
+    char value[8] = {};
+    long n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, value, sizeof value - 1) : -1;
+    close(fd);
+    if (n > 0) return value[0] == '1';
+  }
+  return false;
+}
+
 // A file name made of its components, with a slash after the disk and
 // after each directory.
 std::string ComposeName(const knl_filespec_components_t* p_fsc) {
@@ -110,9 +134,12 @@ std::string ComposeName(const knl_filespec_components_t* p_fsc) {
 
 extern "C" {
 
+const char* knl_find_sysfs_root = "/sys";
+
 // A directory's kind of disk from the file system that holds it: memory
 // (tmpfs, ramfs) is a RAM disk, a network file system a remote drive, a
-// disc's file system a CD-ROM; any other is fixed.
+// disc's file system a CD-ROM; one on a block device with removable media
+// (a memory stick, a card) is removable; any other is fixed.
 int knl_get_drive_type(const char* p_disk_name) {
   struct stat st;
   if (!p_disk_name || !*p_disk_name || stat(p_disk_name, &st) != 0) return knl_drive_no_root;
@@ -132,7 +159,7 @@ int knl_get_drive_type(const char* p_disk_name) {
     case 0x15013346ul:  // UDF
       return knl_drive_cdrom;
     default:
-      return knl_drive_fixed;
+      return RemovableDevice(st.st_dev) ? knl_drive_removable : knl_drive_fixed;
   }
 }
 
@@ -212,6 +239,17 @@ qbx_status_t knl_get_disks(char* p_translated_disk_name, size_t translated_disk_
     ERR_TRACE(env_sbs_knl, "GetDriveType(%s)...", disk.c_str());
     int type = knl_get_drive_type(disk.c_str());
     bool suitable = type == knl_drive_fixed || (type > 6 && scan_all);
+    if (type == knl_drive_removable) {
+      // Removable media serve while their volume can be read.
+      ERR_TRACE(env_sbs_knl, "GetVolumeInformation(%s)...", disk.c_str());
+      const auto start = std::chrono::steady_clock::now();
+      struct statvfs vfs;
+      suitable = statvfs(disk.c_str(), &vfs) == 0;
+      const int error = suitable ? 0 : errno;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      ERR_TRACE(env_sbs_knl, "%s=GetVolumeInformation(%s) in %ums %s", suitable ? "TRUE" : "FALSE", disk.c_str(),
+                static_cast<unsigned>(ms.count()), std::strerror(error));
+    }
     ERR_TRACE(env_sbs_knl, "GetDriveType %s type=%u, drive %s", suitable ? "suitable" : "rejected",
               static_cast<unsigned>(type), disk.c_str());
     if (!suitable && scan_all) {

@@ -3,8 +3,9 @@
 // A journal "disk" is a directory: the journal root named by the router's
 // registry entry JOURNAL, and the directories listed (separated by ';') in
 // the registry entry JOURNAL_DISKS, which stand for the computer's drives.
-// A listed directory that exists is a fixed disk; one that does not is a
-// disk whose root directory does not exist. Disk names end with '/'.
+// A listed directory that does not exist is a disk whose root directory
+// does not exist; one that does is of the kind of disk that holds it (see
+// knl_get_drive_type). Disk names end with '/'.
 #pragma once
 
 #include <stddef.h>
@@ -55,6 +56,9 @@ qbx_status_t knl_get_files_from_components(const knl_filespec_components_t* p_fs
 void knl_translate_disk(const char* p_disk_name, char* p_translated, size_t size);
 // The type of a disk and its text.
 int knl_get_drive_type(const char* p_disk_name);
+// Where the system's device attributes are read ("/sys"; tests point it
+// at a tree of their own).
+extern const char* knl_find_sysfs_root;
 const char* knlfind__GetDriveTypeText(int type);
 
 #ifdef __cplusplus

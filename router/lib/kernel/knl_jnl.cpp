@@ -56,22 +56,28 @@ std::map<const knl_jnl_synch_data_t*, uint32_t>& WritesDue() {
 
 [[noreturn]] void InvalidChannel() { knl_die(err_qbx_message_text(QBX_STS_INVCHANNEL), __FILE__, __LINE__); }
 
-// A transfer of a run-time read or write failed: the journal cannot go on,
-// and the reason (a full disk, an I/O error) goes with the fatal error.
-[[noreturn]] void TransferFailed(const char* what, const knl_handle_t* h, int32_t block_nr, uint32_t bytes, int error) {
-  char text[512];
-  std::snprintf(text, sizeof text, "%s: %u bytes at block %d of %s failed: %s (errno %d)", what, bytes, block_nr,
-                h->filename ? h->filename : "journal file", std::strerror(error), error);
-  knl_die(text, __FILE__, __LINE__);
+// Writes a line to the operator log (once the error services run) and to
+// the trace.
+void JnlLogSystem(const char* text) {
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+  ERR_TRACE(env_sbs_knl, "%s", text);
 }
 
-// Writes an operator-log line of the system-error form once the error
-// services run.
+// Writes an operator-log line of the system-error form.
 void LogSystemError(const char* format, const char* filename, int error) {
   char text[512];
   std::snprintf(text, sizeof text, format, filename, std::strerror(error));
-  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
-  ERR_TRACE(env_sbs_knl, "%s", text);
+  JnlLogSystem(text);
+}
+
+// A transfer of a run-time read or write failed. Its cause (a full disk, an
+// I/O error) goes to the operator log before the fatal error ends the
+// process, whose text does not name it.
+void LogTransferFailure(const char* what, const char* filename, int64_t block_nr, uint32_t bytes, int error) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: %u bytes at block %lld of %s failed: %s (errno %d)", what, bytes,
+                static_cast<long long>(block_nr), filename ? filename : "journal file", std::strerror(error), error);
+  JnlLogSystem(text);
 }
 
 bool ParentExists(const char* filename) {
@@ -109,13 +115,17 @@ int64_t FileSize(knl_handle_t* h) {
   return st.st_size;
 }
 
-// True when the blocks from `block_nr` on, `bytes` long, do not lie wholly
-// within the file's existing blocks (or start before `first_allowed`).
-bool OutsideFile(knl_handle_t* h, int32_t block_nr, uint32_t bytes, int32_t first_allowed, const char* what) {
+// True when the blocks from `block_nr` on, `bytes` long, run past the end
+// of the open file. How long a journal file is, is the disk's to say, not
+// the journal's: the node that owns a journal shortens it while another
+// node has it open, and anyone may cut a file on a shared disk. Blocks that
+// are no longer there are refused, never the end of the process.
+bool PastEnd(knl_handle_t* h, int32_t block_nr, uint32_t bytes, const char* what) {
   int64_t start = int64_t{KNL_JNL_BLOCK_SIZE} * block_nr;
   int64_t size = FileSize(h);
-  if (block_nr >= first_allowed && size >= 0 && start + bytes <= size) return false;
-  ERR_TRACE(env_sbs_knl, "%s: block %d, %u bytes lie outside %s", what, block_nr, bytes, h->filename ? h->filename : "");
+  if (size < 0 || start + bytes <= size) return false;
+  ERR_TRACE(env_sbs_knl, "%s: block %d, %u bytes lie past the end of %s", what, block_nr, bytes,
+            h->filename ? h->filename : "");
   return true;
 }
 
@@ -171,7 +181,8 @@ int knl_jnl_file_open(const char* filename, int flags, int) {
   int fd = knl_fs.open_fs(filename, access | O_CLOEXEC, 0600);
   int error = errno;
   if (fd >= 0 || error == EEXIST) g_jnl_directory_exists = 1;
-  else if (error == ENOENT && !ParentExists(filename)) g_jnl_directory_exists = 0;
+  // The path does not exist: a directory of it is missing, or is a file.
+  else if (error == ENOTDIR || (error == ENOENT && !ParentExists(filename))) g_jnl_directory_exists = 0;
   if (fd < 0) {
     ERR_TRACE(env_sbs_knl, "knl_jnl_file_open: CreateFile %s: %d : %s", filename, error, std::strerror(error));
     errno = error;
@@ -332,11 +343,12 @@ qbx_status_t knl_jnl_runtime_close(knl_handle_t* p_jnlfil) {
 
 qbx_status_t knl_jnl_runtime_read(knl_handle_t* p_jnlfil, int32_t file_block_nr, void* p_readbuffer,
                                   uint32_t buffer_size, knl_jnl_iosb_t*) {
-  if (p_jnlfil->sd == -1) return QBX_STS_CHNNOTOPE;
-  if (OutsideFile(p_jnlfil, file_block_nr, buffer_size, 0, "knl_jnl_runtime_read")) return JNL_STS_RNF;
+  // A closed file or a block before the file's start cannot be positioned on.
+  if (p_jnlfil->sd == -1 || file_block_nr < 0) InvalidChannel();
+  if (PastEnd(p_jnlfil, file_block_nr, buffer_size, "knl_jnl_runtime_read")) return JNL_STS_RNF;
   Position(p_jnlfil, file_block_nr);
   int n = knl_jnl_file_read(p_jnlfil, p_readbuffer, buffer_size);
-  if (n < 0) TransferFailed("Read journal", p_jnlfil, file_block_nr, buffer_size, errno);
+  if (n < 0) LogTransferFailure("Read journal", p_jnlfil->filename, file_block_nr, buffer_size, errno);
   if (n != static_cast<int>(buffer_size)) {
     char text[80];
     std::snprintf(text, sizeof text, "Read journal failed, it returned %d bytes !!!!", n);
@@ -348,8 +360,12 @@ qbx_status_t knl_jnl_runtime_read(knl_handle_t* p_jnlfil, int32_t file_block_nr,
 qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr, const void* p_writebuffer,
                                    uint32_t buffer_size, knl_jnl_iosb_t* p_flush_iosb,
                                    knl_jnl_synch_data_t* p_synch_data, int32_t) {
-  if (p_jnlfil->sd == -1) return QBX_STS_CHNNOTOPE;
-  if (OutsideFile(p_jnlfil, data_block_nr, buffer_size, 1, "knl_jnl_runtime_write")) return QBX_STS_JOUFILFUL;
+  // A closed file cannot be positioned on, nor can a block before the
+  // first data block (block 0 is the definition block).
+  if (p_jnlfil->sd == -1 || data_block_nr < 1) InvalidChannel();
+  // A write past the end would grow the file beyond the blocks the journal
+  // counts, over a gap of blocks never formatted.
+  if (PastEnd(p_jnlfil, data_block_nr, buffer_size, "knl_jnl_runtime_write")) return QBX_STS_JOUFILFUL;
   auto attached = AttachedFiles().find(p_jnlfil);
   const bool threaded = attached != AttachedFiles().end() && p_synch_data && p_synch_data->completion_fnc;
   if (!threaded) Position(p_jnlfil, data_block_nr);
@@ -364,8 +380,10 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
                     p_synch_data);
     return QBX_STS_OK;
   }
-  if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size))
-    TransferFailed("Write journal", p_jnlfil, data_block_nr, buffer_size, errno);
+  if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size)) {
+    LogTransferFailure("Write journal", p_jnlfil->filename, data_block_nr, buffer_size, errno);
+    InvalidChannel();
+  }
   // The file is written through: the write is done. A completion routine
   // runs from the event loop, never inside this call; without one there is
   // nothing to wait for.
@@ -388,10 +406,8 @@ qbx_status_t knl_jnl_write_synch(int32_t, int32_t, void* msgptr, int32_t msglen)
     const char* name = "journal file";
     for (const auto& [h, a] : AttachedFiles())
       if (a.writer->owner() == f.owner && a.file == f.file && h->filename) name = h->filename;
-    char text[512];
-    std::snprintf(text, sizeof text, "Write journal: %u bytes at block %lld of %s failed: %s (errno %d)", f.bytes,
-                  static_cast<long long>(f.offset / KNL_JNL_BLOCK_SIZE), name, std::strerror(f.error), f.error);
-    knl_die(text, __FILE__, __LINE__);
+    LogTransferFailure("Write journal", name, f.offset / KNL_JNL_BLOCK_SIZE, f.bytes, f.error);
+    InvalidChannel();
   }
   if (msglen != static_cast<int32_t>(sizeof(knl_jnl_synch_data_t*))) return QBX_STS_OK;
   knl_jnl_synch_data_t* s;
@@ -477,7 +493,8 @@ qbx_status_t knl_jnl_create_jnl_directory(const char* pszJournalPathname) {
     if (level.empty() || level.back() == '/') continue;
     struct stat st;
     bool existed = stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!existed && QBX_STATUS_FAILED(knl_create_directory(level.c_str()))) return QBX_STS_CNTCRJOU;
+    // Every level goes to knl_create_directory, which takes one that exists.
+    if (QBX_STATUS_FAILED(knl_create_directory(level.c_str()))) return QBX_STS_CNTCRJOU;
     // A new directory is durable once the directory that holds it is synced.
     if (!existed && knl_sync_parent_directory(level.c_str()) != 0) {
       LogSystemError("JNL sync of the directory of \"%s\" failed %s", level.c_str(), errno);

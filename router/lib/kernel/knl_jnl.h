@@ -100,12 +100,15 @@ qbx_status_t knl_jnl_get_jfile_defn(const char* filename, knl_jnl_first_block_t*
 
 qbx_status_t knl_jnl_runtime_open(knl_handle_t* p_jnlfil, const char* file_name);
 qbx_status_t knl_jnl_runtime_close(knl_handle_t* p_jnlfil);
-// A transfer that the disk refuses (full, I/O error) ends the process with
-// the file, the block and the reason in the fatal text.
-// Reads and writes lie wholly within the file's existing blocks: a read
-// past the end gives JNL_STS_RNF, a write before the first data block or
-// past the end QBX_STS_JOUFILFUL, and a closed file QBX_STS_CHNNOTOPE;
-// nothing is read or written then.
+// A closed file, a block that cannot be positioned on (before the file's
+// start; for a write, before the first data block) and a write that the
+// disk refuses end the process with the text of QBX_STS_INVCHANNEL; a read
+// that gives another count than asked ends it with "Read journal failed, it
+// returned %d bytes !!!!". The cause of a failed transfer (the file, the
+// block, the system's reason) goes to the operator log first.
+// Blocks past the end of the file (which another node, or anyone, may have
+// shortened) are refused: a read gives JNL_STS_RNF, a write
+// QBX_STS_JOUFILFUL, and nothing is read or written.
 qbx_status_t knl_jnl_runtime_read(knl_handle_t* p_jnlfil, int32_t file_block_nr, void* p_readbuffer,
                                   uint32_t buffer_size, knl_jnl_iosb_t* p_read_iosb);
 qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr, const void* p_writebuffer,

@@ -658,12 +658,15 @@ TEST_F(JournalFiles, EachBufferIsWrittenOnItsOwnThroughTheRuntimeWrite) {
   EXPECT_EQ(RecordsOfTheOwnJournal(), 41);
 }
 
-// A write the disk refuses ends the journal's process with the file and the
-// reason; no flush waiting for it is reported done. (In a process of its
+// A write the disk refuses ends the journal's process, the file and the
+// reason told first; no flush waiting for it is reported done. (In a process of its
 // own: the fatal error leaves its event behind.)
 TEST_F(JournalFiles, AFailedWriteIsFatalAndNoFlushWaitingForItIsDone) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 500}});
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t made;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &made), QBX_STS_OK);
+  ASSERT_NE(made.dskdsc[0].dde_file_name[0], '\0');
   const int rc = router_test::RunInChild(
       [](void* arg) -> int {
         const auto* file = static_cast<const char*>(arg);
@@ -671,6 +674,8 @@ TEST_F(JournalFiles, AFailedWriteIsFatalAndNoFlushWaitingForItIsDone) {
         disk.fail_with = EIO;
         g_held = &disk;
         knl_fs.pwritev_fs = HeldPwritev;
+        router_test::OperatorLog log;
+        if (!log.ok) return 7;
         jnl_channel_t ch = 0;
         if (jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt) != QBX_STS_OK) return 2;
         std::string data(300, 'x');
@@ -685,13 +690,20 @@ TEST_F(JournalFiles, AFailedWriteIsFatalAndNoFlushWaitingForItIsDone) {
           fatal = e.what();
         }
         if (!g_done.empty()) return 4;  // reported done
-        if (fatal.find(std::strerror(EIO)) == std::string::npos || fatal.find(file) == std::string::npos) {
+        // The fatal error is the invalid channel's; its cause was told first.
+        if (fatal != err_qbx_message_text(QBX_STS_INVCHANNEL)) {
           std::fprintf(stderr, "fatal text: %s\n", fatal.c_str());
           return 5;
         }
+        const std::string told = log.Text();
+        if (told.find(std::string("Write journal: ")) == std::string::npos ||
+            told.find(std::string(" of ") + file + " failed: " + std::strerror(EIO)) == std::string::npos) {
+          std::fprintf(stderr, "operator log: %s\n", told.c_str());
+          return 6;
+        }
         return 0;
       },
-      d.dskdsc[0].dde_file_name);
+      made.dskdsc[0].dde_file_name);
   EXPECT_EQ(rc, 0);
 }
 

@@ -1,6 +1,8 @@
 // Journal files, journal disks and the file search.
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -99,6 +101,14 @@ TEST_F(Journal, CreationWithItsDefinitionBlock) {
   knl_handle_t h = {};
   EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), JNL_STS_DNF);
   EXPECT_EQ(g_jnl_directory_exists, 0);
+  // A directory of the path that is a file: the path does not exist either.
+  std::ofstream(Dir("plain")) << "x";
+  char in_file[KNL_JNL_NAME_LEN];
+  knl_jnl_make_journal_filename(in_file, dir, Dir("plain").c_str(), 1, 1, "grp", "NODE1");
+  g_jnl_directory_exists = 1;
+  EXPECT_EQ(knl_jnl_open_create(&h, in_file, &fb), JNL_STS_DNF);
+  EXPECT_EQ(g_jnl_directory_exists, 0);
+  knl_jnl_make_journal_filename(file, dir, disk.c_str(), 1, 1, "grp", "NODE1");
   std::string made = MakeFile(disk, 4);
   EXPECT_EQ(made, file);
   EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), JNL_STS_DNF);  // exists already
@@ -322,6 +332,29 @@ std::string Parent(const std::string& path) {
   return p.parent_path().string();
 }
 
+// Every level of a journal directory goes to knl_create_directory, which
+// takes a level that exists; only the new levels are made, and the path's
+// last component (after its last slash) is not one of them.
+TEST_F(Journal, EveryLevelOfAJournalDirectoryIsCreated) {
+  const std::string disk = Dir("levels");
+  fs::create_directories(disk + "/qbxjnl");
+  RecordedFiles rec;
+  ASSERT_EQ(knl_jnl_create_jnl_directory((disk + "/qbxjnl/grp/NODE1.J00").c_str()), QBX_STS_OK);
+  EXPECT_TRUE(router_test::Traced("knl_jnl_create_jnl_directory: creating " + disk + "/qbxjnl/grp/NODE1.J00"));
+  for (const std::string& level : {tmp_.path().string(), disk, disk + "/qbxjnl"})
+    EXPECT_TRUE(router_test::Traced("Directory (" + level + ") already exists")) << level;
+  std::vector<std::string> made;
+  for (const RecordedFiles::Call& c : rec.calls)
+    if (c.op == "mkdir") made.push_back(c.path);
+  EXPECT_EQ(made, (std::vector<std::string>{disk + "/qbxjnl/grp"}));
+  EXPECT_FALSE(fs::exists(disk + "/qbxjnl/grp/NODE1.J00"));
+  // A level that is a file stops the walk with the status of a directory
+  // that cannot be made.
+  std::ofstream(disk + "/plain") << "x";
+  EXPECT_EQ(knl_jnl_create_jnl_directory((disk + "/plain/grp/").c_str()), QBX_STS_CNTCRJOU);
+  EXPECT_FALSE(fs::exists(disk + "/plain/grp"));
+}
+
 // A journal file, its new directories and its blocks are on the disk when
 // the calls that made and wrote them report success.
 TEST_F(Journal, CreationAndWritesAreDurable) {
@@ -417,8 +450,11 @@ TEST_F(Journal, FailedCreationLeavesNothingBehind) {
   EXPECT_EQ(fs::file_size(file), 340u);
 }
 
-// A run-time write that the disk refuses ends the process with the reason.
-TEST_F(Journal, FailedWritesNameTheirCause) {
+// A run-time transfer that fails ends the process: a write with the text of
+// QBX_STS_INVCHANNEL, a read with "Read journal failed, it returned %d bytes
+// !!!!". The cause (the file, the block, the system's reason) is told first
+// (in the operator log and the trace).
+TEST_F(Journal, FailedTransfersAreFatalAndTheirCauseIsLogged) {
   std::string file = MakeFile(Dir("disk5"), 4);
   knl_handle_t h = {};
   ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
@@ -430,16 +466,90 @@ TEST_F(Journal, FailedWritesNameTheirCause) {
     g_error = error;
     RecordedFiles rec;
     rec.failure = [](const RecordedFiles::Call& c) { return c.op == "write" ? g_error : 0; };
+    std::string fatal;
     try {
       knl_jnl_runtime_write(&h, 2, data.data(), 512, &iosb, &synch, 0);
       ADD_FAILURE() << "the write was reported done";
     } catch (const router_test::KnlFatal& e) {
-      EXPECT_NE(std::string(e.what()).find(std::strerror(error)), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+      fatal = e.what();
     }
+    EXPECT_EQ(fatal, err_qbx_message_text(QBX_STS_INVCHANNEL));
+    const std::string cause = "Write journal: 512 bytes at block 2 of " + file + " failed: " + std::strerror(error);
+    EXPECT_TRUE(router_test::Traced(cause)) << cause;
+  }
+  // Reads: one the system refuses, and one that finds fewer bytes than the
+  // file's size promised (cut meanwhile).
+  struct ReadCase {
+    long (*read)(int, void*, size_t);
+    const char* fatal;
+    const char* cause;  // told first, or null
+  } reads[] = {
+      {[](int, void*, size_t) -> long { return errno = EIO, -1; }, "Read journal failed, it returned -1 bytes !!!!",
+       "Read journal: 1024 bytes at block 1 of "},
+      {[](int fd, void* buf, size_t n) -> long { return knl_fs_system.read_fs(fd, buf, n < 100 ? n : 100); },
+       nullptr, nullptr},  // short pieces that add up: read whole
+      {[](int fd, void* buf, size_t n) -> long {
+         static bool once = false;
+         once = !once;
+         return once ? knl_fs_system.read_fs(fd, buf, n < 700 ? n : 700) : 0;
+       },
+       "Read journal failed, it returned 700 bytes !!!!", nullptr},
+  };
+  for (const ReadCase& c : reads) {
+    const knl_fs_table_t saved = knl_fs;
+    knl_fs.read_fs = c.read;
+    std::vector<char> back(1024);
+    std::string fatal;
+    try {
+      EXPECT_EQ(knl_jnl_runtime_read(&h, 1, back.data(), 1024, &iosb), QBX_STS_OK);
+    } catch (const router_test::KnlFatal& e) {
+      fatal = e.what();
+    }
+    knl_fs = saved;
+    EXPECT_EQ(fatal, c.fatal ? c.fatal : "");
+    if (c.cause) EXPECT_TRUE(router_test::Traced(std::string(c.cause) + file + " failed: " + std::strerror(EIO)));
   }
   EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
   rdm_free(env_sbs_knl, h.filename);
+}
+
+// A closed file, or a block that cannot be positioned on (before the file's
+// start, or for a write before the first data block), ends the process with
+// the text of QBX_STS_INVCHANNEL; nothing is read or written.
+TEST_F(Journal, RuntimeTransfersThatCannotBePositionedAreFatal) {
+  std::string file = MakeFile(Dir("disk6"), 4);
+  const std::string before = router_test::ReadFile(file);
+  knl_handle_t open = {}, closed = {};
+  ASSERT_EQ(knl_jnl_runtime_open(&open, file.c_str()), QBX_STS_OK);
+  ASSERT_EQ(knl_jnl_runtime_open(&closed, file.c_str()), QBX_STS_OK);
+  ASSERT_EQ(knl_jnl_runtime_close(&closed), QBX_STS_OK);
+  std::vector<char> buf(512, 'z');
+  knl_jnl_iosb_t iosb = {};
+  knl_jnl_synch_data_t synch = {&open, &iosb, nullptr, nullptr, 0};
+  struct Case {
+    const char* what;
+    knl_handle_t* h;
+    bool write;
+    int32_t block;
+  } cases[] = {
+      {"read of a closed file", &closed, false, 1},   {"write of a closed file", &closed, true, 1},
+      {"read before the file", &open, false, -1},     {"write on the definition block", &open, true, 0},
+      {"write before the file", &open, true, -1},
+  };
+  for (const Case& c : cases) {
+    std::string fatal;
+    try {
+      if (c.write) knl_jnl_runtime_write(c.h, c.block, buf.data(), 512, &iosb, &synch, 0);
+      else knl_jnl_runtime_read(c.h, c.block, buf.data(), 512, &iosb);
+    } catch (const router_test::KnlFatal& e) {
+      fatal = e.what();
+    }
+    EXPECT_EQ(fatal, err_qbx_message_text(QBX_STS_INVCHANNEL)) << c.what;
+  }
+  EXPECT_EQ(router_test::ReadFile(file), before);
+  EXPECT_EQ(knl_jnl_runtime_close(&open), QBX_STS_OK);
+  rdm_free(env_sbs_knl, open.filename);
+  rdm_free(env_sbs_knl, closed.filename);
 }
 
 struct FullDisk {
@@ -488,11 +598,16 @@ TEST_F(Journal, BlocksOutsideTheFileAreRefused) {
   EXPECT_EQ(knl_jnl_runtime_read(&h, 40, buf.data(), 512, &iosb), QBX_STS_OK);
   EXPECT_EQ(knl_jnl_runtime_read(&h, 41, buf.data(), 512, &iosb), JNL_STS_RNF);
   EXPECT_EQ(knl_jnl_runtime_write(&h, 40, buf.data(), 1024, &iosb, &synch, 0), QBX_STS_JOUFILFUL);
-  EXPECT_EQ(knl_jnl_runtime_write(&h, 0, buf.data(), 512, &iosb, &synch, 0), QBX_STS_JOUFILFUL);
   EXPECT_EQ(fs::file_size(file), 41u * 512);  // nothing grew
+  // The file shortened while it is open (as its owner on another node, or
+  // anyone on a shared disk, may do): the blocks gone are refused, and the
+  // process goes on.
+  fs::resize_file(file, 11 * 512);
+  EXPECT_EQ(knl_jnl_runtime_read(&h, 1, buf.data(), 16384, &iosb), JNL_STS_RNF);
+  EXPECT_EQ(knl_jnl_runtime_write(&h, 9, buf.data(), 2048, &iosb, &synch, 0), QBX_STS_JOUFILFUL);
+  EXPECT_EQ(fs::file_size(file), 11u * 512);
+  EXPECT_EQ(knl_jnl_runtime_read(&h, 10, buf.data(), 512, &iosb), QBX_STS_OK);
   EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
-  EXPECT_EQ(knl_jnl_runtime_write(&h, 1, buf.data(), 512, &iosb, &synch, 0), QBX_STS_CHNNOTOPE);
-  EXPECT_EQ(knl_jnl_runtime_read(&h, 1, buf.data(), 512, &iosb), QBX_STS_CHNNOTOPE);
   rdm_free(env_sbs_knl, h.filename);
 }
 
@@ -531,6 +646,68 @@ TEST_F(Journal, ADirectoryInMemoryIsNoJournalDisk) {
   }
 }
 
+// A folder on a block device with removable media (its "removable"
+// attribute, or for a partition its disk's) is a removable disk: the scan
+// takes it while its volume can be read, and it may hold a journal; it is
+// never the default journal disk.
+TEST_F(Journal, RemovableDisksAreToldApart) {
+  fs::create_directories(Dir("stick"));
+  const std::string stick = Dir("stick") + "/";
+  if (knl_get_drive_type(stick.c_str()) != knl_drive_fixed) GTEST_SKIP() << "the test folder is on no fixed disk";
+  struct stat st;
+  ASSERT_EQ(stat(stick.c_str(), &st), 0);
+  const std::string node = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  const fs::path sys = tmp_.path() / "sys";
+  const std::string root = sys.string();
+  struct Restore {
+    const char* saved = knl_find_sysfs_root;
+    ~Restore() { knl_find_sysfs_root = saved; }
+  } restore;
+  knl_find_sysfs_root = root.c_str();
+  enum Layout { kDisk, kPartition, kFifo, kNone };
+  struct Case {
+    const char* what;
+    Layout layout;
+    const char* removable;
+    int type;
+  } cases[] = {
+      {"a removable disk", kDisk, "1\n", knl_drive_removable},
+      {"a fixed disk", kDisk, "0\n", knl_drive_fixed},
+      {"a partition of a removable disk", kPartition, "1\n", knl_drive_removable},
+      {"a partition of a fixed disk", kPartition, "0\n", knl_drive_fixed},
+      {"an attribute that is no file", kFifo, "", knl_drive_fixed},  // never waited for
+      {"a device the system does not list", kNone, "", knl_drive_fixed},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(sys);
+    fs::create_directories(sys / "dev" / "block");
+    const fs::path entry = sys / "dev" / "block" / node;
+    if (c.layout == kDisk || c.layout == kFifo) fs::create_directories(entry);
+    if (c.layout == kDisk) std::ofstream(entry / "removable") << c.removable;
+    if (c.layout == kFifo) ASSERT_EQ(mkfifo((entry / "removable").c_str(), 0600), 0);
+    if (c.layout == kPartition) {
+      fs::create_directories(sys / "devices" / "sdz" / "sdz1");
+      std::ofstream(sys / "devices" / "sdz" / "removable") << c.removable;
+      fs::create_directory_symlink("../../devices/sdz/sdz1", entry);
+    }
+    EXPECT_EQ(knl_get_drive_type(stick.c_str()), c.type) << c.what;
+  }
+  fs::remove_all(sys);
+  fs::create_directories(sys / "dev" / "block" / node);
+  std::ofstream(sys / "dev" / "block" / node / "removable") << "1\n";
+  SetEntry("JOURNAL_DISKS", stick);
+  SetEntry("JOURNAL", "");
+  EXPECT_EQ(Disks("*", KNL_FIND_JOURNAL_ONLY), (std::vector<std::string>{stick}));
+  EXPECT_TRUE(router_test::Traced("GetVolumeInformation(" + stick + ")..."));
+  EXPECT_TRUE(router_test::Traced("TRUE=GetVolumeInformation(" + stick + ") in "));
+  EXPECT_TRUE(router_test::Traced("GetDriveType suitable type=2, drive " + stick));
+  EXPECT_EQ(knl_jnl_disk_ok_for_journal(stick.c_str()), 1);
+  EXPECT_TRUE(router_test::Traced("knl_jnl_disk_ok_for_journal: yes to " + stick + ", because drive is removable"));
+  char def[256];
+  knl_jnl_default_journal_disk(def, sizeof def);
+  EXPECT_NE(std::string(def), stick);
+}
+
 TEST_F(Journal, DisksAreConfiguredDirectories) {
   fs::create_directories(Dir("d1"));
   fs::create_directories(Dir("d2"));
@@ -555,6 +732,12 @@ TEST_F(Journal, DisksAreConfiguredDirectories) {
   EXPECT_EQ(knl_jnl_good_disk(name), QBX_STS_OK);
   std::snprintf(name, sizeof name, "%s", missing.c_str());
   EXPECT_EQ(knl_jnl_good_disk(name), QBX_STS_NFW);
+  // A journal root that is a listed disk as well (as the setup writes the
+  // two entries) is one disk: reported once, and good when it is named.
+  SetEntry("JOURNAL", d1 + "qbxjnl/");
+  EXPECT_EQ(Disks("*", KNL_FIND_JOURNAL_ONLY), (std::vector<std::string>{d1, d2}));
+  std::snprintf(name, sizeof name, "%s", d1.c_str());
+  EXPECT_EQ(knl_jnl_good_disk(name), QBX_STS_OK);
   struct Translation {
     const char* in;
     const char* out;
