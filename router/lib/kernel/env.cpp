@@ -78,9 +78,9 @@ void MapParameterArea() {
   void* p = knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) {
-    // The reason is in the section's trace line and in errno. The area is
-    // first mapped in this subsystem's first call, ahead of the error
-    // services': there is no operator log to write to before they start.
+    // The reason is in the section's trace line. The area is first mapped
+    // in this subsystem's first call, ahead of the error services': there
+    // is no operator log to write to before they start.
     if (err_global_trace_id)
       err_write_operator_log(KNL_STS_SYSTEM, 1,
                              reinterpret_cast<intptr_t>("cannot create shared memory segment for qbx parameters"), -1);
