@@ -20,24 +20,6 @@
 
 namespace {
 
-// A user outside the group of the shared parameter area cannot run a router
-// program: said with the status's text, and the program ends (exit 2). An
-// installation folder that does not exist is named in the program's
-// message, and the program ends (exit 1). 0 when the area can be used.
-int ParameterAreaUnusable() {
-  const char* path = nullptr;
-  qbx_status_t sts = env_param_area_status(&path);
-  if (sts == QBX_STS_OK) return 0;
-  if (sts == QBX_STS_ERRACCDIR) {
-    cif_error_message(sts, path, -1);
-    return 1;
-  }
-  char text[640];
-  std::snprintf(text, sizeof text, err_get_message_text(sts, nullptr), path);
-  knl_message_box("qbx", text);
-  return 2;
-}
-
 // Finds `search_str` (upper case) in the line, takes the file name after it
 // and removes both from the line.
 int ExtractFilename(std::string& line, const char* search_str, char* file_name, size_t size) {
@@ -76,7 +58,6 @@ int QbxMain(int argc, char** argv) {
   if (std::strstr(first, "qbxd") || std::strstr(first, "QBXD")) {
     cif_state = CIF_DAEMON;
     env_all_first_calls();
-    if (int rc = ParameterAreaUnusable()) return rc;
     knl_set_process_name("qbxd");
     knl_net_deliver_name(first);
     return 1;
@@ -85,7 +66,6 @@ int QbxMain(int argc, char** argv) {
   env_all_first_calls();
   // Messages are laid out for where the output goes from the first on.
   configure_output(static_cast<unsigned>(tio_output_columns()), 0);
-  if (int rc = ParameterAreaUnusable()) return rc;
   cif_first_call_as_qbx();
   bool has_in = ExtractFilename(initial, "QBX_INP=", g_qbx_inFileName, sizeof g_qbx_inFileName);
   bool has_out = ExtractFilename(initial, "QBX_OUT=", g_qbx_outFileName, sizeof g_qbx_outFileName);

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,9 +47,6 @@ char full_par_name[ENV_PARAM_NAME_LEN];
 char section_name[16];
 
 env_param_entry_t* env_param_space_p = nullptr;
-// KNL_STS_ACCDENIED once the area proved out of this process's reach.
-qbx_status_t g_area_status = QBX_STS_OK;
-char g_area_path[512];
 
 struct Step {
   const char* name;
@@ -70,60 +66,27 @@ void BuildPrefix(char* out, char scope, const char* name) {
   std::snprintf(out, ENV_PARAM_NAME_LEN, "%.79s", text.c_str());
 }
 
-// The folder the area's backing file lies in, when it is no folder (the
-// installation folder named in the registry was removed or never made):
-// its name, with its separator at the end. Empty when the folder is there.
-std::string MissingAreaFolder() {
-  char path[512];
-  if (!knl_shmem_file_name(env_param_space_name, path, sizeof path)) return "";
-  std::string folder = path;
-  folder.erase(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
-  struct stat st;
-  if (folder.empty() || (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return "";
-  return folder;
-}
-
-// Maps the area, creating it when it is missing; false when this process
-// may not use it (a user outside the group of its backing file), which
-// makes every parameter read as "" and every set fail with
-// KNL_STS_ACCDENIED, or when the folder of its backing file does not exist
-// (QBX_STS_ERRACCDIR, the folder in the area's path). Any other failure
-// ends the process with its reason.
-bool MapParameterArea() {
-  if (env_param_space_p) return true;
-  if (g_area_status != QBX_STS_OK) return false;
-  // The folder is looked at first: mapping an area whose folder is gone
-  // ends the process.
-  const std::string missing = MissingAreaFolder();
-  if (!missing.empty()) {
-    std::snprintf(g_area_path, sizeof g_area_path, "%s", missing.c_str());
-    g_area_status = QBX_STS_ERRACCDIR;
-    return false;
-  }
+// Maps the area, creating it when it is missing (a new backing file reads
+// as zeros; an area another process made in the meantime keeps its
+// entries). A folder of the backing file that does not exist ends the
+// process in the mapping itself. An area that can be neither mapped nor
+// made (its user outside the group of the backing file, a full disk) is
+// written to the operator log and ends the process: no parameter can be
+// read or kept without it.
+void MapParameterArea() {
+  if (env_param_space_p) return;
   void* p = knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE);
+  if (!p) p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) {
-    p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
-    // A new backing file reads as zeros; an area another process created in
-    // the meantime keeps its entries.
-  }
-  if (!p) {
-    int error = errno;
-    if (!knl_shmem_file_name(env_param_space_name, g_area_path, sizeof g_area_path))
-      std::snprintf(g_area_path, sizeof g_area_path, "%s", env_param_space_name);
-    if (error == EACCES || error == EPERM) {
-      g_area_status = KNL_STS_ACCDENIED;
-      if (err_global_trace_id) err_write_operator_log(KNL_STS_ACCDENIED, 1, reinterpret_cast<intptr_t>(g_area_path), -1);
-      return false;
-    }
-    // The reason is in the section's trace line and in errno.
+    // The reason is in the section's trace line. The area is first mapped
+    // in this subsystem's first call, ahead of the error services': there
+    // is no operator log to write to before they start.
     if (err_global_trace_id)
       err_write_operator_log(KNL_STS_SYSTEM, 1,
                              reinterpret_cast<intptr_t>("cannot create shared memory segment for qbx parameters"), -1);
-    errno = error;
     knl_assert(0, "env_param_space_p", __FILE__, __LINE__);
   }
   env_param_space_p = static_cast<env_param_entry_t*>(p);
-  return true;
 }
 
 bool Empty(const char* field) { return field[0] == '\0'; }
@@ -138,7 +101,7 @@ env_param_entry_t* find_parameter_in_shared_memory(int cls, const char* group_pr
   size_t lp = std::strlen(prefix), ln = std::strlen(name);
   std::memcpy(full_par_name, prefix, lp);
   std::memcpy(full_par_name + lp, name, ln + 1);
-  if (!MapParameterArea()) return nullptr;
+  MapParameterArea();
   env_param_entry_t* free_slot = nullptr;
   for (int i = 0; i < ENV_PARAM_ENTRIES; ++i) {
     env_param_entry_t* e = &env_param_space_p[i];
@@ -200,7 +163,7 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
   if (value == nullptr) value = "";
   if (std::strlen(value) >= ENV_PARAM_VALUE_LEN)
     knl_die("par_value too long in call to env_prm_set_parameter().", __FILE__, __LINE__);
-  if (!MapParameterArea()) return g_area_status;
+  MapParameterArea();
   AreaWriteLock lock;
   env_param_entry_t* e = find_parameter_in_shared_memory(cls, group_prefix, name);
   // Every entry holds a value: a new parameter has no place, and its
@@ -229,11 +192,6 @@ unsigned ENV__ARGC = 0;
 char** ENV__ARGV = nullptr;
 
 void env_set_step_observer(env_step_observer_t observer) { g_observer = observer; }
-
-qbx_status_t env_param_area_status(const char** path) {
-  if (path) *path = g_area_path;
-  return g_area_status;
-}
 
 void env_all_first_calls(void) {
   if (all_first_calls_called) return;

@@ -455,19 +455,15 @@ void env_set_step_observer(env_step_observer_t observer);
 
 // Shared parameters. Names and values are texts; a value of 80 characters or
 // more, an empty or too long name and a null buffer end the process.
-// A process that may not use the area (its user is outside the group of the
-// area's backing file) reads every parameter as "" and gets
-// KNL_STS_ACCDENIED from every set; env_param_area_status tells it so, with
-// the backing file's name in *path (when path is not null). When the folder
-// of the backing file does not exist, the same holds with QBX_STS_ERRACCDIR
-// and that folder in *path. Entries of the program check it after the
-// first-call chain.
-qbx_status_t env_param_area_status(const char** path);
+// The area is mapped (or made) at its first use; an area that can be neither
+// (a user outside the group of its backing file, a full disk) is written to
+// the operator log and ends the process, and a folder of its backing file
+// that does not exist ends it in the mapping.
 void env_prm_get_parameter(int cls, const char* name, char* buffer, size_t buffer_length);
 void env__prm_get_parameter(int cls, const char* group_prefix, const char* name, char* buffer, size_t buffer_length);
 void env_prm_get_parameter_for_group(const char* group, const char* name, char* buffer, size_t buffer_length);
-// These return QBX_STS_OK (or the status of an area out of reach, above); a
-// new parameter in an area without a free entry ends the process.
+// These return QBX_STS_OK; a new parameter in an area without a free entry
+// ends the process.
 qbx_status_t env_prm_set_parameter(int cls, const char* name, const char* value);
 qbx_status_t env__prm_set_parameter(int cls, const char* group_prefix, const char* name, const char* value);
 qbx_status_t env_prm_set_parameter_for_group(const char* group, const char* name, const char* value);

@@ -194,8 +194,10 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
   else ERR_TRACE(env_sbs_knl, "NET: knl_net_connect_ind on a listener of kind %d", lis->prot);
   if (s < 0) {
     if (lis->prot == 1 || lis->prot == 2) {
+      // Every failed accept is written, one that would block too (the
+      // partner gave up before it was taken).
       int e = knl_get_errno();
-      if (e != KNL_WSAEWOULDBLOCK) knl_net_log_sys_error("accept", __FILE__, __LINE__);
+      knl_net_log_sys_error("accept", __FILE__, __LINE__);
       if (e == KNL_WSAEMFILE || e == KNL_WSAENOBUFS) {
         // Out of descriptors: the waiting partner would make the listener
         // ready again at once. It rests a second; the links go on.

@@ -3,6 +3,7 @@
 // further commands, HELP without QBXHELP, and an installation whose folder
 // is gone. Each is
 // answered with a message; a line too long also ends its command level.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,34 +138,36 @@ TEST(OperatorInput, HelpFindsTheLibraryBesideTheProgramOrSaysWhereItLooked) {
 }
 
 // An installation folder named in the registry that does not exist (as
-// C:\QBX\ does once the drive variable of the installation is unset) is
-// named, and the program ends with 1, leaving nothing behind.
-TEST(OperatorInput, AMissingInstallationFolderIsNamedAndTheProgramEnds) {
+// C:\QBX\ does once the drive variable of the installation is unset): the
+// shared parameter area cannot be mapped there, and the program ends at its
+// start-up on the mapping's fatal error, with its dump in the current
+// folder, before any command.
+TEST(OperatorInput, AMissingInstallationFolderEndsTheProgramAtItsStart) {
   platform::testing::TempDir dir;
   const std::string gone = (dir / "gone").string() + "/";
+  const std::string kFatal = "get_shmem_ptr:CreateFile: ERROR_PATH_NOT_FOUND";
   const struct {
     const char* root;  // the registry's ROOT
     std::string env;
-    std::string folder;  // as the message names it
   } kCases[] = {
-      {"", "", gone},
-      {"C:\\GONE\\", "PRAVIK_DRIVE_C='" + dir.path().string() + "'", dir.path().string() + "/GONE/"},
+      {"", ""},
+      {"C:\\GONE\\", "PRAVIK_DRIVE_C='" + dir.path().string() + "'"},
   };
   for (const auto& c : kCases) {
     const std::string root = *c.root ? std::string(c.root) : gone;
     ASSERT_EQ(RunQbxIn(dir.path(), "registry set ROOT '" + root + "'").exit_code, 0);
     for (const std::string& words : {std::string(""), std::string("SHOW QBX /VERSION")}) {
+      fs::remove(dir / "qbx_0.dmp");
+      fs::remove(dir / "qbxindx.dat");
       const cif_test::QbxRun run = RunQbxIn(dir.path(), words, c.env, "SHOW QBX /VERSION\n");
-      EXPECT_EQ(run.exit_code, 1) << root << "\n" << run.out;
-      // On one line: output that goes to no terminal is not wrapped.
-      EXPECT_NE(run.out.find("%QBX-F-ERRACCDIR, directory " + c.folder + ", cannot be accessed or opened\n"),
-                std::string::npos)
-          << root << "\n" << run.out;
-      EXPECT_EQ(run.out.find("EXCEPTION"), std::string::npos) << root << "\n" << run.out;
-      for (const auto& e : fs::directory_iterator(dir.path())) {
-        const std::string name = e.path().filename().string();
-        EXPECT_TRUE(name.rfind("qbx_", 0) != 0 && name != "qbxindx.dat") << name;
-      }
+      EXPECT_EQ(run.exit_code, 128 + SIGABRT) << root << "\n" << run.out;
+      EXPECT_NE(run.out.find("\t\"" + kFatal + "\"\n"), std::string::npos) << root << "\n" << run.out;
+      EXPECT_NE(run.out.find("QBX exception: " + kFatal + "\n"), std::string::npos) << root << "\n" << run.out;
+      EXPECT_EQ(run.out.find("QBX> "), std::string::npos) << root << "\n" << run.out;
+      EXPECT_EQ(run.out.find("%QBX-"), std::string::npos) << root << "\n" << run.out;
+      std::ifstream dump(dir / "qbx_0.dmp");
+      const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find(kFatal), std::string::npos) << root;
     }
   }
 }

@@ -186,43 +186,55 @@ TEST(SharedParameters, AreaFileIsOwnerAndGroupOnly) {
 }
 
 // A user outside the group of the area's backing file cannot use the area:
-// parameters read as "" and cannot be set, with an access-denied status,
-// and the process goes on.
-TEST(SharedParameters, UserOutsideTheAreasGroupIsDeniedAccess) {
+// its first read, as its first setting, of a parameter is written to the
+// operator log, and the process ends on the area's missing address.
+TEST(SharedParameters, AnAreaOutOfTheUsersReachEndsTheProcess) {
   StartKernel();
   platform::testing::TempDir dir;
   struct Arg {
     std::string dir;
-  } arg{dir.path().string()};
-  int rc = RunInChild(
-      [](void* p) -> int {
-        const std::string& dir = static_cast<Arg*>(p)->dir;
-        env_last_call();  // this process maps the test's own area: forget it
-        err_last_call();  // and the error services' trace id in it
-        chmod(dir.c_str(), 0755);
-        setenv("WINDIR", dir.c_str(), 1);
-        // The area as its owner made it, for the owner and the owner's group.
-        void* area = knl_create_shmem_area(knl_np_read, "QBXENVPS", ENV_PARAM_SPACE_SIZE);
-        if (!area) return 10;
-        knl_unmap_shmem_area(area);
-        std::string file = dir + "/QBXENVPS";
-        if (geteuid() == 0) {
-          // Become a user outside the file's group (root reads any file).
-          if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 11;
-        } else if (chmod(file.c_str(), 0) != 0) {
-          return 12;
-        }
-        if (Get(ENV_PRM_CLASS_GROUP, "anything") != "") return 13;
-        if (env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "anything", "x") != KNL_STS_ACCDENIED) return 14;
-        if (env_prm_get_paramval_addr(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID") != nullptr) return 15;
-        const char* path = nullptr;
-        if (env_param_area_status(&path) != KNL_STS_ACCDENIED) return 16;
-        if (file != path) return 17;
-        return 0;
-      },
-      &arg);
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(env_param_area_status(nullptr), QBX_STS_OK);
+    bool set;
+  };
+  for (const bool set : {false, true}) {
+    Arg arg{dir.path().string(), set};
+    int rc = RunInChild(
+        [](void* p) -> int {
+          const Arg& a = *static_cast<Arg*>(p);
+          env_last_call();  // this process maps the test's own area: forget it
+          err_last_call();  // and the error services' trace id in it
+          chmod(a.dir.c_str(), 0755);
+          setenv("WINDIR", a.dir.c_str(), 1);
+          // The area as its owner made it, for the owner and the owner's group.
+          void* area = knl_create_shmem_area(knl_np_read, "QBXENVPS", ENV_PARAM_SPACE_SIZE);
+          if (!area) return 10;
+          knl_unmap_shmem_area(area);
+          // The operator log of the check, for the user the process becomes;
+          // the child ends without putting the log back, the area being gone.
+          auto* log = new router_test::OperatorLog;
+          if (!log->ok || chmod(log->folder.path().c_str(), 0777) != 0) return 9;
+          chmod(log->file.c_str(), 0666);
+          const std::string file = a.dir + "/QBXENVPS";
+          if (geteuid() == 0) {
+            // Become a user outside the file's group (root reads any file).
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 11;
+          } else if (chmod(file.c_str(), 0) != 0) {
+            return 12;
+          }
+          env_last_call();  // setting the log mapped the area for its owner
+          try {
+            if (a.set) env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "anything", "x");
+            else Get(ENV_PRM_CLASS_GROUP, "anything");
+            return 13;
+          } catch (const KnlFatal& e) {
+            if (std::string(e.what()) != "env_param_space_p") return 14;
+          }
+          if (log->Text().find(", cannot create shared memory segment for qbx parameters\n") == std::string::npos)
+            return 15;
+          return 0;
+        },
+        &arg);
+    EXPECT_EQ(rc, 0) << (set ? "set" : "get");
+  }
 }
 
 // A damaged area (names and values without their terminator) is read within

@@ -1558,6 +1558,56 @@ TEST(NetworkLinks, VnxnetConnectAndDisconnectDataFailuresWriteTheSocketLibrarysL
   EXPECT_EQ(router_test::RunInChild(VnxAcceptAndRejectChecks, nullptr), 0);
 }
 
+// An accept that fails at a listener of either transport writes the
+// "accept" line with the socket library's error, an accept that would block
+// (the partner gave up before it was taken) as well as any other; the
+// listener's owner hears of no request.
+int g_accept_error = 0;
+int g_requests_heard = 0;
+qbx_status_t HearRequest(int32_t, int32_t, void*, int32_t) {
+  ++g_requests_heard;
+  return QBX_STS_OK;
+}
+
+int FailedAcceptChecks(void*) {
+  OperatorLog log;
+  if (!log.ok) return 1;
+  knl_ws_load();
+  knl_ws.accept_hs = [](int, void*, unsigned*) {
+    knl_set_errno(g_accept_error);
+    return -1;
+  };
+  evt_listen(kSbs, 1, HearRequest);
+  const struct {
+    uint32_t prot;  // 1 TCP, 2 VNXnet
+    int error;
+  } cases[] = {{1, KNL_WSAEWOULDBLOCK}, {2, KNL_WSAEWOULDBLOCK}, {1, KNL_WSAECONNABORTED}, {2, KNL_WSAECONNABORTED}};
+  int faults = 0, bit = 1;
+  for (const auto& c : cases) {
+    g_accept_error = c.error;
+    knl_handle_t* lis = knl_net_create_handle("FAILACC", 0, 1, kSbs, nullptr);
+    lis->prot = c.prot;
+    lis->sd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const size_t before = log.Text().size();
+    evt_io_dispatch(env_sbs_knl, KNL_EVT_CONNECT_IND, &lis, sizeof lis);
+    for (int i = 0; i < 4; ++i) evt_dispatch();
+    const std::string logged = log.Text();
+    const std::string line = "accept (" + std::to_string(c.error) + ": ";
+    if (logged.size() <= before || logged.find(line, before) == std::string::npos) faults |= bit;
+    knl_net_closesocket(lis);
+    knl_net_delete_handle(lis);
+    bit <<= 1;
+  }
+  if (g_requests_heard != 0) faults |= bit;
+  knl_ws_load();
+  return faults;
+}
+
+TEST(NetworkLinks, EveryFailedAcceptWritesTheAcceptLine) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(FailedAcceptChecks, nullptr), 0);
+}
+
 // A partner address that cannot be had leaves the id empty and writes the
 // system's line over TCP and the socket library's line over VNXnet.
 int PartnerAddressFailureChecks(void*) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -80,7 +81,7 @@ TEST(Privilege, DisabledGroupDoesNotCount) {
 
 // The qbx program started by a user outside the group of the shared
 // parameter area (made by another user, for the owner and the owner's
-// group): it says that access to the area is denied and ends.
+// group): it ends at its start-up on the area's fatal assertion.
 // What a forked child wrote to the pipe `out` until it ended, and how it
 // ended in *status.
 std::string WhatTheChildSaid(pid_t pid, int out[2], int* status) {
@@ -93,7 +94,7 @@ std::string WhatTheChildSaid(pid_t pid, int out[2], int* status) {
   return said;
 }
 
-TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
+TEST(Users, ProgramOfAUserOutsideTheAreasGroupEndsOnTheAreasAssertion) {
   platform::testing::TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   std::string area = (dir.path() / "QBXENVPS").string();
@@ -121,9 +122,10 @@ TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
   }
   int status = 0;
   const std::string said = WhatTheChildSaid(pid, out, &status);
-  ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_EQ(WEXITSTATUS(status), 2) << said;
-  EXPECT_NE(said.find("Access denied: " + area), std::string::npos) << said;
+  ASSERT_TRUE(WIFSIGNALED(status)) << said;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT) << said;
+  EXPECT_NE(said.find("\t\"env_param_space_p\"\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("QBX exception: env_param_space_p\n"), std::string::npos) << said;
   EXPECT_EQ(said.find("not initialized"), std::string::npos) << said;
 }
 
