@@ -21,6 +21,11 @@
 //                                  has published its record (it listens
 //                                  then) and prints QBXD READY
 //   qbx_probe oplog FILE            makes FILE the node's operator log
+//   qbx_probe deafcsv               a command server that cannot be sent
+//                                  to: publishes itself as the node's
+//                                  command server with a handle (a port)
+//                                  that nothing listens at; prints DEAF
+//                                  and the port
 //   qbx_probe connect PROTO NODE OBJECT
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
@@ -165,6 +170,24 @@ int main(int argc, char** argv) {
       knl_io_poll(20);
     }
     return 1;
+  }
+  if (!std::strcmp(argv[1], "deafcsv")) {
+    // A port of its own that is bound but not listened at: a connection
+    // to it is refused.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    socklen_t alen = sizeof a;
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+      return 1;
+    knl_store_pid_in_shmem("csv_pid", ENV_PRM_CLASS_USER, knl_get_my_pid());
+    env_prm_set_parameter(ENV_PRM_CLASS_USER, "csv_ipchdl", std::to_string(ntohs(a.sin_port)).c_str());
+    std::printf("DEAF %u\n", static_cast<unsigned>(ntohs(a.sin_port)));
+    std::fflush(stdout);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) knl_io_poll(50);
+    return 0;
   }
   if (!std::strcmp(argv[1], "where")) {
     char host[256] = "";

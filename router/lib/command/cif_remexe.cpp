@@ -201,12 +201,15 @@ bool SendToNode(Node& node, int request_code) {
     // A server that cannot be reached at the address the host name gives
     // is reported with the reason; a new one would be as far. The session
     // goes on with the next command.
-    const bool stale_address = knl_net_address_not_here("", nullptr, 0);
-    if (!known || attempt == 1 || stale_address) {
+    if (knl_net_address_not_here("", nullptr, 0)) {
       cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), sts, -1);
       cifutil_say_why_node_is_not_reached(cifutil_our_node_name());
       return false;
     }
+    // A server known from before may have gone: a new one is started and
+    // sent to once more. A server that cannot be sent to even so ends the
+    // program.
+    if (!known || attempt == 1) knl_die(err_qbx_message_text(sts), "cif_remexe.c", __LINE__);
     cifutil_set_csv_ipchdl(0);
     cifutil_set_csv_pid(0);
   }

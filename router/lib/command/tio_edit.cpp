@@ -230,12 +230,11 @@ void ListHistory(const char* pattern = nullptr) {
 // Executes a recall command: the recalled line, or empty.
 std::string Recall(const std::string& line) {
   size_t sep = line.find_first_of(" /");
-  std::string arg = sep == std::string::npos ? "" : Trim(line.substr(sep));
+  std::string arg = sep == std::string::npos ? "" : Trim(line.substr(sep + 1));
   if (line.find("/all") != std::string::npos || line.find("/ALL") != std::string::npos) {
     ListHistory();
     return "";
   }
-  if (!arg.empty() && arg[0] == '/') arg = Trim(arg.substr(1));
   bool any = false;
   for (const std::string& h : g_history) any = any || !h.empty();
   if (!any) return "";
@@ -660,32 +659,37 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       g_insert_mode = !g_insert_mode;
       continue;
     }
-    if (c == 3) {  // Ctrl-C
+    // A command file or a pipe holds characters, not keys: no Ctrl key is
+    // held there, so a control character other than those above, Ctrl-W
+    // and TAB is a character of the line (which the command layer refuses
+    // as not printable), never an editing key.
+    const bool as_text = g_source && !isatty(fileno(g_source)) && c > 0 && c < 32 && c != 23 && c != '\t';
+    if (c == 3 && !as_text) {  // Ctrl-C
       Put("\r\n");
       *text = "";
       return LINE_CANCEL;
     }
-    if (c == 4) {  // Ctrl-D: left
+    if (c == 4 && !as_text) {  // Ctrl-D: left
       CursorLeft(l);
       RepaintLine(prompt, l);
       continue;
     }
-    if (c == 5) {  // Ctrl-E: end of line
+    if (c == 5 && !as_text) {  // Ctrl-E: end of line
       l.left += l.right, l.right.clear();
       RepaintLine(prompt, l);
       continue;
     }
-    if (c == 6) {  // Ctrl-F: right
+    if (c == 6 && !as_text) {  // Ctrl-F: right
       CursorRight(l);
       RepaintLine(prompt, l);
       continue;
     }
-    if (c == 18 || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
+    if ((c == 18 && !as_text) || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
       if (c == 23 && g_echo) tio_redraw_screen();
       RepaintLine(prompt, l);
       continue;
     }
-    if (c == 21) {  // Ctrl-U: delete to the cursor
+    if (c == 21 && !as_text) {  // Ctrl-U: delete to the cursor
       l.left.clear();
       RepaintLine(prompt, l);
       continue;
@@ -697,7 +701,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       return LINE_EOF;
     }
     if (c == '\t') c = ' ';
-    if (c < 32) continue;
+    if (c < 32 && !as_text) continue;
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {

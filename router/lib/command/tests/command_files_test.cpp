@@ -69,6 +69,41 @@ TEST(CommandFiles, ARecallLineOfACommandFileRecallsNothing) {
   }
 }
 
+// A command file or a pipe holds characters, not keys: a control character
+// in a line is part of it, whatever it does when typed at the console. The
+// line "SHOW FACILITY /A^USHOW FACILITY /B" is that line (refused as not
+// printable, which ends the file's level, or the program's own input), not
+// "SHOW FACILITY /B".
+TEST(CommandFiles, AControlCharacterOfACommandFileOrPipeIsNoEditingKey) {
+  platform::testing::TempDir dir;
+  const struct {
+    char c;
+    const char* typed;  // what the key does at the console
+  } kCases[] = {{'\x15', "delete to the cursor"}, {'\x03', "cancel"},     {'\x04', "cursor left"},
+                {'\x05', "end of line"},          {'\x06', "cursor right"}, {'\x12', "redisplay"},
+                {'\x1a', "exit"},                 {'\x07', "no function"}};
+  for (const auto& k : kCases) {
+    const std::string lines = std::string("SHOW FACILITY /FIRST\nSHOW FACILITY /A") + k.c +
+                              "SHOW FACILITY /B\nSHOW FACILITY /SECOND\n";
+    std::ofstream(dir / "t.com") << lines;
+    for (const auto& [what, input, read_on] : {std::tuple<const char*, std::string, bool>{
+                                                    "command file", "@t\nSHOW FACILITY /AFTER\n", true},
+                                                {"piped input", lines, false}}) {
+      SCOPED_TRACE(std::string(what) + ", " + k.typed);
+      const std::string out = RunQbx(dir.path(), "", "", input);
+      EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
+      EXPECT_EQ(Count(out, "%QBX-F-NONPRINTBLE, Command line contains a non-printable character"), 1u)
+          << out.substr(0, 2000);
+      EXPECT_EQ(out.find("\\B\\"), std::string::npos) << out.substr(0, 2000);
+      EXPECT_EQ(out.find("\\SECOND\\"), std::string::npos) << out.substr(0, 2000);
+      // The file's level ended there; the program's own input reads on.
+      if (read_on) {
+        EXPECT_NE(out.find("\\AFTER\\"), std::string::npos) << out.substr(0, 2000);
+      }
+    }
+  }
+}
+
 TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
   platform::testing::TempDir dir;
   std::ofstream(dir / "self.com") << "@self\n@self\n";

@@ -135,15 +135,19 @@ const char kDown[] = "\x1b[B";
 const char kHome[] = "\x1b[1~";
 const char kEnd[] = "\x1b[4~";
 
-// The keys of one session, and what the commands they make answer.
-std::string Keys() {
+// The keys of one session, and what the commands they make answer. The
+// control keys Ctrl-D, Ctrl-E, Ctrl-F and Ctrl-U are keys at the terminal
+// only: from a pipe they are characters of the line.
+std::string Keys(bool terminal = true) {
   std::string k;
   k += std::string("FACILITY /HOMEX") + kHome + "SHOW \r";                 // start of line
   k += std::string("SHOW FACILITY /EN") + kHome + kEnd + "D\r";            // end of line
-  k += std::string("SHOW FACILITY /CE") + kHome + "\x05" "E\r";             // Ctrl-E
+  if (terminal) k += std::string("SHOW FACILITY /CE") + kHome + "\x05" "E\r";  // Ctrl-E
   k += "SHOW FACILITY /BSXX\x08\x7fY\r";                                   // BS and DEL
-  k += "NOT A COMMAND\x15SHOW FACILITY /CTRLU\r";                         // Ctrl-U
-  k += "SHOW FACILITY /CDX\x04\x04\x06" "F\r";                              // Ctrl-D, Ctrl-F
+  if (terminal) {
+    k += "NOT A COMMAND\x15SHOW FACILITY /CTRLU\r";  // Ctrl-U
+    k += "SHOW FACILITY /CDX\x04\x04\x06" "F\r";      // Ctrl-D, Ctrl-F
+  }
   k += std::string("SHOW FACILITY /RTX") + kLeft + kLeft + kRight + "R\r";  // cursor right
   k += std::string("SHOW FACILITY /AAAA") + kLeft + kLeft + "\x01" "BB\x01\r";  // Ctrl-A: overstrike and back
   k += "SHOW FACILITY /ESC\x1bQ\r";                                        // ESC and a character: the character
@@ -169,9 +173,11 @@ const char* const kAnswers[] = {
     "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\",
     "DEFAULT GOLD_LEFT defined as \"SHOW FACILITY /GOLDLEFT\"", "\\GOLDLEFT\\", "\\GRX\\", "\\TAB\\", "\\AFTERESC\\"};
 
-void ExpectInOrder(const std::string& out, size_t from) {
+void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
   size_t at = from;
   for (const char* a : kAnswers) {
+    if (!terminal && (!std::strcmp(a, "\\CEE\\") || !std::strcmp(a, "\\CTRLU\\") || !std::strcmp(a, "\\CDFX\\")))
+      continue;
     size_t found = out.find(a, at);
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << a << "\n--- output:\n" << out.substr(from);
     if (found != std::string::npos) at = found;
@@ -364,6 +370,12 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   list = lines(mark);
   EXPECT_EQ(list.find(" 1 "), std::string::npos) << list;
   EXPECT_EQ(list.find("\\TWO\\"), std::string::npos) << list;
+  // The recall's text is all that follows the first blank: "/1" begins no
+  // stored line, so nothing is recalled and the next line starts empty.
+  // Right after the command word, the '/' is what ends it: a number then.
+  mark = step("RECALL /1\r\rSHOW FACILITY /AFTERSLASH\r", "\\AFTERSLASH\\");
+  EXPECT_EQ(q.out().find("\\ONE\\", mark), std::string::npos) << q.out().substr(mark);
+  step("RECALL/1\r\r", "\\ONE\\");
 }
 
 TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
@@ -765,15 +777,18 @@ TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
   EXPECT_EQ(stty.find("-isig"), std::string::npos) << stty;
 }
 
+// The keys a pipe has too (escape sequences, BS, DEL, Ctrl-A, TAB, ESC)
+// give the commands they give at the terminal; its other control
+// characters are characters of the line (command_files_test.cpp).
 TEST(LineEditor, TheSameKeysFromAPipeGiveTheSameCommands) {
   Dir dir;
-  std::ofstream(dir.path() / "keys") << Keys() << "EXIT\r";
+  std::ofstream(dir.path() / "keys") << Keys(false) << "EXIT\r";
   std::string cmd = std::string("cd ") + dir.path().string() + " && WINDIR=" + dir.path().string() + " " +
                     QBX_PROGRAM + " < keys > out 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream in(dir.path() / "out");
   std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ExpectInOrder(out, 0);
+  ExpectInOrder(out, 0, false);
 }
 
 }  // namespace

@@ -341,6 +341,38 @@ TEST_F(OperatorNodeTest, AHostNameOfAnAddressNotOnTheMachineIsSaidAndTheSessionG
   EXPECT_EQ(out.find("The host name", out.find("The host name") + 1), std::string::npos) << out;
 }
 
+// A command server that is there but cannot be sent to (a stand-in that
+// publishes a port nothing listens at): the command program started it and
+// cannot send its request, which ends the program with the reason. Started
+// by another program before, it is taken for gone: a new one is started
+// and sent to once more; that failing too ends the program the same way.
+TEST_F(OperatorNodeTest, ACommandServerThatCannotBeSentToEndsTheProgram) {
+  const fs::path starts = home_ / "starts";
+  const fs::path image = home_ / "deaf server";
+  std::ofstream(image) << "#!/bin/sh\necho started >> '" << starts.string() << "'\nexec '" << QBX_BIN_DIR
+                       << "/qbx_probe' deafcsv\n";
+  fs::permissions(image, fs::perms::owner_all);
+  const std::string script = "cd " + home_.string() +
+                             " && printf 'SHOW QBX\\nSHOW FACILITY /AFTER\\n' | " + Qbx() + "; echo exit=$?";
+  const std::vector<std::string> env = {"CSV_TIMEOUT=30", "HOME=" + home_.string(),
+                                        "TMPDIR=" + (home_ / "tmp").string(), "QBX_DUMP_DIRECTORY=" + home_.string(),
+                                        "QBX_DBG_CSV_IMAGE=" + image.string()};
+  for (const char* run : {"first", "second"}) {
+    const std::string out = RunToEnd(nodes_, {"sh", "-c", script}, env);
+    const char* expected[] = {"%QBX-I-STACOMSRV, starting command server on node NODEA",
+                              "QBX exception: Can not connect\n at cif_remexe.c:"};
+    ExpectInOrder(out, expected);
+    // Nothing after: neither the next command nor an end of its own.
+    EXPECT_EQ(out.find("\\AFTER\\"), std::string::npos) << run << "\n" << out;
+    EXPECT_EQ(out.find("ERRACCNOD"), std::string::npos) << run << "\n" << out;
+    EXPECT_EQ(out.find("exit=0"), std::string::npos) << run << "\n" << out;
+    EXPECT_EQ(out.find("exit=1\n"), std::string::npos) << run << "\n" << out;
+  }
+  // One server for the first program; the second found it and started one
+  // more after the send to it had failed.
+  EXPECT_EQ(ReadFile(starts), "started\nstarted\n");
+}
+
 }  // namespace
 
 namespace {
