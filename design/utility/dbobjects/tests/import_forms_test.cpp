@@ -236,6 +236,13 @@ TEST(DialogForms, OwnTheConnectPromptWhileLoaded) {
   design::gVoPromptParent = nullptr;
 }
 
+// The steps that press `button` and sign in to the database file `file` as
+// admin in the connect prompt that it asks for.
+forms::ScriptedUser& SignInThrough(forms::ScriptedUser& person, forms::Control& button, const std::string& file) {
+  design::OdbcLoginForm& login = design::LoginForm();
+  return person.Click(button).Type(file).Click(login.txt_uid).Type("admin").Click(login.com_ok);
+}
+
 // Create Database Objects draws its window with "Extracting info from the
 // 'from' database..." before the script is made, so that the text is seen
 // while the window waits for the run.
@@ -276,12 +283,7 @@ TEST(CreateDbRun, TheWindowIsDrawnWithItsTextBeforeTheScriptIsMade) {
     const forms::TextBox& text;
     std::vector<std::string> drawn;
   } person(create.t_descr);
-  design::OdbcLoginForm& login = design::LoginForm();
-  person.Click(create.com_to_db)
-      .Type(target)
-      .Click(login.txt_uid)
-      .Type("admin")
-      .Click(login.com_ok)
+  SignInThrough(person, create.com_to_db, target)
       .Answer(forms::vbOK, "Create Database Objects request completed.")
       .Click(create.com_cancel);
   person.Run([&] { create.Show(forms::vbModal); });
@@ -336,12 +338,7 @@ TEST(ImportRun, AFailedLogoutOfTheSourceBeepsOnlyWhereTheRunSaysSo) {
     {
       dbobjects::ImportTables import;
       forms::ScriptedUser person{forms::kManualClock};
-      design::OdbcLoginForm& login = design::LoginForm();
-      person.Click(import.com_from_db)
-          .Type(source)
-          .Click(login.txt_uid)
-          .Type("admin")
-          .Click(login.com_ok)
+      SignInThrough(person, import.com_from_db, source)
           .Do("leave a transaction open",
               [] {
                 design::StatementDescriptor d;
