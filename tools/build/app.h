@@ -58,7 +58,7 @@ class CBuildClientApp {
   int DisconnectSession();
   int ConnectStartupAlias();
   std::string RememberedPassword(const std::string& node, const std::string& user) const;
-  // Wipes and drops every remembered remote password (re-use turned off, exit).
+  // Wipes and drops every remembered remote password (at exit).
   void ForgetPasswords();
 
   // The messages window.

@@ -566,9 +566,8 @@ void MDIFrameWnd::BindCommands() {
     SaveSecurity(a->settings);
   });
   OnCommand(ID_REUSE_PASSWORDS, [this, a] {
+    // Turning re-use off stops remembering; what was remembered stays until exit.
     a->settings.Preferences ^= kPrefReusePasswords;
-    // Passwords kept for re-use do not outlive the user's choice to stop re-using them.
-    if (!(a->settings.Preferences & kPrefReusePasswords)) a->ForgetPasswords();
     SetChecked(ID_REUSE_PASSWORDS, a->settings.Preferences & kPrefReusePasswords);
     SavePreferences(a->settings);
   });

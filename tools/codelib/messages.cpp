@@ -88,7 +88,24 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   this->lines.Click += [this] {
     if (this->lines.ListIndex() != -1) this->lines.SetListIndex(-1);
   };
-  KeyDown += [this](int& key, int) { view.KeyDown(key); };
+  // Page Up, Page Down, Home, End, Up and Down scroll the lines by the
+  // window's rules, from where the list shows them now (its own bar may
+  // have moved it); the list does not move its selection for them.
+  KeyPreview = true;
+  KeyDown += [this](int& key, int) {
+    switch (key) {
+      case forms::vbKeyPageUp: case forms::vbKeyPageDown: case forms::vbKeyHome: case forms::vbKeyEnd:
+      case forms::vbKeyUp: case forms::vbKeyDown: break;
+      case forms::vbKeyLeft: case forms::vbKeyRight: view.KeyDown(key); return;
+      default: return;
+    }
+    CountRows();
+    if (view.lineHeight > 0 && this->lines.TopIndex != view.vScroll / view.lineHeight)
+      view.vScroll = this->lines.TopIndex * view.lineHeight;
+    view.KeyDown(key);
+    ShowScroll();
+    key = 0;
+  };
   // A view line let go here starts nothing: the drag is over.
   this->lines.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
     if (frame_->m_pApp->m_pDragLine) frame_->EndLineDrag();
@@ -96,10 +113,31 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
 }
 
+int CMessagesWnd::CountedClientHeight() const {
+  const int px = forms::Screen().TwipsPerPixelY;
+  const int row = static_cast<int>(lines.DrawnItemHeight / px);
+  const int shown = static_cast<int>((lines.DrawnViewHeight > 0 ? lines.DrawnViewHeight : ScaleHeight()) / px);
+  if (row <= 0 || view.lineHeight <= 0 || row == view.lineHeight) return shown;
+  return shown / row * view.lineHeight;
+}
+
+void CMessagesWnd::CountRows() {
+  const int counted = CountedClientHeight();
+  if (view.contentHeight > 0 && counted != view.clientHeight)
+    view.Size(static_cast<int>(ScaleWidth() / forms::Screen().TwipsPerPixelX), counted);
+}
+
+void CMessagesWnd::ShowScroll() {
+  if (view.lineHeight <= 0) return;
+  lines.TopIndex = std::clamp(view.vScroll / view.lineHeight, 0, std::max(lines.ListCount() - 1, 0));
+}
+
 void CMessagesWnd::AddLine(const std::string& text) {
+  CountRows();
   view.AddLine(text);
   lines.AddItem(text);
-  lines.TopIndex = std::max(0, lines.ListCount() - 1);
+  // The new line is the last whole line in view.
+  ShowScroll();
 }
 
 void CMessagesWnd::Erase() {

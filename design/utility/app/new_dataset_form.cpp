@@ -66,7 +66,7 @@ void NewDatasetForm::Create() {
   const NewDatasetResult r = CreateDataset(
       appservices::SettingsFile(), name, "", "",
       [](const fs::path& structure, const fs::path& database, const std::string& user, const std::string& password) {
-        return LoadDesignDatabase(structure, database.string(), user, password);
+        return LoadNewDatasetDatabase(structure, database.string(), user, password);
       });
   forms::Screen().SetMousePointer(forms::vbDefault);
   if (!r.ok) return refuse(r.message);

@@ -598,9 +598,11 @@ void ImportTables::OnUnload() {
   dialog_.reset();
 }
 
-bool ImportTables::LogoutSource() {
+bool ImportTables::LogoutSource(bool beep) {
   if (appservices::WOLK_SrvLogout() == 0) return true;
-  BeepExclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
+  const std::string text = "Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText();
+  if (beep) BeepExclaim(text);
+  else Exclaim(text);
   return false;
 }
 
@@ -695,7 +697,7 @@ void ImportTables::Run() {
   design::TextArray listed;
   if (ReadTableInfoFromDB(listed) == "N") {
     BeepExclaim("Call to ReadTableInfoFromDB Failed\r\n" + appservices::WOLK_SrvErrorText());
-    LogoutSource();
+    LogoutSource(false);
     return;
   }
   t_descr.SetText("");
@@ -713,20 +715,20 @@ void ImportTables::Run() {
   }
   if (appservices::gVsFindOk == "N") {
     Exclaim("No tables selected for import.");
-    LogoutSource();
+    LogoutSource(false);
     return;
   }
   const std::string work = design::gVsStructFilePath;
   if (!CreateEmptyFile(work + ".IMP")) {
     Exclaim("Failed to open file '" + work + ".IMP' as a TableStructure File.");
-    LogoutSource();
+    LogoutSource(true);
     return;
   }
   design::gVsConnectResult = "FROM";
   RunImportStep();
   t_descr.SetText("");
   pan_from_db.Caption = "";
-  if (!LogoutSource()) return;
+  if (!LogoutSource(true)) return;
   if (design::gVsConnectResult == "ERROR") {
     Exclaim("Error when extracting info from the 'From' DB.");
     return;

@@ -140,7 +140,9 @@ class ImportTables : public fm::Form {
   void OnLoad();
   void OnUnload();
   void Run();
-  bool LogoutSource();
+  // Logs out of the 'from' database; a failure is told, after a beep when
+  // `beep` is set, and gives false.
+  bool LogoutSource(bool beep);
 
   KeptLogin dataset_;
   std::unique_ptr<DialogFormScope> dialog_;

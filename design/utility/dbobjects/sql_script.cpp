@@ -275,25 +275,13 @@ void sqlgen_writeForeignKeys(const std::string& target_dbms, const std::string& 
     return;
   }
   if (rc != 0) return ReadFailed(s.foreign_keys);
-  // The rows in the order of their target tables (byte order), so that a
-  // script is the same on every design database.
-  TextArray targets = design::ResultColArr(keys, "target_table");
+  // The rows in the order the design database gives them; n counts every
+  // row, skipped ones included, and numbers the ACCESS constraints.
+  const TextArray targets = design::ResultColArr(keys, "target_table");
   std::vector<TextArray> key_columns(10);
-  for (int k = 1; k <= 9; ++k) key_columns[k] = design::ResultColArr(keys, "key_column_" + std::to_string(k));
-  std::vector<std::size_t> rows;
-  for (std::size_t n = 1; n < targets.size(); ++n) rows.push_back(n);
-  std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-    return Upper(platform::Trim(targets[a])) < Upper(platform::Trim(targets[b]));
-  });
-  {
-    TextArray sorted{""};
-    std::vector<TextArray> sorted_keys(10, TextArray{""});
-    for (std::size_t r : rows) {
-      sorted.push_back(targets[r]);
-      for (int k = 1; k <= 9; ++k) sorted_keys[k].push_back(r < key_columns[k].size() ? key_columns[k][r] : "");
-    }
-    targets = std::move(sorted);
-    key_columns = std::move(sorted_keys);
+  for (int k = 1; k <= 9; ++k) {
+    key_columns[k] = design::ResultColArr(keys, "key_column_" + std::to_string(k));
+    key_columns[k].resize(targets.size());
   }
   const bool sqlserver = target_dbms == "Microsoft SQL Server";
   for (std::size_t n = 1; n < targets.size(); ++n) {

@@ -42,24 +42,49 @@ class BatchAnswers : public platform::forms::UserAgent {
   std::string first_;
 };
 
+// Signs in to `data_source` and loads the file "DATA_TO_DBASE": the
+// loader's result, or 1 with `why` set when the sign-in failed.
+int LoadInto(const std::filesystem::path& structure_without_ext, const std::string& data_source,
+             const std::string& user, const std::string& password, std::string& why) {
+  design::ConnectionRecord record;
+  std::string login_user = user, login_password = password;
+  if (design::ODBC_connect(record, data_source, login_user, login_password) != 0) {
+    design::ODBC_describeError(design::StatementDescriptor{});
+    why = "Can not connect to " + data_source + ": " + design::ODBC_getErrorText();
+    return 1;
+  }
+  design::gVsStructFilePath = structure_without_ext.string();
+  const int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");
+  design::ODBC_disconnect(record);
+  return rc;
+}
+
+std::string LoadFailed(const std::filesystem::path& structure_without_ext, const std::string& first_question) {
+  return "Loading " + structure_without_ext.string() + ".IMP failed" +
+         (first_question.empty() ? std::string() : ": " + first_question);
+}
+
 }  // namespace
 
 std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ext,
                                const std::string& data_source, const std::string& user,
                                const std::string& password) {
   BatchAnswers answers;
-  design::ConnectionRecord record;
-  std::string login_user = user, login_password = password;
-  if (design::ODBC_connect(record, data_source, login_user, login_password) != 0) {
-    design::ODBC_describeError(design::StatementDescriptor{});
-    return "Can not connect to " + data_source + ": " + design::ODBC_getErrorText();
-  }
-  design::gVsStructFilePath = structure_without_ext.string();
-  int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");
-  design::ODBC_disconnect(record);
-  if (rc != 0 || !answers.first().empty())
-    return "Loading " + structure_without_ext.string() + ".IMP failed" +
-           (answers.first().empty() ? std::string() : ": " + answers.first());
+  std::string why;
+  const int rc = LoadInto(structure_without_ext, data_source, user, password, why);
+  if (!why.empty()) return why;
+  if (rc != 0 || !answers.first().empty()) return LoadFailed(structure_without_ext, answers.first());
+  return "";
+}
+
+std::string LoadNewDatasetDatabase(const std::filesystem::path& structure_without_ext,
+                                   const std::string& data_source, const std::string& user,
+                                   const std::string& password) {
+  std::string why;
+  const int rc = LoadInto(structure_without_ext, data_source, user, password, why);
+  if (!why.empty()) return why;
+  if (rc == -1) return "Error during insert of data into the chosen database.";
+  if (rc != 0) return LoadFailed(structure_without_ext, "");
   return "";
 }
 

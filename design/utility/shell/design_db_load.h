@@ -17,4 +17,12 @@ std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ex
                                const std::string& data_source, const std::string& user,
                                const std::string& password);
 
+// The same load for the person creating a new dataset: the loader's
+// messages and questions go to the person. When the person interrupts the
+// load, the text is "Error during insert of data into the chosen
+// database."; any other failure gives what LoadDesignDatabase gives.
+std::string LoadNewDatasetDatabase(const std::filesystem::path& structure_without_ext,
+                                   const std::string& data_source, const std::string& user,
+                                   const std::string& password);
+
 }  // namespace utility

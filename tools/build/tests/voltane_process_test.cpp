@@ -346,13 +346,17 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
   EXPECT_EQ(Hive().find("right2"), std::string::npos);
 }
 
-// Turning re-use off wipes the passwords kept so far: when it is turned on
-// again, the same node and user are asked for their password once more.
-TEST_F(VoltaneProcess, TurningReUseOffForgetsTheRememberedPasswords) {
+// Turning re-use off stops remembering, but what was remembered stays until
+// exit: choosing an alias fills its password whether re-use is on or not.
+TEST_F(VoltaneProcess, TurningReUseOffKeepsTheRememberedPasswordsUntilExit) {
   Seed("", 0);
-  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n1\nDEV\n127.0.0.1\nsmith\n\n\n2\n[EOF ALIASES.CFG]\n";
   FakeBvtServer server;
-  server.Run([](FakeBvtServer& s) {
+  std::vector<std::string> first_login;
+  server.Run([&first_login](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    first_login = s.rexec_fields;
+    ASSERT_TRUE(s.EndOfSession());
     ASSERT_TRUE(s.StartStandard());
     ASSERT_TRUE(s.EndOfSession());
   });
@@ -364,14 +368,10 @@ TEST_F(VoltaneProcess, TurningReUseOffForgetsTheRememberedPasswords) {
       "fill CSetSessionDlg password kept1\n"
       "click CSetSessionDlg IDOK\n"
       "menu options_reuse_passwords\n"
-      "menu options_reuse_passwords\n"
+      // Re-use off: the alias still brings the password kept before; no prompt.
       "menu file_set_session\n"
-      "fill CSetSessionDlg node 127.0.0.1\n"
-      "fill CSetSessionDlg user smith\n"
+      "choose CSetSessionDlg alias DEV\n"
       "click CSetSessionDlg IDOK\n"
-      // Nothing remembered: the password is asked for; Cancel keeps the session.
-      "click CEnterAliasPasswordDlg IDCANCEL\n"
-      "click CSetSessionDlg IDCANCEL\n"
       "menu file_exit\n",
       server.rexec_port());
   server.Join();
@@ -380,10 +380,13 @@ TEST_F(VoltaneProcess, TurningReUseOffForgetsTheRememberedPasswords) {
   const std::string line = "bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n";
   const std::size_t connected = out.find(line);
   ASSERT_NE(connected, std::string::npos) << out;
-  EXPECT_NE(out.find("CEnterAliasPasswordDlg.Load", connected), std::string::npos) << out;
-  EXPECT_EQ(out.find(line, connected + line.size()), std::string::npos) << out;
+  EXPECT_NE(out.find(line, connected + line.size()), std::string::npos) << out;
+  EXPECT_EQ(out.find("CEnterAliasPasswordDlg.Load"), std::string::npos) << out;
   EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
+  ASSERT_GE(first_login.size(), 2u);
+  EXPECT_EQ(first_login[1], "kept1");
   ASSERT_GE(server.rexec_fields.size(), 2u);
+  EXPECT_EQ(server.rexec_fields[0], "smith");
   EXPECT_EQ(server.rexec_fields[1], "kept1");
   EXPECT_EQ(out.find("kept1"), std::string::npos);
   EXPECT_EQ(Hive().find("kept1"), std::string::npos);

@@ -158,6 +158,50 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// The messages window shows each new line as the last whole line in view,
+// and its scroll keys move the lines that its list shows by the window's
+// rules: Page Down brings the line shown whole at the bottom to the top.
+TEST_F(DreskoWindows, TheMessagesWindowShowsTheNewLineLastAndItsKeysScrollItsList) {
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const int count = 40;
+  for (int i = 1; i <= count; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(i));
+  const int lh = w->view.lineHeight;
+  ASSERT_GT(lh, 0);
+  const int rows = w->view.clientHeight / lh;
+  ASSERT_GT(rows, 2);
+  ASSERT_LT(rows, count);
+  EXPECT_EQ(w->view.vScroll, (count - rows) * lh);
+  EXPECT_EQ(w->lines.TopIndex, count - rows) << "the new line is the bottom whole line";
+  struct Step {
+    int key;
+    int top;
+  } steps[] = {{forms::vbKeyHome, 0},
+               {forms::vbKeyPageDown, rows - 1},
+               {forms::vbKeyDown, rows},
+               {forms::vbKeyPageUp, 1},  // back by a page less a line
+               {forms::vbKeyEnd, count - rows},
+               {forms::vbKeyUp, count - rows - 1}};
+  std::vector<int> tops, listed;
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Click(w->lines);
+  for (const Step& step : steps)
+    u.Key(step.key).Check([&] {
+      tops.push_back(w->lines.TopIndex);
+      listed.push_back(w->lines.ListIndex());
+    });
+  u.Run();
+  ASSERT_EQ(tops.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(tops[i], steps[i].top) << "step " << i;
+    EXPECT_EQ(listed[i], -1) << "the keys select no line";
+  }
+  // A new line brings the view back to its bottom.
+  app->AddMessage("%KRL-I-LINE, one more");
+  EXPECT_EQ(w->lines.TopIndex, count + 1 - rows);
+}
+
 // A request made from a command dialog reports its lines at once: the
 // messages window shows with them while the dialog is still open.
 TEST_F(DreskoWindows, TheMessagesWindowShowsWhileTheDialogWhoseRequestReportsIsOpen) {

@@ -268,6 +268,38 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
   EXPECT_EQ(design.Column("SELECT op_username FROM qvd_system_operator"), std::vector<std::string>{"ADMIN"});
 }
 
+// File, New Dataset, when a design table cannot be created: the loader's
+// question reaches the person, Yes interrupts the load, and the utility
+// tells it in its own words; no dataset is added.
+TEST_F(SaphenProcessTest, ANewDatasetWhoseLoadIsInterruptedIsToldAndNotAdded) {
+  fs::path structure;
+  for (const auto& entry : fs::recursive_directory_iterator(tmp / "demo"))
+    if (entry.path().filename() == "NEW_DSET.IMP") structure = entry.path();
+  ASSERT_FALSE(structure.empty());
+  // A table whose two columns have one name: its CREATE TABLE fails.
+  std::ofstream(structure, std::ios::binary | std::ios::trunc)
+      << "#|#PRAVIK V3.1#|#DATASET=NEW_DSET#|#FROM DB=PRAVIK, 3.1\r\n"
+         "#|#TABLE=qvd_twice#|#SHORTNAME=TWICE#|#DESCR=Broken\r\n"
+         "#|#COLUMN=a_col#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(2)#|#SCALE=0#|#PRIMKEY=1\r\n"
+         "#|#COLUMN=a_col#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(2)#|#SCALE=0#|#PRIMKEY=0\r\n";
+  const ProcessResult r = Run(
+      "menu new_item\n"
+      "fill newds_ub txtDataset projx\n"
+      "click newds_ub cmdOK\n"
+      "answer yes CREATE TABLE failed for table 'qvd_twice'.\n"
+      "answer ok Error during insert of data into the chosen database.\n"
+      "click newds_ub cmdQuit\n"
+      "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Do you want to interrupt the requested database update?"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Loading "), std::string::npos) << r.out;
+  const auto settings = platform::ReadFileBytes(windir->path() / "PRAVIK_31F.INI");
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->find("[PROJX...]"), std::string::npos) << *settings;
+  EXPECT_FALSE(fs::exists(tmp / "demo" / "PROJX"));
+}
+
 // The script that `make demo` runs, on a folder with the help files that
 // `make demo` puts in its program directory (the sign-in then has nothing
 // to warn of).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/maintenance_template.h"
@@ -235,6 +236,13 @@ TEST(DialogForms, OwnTheConnectPromptWhileLoaded) {
   design::gVoPromptParent = nullptr;
 }
 
+// The steps that press `button` and sign in to the database file `file` as
+// admin in the connect prompt that it asks for.
+forms::ScriptedUser& SignInThrough(forms::ScriptedUser& person, forms::Control& button, const std::string& file) {
+  design::OdbcLoginForm& login = design::LoginForm();
+  return person.Click(button).Type(file).Click(login.txt_uid).Type("admin").Click(login.com_ok);
+}
+
 // Create Database Objects draws its window with "Extracting info from the
 // 'from' database..." before the script is made, so that the text is seen
 // while the window waits for the run.
@@ -275,12 +283,7 @@ TEST(CreateDbRun, TheWindowIsDrawnWithItsTextBeforeTheScriptIsMade) {
     const forms::TextBox& text;
     std::vector<std::string> drawn;
   } person(create.t_descr);
-  design::OdbcLoginForm& login = design::LoginForm();
-  person.Click(create.com_to_db)
-      .Type(target)
-      .Click(login.txt_uid)
-      .Type("admin")
-      .Click(login.com_ok)
+  SignInThrough(person, create.com_to_db, target)
       .Answer(forms::vbOK, "Create Database Objects request completed.")
       .Click(create.com_cancel);
   person.Run([&] { create.Show(forms::vbModal); });
@@ -291,6 +294,78 @@ TEST(CreateDbRun, TheWindowIsDrawnWithItsTextBeforeTheScriptIsMade) {
   EXPECT_NE(std::find(person.drawn.begin(), person.drawn.end(), "Extracting info from the 'from' database..."),
             person.drawn.end())
       << ::testing::PrintToString(person.drawn);
+}
+
+// The import run logs out of the 'from' database when it ends early. A
+// logout that fails is told; it beeps only where the run beeps for it: not
+// after no table was chosen, but after the work file could not be made.
+// The logout fails because a transaction is left open on the connection.
+TEST(ImportRun, AFailedLogoutOfTheSourceBeepsOnlyWhereTheRunSaysSo) {
+  struct Case {
+    const char* what;
+    bool take_tables;
+    const char* message;
+    std::size_t beeps;
+  } cases[] = {
+      {"no table chosen", false, "No tables selected for import.", 0},
+      {"no work file", true, "Failed to open file '", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::OdbcTestEnv env;
+    platform::testing::TempDir dir;
+    forms::ResetRuntime();
+    design::SetLoginPrompt(nullptr);
+    const std::string source = (dir.path() / "source.db").string();
+    ASSERT_EQ(design::CreateDesignDatabaseFile(source), "");
+    {  // One table to offer.
+      design::ConnectionRecord record;
+      std::string user = "admin", password;
+      ASSERT_EQ(design::ODBC_connect(record, source, user, password), 0) << design::ODBC_getErrorText();
+      design::StatementDescriptor d;
+      design::ResultArray r;
+      std::string sql = "CREATE TABLE offered (id INTEGER PRIMARY KEY)";
+      EXPECT_EQ(design::ODBC_execSQL(d, sql, r), 0) << design::ODBC_getErrorText();
+      EXPECT_EQ(design::ODBC_commit(), 0);
+      EXPECT_EQ(design::ODBC_disconnect(record), 0);
+    }
+    const std::string middleware = appservices::gVsMiddleware;
+    appservices::gVsMiddleware = "ODBC";
+    setenv("TEMP", dir.path().c_str(), 1);
+    // The work file's name is taken by a folder: it cannot be made.
+    std::filesystem::create_directory(dir.path() / "IMPTABLES.IMP");
+    design::gVsDataset.clear();
+    {
+      dbobjects::ImportTables import;
+      forms::ScriptedUser person{forms::kManualClock};
+      SignInThrough(person, import.com_from_db, source)
+          .Do("leave a transaction open",
+              [] {
+                design::StatementDescriptor d;
+                design::ResultArray r;
+                std::string sql = "CREATE TABLE scratch (x INTEGER)";
+                ASSERT_EQ(design::ODBC_execSQL(d, sql, r), 0)
+                    << design::ODBC_getErrorText();
+              })
+          .Do("choose", [&c] {
+            forms::Form* select = forms::ActiveForm();
+            ASSERT_NE(select, nullptr);
+            ASSERT_EQ(select->name(), "impse_bB");
+            forms::GetJournal().Clear();
+            if (c.take_tables) forms::PressButton(*select, "ComMoveAll1");
+            forms::PressButton(*select, c.take_tables ? "com_ok" : "com_cancel");
+          })
+          .AnswerStartingWith(forms::vbOK, c.message)
+          .AnswerStartingWith(forms::vbOK, "Call to WOLK_SrvLogout Failed\r\n")
+          .Check([&c] { EXPECT_EQ(forms::GetJournal().Texts(forms::JournalKind::Beep).size(), c.beeps); })
+          .Click(import.com_cancel);
+      person.Run([&] { import.Show(forms::vbModal); });
+    }
+    design::ODBC_rollback();
+    appservices::WOLK_SrvLogout();
+    unsetenv("TEMP");
+    appservices::gVsMiddleware = middleware;
+  }
 }
 
 }  // namespace

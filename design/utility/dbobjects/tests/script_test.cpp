@@ -209,6 +209,15 @@ class Scripts : public module_parts::testing::KivrodDb {
 // block, then the statements that the golden files hold.
 TEST_P(Scripts, DemoDictionaryScriptsMatchTheGoldenFiles) {
   AddView();
+  // The foreign keys come in the order the design database gives them. The
+  // golden files hold them in the order of their targets, which SQLite's key
+  // index gives; a PostgreSQL table gives its rows as stored, so they are
+  // stored in that order.
+  ExecOk("CREATE TABLE sorted_unitykeys AS SELECT * FROM qvd_libdef_unitykeys ORDER BY source_table, target_table");
+  ExecOk("DELETE FROM qvd_libdef_unitykeys");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys SELECT * FROM sorted_unitykeys ORDER BY source_table, target_table");
+  ExecOk("DROP TABLE sorted_unitykeys");
+  ASSERT_EQ(design::ODBC_commit(), 0);
   struct Kind {
     const char* mode;
     const char* dbms;
@@ -259,6 +268,40 @@ TEST_P(Scripts, ACircleOfForeignKeysFailsWithoutAFile) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().prompt,
             "Unable to resolve Foreign Key references for all Tables and Views defined in the design.");
+}
+
+// The foreign keys of a table are written in the order the design database
+// gives them, and the ACCESS constraints are numbered in that order: a key
+// stored last comes last, though its target sorts first.
+TEST_P(Scripts, ForeignKeysComeInTheOrderTheDatabaseGivesThem) {
+  // A key table without an index gives its rows as they were stored.
+  ExecOk("ALTER TABLE qvd_libdef_unitykeys RENAME TO old_unitykeys");
+  ExecOk("CREATE TABLE qvd_libdef_unitykeys AS SELECT * FROM old_unitykeys");
+  ExecOk("DROP TABLE old_unitykeys");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('RESERVATION', 'COMPANY', 'COMP_NAME_ID')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  const std::vector<std::string> given =
+      Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'");
+  ASSERT_EQ(given.size(), 5u);
+  ASSERT_EQ(given.back(), "COMPANY");
+  const std::vector<std::string> lines =
+      ReadLines(Generate("ODBCEXEC", "ACCESS", "", cre_sql_script_FillSqlServerTypes));
+  std::vector<std::string> constraints, targets;
+  bool in_table = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("CREATE TABLE ", 0) == 0) in_table = lines[i].find("reservation") != std::string::npos;
+    if (!in_table) continue;
+    if (lines[i].find("_FKEY") != std::string::npos) constraints.push_back(lines[i]);
+    if (lines[i] == "   REFERENCES " && i + 1 < lines.size()) targets.push_back(platform::Trim(lines[i + 1]));
+  }
+  ASSERT_EQ(constraints.size(), 5u) << ::testing::PrintToString(lines);
+  ASSERT_EQ(targets.size(), 5u);
+  for (std::size_t n = 0; n < 5; ++n) {
+    EXPECT_EQ(constraints[n], " , CONSTRAINT reservation_FKEY" + std::to_string(n + 1) + " FOREIGN KEY (");
+    EXPECT_EQ(platform::ToLowerAscii(targets[n]), platform::ToLowerAscii(given[n]) + " (") << n;
+  }
+  EXPECT_EQ(platform::ToLowerAscii(targets.back()), "company (") << "the key stored last";
 }
 
 // A column name that cannot be written bare leaves its table out of a
