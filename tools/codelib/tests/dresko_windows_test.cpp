@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 #include <iostream>
@@ -141,6 +142,22 @@ TEST(DreskoInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   if (!share) GTEST_SKIP() << why;
   std::cout << "dresko with About open: " << *share << " of a processor\n";
   EXPECT_LT(*share, 0.2);
+}
+
+// The person acts at the point of a widget that `find` gives, once it gives
+// one.
+void WhenFound(builder_app::testing::Person& person, std::string label,
+               std::function<bool(QWidget*&, QPoint&)> find, std::function<void(QWidget*, QPoint)> act,
+               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  person.When(std::move(label), [find] {
+    QWidget* w = nullptr;
+    QPoint at;
+    return find(w, at);
+  }, [find, act] {
+    QWidget* w = nullptr;
+    QPoint at;
+    if (find(w, at)) act(w, at);
+  }, limit);
 }
 
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
@@ -273,15 +290,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     at = QPoint(r.left() + 3 + list->iconSize().width() / 2, r.center().y());
     return true;
   };
-  person.When("press the line's mark", [mark] {
-    QWidget* w = nullptr;
-    QPoint at;
-    return mark(w, at);
-  }, [mark] {
-    QWidget* w = nullptr;
-    QPoint at;
-    if (mark(w, at)) builder_app::testing::ClickAt(w, at);
-  });
+  WhenFound(person, "press the line's mark", mark, [](QWidget* w, QPoint at) { builder_app::testing::ClickAt(w, at); });
   person.When("the line expanded", [] {
     auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CViewWnd", "lines"));
     return list != nullptr && list->count() == 1 &&
@@ -324,6 +333,31 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
     if (list != nullptr) highlighted = static_cast<int>(list->selectedItems().size());
   });
+  // Maximized by a double-click on its title bar, the messages window is
+  // shown normally again by View, KRL Messages, as by every report.
+  auto messages_title_bar = [](QWidget*& sub, QPoint& at) {
+    sub = builder_app::testing::WindowOf("CMessagesWnd");
+    if (sub == nullptr || sub->isMaximized()) return false;
+    at = QPoint(sub->width() / 2, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+    return QApplication::widgetAt(sub->mapToGlobal(at)) == sub;
+  };
+  WhenFound(person, "double-click the messages window's title bar", messages_title_bar,
+            [](QWidget* sub, QPoint at) { builder_app::testing::DoubleClickAt(sub, at); }, std::chrono::seconds(20));
+  person.When("the messages window maximized", [] {
+    QWidget* sub = builder_app::testing::WindowOf("CMessagesWnd");
+    platform::forms::Form* form = builder_app::testing::FormNamed("CMessagesWnd");
+    return sub != nullptr && sub->isMaximized() && form != nullptr && form->WindowState() == platform::forms::vbMaximized;
+  }, [] {}, std::chrono::seconds(20));
+  builder_app::testing::DoScript(person, appframe::qt::testing::Steps("menu view_messages\n"), look, "PCKRLMDIFrame");
+  bool messages_shown_normally = false;
+  person.When("the messages window shown normally", [] {
+    QWidget* sub = builder_app::testing::WindowOf("CMessagesWnd");
+    return sub != nullptr && !sub->isMaximized() && !sub->isMinimized();
+  }, [&messages_shown_normally] {
+    messages_shown_normally = true;
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"),
+                                         "dresko-messages-shown-normally-again");
+  }, std::chrono::seconds(20));
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
@@ -354,6 +388,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   EXPECT_EQ(without_icon, std::vector<std::string>{});
   EXPECT_TRUE(line_marked);
   EXPECT_EQ(highlighted, 0);
+  EXPECT_TRUE(messages_shown_normally);
   // Every dialog is grey.
   EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));
   for (const auto& [form, colour] : surfaces) EXPECT_EQ(colour, "#c0c0c0") << form;

@@ -198,10 +198,10 @@ TEST_F(DreskoWindows, TheArrangementCommandsNeedAnOpenWindow) {
   for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " once all are closed";
 }
 
-// Showing the messages window shows it at its normal size: minimized by
-// its title-bar button, a report (or View, KRL Messages) brings it back as
-// it was before.
-TEST_F(DreskoWindows, AMinimizedMessagesWindowIsShownNormallyAgainByTheNextReport) {
+// Showing the messages window shows it at its normal size: minimized or
+// maximized by its title-bar buttons, a report (or View, KRL Messages)
+// brings it back as it was before.
+TEST_F(DreskoWindows, AMinimizedOrMaximizedMessagesWindowIsShownNormallyAgainByTheNextReport) {
   app->ShowMessagesWindow();
   app->AddMessage("%KRL-I-ONE, first");
   CMessagesWnd* wnd = frame->messages_window();
@@ -210,16 +210,18 @@ TEST_F(DreskoWindows, AMinimizedMessagesWindowIsShownNormallyAgainByTheNextRepor
   const std::vector<std::pair<const char*, std::function<void()>>> shows = {
       {"a report", [&] { app->ShowMessagesWindow(); }},
       {"View, KRL Messages", [&] { EXPECT_TRUE(frame->Execute(ID_VIEW_MESSAGES)); }}};
-  for (const auto& [what, show] : shows) {
-    SCOPED_TRACE(what);
-    forms::ScriptedUser u{forms::kManualClock};
-    u.SetWindowState(*wnd, forms::vbMinimized).Do("show", show);
-    u.Run();
-    EXPECT_EQ(frame->messages_window(), wnd) << "still the one window";
-    EXPECT_EQ(wnd->WindowState(), forms::vbNormal);
-    EXPECT_TRUE(wnd->Visible());
-    EXPECT_EQ(wnd->Width, width);
-    EXPECT_EQ(wnd->Height, height);
+  for (const int state : {forms::vbMinimized, forms::vbMaximized}) {
+    for (const auto& [what, show] : shows) {
+      SCOPED_TRACE(std::string(what) + (state == forms::vbMinimized ? ", minimized" : ", maximized"));
+      forms::ScriptedUser u{forms::kManualClock};
+      u.SetWindowState(*wnd, state).Check([&] { EXPECT_EQ(wnd->WindowState(), state); }).Do("show", show);
+      u.Run();
+      EXPECT_EQ(frame->messages_window(), wnd) << "still the one window";
+      EXPECT_EQ(wnd->WindowState(), forms::vbNormal);
+      EXPECT_TRUE(wnd->Visible());
+      EXPECT_EQ(wnd->Width, width);
+      EXPECT_EQ(wnd->Height, height);
+    }
   }
 }
 
