@@ -1222,5 +1222,91 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// The KRL Messages window of a Set Library that reports 31 lines: the last
+// line shows whole at the bottom; at the keyboard Home scrolls to the first
+// line, Page Down brings the line shown whole at the bottom to the top, End
+// shows the last line whole at the bottom again; no key highlights a line.
+TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    EXPECT_EQ(p.type, 11);
+    for (int i = 0; i < 30; ++i) s.SendPacket(101, 1, MessageData("%KRL-I-NOTE, note " + std::to_string(10 + i)));
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+  });
+  platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg"};
+  appframe::qt::testing::Looker looker("dresko-messages-keys", rules);
+  builder_app::testing::Person person;
+  Walk(person, looker, kSetLibraryLib1);
+  auto messages = [] { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines")); };
+  auto shot = [](const char* name) {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), name);
+  };
+  bool last_whole_at_start = false, last_whole_at_end = false;
+  int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_end = -2;
+  std::vector<int> highlighted;
+  auto note_highlighted = [&highlighted, messages] {
+    highlighted.push_back(static_cast<int>(messages()->selectedItems().size()));
+  };
+  person.When("the 31 lines reported", [messages] {
+    QListWidget* list = messages();
+    return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
+           TopRowShown(list) > 0;
+  }, [&] {
+    QListWidget* list = messages();
+    top_at_start = TopRowShown(list);
+    last_whole_at_start = WholeInHeight(list, 30);
+    shot("dresko-messages-keys-reported");
+    // The keyboard to the messages window: a click on its lines.
+    builder_app::testing::ClickAt(list, *builder_app::testing::ClickablePoint(list));
+  }, std::chrono::seconds(60));
+  person.When("the messages window has the keyboard", [] {
+    QWidget* k = builder_app::testing::Keyboard();
+    return k != nullptr && k->objectName() == "CMessagesWnd.lines";
+  }, [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); }, std::chrono::seconds(20));
+  person.When("Home: the first line at the top", [messages] { return TopRowShown(messages()) == 0; }, [&] {
+    QListWidget* list = messages();
+    note_highlighted();
+    for (int i = 0; i < list->count(); ++i)
+      if (WholeInHeight(list, i)) last_whole_at_top = i;
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
+  }, std::chrono::seconds(20));
+  person.When("Page Down", [messages] { return TopRowShown(messages()) > 0; }, [&] {
+    top_after_page = TopRowShown(messages());
+    note_highlighted();
+    shot("dresko-messages-keys-page-down");
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0);
+  }, std::chrono::seconds(20));
+  person.When("End", [messages, &top_after_page] { return TopRowShown(messages()) > top_after_page; }, [&] {
+    QListWidget* list = messages();
+    top_after_end = TopRowShown(list);
+    last_whole_at_end = WholeInHeight(list, 30);
+    note_highlighted();
+    shot("dresko-messages-keys-end");
+  }, std::chrono::seconds(20));
+  Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
+  RunDresko(folder.work.path(), person, folder.work / "journal.txt");
+  builder_app::testing::UseRealInput(false);
+  server.Join();
+  EXPECT_TRUE(last_whole_at_start) << "the last line reported shows whole at the bottom";
+  EXPECT_GT(last_whole_at_top, 0);
+  EXPECT_EQ(top_after_page, last_whole_at_top);
+  EXPECT_EQ(top_after_end, top_at_start);
+  EXPECT_TRUE(last_whole_at_end) << "End shows the last line whole";
+  EXPECT_EQ(highlighted, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace codelib
