@@ -152,4 +152,13 @@ void ScrollArea::KeyDown(int key) {
   }
 }
 
+bool ScrollArea::ScrollsWith(int key) {
+  switch (key) {
+    case platform::forms::vbKeyPageUp: case platform::forms::vbKeyPageDown: case platform::forms::vbKeyHome:
+    case platform::forms::vbKeyEnd: case platform::forms::vbKeyUp: case platform::forms::vbKeyDown:
+    case platform::forms::vbKeyLeft: case platform::forms::vbKeyRight: return true;
+    default: return false;
+  }
+}
+
 }  // namespace appframe

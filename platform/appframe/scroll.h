@@ -38,6 +38,8 @@ class ScrollArea {
   // Page Up, Page Down, Home, End, Up and Down scroll vertically; Left and
   // Right by a character width.
   void KeyDown(int key);
+  // Whether `key` is one of those.
+  static bool ScrollsWith(int key);
 
   int charWidth = 0, lineHeight = 0;
   int contentWidth = 0, contentHeight = 0;

@@ -461,9 +461,10 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
     m_pMessagesWnd = messages_.get();
   }
   // Shown at once, also while the command dialog whose request reports is
-  // open. A minimized window comes back at its normal size.
+  // open, and shown normally: a minimized or maximized window comes back at
+  // its normal size.
   m_pMessagesWnd->Load();
-  if (m_pMessagesWnd->WindowState() == forms::vbMinimized) m_pMessagesWnd->SetWindowState(forms::vbNormal);
+  if (m_pMessagesWnd->WindowState() != forms::vbNormal) m_pMessagesWnd->SetWindowState(forms::vbNormal);
   m_pMessagesWnd->Show();
   m_pMessagesWnd->ZOrder(forms::vbBringToFront);
 }

@@ -75,9 +75,9 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
     Move(place_.left * px, place_.top * px, place_.width * px, place_.height * px);
   };
   Resize += [this] {
-    const int px = forms::Screen().TwipsPerPixelX;
-    view.Size(ScaleWidth() / px, ScaleHeight() / px);
     this->lines.Move(0, 0, ScaleWidth(), ScaleHeight());
+    Sized();
+    ShowScroll();
   };
   // The lines written before the window was opened again.
   LoadEvent += [this] {
@@ -88,21 +88,18 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   this->lines.Click += [this] {
     if (this->lines.ListIndex() != -1) this->lines.SetListIndex(-1);
   };
-  // Page Up, Page Down, Home, End, Up and Down scroll the lines by the
-  // window's rules, from where the list shows them now (its own bar may
-  // have moved it); the list does not move its selection for them.
+  // Page Up, Page Down, Home, End, Up and Down scroll the lines, Left and
+  // Right their columns, from where the list shows them now (its own bar
+  // may have moved it); they select nothing.
   KeyPreview = true;
   KeyDown += [this](int& key, int) {
-    switch (key) {
-      case forms::vbKeyPageUp: case forms::vbKeyPageDown: case forms::vbKeyHome: case forms::vbKeyEnd:
-      case forms::vbKeyUp: case forms::vbKeyDown: break;
-      case forms::vbKeyLeft: case forms::vbKeyRight: view.KeyDown(key); return;
-      default: return;
-    }
-    CountRows();
+    if (!appframe::ScrollArea::ScrollsWith(key)) return;
     if (view.lineHeight > 0 && this->lines.TopIndex != view.vScroll / view.lineHeight)
       view.vScroll = this->lines.TopIndex * view.lineHeight;
+    Sized();
     view.KeyDown(key);
+    // Lines narrower than the window are not scrolled off to the right.
+    view.hScroll = std::max(view.hScroll, 0);
     ShowScroll();
     key = 0;
   };
@@ -113,36 +110,43 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
 }
 
-int CMessagesWnd::CountedClientHeight() const {
-  const int px = forms::Screen().TwipsPerPixelY;
-  const int row = static_cast<int>(lines.DrawnItemHeight / px);
-  const int shown = static_cast<int>((lines.DrawnViewHeight > 0 ? lines.DrawnViewHeight : ScaleHeight()) / px);
-  if (row <= 0 || view.lineHeight <= 0 || row == view.lineHeight) return shown;
-  return shown / row * view.lineHeight;
-}
-
-void CMessagesWnd::CountRows() {
-  const int counted = CountedClientHeight();
-  if (view.contentHeight > 0 && counted != view.clientHeight)
-    view.Size(static_cast<int>(ScaleWidth() / forms::Screen().TwipsPerPixelX), counted);
-}
-
-void CMessagesWnd::ShowScroll() {
-  if (view.lineHeight <= 0) return;
-  lines.TopIndex = std::clamp(view.vScroll / view.lineHeight, 0, std::max(lines.ListCount() - 1, 0));
-}
-
 void CMessagesWnd::AddLine(const std::string& text) {
-  CountRows();
   view.AddLine(text);
   lines.AddItem(text);
-  // The new line is the last whole line in view.
+  // The bar the new line brings sizes the client anew; the line is the
+  // bottom whole line in view, at the left edge.
+  Sized();
   ShowScroll();
+  // Rows not drawn yet: the screen, as it draws them, shows the last one at
+  // the bottom (and tells the top it shows).
+  if (lines.DrawnItemHeight <= 0 || lines.DrawnViewHeight <= 0) lines.TopIndex = lines.ListCount() - 1;
 }
 
 void CMessagesWnd::Erase() {
   view.Erase();
   lines.Clear();
+  column_ = 0;
+}
+
+void CMessagesWnd::Sized() {
+  const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+  int cy = static_cast<int>(ScaleHeight() / py);
+  // The list draws its rows in a height of its own (its font's): the client
+  // holds as many of the font's lines as it shows rows.
+  const int row = static_cast<int>(lines.DrawnItemHeight / py), shown = static_cast<int>(lines.DrawnViewHeight / py);
+  if (row > 0 && shown > 0) cy = shown * view.lineHeight / row;
+  view.Size(static_cast<int>(ScaleWidth() / px), cy);
+}
+
+void CMessagesWnd::ShowScroll() {
+  const int top = view.lineHeight > 0 ? view.vScroll / view.lineHeight : 0;
+  if (top >= 0 && top < std::max(lines.ListCount(), 1)) lines.TopIndex = top;
+  const int column = view.charWidth > 0 ? view.hScroll / view.charWidth : 0;
+  if (column == column_) return;
+  column_ = column;
+  const std::vector<std::string> texts = frame_->MessageLines();
+  for (std::size_t i = 0; i < texts.size() && static_cast<int>(i) < lines.ListCount(); ++i)
+    lines.SetList(static_cast<int>(i), texts[i].substr(std::min(texts[i].size(), static_cast<std::size_t>(column))));
 }
 
 }  // namespace codelib

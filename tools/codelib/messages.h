@@ -47,17 +47,15 @@ class CMessagesWnd : public platform::forms::Form {
   platform::forms::ListBox lines{this, "lines"};
 
  private:
-  // The client height the scroll rules count in: the rows the list shows,
-  // each counted as one of the font's lines (the list may draw its rows
-  // taller than the font's line).
-  int CountedClientHeight() const;
-  // The scroll rules take that height when it changed.
-  void CountRows();
-  // The list shows the lines from the one at vScroll down.
+  // The client size the scrolling counts with: as many of the font's lines
+  // as the list shows rows.
+  void Sized();
+  // The list shows the lines from the one at vScroll down, their texts from
+  // the column at hScroll on.
   void ShowScroll();
-
   PCKRLMDIFrame* frame_;
   MessagesPlace place_;
+  int column_ = 0;  // the first column the list shows
 };
 
 }  // namespace codelib

@@ -181,11 +181,7 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
   // Right their columns; from where the list shows them now (its own bar
   // may have moved it).
   KeyDown += [this](int& key, int) {
-    switch (key) {
-      case forms::vbKeyPageUp: case forms::vbKeyPageDown: case forms::vbKeyHome: case forms::vbKeyEnd:
-      case forms::vbKeyUp: case forms::vbKeyDown: case forms::vbKeyLeft: case forms::vbKeyRight: break;
-      default: return;
-    }
+    if (!appframe::ScrollArea::ScrollsWith(key)) return;
     ScrollInRows();
     if (scroll.lineHeight > 0 && lines_box.TopIndex != scroll.vScroll / scroll.lineHeight)
       scroll.vScroll = lines_box.TopIndex * scroll.lineHeight;

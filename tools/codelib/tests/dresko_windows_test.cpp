@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 #include <iostream>
@@ -141,6 +142,22 @@ TEST(DreskoInWindows, AnOpenModalDialogSpendsNoProcessorWhileItWaits) {
   if (!share) GTEST_SKIP() << why;
   std::cout << "dresko with About open: " << *share << " of a processor\n";
   EXPECT_LT(*share, 0.2);
+}
+
+// The person acts at the point of a widget that `find` gives, once it gives
+// one.
+void WhenFound(builder_app::testing::Person& person, std::string label,
+               std::function<bool(QWidget*&, QPoint&)> find, std::function<void(QWidget*, QPoint)> act,
+               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  person.When(std::move(label), [find] {
+    QWidget* w = nullptr;
+    QPoint at;
+    return find(w, at);
+  }, [find, act] {
+    QWidget* w = nullptr;
+    QPoint at;
+    if (find(w, at)) act(w, at);
+  }, limit);
 }
 
 TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
@@ -273,15 +290,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     at = QPoint(r.left() + 3 + list->iconSize().width() / 2, r.center().y());
     return true;
   };
-  person.When("press the line's mark", [mark] {
-    QWidget* w = nullptr;
-    QPoint at;
-    return mark(w, at);
-  }, [mark] {
-    QWidget* w = nullptr;
-    QPoint at;
-    if (mark(w, at)) builder_app::testing::ClickAt(w, at);
-  });
+  WhenFound(person, "press the line's mark", mark, [](QWidget* w, QPoint at) { builder_app::testing::ClickAt(w, at); });
   person.When("the line expanded", [] {
     auto* list = qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CViewWnd", "lines"));
     return list != nullptr && list->count() == 1 &&
@@ -324,6 +333,31 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
     auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
     if (list != nullptr) highlighted = static_cast<int>(list->selectedItems().size());
   });
+  // Maximized by a double-click on its title bar, the messages window is
+  // shown normally again by View, KRL Messages, as by every report.
+  auto messages_title_bar = [](QWidget*& sub, QPoint& at) {
+    sub = builder_app::testing::WindowOf("CMessagesWnd");
+    if (sub == nullptr || sub->isMaximized()) return false;
+    at = QPoint(sub->width() / 2, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+    return QApplication::widgetAt(sub->mapToGlobal(at)) == sub;
+  };
+  WhenFound(person, "double-click the messages window's title bar", messages_title_bar,
+            [](QWidget* sub, QPoint at) { builder_app::testing::DoubleClickAt(sub, at); }, std::chrono::seconds(20));
+  person.When("the messages window maximized", [] {
+    QWidget* sub = builder_app::testing::WindowOf("CMessagesWnd");
+    platform::forms::Form* form = builder_app::testing::FormNamed("CMessagesWnd");
+    return sub != nullptr && sub->isMaximized() && form != nullptr && form->WindowState() == platform::forms::vbMaximized;
+  }, [] {}, std::chrono::seconds(20));
+  builder_app::testing::DoScript(person, appframe::qt::testing::Steps("menu view_messages\n"), look, "PCKRLMDIFrame");
+  bool messages_shown_normally = false;
+  person.When("the messages window shown normally", [] {
+    QWidget* sub = builder_app::testing::WindowOf("CMessagesWnd");
+    return sub != nullptr && !sub->isMaximized() && !sub->isMinimized();
+  }, [&messages_shown_normally] {
+    messages_shown_normally = true;
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"),
+                                         "dresko-messages-shown-normally-again");
+  }, std::chrono::seconds(20));
   // Then every other dialog of the menus, opened and closed again.
   std::vector<std::string> boxes;
   appframe::qt::testing::OpenEachAndClose(
@@ -354,6 +388,7 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
   EXPECT_EQ(without_icon, std::vector<std::string>{});
   EXPECT_TRUE(line_marked);
   EXPECT_EQ(highlighted, 0);
+  EXPECT_TRUE(messages_shown_normally);
   // Every dialog is grey.
   EXPECT_TRUE(surfaces.count("CSetLibraryDlg"));
   for (const auto& [form, colour] : surfaces) EXPECT_EQ(colour, "#c0c0c0") << form;
@@ -1184,6 +1219,92 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
   EXPECT_TRUE(last_shown_at_end) << "End shows the last line whole";
   EXPECT_GT(last_whole_at_top, 0);
   EXPECT_EQ(top_after_page, last_whole_at_top);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The KRL Messages window of a Set Library that reports 31 lines: the last
+// line shows whole at the bottom; at the keyboard Home scrolls to the first
+// line, Page Down brings the line shown whole at the bottom to the top, End
+// shows the last line whole at the bottom again; no key highlights a line.
+TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    EXPECT_EQ(p.type, 11);
+    for (int i = 0; i < 30; ++i) s.SendPacket(101, 1, MessageData("%KRL-I-NOTE, note " + std::to_string(10 + i)));
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+  });
+  platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg"};
+  appframe::qt::testing::Looker looker("dresko-messages-keys", rules);
+  builder_app::testing::Person person;
+  Walk(person, looker, kSetLibraryLib1);
+  auto messages = [] { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines")); };
+  auto shot = [](const char* name) {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), name);
+  };
+  bool last_whole_at_start = false, last_whole_at_end = false;
+  int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_end = -2;
+  std::vector<int> highlighted;
+  auto note_highlighted = [&highlighted, messages] {
+    highlighted.push_back(static_cast<int>(messages()->selectedItems().size()));
+  };
+  person.When("the 31 lines reported", [messages] {
+    QListWidget* list = messages();
+    return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
+           TopRowShown(list) > 0;
+  }, [&] {
+    QListWidget* list = messages();
+    top_at_start = TopRowShown(list);
+    last_whole_at_start = WholeInHeight(list, 30);
+    shot("dresko-messages-keys-reported");
+    // The keyboard to the messages window: a click on its lines.
+    builder_app::testing::ClickAt(list, *builder_app::testing::ClickablePoint(list));
+  }, std::chrono::seconds(60));
+  person.When("the messages window has the keyboard", [] {
+    QWidget* k = builder_app::testing::Keyboard();
+    return k != nullptr && k->objectName() == "CMessagesWnd.lines";
+  }, [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); }, std::chrono::seconds(20));
+  person.When("Home: the first line at the top", [messages] { return TopRowShown(messages()) == 0; }, [&] {
+    QListWidget* list = messages();
+    note_highlighted();
+    for (int i = 0; i < list->count(); ++i)
+      if (WholeInHeight(list, i)) last_whole_at_top = i;
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
+  }, std::chrono::seconds(20));
+  person.When("Page Down", [messages] { return TopRowShown(messages()) > 0; }, [&] {
+    top_after_page = TopRowShown(messages());
+    note_highlighted();
+    shot("dresko-messages-keys-page-down");
+    builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0);
+  }, std::chrono::seconds(20));
+  person.When("End", [messages, &top_after_page] { return TopRowShown(messages()) > top_after_page; }, [&] {
+    QListWidget* list = messages();
+    top_after_end = TopRowShown(list);
+    last_whole_at_end = WholeInHeight(list, 30);
+    note_highlighted();
+    shot("dresko-messages-keys-end");
+  }, std::chrono::seconds(20));
+  Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
+  RunDresko(folder.work.path(), person, folder.work / "journal.txt");
+  builder_app::testing::UseRealInput(false);
+  server.Join();
+  EXPECT_TRUE(last_whole_at_start) << "the last line reported shows whole at the bottom";
+  EXPECT_GT(last_whole_at_top, 0);
+  EXPECT_EQ(top_after_page, last_whole_at_top);
+  EXPECT_EQ(top_after_end, top_at_start);
+  EXPECT_TRUE(last_whole_at_end) << "End shows the last line whole";
+  EXPECT_EQ(highlighted, (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 

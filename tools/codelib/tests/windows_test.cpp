@@ -242,10 +242,10 @@ TEST_F(DreskoWindows, TheArrangementCommandsNeedAnOpenWindow) {
   for (int id : arrangements) EXPECT_FALSE(frame->IsEnabled(id)) << id << " once all are closed";
 }
 
-// Showing the messages window shows it at its normal size: minimized by
-// its title-bar button, a report (or View, KRL Messages) brings it back as
-// it was before.
-TEST_F(DreskoWindows, AMinimizedMessagesWindowIsShownNormallyAgainByTheNextReport) {
+// Showing the messages window shows it at its normal size: minimized or
+// maximized by its title-bar buttons, a report (or View, KRL Messages)
+// brings it back as it was before.
+TEST_F(DreskoWindows, AMinimizedOrMaximizedMessagesWindowIsShownNormallyAgainByTheNextReport) {
   app->ShowMessagesWindow();
   app->AddMessage("%KRL-I-ONE, first");
   CMessagesWnd* wnd = frame->messages_window();
@@ -254,16 +254,18 @@ TEST_F(DreskoWindows, AMinimizedMessagesWindowIsShownNormallyAgainByTheNextRepor
   const std::vector<std::pair<const char*, std::function<void()>>> shows = {
       {"a report", [&] { app->ShowMessagesWindow(); }},
       {"View, KRL Messages", [&] { EXPECT_TRUE(frame->Execute(ID_VIEW_MESSAGES)); }}};
-  for (const auto& [what, show] : shows) {
-    SCOPED_TRACE(what);
-    forms::ScriptedUser u{forms::kManualClock};
-    u.SetWindowState(*wnd, forms::vbMinimized).Do("show", show);
-    u.Run();
-    EXPECT_EQ(frame->messages_window(), wnd) << "still the one window";
-    EXPECT_EQ(wnd->WindowState(), forms::vbNormal);
-    EXPECT_TRUE(wnd->Visible());
-    EXPECT_EQ(wnd->Width, width);
-    EXPECT_EQ(wnd->Height, height);
+  for (const int state : {forms::vbMinimized, forms::vbMaximized}) {
+    for (const auto& [what, show] : shows) {
+      SCOPED_TRACE(std::string(what) + (state == forms::vbMinimized ? ", minimized" : ", maximized"));
+      forms::ScriptedUser u{forms::kManualClock};
+      u.SetWindowState(*wnd, state).Check([&] { EXPECT_EQ(wnd->WindowState(), state); }).Do("show", show);
+      u.Run();
+      EXPECT_EQ(frame->messages_window(), wnd) << "still the one window";
+      EXPECT_EQ(wnd->WindowState(), forms::vbNormal);
+      EXPECT_TRUE(wnd->Visible());
+      EXPECT_EQ(wnd->Width, width);
+      EXPECT_EQ(wnd->Height, height);
+    }
   }
 }
 
@@ -301,6 +303,61 @@ TEST_F(DreskoWindows, AClickOnAMessageSelectsNothing) {
   u.ChooseItem(w->lines, 1).Check([&] { EXPECT_EQ(w->lines.ListIndex(), -1); });
   u.Run();
   EXPECT_EQ(w->lines.ListCount(), 2);
+}
+
+// The messages window scrolls its lines by its own keys: each new line is
+// the bottom whole line in view, at the left edge; Page Up and Page Down
+// page, Home and End go to the top and the bottom, Up and Down move a line
+// (from where its own bar left it), Left and Right a character width; none
+// selects a line.
+TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheBottomLeft) {
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
+  const int line = w->view.lineHeight;
+  ASSERT_EQ(line, 15);
+  // A client area of 10 lines and a half, the list drawing rows of the
+  // font's line.
+  w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + (10 * line + line / 2) * py);
+  w->lines.DrawnItemHeight = line * py;
+  w->lines.DrawnViewHeight = w->ScaleHeight();
+  for (int i = 0; i < 30; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(10 + i));
+  forms::ListBox& list = w->lines;
+  ASSERT_EQ(list.ListCount(), 30);
+  EXPECT_EQ(list.TopIndex, 20) << "the last line is the bottom whole line";
+  forms::ScriptedUser u{forms::kManualClock};
+  auto key = [&](int code, int top) {
+    u.Key(code).Check([&list, top, code] {
+      EXPECT_EQ(list.TopIndex, top) << "key " << code;
+      EXPECT_EQ(list.ListIndex(), -1) << "key " << code << " selects nothing";
+    });
+  };
+  u.Do("focus", [&] { list.SetFocus(); });
+  const std::pair<int, int> steps[] = {{forms::vbKeyHome, 0},     {forms::vbKeyDown, 1},   {forms::vbKeyPageDown, 10},
+                                       {forms::vbKeyEnd, 20},     {forms::vbKeyPageUp, 11}, {forms::vbKeyUp, 10}};
+  for (const auto& [code, top] : steps) key(code, top);
+  u.Do("scrolled by its bar", [&] { list.TopIndex = 5; }).Key(forms::vbKeyDown).Check([&] {
+    EXPECT_EQ(list.TopIndex, 6);
+  });
+  const std::string first = list.List(0);
+  // The lines fit the window's width: Right moves nothing.
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first); });
+  u.Do("narrower than the lines", [&] {
+    w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
+  });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(2)); });
+  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(2)); });
+  // A new line brings the view back to the left edge and to the bottom.
+  u.Do("a new line", [&] { app->AddMessage("%KRL-I-LAST, the last line"); });
+  u.Check([&] {
+    EXPECT_EQ(list.List(0), first);
+    EXPECT_EQ(list.List(30), "%KRL-I-LAST, the last line");
+    EXPECT_EQ(list.TopIndex, 21);
+  });
+  u.Run();
 }
 
 // A view's list fills its window as the window opens, and grows and
