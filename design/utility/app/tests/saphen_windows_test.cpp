@@ -152,13 +152,13 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
        "click oprma_mB com_close\n"
        "menu close_item\n"
        "menu new_item\n"
-       "click newds_ub txtDataset\n"
+       "click new_dataset txtDataset\n"
        "type projx\n"
-       "click newds_ub cmdOK\n"
+       "click new_dataset cmdOK\n"
        "answer ok Dataset 'PROJX' created.\n"
        "menu exit_item\n",
        looker);
-  looker.ExpectSeen({"UTILITY", "guide_form_modal", "Signin", "oprma_mB", "newds_ub"});
+  looker.ExpectSeen({"UTILITY", "guide_form_modal", "Signin", "oprma_mB", "new_dataset"});
   EXPECT_EQ(Loads("guide_form_modal"), 1) << journal;
 
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
