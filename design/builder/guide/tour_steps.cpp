@@ -16,6 +16,7 @@
 #include "design/builder/project_files/generator_start.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/stab/select_module_data.h"
+#include "design/common/text_services.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -261,10 +262,8 @@ void GuidedTour::EditWebLayout(const std::string& module) {
   const std::string& modules = mainwindow::gVsModulesDirectory;
   const std::string alx = modules + "\\" + module + "L.ALX", tmp = modules + "\\" + module + "L.TMP";
   const std::string q = "\"";
-  std::string server = platform::ToUpperAscii(state.ServerProject);
-  for (char& c : server)
-    if (c == '_') c = 'x';
-  Edit(alx, tmp, "REPL_STRING", "Z_PROJNAME_Z", server);
+  Edit(alx, tmp, "REPL_STRING", "Z_PROJNAME_Z",
+       design::WOLK_ReplaceSymbol(platform::ToUpperAscii(state.ServerProject), "_", "x"));
   if (state.UseMTS) {
     Edit(alx, tmp, "REPL_STRING", "Const gCbUseMTS = False", "Const gCbUseMTS = True");
     Edit(alx, tmp, "REPL_STRING", "Const gCsDataSource = " + q + "fe_demo" + q,

@@ -16,7 +16,7 @@ namespace utility {
 namespace forms = platform::forms;
 namespace fs = std::filesystem;
 
-NewDatasetForm::NewDatasetForm() : Form("newds_ub") {
+NewDatasetForm::NewDatasetForm() : Form("new_dataset") {
   Caption = "New Dataset";
   BorderStyle = 1;
   MinButton = false;

@@ -1,4 +1,4 @@
-// New Dataset (newds_ub): the small modal window of the utility's File menu
+// New Dataset (new_dataset): the small modal window of the utility's File menu
 // that creates and registers a dataset (design/utility/shell/new_dataset.h)
 // in the settings file PRAVIK_31F.INI.
 #pragma once

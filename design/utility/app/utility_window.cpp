@@ -145,6 +145,7 @@ void UtilityWindow::SetDatasetMenus() {
 void UtilityWindow::OpenDataset() {
   {
     appservices::Signin signin;
+    signin.Caption = "Open Dataset";
     signin.Show(forms::vbModal);
   }
   if (forms::Ended()) return;

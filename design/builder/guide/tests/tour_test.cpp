@@ -838,8 +838,9 @@ TEST_F(TourRunTest, AGeneratedFileThatCannotBeDeletedIsToldWithoutABeep) {
   set_immutable(false);
 }
 
-// A web client: no client EXE step; the test run opens a chosen page of the
-// web client in the registered browser.
+// A web client: no client EXE step; the generated layout gets the ADC
+// choice and the web server typed on the options page; the test run opens a
+// chosen page of the web client in the registered browser.
 TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
   ScopedEnv browser("PRAVIK_PROGRAM_IEXPLORE_EXE", "/bin/true");
   forms::ScriptedUser user{forms::kManualClock};
@@ -853,13 +854,26 @@ TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
       })
       .Click(Tour().opt_vb_web)
       .Click(Tour().chk_use_mts)
+      .Click(Tour().chk_use_adc)
+      .Do("the web server typed", [] { Tour().http_path.SetText("http://web.example/app"); })
       .Click(Tour().com_next)
       .Click(Tour().com_continue)
       .Click(Tour().com_create_server);
   ProjectModuleAndCode(user, true);
   user.Click(Tour().com_srv_perf).Click(Tour().com_srv_back).Click(Tour().com_create_client);
   ProjectModuleAndCode(user, false);
-  user.Click(Tour().com_cli_perf)
+  user.Check([this] {
+        // The layout as generated, then edited for ADC: its two lines carry
+        // the choice and the address.
+        const std::string alx = Read(platform::ResolvePathNoCase(Modules() / "CLIMODULE1L.ALX"));
+        for (const char* line :
+             {"\tConst gCbUseADC = True\t' Use ADC with the HTTP protocol (True/False)\r\n",
+              "\tConst gCsHttpPath = \"http://web.example/app\"\t' Web (IIS) server\r\n"})
+          EXPECT_NE(alx.find(line), std::string::npos) << line << alx.substr(0, 1200);
+        EXPECT_EQ(alx.find(std::string("Const gCsHttpPath = \"") + kDefaultWebServerUrl), std::string::npos);
+        EXPECT_FALSE(fs::exists(platform::ResolvePathNoCase(Modules() / "CLIMODULE1L.TMP")));
+      })
+      .Click(Tour().com_cli_perf)
       .AnswerStartingWith(forms::vbOK, "The Server COM objects referenced from your Client modules")
       .Do("confirm the package", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
       .Check([] {

@@ -220,18 +220,18 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
           "click guide_form_modal com_close\n"
           "menu new_item\n"
           // Its Guide Me, by the button and by Alt+G.
-          "click newds_ub com_guide\n"
+          "click new_dataset com_guide\n"
           "click guide_form_modal com_close\n"
           "key ALT+G\n"
           "click guide_form_modal com_close\n"
-          "fill newds_ub txtDataset ..\\X\n"
-          "click newds_ub cmdOK\n"
+          "fill new_dataset txtDataset ..\\X\n"
+          "click new_dataset cmdOK\n"
           "answer ok A dataset name is 1 to 8 letters, digits or '_', beginning with a letter.\n"
-          "fill newds_ub txtDataset kivrod\n"
-          "click newds_ub cmdOK\n"
+          "fill new_dataset txtDataset kivrod\n"
+          "click new_dataset cmdOK\n"
           "answer ok Dataset 'KIVROD' already exists.\n"
-          "fill newds_ub txtDataset projx\n"
-          "click newds_ub cmdOK\n"
+          "fill new_dataset txtDataset projx\n"
+          "click new_dataset cmdOK\n"
           "answer ok Dataset 'PROJX' created.\n"
           "menu open_item\n"
           "click Signin datasource\n"
@@ -249,7 +249,7 @@ TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
           "click mesma_mB com_close\n"
           "menu exit_item\n");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
-  for (const char* seen : {"window: newds_ub.Load", "window: mesma_mB.Load", "saphen: ended"})
+  for (const char* seen : {"window: new_dataset.Load", "window: mesma_mB.Load", "saphen: ended"})
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
   // The guide of the toolbar, then twice that of the New Dataset window (an
   // id without a record would have shown a message that the script does not

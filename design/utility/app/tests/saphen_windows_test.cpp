@@ -33,6 +33,7 @@
 #include "design/utility/app/in_windows.h"
 #include "design/utility/app/tests/odbc_probe.h"
 #include "design/utility/app/tests/saphen_steps.h"
+#include "platform/forms/form.h"
 #include "design/utility/shell/design_db_load.h"
 #include "platform/appframe/qt/tests/on_display.h"
 #include "platform/appframe/script.h"
@@ -131,10 +132,20 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
   // The sign-in as a person does it at the keyboard: the dataset typed, Tab
   // past Find to the user name, Enter for OK.
   appframe::qt::testing::Looker looker("saphen", Rules());
-  Walk("click UTILITY com_guide\n"
-       "click guide_form_modal com_close\n"
-       "menu open_item\n"
-       "click Signin datasource\n"
+  builder_app::testing::Person person;
+  AddSteps(person,
+           "click UTILITY com_guide\n"
+           "click guide_form_modal com_close\n"
+           "menu open_item\n"
+           "click Signin datasource\n",
+           looker);
+  // The utility's sign-in window under its own title.
+  std::string signin_title;
+  person.Then("the sign-in's title", [&signin_title] {
+    for (platform::forms::Form* f : platform::forms::Forms())
+      if (f->name() == "Signin") signin_title = f->Caption;
+  });
+  AddSteps(person,
        "type KIVROD\n"
        "key TAB\n"
        "key TAB\n"
@@ -152,13 +163,15 @@ TEST_F(SaphenInWindows, SignInAnOperatorAndANewDatasetByMouseAndKeyboard) {
        "click oprma_mB com_close\n"
        "menu close_item\n"
        "menu new_item\n"
-       "click newds_ub txtDataset\n"
+       "click new_dataset txtDataset\n"
        "type projx\n"
-       "click newds_ub cmdOK\n"
+       "click new_dataset cmdOK\n"
        "answer ok Dataset 'PROJX' created.\n"
        "menu exit_item\n",
        looker);
-  looker.ExpectSeen({"UTILITY", "guide_form_modal", "Signin", "oprma_mB", "newds_ub"});
+  Walk(person, looker);
+  EXPECT_EQ(signin_title, "Open Dataset");
+  looker.ExpectSeen({"UTILITY", "guide_form_modal", "Signin", "oprma_mB", "new_dataset"});
   EXPECT_EQ(Loads("guide_form_modal"), 1) << journal;
 
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
