@@ -129,9 +129,6 @@ void ScheduleReconnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, uint32_t
   const uint32_t role = event == ncf_ev_rtr_be_gain ? fac->fac_be : fac->fac_tr;
   const uint32_t own = event == ncf_ev_rtr_be_gain ? FDB_AT_IS_RTR : FDB_AT_IS_BE;
   if (!(f->fdb_attr & own) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return;
-  // One parked reconnection per block and purpose.
-  for (const ncf_rcb_t* p : f->rcbs)
-    if (p->rcb_facb == fac && p->rcb_event == event && p->rcb_ok_call == TryReconnection) return;
   ERR_TRACE(kSbs, "ncf_schedule_reconnection() - scheduling");
   ParkReconnection(f, fac, event, period, false);
 }
@@ -311,8 +308,9 @@ void ncf_hdl_fac_connect_fail(ncf_rcb_t* r, void*, qbx_status_t status) {
   RetryOrGiveUp(f, fac, &c, period == 0, period);
 }
 
-// One facility connection to the node of a membership.
-void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool init) {
+// One facility connection to the node of a membership. A retry keeps the
+// `norep` of the request it resumes; a new negotiation starts without it.
+void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool init, bool norep = false) {
   ncf_ndb_t* n = fac->fac_ndb;
   ncf_rcb_t* r = ncf_get_rcb();
   if (init) {
@@ -321,6 +319,7 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
   }
   r->rcb_event = event;
   r->rcb_reason_bits &= ~RCB_NOREP;
+  if (norep) r->rcb_reason_bits |= RCB_NOREP;
   r->rcb_reason_bits |= RCB_BE_RTR;
   r->rcb_facb = fac;
   r->rcb_fdb_id = f->fdb_id;
@@ -341,6 +340,7 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
 // The retry timer resumed a parked reconnection.
 void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
   FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  const bool norep = (r->rcb_reason_bits & RCB_NOREP) != 0;
   ncf_free_rcb(r);
   ncf_fdb_t* f;
   ncf_ndb_t* n;
@@ -348,7 +348,7 @@ void TryReconnection(ncf_rcb_t* r, void*, qbx_status_t) {
   if (!fac) return;
   ERR_TRACE(kSbs, "ncf_try_reconnection(): node %s, facility %s, evt %d", n->ndb_name.c_str(), f->fdb_f_name,
             static_cast<int>(c.event));
-  OpenFacilityConnection(f, fac, c.event, false);
+  OpenFacilityConnection(f, fac, c.event, false, norep);
 }
 
 // A router that lost a backend, or a backend that lost a router, connects
@@ -775,13 +775,22 @@ qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_
 }
 
 void ncf_reconnect_facilities(void) {
+  // A reconnection that the retry timer left parked while the name was not
+  // declared is taken up below; the block gets no second one.
+  auto parked = [](const ncf_fdb_t* f, const ncf_fac_t* fac, uint32_t event) {
+    for (const ncf_rcb_t* p : f->rcbs)
+      if (p->rcb_facb == fac && p->rcb_event == event && p->rcb_ok_call == TryReconnection) return true;
+    return false;
+  };
   for (ncf_fdb_t* f : g_ncf_fdbs) {
     if (!(f->fdb_status & FDB_ST_STARTED)) continue;
     for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
       if (fac->fac_ndb == NCF_NDB_SELF) continue;
-      if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN))
+      if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN) &&
+          !parked(f, fac, ncf_ev_rtr_be_gain))
         ScheduleReconnection(f, fac, ncf_ev_rtr_be_gain, kAfterLoss);
-      if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN))
+      if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN) &&
+          !parked(f, fac, ncf_ev_be_rtr_gain))
         ScheduleReconnection(f, fac, ncf_ev_be_rtr_gain, kAfterLoss);
     }
   }

@@ -1543,10 +1543,11 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
   ASSERT_EQ(f->rcbs.size(), 2u);
   const uint32_t timer = f->fdb_tid;
   EXPECT_NE(timer, 0u);
-  // A second loss of the same backend parks nothing more.
+  // A second loss of the same backend (gained again meanwhile through
+  // another negotiation) parks a request of its own on the same timer.
   ncf_cbd_t again{Node(kB1), f};
   ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &again, sizeof again);
-  EXPECT_EQ(f->rcbs.size(), 2u);
+  EXPECT_EQ(f->rcbs.size(), 3u);
   EXPECT_EQ(f->fdb_tid, timer);
   // The timer fires.
   uint32_t id = f->fdb_id;
@@ -1555,11 +1556,40 @@ TEST_F(Quorum, TwoLostBackendsShareOneRetryTimer) {
   EXPECT_TRUE(f->rcbs.empty());
   EXPECT_EQ(f->fdb_tid, 0u);
   for (const char* b : {kB1, kB2}) {
-    EXPECT_EQ(Node(b)->rcbs.size(), 1u) << b;
+    EXPECT_EQ(Node(b)->rcbs.size(), b == kB1 ? 2u : 1u) << b;
     for (ncf_rcb_t* r : Node(b)->rcbs) ncf_free_rcb(r);
     Node(b)->rcbs.clear();
     Node(b)->ndb_status &= ~NDB_CONNECTING;
   }
+}
+
+// A reconnection whose connect failed is retried with `norep` set, and
+// keeps it when the timer resumes it: the next connect failure shows it
+// among the request's reasons. One parked after a loss starts without it.
+TEST_F(Quorum, ARetriedConnectionKeepsItsNoReportMark) {
+  ncf_fdb_t* f = Facility("QNR", 2, {{kB2, 4}});
+  ncf_ndb_t* b = Node(kB2);
+  b->ndb_status |= NDB_CONNECTING;  // no link set up here
+  ncf_cbd_t cbd{b, f};
+  ncf_hdl_be_rtr_loss(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+  ASSERT_EQ(f->rcbs.size(), 1u);
+  EXPECT_FALSE(f->rcbs.front()->rcb_reason_bits & RCB_NOREP);
+  FireRetryTimer(f);
+  ASSERT_EQ(b->rcbs.size(), 1u);
+  EXPECT_FALSE(b->rcbs.front()->rcb_reason_bits & RCB_NOREP);
+  // The connect fails: parked again, marked.
+  ncf_rcb_t* r = b->rcbs.front();
+  b->rcbs.clear();
+  r->rcb_fail_call(r, nullptr, KNL_STS_TIMEOUT);
+  ASSERT_EQ(f->rcbs.size(), 1u);
+  EXPECT_TRUE(f->rcbs.front()->rcb_reason_bits & RCB_NOREP);
+  // Resumed, it waits for the link with the mark kept.
+  FireRetryTimer(f);
+  ASSERT_EQ(b->rcbs.size(), 1u);
+  EXPECT_EQ(b->rcbs.front()->rcb_reason_bits & (RCB_NOREP | RCB_BE_RTR), RCB_NOREP | RCB_BE_RTR);
+  for (ncf_rcb_t* w : b->rcbs) ncf_free_rcb(w);
+  b->rcbs.clear();
+  b->ndb_status &= ~NDB_CONNECTING;
 }
 
 // A router that is also a frontend asks itself at every retry of its
