@@ -284,11 +284,11 @@ TEST_F(SaphenProcessTest, ANewDatasetWhoseLoadIsInterruptedIsToldAndNotAdded) {
          "#|#COLUMN=a_col#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(2)#|#SCALE=0#|#PRIMKEY=0\r\n";
   const ProcessResult r = Run(
       "menu new_item\n"
-      "fill newds_ub txtDataset projx\n"
-      "click newds_ub cmdOK\n"
+      "fill new_dataset txtDataset projx\n"
+      "click new_dataset cmdOK\n"
       "answer yes CREATE TABLE failed for table 'qvd_twice'.\n"
       "answer ok Error during insert of data into the chosen database.\n"
-      "click newds_ub cmdQuit\n"
+      "click new_dataset cmdQuit\n"
       "menu exit_item\n");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
