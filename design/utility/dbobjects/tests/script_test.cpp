@@ -279,7 +279,7 @@ TEST_P(Scripts, ForeignKeysComeInTheOrderTheDatabaseGivesThem) {
   ExecOk("CREATE TABLE qvd_libdef_unitykeys AS SELECT * FROM old_unitykeys");
   ExecOk("DROP TABLE old_unitykeys");
   ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
-         "VALUES ('RESERVATION', 'COMPANY', 'COMP_NAME_ID')");
+         "VALUES ('RESERVATION', 'COMPANY', 'CUSTOMER_ID')");
   ASSERT_EQ(design::ODBC_commit(), 0);
   const std::vector<std::string> given =
       Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'");
@@ -302,6 +302,36 @@ TEST_P(Scripts, ForeignKeysComeInTheOrderTheDatabaseGivesThem) {
     EXPECT_EQ(platform::ToLowerAscii(targets[n]), platform::ToLowerAscii(given[n]) + " (") << n;
   }
   EXPECT_EQ(platform::ToLowerAscii(targets.back()), "company (") << "the key stored last";
+}
+
+// A foreign key on a column its table does not have: the look-up of the
+// column finds no row, which is told like a failed read and ends the
+// table's foreign keys; the statement is closed and the run goes on.
+TEST_P(Scripts, AForeignKeyOnAColumnTheTableLacksEndsItsForeignKeys) {
+  ExecOk("ALTER TABLE qvd_libdef_unitykeys RENAME TO old_unitykeys");
+  ExecOk("CREATE TABLE qvd_libdef_unitykeys AS SELECT * FROM old_unitykeys");
+  ExecOk("DROP TABLE old_unitykeys");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('RESERVATION', 'COMPANY', 'NO_SUCH')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  ASSERT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'").back(),
+            "COMPANY");
+  const std::size_t before = boxes.size();
+  const std::vector<std::string> lines = ReadLines(Generate("ORA_SCRIPT", "Oracle7", "\"", cre_sql_script_FillOracleTypes));
+  EXPECT_EQ(boxes.size(), before + 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(platform::forms::Screen().MousePointer(), platform::forms::vbDefault);
+  std::size_t start = 0, end = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("CREATE TABLE \"reservation\"", 0) == 0) start = i;
+    if (start > 0 && end == 0 && lines[i] == "/") end = i;
+  }
+  ASSERT_GT(end, start) << ::testing::PrintToString(lines);
+  const std::vector<std::string> statement(lines.begin() + start, lines.begin() + end + 1);
+  const std::string text = ::testing::PrintToString(statement);
+  EXPECT_EQ(text.find("no_such"), std::string::npos) << text;
+  ASSERT_GE(statement.size(), 3u);
+  EXPECT_EQ(statement[statement.size() - 3], " , FOREIGN KEY (") << text;
+  EXPECT_EQ(statement[statement.size() - 2], " )") << text;
 }
 
 // A column name that cannot be written bare leaves its table out of a
