@@ -78,6 +78,8 @@ std::string pODBC_structDataType(const std::string& type_code, const std::string
 
 // The file's path without extension; the file is this path with ".IMP".
 extern std::string gVsStructFilePath;
+// The same path under the name the utility's table import uses.
+inline std::string& gVsImpWorkFile = gVsStructFilePath;
 // The owner whose tables ODBC_listTables listed, or "HELV_UNDEFINED_OWNER".
 extern std::string gVsTableOwner;
 

@@ -590,7 +590,7 @@ void ImportTables::OnLoad() {
   dialog_ = std::make_unique<DialogFormScope>(*this);
   dataset_.Keep();
   t_descr.SetText("");
-  design::gVsStructFilePath = NativeFilePath(JoinDir(WorkDirectory(design::gVsDataset), "IMPTABLES"));
+  design::gVsImpWorkFile = NativeFilePath(JoinDir(WorkDirectory(design::gVsDataset), "IMPTABLES"));
 }
 
 void ImportTables::OnUnload() {
@@ -718,7 +718,7 @@ void ImportTables::Run() {
     LogoutSource(false);
     return;
   }
-  const std::string work = design::gVsStructFilePath;
+  const std::string work = design::gVsImpWorkFile;
   if (!CreateEmptyFile(work + ".IMP")) {
     Exclaim("Failed to open file '" + work + ".IMP' as a TableStructure File.");
     LogoutSource(true);

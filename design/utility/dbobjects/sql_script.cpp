@@ -311,10 +311,11 @@ void sqlgen_writeForeignKeys(const std::string& target_dbms, const std::string& 
       ResultArray field;
       rc = Query(s.one_value, 1, "SELECT col_name_long FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
                  {Name20(table), design::CharParameter(Upper(column), 15)}, field);
-      if (rc != 0 && rc != 100) return ReadFailed(s.one_value);
-      const std::string name_long = rc == 0 ? design::ResultColStr(field, "col_name_long") : "";
+      // A key column the table does not have ends its foreign keys, as
+      // every other look-up that finds no row does.
+      if (rc != 0) return ReadFailed(s.one_value);
       if (k > 1) line += ", ";
-      line += Quoted(ColumnDisplay(column, name_long));
+      line += Quoted(ColumnDisplay(column, design::ResultColStr(field, "col_name_long")));
     }
     if (!sqlserver) line += ") ";
     sqlgen_writeLine(line, file);

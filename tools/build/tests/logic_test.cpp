@@ -1789,6 +1789,71 @@ TEST(EnableByCheckBox, EnablesOnlyWhenAskedAndFocusesACheckedBoxsEdit) {
   }
 }
 
+// Set Password: the three fields are trimmed; a wrong current password or a
+// confirmation that differs keeps the dialog open with the field's text
+// selected; an empty new password takes the lock away. With no password
+// set, the current field shows " (none)" in plain characters, greyed.
+TEST_F(Dialogs, SetPasswordChecksTheCurrentAndTheConfirmationAndAnEmptyNewOneUnlocks) {
+  struct Row {
+    const char* stored;  // "" for none
+    const char *current, *next, *confirmation;
+    const char* message;  // "" when OK closes the dialog
+    bool protection;      // after a closing OK
+    const char* kept;     // the password that matches afterwards
+  } rows[] = {
+      {"", "", " pw1 ", "pw1", "", true, "pw1"},
+      {"old", "old ", "", "  ", "", false, ""},
+      {"old", "Old", "pw1", "pw1", "The current password entered does not match the real current password.", true,
+       "old"},
+      {"old", "old", "pw1", "PW1", "The confirmation password does not match the new password.", true, "old"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.current) + "/" + r.next + "/" + r.confirmation);
+    app.settings.passwordCheck = MakeCheckValue(r.stored);
+    app.settings.protection = *r.stored != '\0';
+    CBuildSetPasswordDlg dlg(&app);
+    forms::ScriptedUser user{forms::kManualClock};
+    user.Check([&] {
+      const bool none = *r.stored == '\0';
+      EXPECT_EQ(dlg.current.Enabled(), !none);
+      EXPECT_EQ(dlg.current_label.Enabled(), !none);
+      EXPECT_EQ(dlg.new_password.PasswordChar, "*");
+      if (none) {
+        EXPECT_EQ(dlg.current.Text(), " (none)");
+        EXPECT_EQ(dlg.current.PasswordChar, "");
+      } else {
+        dlg.current.SetText(r.current);
+      }
+      dlg.new_password.SetText(r.next);
+      dlg.confirmation.SetText(r.confirmation);
+    });
+    user.Click(dlg.ok_button);
+    int result = 0;
+    if (*r.message != '\0') {
+      forms::TextBox& refused = std::string(r.message).find("current") != std::string::npos ? dlg.current
+                                                                                             : dlg.confirmation;
+      user.Answer(forms::vbOK, r.message).Check([&] {
+        EXPECT_TRUE(refused.HasFocus());
+        EXPECT_EQ(refused.SelLength(), static_cast<int>(refused.Text().size()));
+        EXPECT_GT(refused.SelLength(), 0);
+      });
+      user.Click(dlg.cancel_button);
+      user.Run([&] { result = dlg.DoModal(); });
+      EXPECT_EQ(result, IDCANCEL);
+    } else {
+      user.Run([&] { result = dlg.DoModal(); });
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(app.settings.protection, r.protection);
+    }
+    if (*r.kept == '\0') {
+      EXPECT_EQ(app.settings.passwordCheck, "");
+    } else {
+      EXPECT_TRUE(MatchesCheckValue(r.kept, app.settings.passwordCheck));
+      EXPECT_FALSE(MatchesCheckValue(std::string(r.kept) + " ", app.settings.passwordCheck));
+    }
+  }
+}
+
 TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
   CStartBuildDlg dlg(&app);
   forms::ScriptedUser user{forms::kManualClock};

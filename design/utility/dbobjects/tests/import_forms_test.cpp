@@ -296,6 +296,27 @@ TEST(CreateDbRun, TheWindowIsDrawnWithItsTextBeforeTheScriptIsMade) {
       << ::testing::PrintToString(person.drawn);
 }
 
+// At load the form names its work file IMPTABLES in the work directory,
+// without the extension, under the name the table-structure routines read.
+TEST(ImportRun, TheWorkFileIsImpTablesInTheWorkDirectory) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  forms::ResetRuntime();
+  setenv("TEMP", ("  " + dir.path().string() + " ").c_str(), 1);
+  design::gVsDataset.clear();
+  design::gVsStructFilePath.clear();
+  std::string seen;
+  {
+    dbobjects::ImportTables import;
+    forms::ScriptedUser person{forms::kManualClock};
+    person.Check([&] { seen = design::gVsImpWorkFile; }).Click(import.com_cancel);
+    person.Run([&] { import.Show(forms::vbModal); });
+  }
+  unsetenv("TEMP");
+  EXPECT_EQ(seen, (dir.path() / "IMPTABLES").string());
+  EXPECT_EQ(&design::gVsImpWorkFile, &design::gVsStructFilePath);
+}
+
 // The import run logs out of the 'from' database when it ends early. A
 // logout that fails is told; it beeps only where the run beeps for it: not
 // after no table was chosen, but after the work file could not be made.

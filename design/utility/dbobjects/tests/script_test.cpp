@@ -2,6 +2,7 @@
 // dictionary KIVROD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -185,6 +186,14 @@ class Scripts : public module_parts::testing::KivrodDb {
     ASSERT_EQ(design::ODBC_commit(), 0);
   }
 
+  // The foreign-key table without its index: it gives its rows as they
+  // were stored, so a key inserted now comes last.
+  void KeysInStoredOrder() {
+    ExecOk("ALTER TABLE qvd_libdef_unitykeys RENAME TO old_unitykeys");
+    ExecOk("CREATE TABLE qvd_libdef_unitykeys AS SELECT * FROM old_unitykeys");
+    ExecOk("DROP TABLE old_unitykeys");
+  }
+
   std::string Generate(const std::string& mode, const std::string& dbms, const std::string& quote,
                        void (*fill)(TypeTable&)) {
     const fs::path file = tmp / ("script_" + mode + ".sql");
@@ -274,12 +283,9 @@ TEST_P(Scripts, ACircleOfForeignKeysFailsWithoutAFile) {
 // gives them, and the ACCESS constraints are numbered in that order: a key
 // stored last comes last, though its target sorts first.
 TEST_P(Scripts, ForeignKeysComeInTheOrderTheDatabaseGivesThem) {
-  // A key table without an index gives its rows as they were stored.
-  ExecOk("ALTER TABLE qvd_libdef_unitykeys RENAME TO old_unitykeys");
-  ExecOk("CREATE TABLE qvd_libdef_unitykeys AS SELECT * FROM old_unitykeys");
-  ExecOk("DROP TABLE old_unitykeys");
+  KeysInStoredOrder();
   ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
-         "VALUES ('RESERVATION', 'COMPANY', 'COMP_NAME_ID')");
+         "VALUES ('RESERVATION', 'COMPANY', 'CUSTOMER_ID')");
   ASSERT_EQ(design::ODBC_commit(), 0);
   const std::vector<std::string> given =
       Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'");
@@ -302,6 +308,76 @@ TEST_P(Scripts, ForeignKeysComeInTheOrderTheDatabaseGivesThem) {
     EXPECT_EQ(platform::ToLowerAscii(targets[n]), platform::ToLowerAscii(given[n]) + " (") << n;
   }
   EXPECT_EQ(platform::ToLowerAscii(targets.back()), "company (") << "the key stored last";
+}
+
+// A foreign key to a view is left out but keeps its number among the ACCESS
+// constraints; a key whose first column is blank starts its column line
+// with the separator of the second.
+TEST_P(Scripts, AKeyToAViewKeepsItsNumberAndABlankFirstColumnLeavesItsSeparator) {
+  AddView();
+  KeysInStoredOrder();
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('RESERVATION', 'CUST_LIST', 'CUSTOMER_ID')");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('RESERVATION', 'CUSTOMER', 'CUSTOMER_ID')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  ASSERT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'").size(), 6u);
+  auto table_lines = [](const std::vector<std::string>& lines, const std::string& needle) {
+    std::vector<std::string> found;
+    bool in_table = false;
+    for (const auto& l : lines) {
+      if (l.rfind("CREATE ", 0) == 0 || l.rfind("EXECUTE ", 0) == 0)
+        in_table = l.find("reservation") != std::string::npos;
+      if (in_table && l.find(needle) != std::string::npos) found.push_back(l);
+    }
+    return found;
+  };
+  const std::vector<std::string> access =
+      table_lines(ReadLines(Generate("ODBCEXEC", "ACCESS", "", cre_sql_script_FillSqlServerTypes)), "_FKEY");
+  std::vector<std::string> expected;
+  for (int n : {1, 2, 3, 4, 6})
+    expected.push_back(" , CONSTRAINT reservation_FKEY" + std::to_string(n) + " FOREIGN KEY (");
+  EXPECT_EQ(access, expected);
+
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1, key_column_2) "
+         "VALUES ('RESERVATION', 'COMPANY', ' ', 'CUSTOMER_ID')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  const std::vector<std::string> lines =
+      ReadLines(Generate("SRV_SCRIPT", "Microsoft SQL Server", "", cre_sql_script_FillSqlServerTypes));
+  const auto at = std::find(lines.begin(), lines.end(), "EXECUTE sp_foreignkey reservation,company,");
+  ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+  ASSERT_LT(at + 2, lines.end());
+  EXPECT_EQ(at[1], "       , customer_id");
+  EXPECT_EQ(at[2], "GO");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXECUTE sp_foreignkey reservation,cust_list,"), 0);
+}
+
+// A foreign key on a column its table does not have: the look-up of the
+// column finds no row, which is told like a failed read and ends the
+// table's foreign keys; the statement is closed and the run goes on.
+TEST_P(Scripts, AForeignKeyOnAColumnTheTableLacksEndsItsForeignKeys) {
+  KeysInStoredOrder();
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('RESERVATION', 'COMPANY', 'NO_SUCH')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  ASSERT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'").back(),
+            "COMPANY");
+  const std::size_t before = boxes.size();
+  const std::vector<std::string> lines = ReadLines(Generate("ORA_SCRIPT", "Oracle7", "\"", cre_sql_script_FillOracleTypes));
+  EXPECT_EQ(boxes.size(), before + 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(platform::forms::Screen().MousePointer(), platform::forms::vbDefault);
+  std::size_t start = 0, end = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("CREATE TABLE \"reservation\"", 0) == 0) start = i;
+    if (start > 0 && end == 0 && lines[i] == "/") end = i;
+  }
+  ASSERT_GT(end, start) << ::testing::PrintToString(lines);
+  const std::vector<std::string> statement(lines.begin() + start, lines.begin() + end + 1);
+  const std::string text = ::testing::PrintToString(statement);
+  EXPECT_EQ(text.find("no_such"), std::string::npos) << text;
+  ASSERT_GE(statement.size(), 3u);
+  EXPECT_EQ(statement[statement.size() - 3], " , FOREIGN KEY (") << text;
+  EXPECT_EQ(statement[statement.size() - 2], " )") << text;
 }
 
 // A column name that cannot be written bare leaves its table out of a
