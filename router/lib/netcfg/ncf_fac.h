@@ -191,6 +191,10 @@ qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_ne
 // A frontend's router order as a router keeps it.
 qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
+// A frontend's reaction to a router added (event 30) or removed (33): in
+// balance mode it may leave its current router for the one named; its
+// current router gets its router order again.
+qbx_status_t ncffac_TRConfigEvent(int32_t psbs, int32_t pevtcod, void* p_cbd, int32_t p_len);
 // Tries the search's candidate router (`rcb_facb`, else the first in the
 // facility's order): asks it when its link is up, else makes the link.
 void ncf_get_current_rtr(ncf_fdb_t* fdb, ncf_rcb_t* rcb);
@@ -212,7 +216,15 @@ void ncf_rtr_startup(void);
 // quorum, and in balance mode its credit): the status to answer.
 qbx_status_t ncf_accept_frontend(ncf_fdb_t* fdb, ncf_ndb_t* ndb, const ncf_fpd_t* request);
 
-// The new quorate router announcement.
+// The new quorate router announcement: on the new router the event 15
+// seconds after its quorum gain (event 58), which asks a backend; on that
+// backend the request (subtype 28), which tells the other routers; on those
+// the announcement (subtype 26) and the pacing timer (event 59), which tells
+// their frontends one at a time.
+qbx_status_t ncfrtr_NewTREvent(int32_t psbs, int32_t pevtcod, void* p_cbd, int32_t p_len);
+qbx_status_t ncffac_NewTRMsg(ncf_ndb_t* p_ndb, ncf_fdb_t* p_fdb);
+qbx_status_t ncrrtr_NotifyNextFETEvent(int32_t psbs, int32_t pevtcod, void* p_in, int32_t plen);
+// Subtypes 28 and 26 as the dialogue hands them over.
 qbx_status_t ncf_hdl_newtr_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_add_quorate_router(ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
 // The router a frontend attached here prefers among the new ones, or null.

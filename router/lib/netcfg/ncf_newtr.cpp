@@ -45,10 +45,34 @@ void PutIdMessage(uint8_t kind, const knl_net_full_id_t& id, uint8_t* out) {
   ncf_wire::PutId(out + 2, id);
 }
 
-qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != static_cast<int32_t>(sizeof(ncf_cbd2_t))) return QBX_STS_OK;
+}  // namespace
+
+extern "C" {
+
+// Tells the facility's first quorate backend that this router is new
+// (subtype 28), the event's context riding along for the answer.
+static void ncf__NotifyNewTrToBE(ncf_ndb_t* n, ncf_fdb_t* f, const ncf_cbd2_t* p_cbd) {
+  ERR_TRACE(kSbs, "_NotifyNewTrToBE, facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
+  ++f->fdb_cn_rfb_tr_qevents;
+  std::vector<ncf_ndb_t*> bes = QuorateList(f, NCF_LD_ABR);
+  if (bes.empty()) {
+    ++f->fdb_cn_rfb_tr_nobe;
+    return;
+  }
+  const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ};  // the header alone
+  auto* saved = new ncf_cbd2_t(*p_cbd);
+  if (Send(f, {bes.front()}, msg, sizeof msg, NCF_NEWTRINTR, saved)) {
+    ++f->fdb_cn_rfb_tr_be_qry;
+  } else {
+    ++f->fdb_cn_rfb_tr_be_qryfail;
+    delete saved;
+  }
+}
+
+qbx_status_t ncfrtr_NewTREvent(int32_t, int32_t, void* p_cbd, int32_t p_len) {
+  if (p_len != static_cast<int32_t>(sizeof(ncf_cbd2_t))) return QBX_STS_OK;
   ncf_cbd2_t ctx;
-  std::memcpy(&ctx, msgptr, sizeof ctx);
+  std::memcpy(&ctx, p_cbd, sizeof ctx);
   ncf_ndb_t* n = ncf_handle_to_ndb(ctx.cbd_ulNdbHandle);
   if (!n) {
     ERR_TRACE(kSbs, "_NewTrEvent - link no longer defined");
@@ -67,34 +91,20 @@ qbx_status_t OnNewTr(int32_t, int32_t, void* msgptr, int32_t msglen) {
     return QBX_STS_OK;
   }
   fac->fac_newtr_tmrid = 0;
-  ERR_TRACE(kSbs, "_NotifyNewTrToBE, facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
-  ++f->fdb_cn_rfb_tr_qevents;
-  std::vector<ncf_ndb_t*> bes = QuorateList(f, NCF_LD_ABR);
-  if (bes.empty()) {
-    ++f->fdb_cn_rfb_tr_nobe;
-    return QBX_STS_OK;
-  }
-  const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ};  // the header alone
-  auto* saved = new ncf_cbd2_t(ctx);
-  if (Send(f, {bes.front()}, msg, sizeof msg, NCF_NEWTRINTR, saved)) {
-    ++f->fdb_cn_rfb_tr_be_qry;
-  } else {
-    ++f->fdb_cn_rfb_tr_be_qryfail;
-    delete saved;
-  }
+  ncf__NotifyNewTrToBE(n, f, &ctx);
   return QBX_STS_OK;
 }
 
 // The backend did not take the request: the event runs again with its
 // context (and ends there, the timer having been used).
-}  // namespace
-
 int ncfrtr_NewTRResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint32_t, ncf_ndb_t*) {
   auto* saved = static_cast<ncf_cbd2_t*>(q_parm);
-  if (QBX_STATUS_FAILED(status)) OnNewTr(env_sbs_ncf, NCF_EVT_NEW_TR, saved, sizeof *saved);
+  if (QBX_STATUS_FAILED(status)) ncfrtr_NewTREvent(env_sbs_ncf, NCF_EVT_NEW_TR, saved, sizeof *saved);
   delete saved;
   return 0;
 }
+
+}  // extern "C"
 
 namespace {
 
@@ -103,10 +113,14 @@ void StartPacing(ncf_fdb_t* f, ncf_fac_t* own, uint32_t seconds) {
   tim_set_timer(kSbs, NCF_EVT_NEXT_FE, &ctx, sizeof ctx, seconds, &own->fac_newtr_run_timer_id);
 }
 
-qbx_status_t OnNextFe(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != static_cast<int32_t>(sizeof(ncf_newtr_cntx_t))) return QBX_STS_OK;
+}  // namespace
+
+extern "C" {
+
+qbx_status_t ncrrtr_NotifyNextFETEvent(int32_t, int32_t, void* p_in, int32_t plen) {
+  if (plen != static_cast<int32_t>(sizeof(ncf_newtr_cntx_t))) return QBX_STS_OK;
   ncf_newtr_cntx_t ctx;
-  std::memcpy(&ctx, msgptr, sizeof ctx);
+  std::memcpy(&ctx, p_in, sizeof ctx);
   ncf_fdb_t* f = ncf_handle_to_fdb(ctx.ulNewtrFdbId);
   ncf_ndb_t* n = ncf_handle_to_ndb(ctx.ulNewtrNdbId);
   if (!f || !n) {
@@ -161,10 +175,6 @@ qbx_status_t OnNextFe(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-}  // namespace
-
-extern "C" {
-
 const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* f, ncf_fac_t* fe, ncf_fac_t* self) {
   if (fe->fac_fecfg.empty()) return self->fac_newtr.empty() ? nullptr : &self->fac_newtr.front().newtr_id;
   for (const knl_net_full_id_t& id : fe->fac_fecfg) {
@@ -193,21 +203,9 @@ void ncf_add_quorate_router(ncf_fdb_t* f, const knl_net_full_id_t* adr) {
   if (!own->fac_newtr_run_timer_id) StartPacing(f, own, 1);
 }
 
-qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
-  if (!f || !n || len < 2) return NCF_W_BADPARAM;
-  if (m[1] == NCF_K_NEW_QTR) {
-    if (len < 2 + ncf_wire::kIdLen) return NCF_W_BADPARAM;
-    knl_net_full_id_t id = ncf_wire::GetId(m + 2);
-    ncf_add_quorate_router(f, &id);
-    return QBX_STS_OK;
-  }
-  // A router asks this backend to announce it.
-  ++f->fdb_cn_rfb_be_qryin;
-  ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac || !(fac->fac_tr & ROL_QUORUM)) {
-    ERR_TRACE(kSbs, "_NewTrEvent - TR link no longer quorate %s", n->ndb_name.c_str());
-    return QBX_STS_OK;
-  }
+// Announces the new router `n` to the facility's other quorate routers
+// (subtype 26 with its node id).
+static void ncf__BroadcastNewTr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "__BroadcastNewTr, facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
   ++f->fdb_cn_rfb_be_qevents;
   std::vector<ncf_ndb_t*> trs;
@@ -215,7 +213,7 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
     if (t != n) trs.push_back(t);
   if (trs.empty()) {
     ++f->fdb_cn_rfb_be_notr;
-    return QBX_STS_OK;
+    return;
   }
   uint8_t msg[NCF_GENERIC_MSG_LEN];
   PutIdMessage(NCF_K_NEW_QTR, *n->ndb_idp, msg);
@@ -223,13 +221,32 @@ qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n,
     ++f->fdb_cn_rfb_be_tr_qry;
   else
     ++f->fdb_cn_rfb_be_tr_qryfail;
+}
+
+qbx_status_t ncffac_NewTRMsg(ncf_ndb_t* p_ndb, ncf_fdb_t* p_fdb) {
+  // A router asks this backend to announce it.
+  ++p_fdb->fdb_cn_rfb_be_qryin;
+  ncf_fac_t* fac = ncf_find_facb(p_ndb, p_fdb);
+  if (fac && (fac->fac_tr & ROL_QUORUM))
+    ncf__BroadcastNewTr(p_ndb, p_fdb);
+  else
+    ERR_TRACE(kSbs, "_NewTrEvent - TR link no longer quorate %s", p_ndb->ndb_name.c_str());
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_hdl_newtr_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (!f || !n || len < 2) return NCF_W_BADPARAM;
+  if (m[1] == NCF_K_NEW_TR_REQ) return ncffac_NewTRMsg(n, f);
+  if (m[1] != NCF_K_NEW_QTR || len < 2 + ncf_wire::kIdLen) return NCF_W_BADPARAM;
+  knl_net_full_id_t id = ncf_wire::GetId(m + 2);
+  ncf_add_quorate_router(f, &id);
   return QBX_STS_OK;
 }
 
 void ncf_newtr_startup(void) {
   for (qrm_qcr_t** ctx : {&NCF_FESHEDQXT, &NCF_NEWTRINTR, &NCF_NEWTRINBE}) ncf_query_context(ctx);
-  evt_listen(kSbs, NCF_EVT_NEW_TR, OnNewTr);
-  evt_listen(kSbs, NCF_EVT_NEXT_FE, OnNextFe);
+  evt_listen(kSbs, NCF_EVT_NEW_TR, ncfrtr_NewTREvent);
+  evt_listen(kSbs, NCF_EVT_NEXT_FE, ncrrtr_NotifyNextFETEvent);
 }
 
 }  // extern "C"

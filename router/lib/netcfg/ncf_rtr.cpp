@@ -553,21 +553,21 @@ qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* n, ncf_fdb_t* f, const kn
   return QBX_STS_OK;
 }
 
-// A frontend's reaction to a change of the facility's routers (a router
-// added or removed, balance mode switched on): in balance mode it leaves its
-// current router for `tr` (or the first router) when that comes earlier in
-// its order; a current router learns the new order.
-static void NewTRConfig(ncf_fdb_t* f, ncf_ndb_t* tr) {
-  if (!IsFe(f) || IsRtr(f)) return;
-  if (f->fdb_attr & FDB_AT_FESHARE) {
-    ncfrtr_SortFacs(f);
-    for (ncf_fac_t* fac : Candidates(f)) {
-      if (!tr) tr = fac->fac_ndb;
-      if (!(fac->fac_tr & ROL_CUR)) continue;
-      ncf_scan_prefer_tr_list_resign(fac->fac_ndb, f, tr->ndb_idp);
-      break;
-    }
+// In balance mode a frontend leaves its current router for `tr` (or, with
+// none named, the first router of its order) when that comes earlier in
+// its order.
+static void ncffac__FELoadBalance(ncf_fdb_t* f, ncf_ndb_t* tr) {
+  ncfrtr_SortFacs(f);
+  for (ncf_fac_t* fac : Candidates(f)) {
+    if (!tr) tr = fac->fac_ndb;
+    if (!(fac->fac_tr & ROL_CUR)) continue;
+    ncf_scan_prefer_tr_list_resign(fac->fac_ndb, f, tr->ndb_idp);
+    break;
   }
+}
+
+// The current router learns the frontend's router order again.
+static void ncffac__ResendTRList(ncf_fdb_t* f) {
   if (f->fdb_trsrch != ncf_current) {
     ERR_TRACE(kSbs, "_TRConfigEvent() - no current TR in facility %s", f->fdb_f_name);
     return;
@@ -579,9 +579,17 @@ static void NewTRConfig(ncf_fdb_t* f, ncf_ndb_t* tr) {
     }
 }
 
-static qbx_status_t OnTRConfigEvent(int32_t, int32_t, void* msgptr, int32_t msglen) {
+// A frontend's reaction to a change of the facility's routers (a router
+// added or removed, balance mode switched on).
+static void ncf__NewTRConfig(ncf_fdb_t* f, ncf_ndb_t* tr, int32_t) {
+  if (!IsFe(f) || IsRtr(f)) return;
+  if (f->fdb_attr & FDB_AT_FESHARE) ncffac__FELoadBalance(f, tr);
+  ncffac__ResendTRList(f);
+}
+
+qbx_status_t ncffac_TRConfigEvent(int32_t, int32_t pevtcod, void* p_cbd, int32_t p_len) {
   ncf_cbd_t c;
-  if (ncf_event_cbd(msgptr, msglen, &c)) NewTRConfig(c.p_fdb, c.p_ndb);
+  if (ncf_event_cbd(p_cbd, p_len, &c)) ncf__NewTRConfig(c.p_fdb, c.p_ndb, pevtcod);
   return QBX_STS_OK;
 }
 
@@ -591,7 +599,7 @@ void ncf_SetFeBalanceMode(ncf_fdb_t* f, uint32_t mode) {
     f->fdb_attr |= FDB_AT_FESHARE;
   else
     f->fdb_attr &= ~FDB_AT_FESHARE;
-  if ((mode & 1u) && !was) NewTRConfig(f, nullptr);
+  if ((mode & 1u) && !was) ncf__NewTRConfig(f, nullptr, 0);
 }
 
 qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, const ncf_fpd_t* req) {
@@ -638,8 +646,8 @@ void ncf_rtr_startup(void) {
   evt_listen(kSbs, NCF_EVT_RECONNECT, ncf_hdl_reconnect_timeout);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
   evt_listen(kSbs, ncf_ev_tr_quorum_gain, OnRouterQuorumGain);
-  evt_listen(kSbs, ncf_ev_tr_added, OnTRConfigEvent);
-  evt_listen(kSbs, ncf_ev_tr_removed, OnTRConfigEvent);
+  evt_listen(kSbs, ncf_ev_tr_added, ncffac_TRConfigEvent);
+  evt_listen(kSbs, ncf_ev_tr_removed, ncffac_TRConfigEvent);
 }
 
 }  // extern "C"

@@ -140,6 +140,17 @@ class Quorum : public ::testing::Test {
     return n;
   }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
+  // The frontend's search found router `name` current; the router's link
+  // serves more than the frontend.
+  static ncf_fac_t* AttachToRouter(ncf_fdb_t* f, const char* name) {
+    ncf_fac_t* cur = Block(f, name);
+    ncf_incr_reasons(ncf_ev_fe_rtr_gain, Node(name), cur);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, Node(name), cur);
+    cur->fac_tr |= ROL_CUR;
+    cur->fac_event_bits |= EV_FE_RTR_GAIN;
+    f->fdb_trsrch = ncf_current;
+    return cur;
+  }
   // A facility update with its fields.
   // The facility's retry timer fires now.
   static void FireRetryTimer(ncf_fdb_t* f) {
@@ -1110,13 +1121,7 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
   } cases[] = {{"10.1.2.4", {{13, kR2}}}, {"10.1.2.9", {}}, {Own(), {{13, kR2}}}};
   for (const auto& c : cases) {
     ncf_fdb_t* f = Facility("QADD", 1, {{kR2, 2}});
-    ncf_fac_t* cur = Block(f, kR2);
-    ncf_ndb_t* r2 = Node(kR2);
-    ncf_incr_reasons(ncf_ev_fe_rtr_gain, r2, cur);
-    ncf_incr_reasons(ncf_ev_rtr_be_gain, r2, cur);  // the link serves more than the frontend
-    cur->fac_tr |= ROL_CUR;
-    cur->fac_event_bits |= EV_FE_RTR_GAIN;
-    f->fdb_trsrch = ncf_current;
+    ncf_fac_t* cur = AttachToRouter(f, kR2);
     // The own node becoming a router is the router it prefers.
     ncf_ndb_t* added = NCF_NDB_SELF;
     if (c.added != Own()) {
@@ -1130,6 +1135,33 @@ TEST_F(Quorum, AddedRouterThatTheFrontendPrefersTakesItOver) {
     evt_dispatch();
     EXPECT_EQ(g_seen, c.events) << c.added;
     EXPECT_EQ((cur->fac_reasons & FAC_FETRLNK) == 0, !c.events.empty()) << c.added;
+    ncf_reset_databases();
+  }
+}
+
+// The frontend's reaction to a router configuration event: in balance mode
+// a router named by the event that comes before the current one in the
+// frontend's (sorted) order takes the frontend over (its current router is
+// lost, event 13); one that comes after it, or any without balance mode,
+// leaves the frontend where it is.
+TEST_F(Quorum, ARouterConfigurationEventMovesABalancedFrontendOnly) {
+  const struct {
+    bool balance;
+    uint32_t named_sort_id;  // the current router's is 2
+    std::vector<std::pair<int, std::string>> events;
+  } cases[] = {{true, 1, {{13, kR2}}}, {true, 3, {}}, {false, 1, {}}};
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility("QTC", 1, {{kR1, 2}, {kR2, 2}});
+    if (c.balance) f->fdb_attr |= FDB_AT_FESHARE;
+    Block(f, kR1)->fac_sort_id = c.named_sort_id;
+    Block(f, kR2)->fac_sort_id = 2;
+    AttachToRouter(f, kR2);
+    evt_dispatch();
+    g_seen.clear();
+    ncf_cbd_t cbd = {Node(kR1), f};
+    EXPECT_EQ(ncffac_TRConfigEvent(env_sbs_ncf, ncf_ev_tr_added, &cbd, sizeof cbd), QBX_STS_OK);
+    evt_dispatch();
+    EXPECT_EQ(g_seen, c.events) << c.balance << " " << c.named_sort_id;
     ncf_reset_databases();
   }
 }
@@ -2240,6 +2272,80 @@ TEST_F(NcfTrace, ANewRouterEventOfAReplacedTimerIsSuperseded) {
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
     EXPECT_EQ(self->fac_newtr_tmrid, c.left) << c.trace;
   }
+}
+
+// A backend asked to announce a new router (subtype 28) tells the other
+// routers whose link counts for its quorum, with the new router's node id
+// (subtype 26, 82 bytes); a router whose own link no longer counts is not
+// announced, and without another quorate router nothing is sent.
+TEST_F(Quorum, ABackendAnnouncesANewRouterToItsOtherQuorateRouters) {
+  StartNewRouterHandlers();
+  const struct {
+    bool sender_quorate, other_quorate;
+    uint32_t qevents, notr, sent;
+  } cases[] = {{true, true, 1, 0, 1}, {true, false, 1, 1, 0}, {false, true, 0, 0, 0}};
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility("QB", 4, {{kR1, 2}, {kR2, 2}});
+    for (const char* r : {kR1, kR2}) {
+      ncf_fac_t* fac = Block(f, r);
+      LinkThatHolds(r);
+      fac->fac_rfn = 7;
+      ncf_incr_reasons(ncf_ev_be_rtr_gain, Node(r), fac);
+    }
+    if (c.sender_quorate) Block(f, kR1)->fac_tr |= ROL_QUORUM;
+    if (c.other_quorate) Block(f, kR2)->fac_tr |= ROL_QUORUM;
+    EXPECT_EQ(ncffac_NewTRMsg(Node(kR1), f), QBX_STS_OK);
+    EXPECT_EQ(f->fdb_cn_rfb_be_qryin, 1u);
+    EXPECT_EQ(f->fdb_cn_rfb_be_qevents, c.qevents);
+    EXPECT_EQ(f->fdb_cn_rfb_be_notr, c.notr);
+    EXPECT_EQ(f->fdb_cn_rfb_be_tr_qry, c.sent);
+    EXPECT_EQ(f->fdb_cn_rfb_be_tr_qryfail, 0u);
+    EXPECT_TRUE(netcfg_testing::LinkPackets(Node(kR1)).empty());
+    const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(Node(kR2));
+    ASSERT_EQ(pkts.size(), c.sent);
+    if (c.sent) {
+      qrm_msg_hdr_t h;
+      const uint8_t* msg;
+      uint32_t len;
+      ASSERT_EQ(qrm_get_packet(pkts[0].data(), static_cast<uint32_t>(pkts[0].size()), 0, 0, &h, &msg, &len),
+                QBX_STS_OK);
+      ASSERT_EQ(len, 82u);
+      EXPECT_EQ(msg[1], NCF_K_NEW_QTR);
+      knl_net_full_id_t id = ncf_wire::GetId(msg + 2);
+      EXPECT_EQ(knl_net_compare_ids(&id, Node(kR1)->ndb_idp), 0);
+    }
+    for (const char* r : {kR1, kR2}) {
+      qrm_hdl_nodeunconfig(Node(r));
+      nio_break_link(Node(r));
+      Node(r)->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+    }
+    ncf_reset_databases();
+  }
+}
+
+// The events of the announcement are the engine's own routines: the new
+// router's event names a timer that a later gain replaced, and the pacing
+// event finds no router role left.
+TEST_F(Quorum, TheAnnouncementsEventsAreItsNamedRoutines) {
+  StartNewRouterHandlers();
+  ncf_fdb_t* f = Facility("QE", 2, {{"10.1.2.10", 4}});
+  ncf_fac_t* self = Block(f, Own());
+  ncf_enable_tr_quorum(f);
+  const uint32_t pending = self->fac_newtr_tmrid;
+  ncf_cbd2_t stale = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, pending + 1};
+  EXPECT_EQ(ncfrtr_NewTREvent(env_sbs_ncf, NCF_EVT_NEW_TR, &stale, sizeof stale), QBX_STS_OK);
+  EXPECT_EQ(self->fac_newtr_tmrid, pending);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_qevents, 0u);
+  ncf_cbd2_t own = {f->fdb_id, NCF_NDB_SELF->ndb_sequence, pending};
+  EXPECT_EQ(ncfrtr_NewTREvent(env_sbs_ncf, NCF_EVT_NEW_TR, &own, sizeof own), QBX_STS_OK);
+  EXPECT_EQ(self->fac_newtr_tmrid, 0u);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_qevents, 1u);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_nobe, 1u);
+  self->fac_tr = 0;
+  self->fac_newtr_run_timer_id = 7;
+  ncf_newtr_cntx_t ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
+  EXPECT_EQ(ncrrtr_NotifyNextFETEvent(env_sbs_ncf, NCF_EVT_NEXT_FE, &ctx, sizeof ctx), static_cast<qbx_status_t>(-1));
+  EXPECT_EQ(self->fac_newtr_run_timer_id, 0u);
 }
 
 // A router asks the first quorate backend to announce it with the message
