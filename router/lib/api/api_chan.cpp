@@ -1056,13 +1056,27 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
+const api_qbx_mt_text_t api_qbx_mt_texts[16] = {
+    {"qbx_mt_msg1", "first message of a transaction"},
+    {"qbx_mt_msgn", "nth message (i.e. not the first) of a tx"},
+    {"qbx_mt_msg1_uncertain", "first message - might have been received"},
+    {"qbx_mt_reply", "message sent by a server to a client"},
+    {"qbx_mt_prepare", "expects server to accept or reject"},
+    {"qbx_mt_qbx_event", "received message is an QBX event"},
+    {"qbx_mt_user_event", "received message is a user event"},
+    {"qbx_mt_accepted", "tx has been accepted by all participants"},
+    {"qbx_mt_rejected", "specified tx was rejected by a participant"},
+    {"qbx_mt_opened", "channel opened"},
+    {"qbx_mt_closed", "channel closed by QBX"},
+    {"qbx_mt_request_info", "message from qbx_request_info"},
+    {"qbx_mt_set_info", "message from qbx_set_info"},
+    {"qbx_mt_rettosend", "message has been returned to sender"},
+    {"qbx_mt_tid", "reserved to Tarvent"},
+    {"qbx_mt_credit", "reserved to Tarvent"},
+};
+
 const char* api_qbx_mt_xxxx_symbol(int32_t mt) {
-  static const char* const symbols[16] = {
-      "qbx_mt_msg1",     "qbx_mt_msgn",       "qbx_mt_msg1_uncertain", "qbx_mt_reply",
-      "qbx_mt_prepare",  "qbx_mt_qbx_event",  "qbx_mt_user_event",     "qbx_mt_accepted",
-      "qbx_mt_rejected", "qbx_mt_opened",     "qbx_mt_closed",         "qbx_mt_request_info",
-      "qbx_mt_set_info", "qbx_mt_rettosend",  "qbx_mt_tid",            "qbx_mt_credit"};
-  if (mt >= 0 && mt < 16) return symbols[mt];
+  if (mt >= 0 && mt < 16) return api_qbx_mt_texts[mt].symbol;
   thread_local char invalid[32];
   snprintf(invalid, sizeof invalid, "Invalid mt (%d)", static_cast<int>(mt));
   return invalid;

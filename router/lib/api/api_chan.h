@@ -116,6 +116,13 @@ qbx_status_t api__cb_ipc_lost(int32_t sbs, int32_t evtcod, void* msgptr, int32_t
 qbx_status_t api_cb_acp2app_app_message(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
+// The message types 0 to 15 of the engine's messages, each with its symbol
+// and comment, for traces.
+typedef struct {
+  const char* symbol;
+  const char* comment;
+} api_qbx_mt_text_t;
+extern const api_qbx_mt_text_t api_qbx_mt_texts[16];
 // The symbol of a message type from the engine, for traces.
 const char* api_qbx_mt_xxxx_symbol(int32_t mt);
 

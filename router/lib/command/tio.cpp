@@ -129,9 +129,11 @@ void tio_end_tio(int init_type) {
   if (g_out) std::fflush(g_out);
 }
 
+// The terminal's window; output that is no terminal counts as 32 rows of
+// 132 columns.
 void tio_get_size(int* rows, int* cols) {
-  *rows = 24;
-  *cols = 80;
+  *rows = 32;
+  *cols = 132;
   struct winsize ws {};
   if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row && ws.ws_col) {
     *rows = ws.ws_row;

@@ -681,10 +681,13 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
 
 crm_qbx_tid_t crm_next_tid_block() { return crm_tb_next_block(&g_tid_base); }
 
+uint32_t crm_crc_table[16] = {};
+
 extern "C" void crm_startup(void) {
   static bool started = false;
   if (started) return;
   started = true;
+  utl_crc_table(0xA001, crm_crc_table);
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
   evt_listen(kSbs, kEvBeScan, OnBeScan);

@@ -70,6 +70,9 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// The half-byte table of the reflected CRC polynomial 0x8005 (mask
+// 0xA001), built by the start-up.
+extern "C" uint32_t crm_crc_table[16];
 // Backend recovery in the engine: its events and the recovering key
 // ranges' way to the journal access manager and the routing core.
 void crm_rcvy_startup();

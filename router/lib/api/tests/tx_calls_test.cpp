@@ -874,6 +874,34 @@ TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
   for (const auto& c : cases) EXPECT_STREQ(api_qbx_mt_xxxx_symbol(c.mt), c.symbol) << c.mt;
 }
 
+// The library's table of message types holds each type's symbol and
+// comment, in the order of their values.
+TEST(ApiTraces, EachMessageTypeHasItsSymbolAndItsComment) {
+  const char* const expected[16][2] = {
+      {"qbx_mt_msg1", "first message of a transaction"},
+      {"qbx_mt_msgn", "nth message (i.e. not the first) of a tx"},
+      {"qbx_mt_msg1_uncertain", "first message - might have been received"},
+      {"qbx_mt_reply", "message sent by a server to a client"},
+      {"qbx_mt_prepare", "expects server to accept or reject"},
+      {"qbx_mt_qbx_event", "received message is an QBX event"},
+      {"qbx_mt_user_event", "received message is a user event"},
+      {"qbx_mt_accepted", "tx has been accepted by all participants"},
+      {"qbx_mt_rejected", "specified tx was rejected by a participant"},
+      {"qbx_mt_opened", "channel opened"},
+      {"qbx_mt_closed", "channel closed by QBX"},
+      {"qbx_mt_request_info", "message from qbx_request_info"},
+      {"qbx_mt_set_info", "message from qbx_set_info"},
+      {"qbx_mt_rettosend", "message has been returned to sender"},
+      {"qbx_mt_tid", "reserved to Tarvent"},
+      {"qbx_mt_credit", "reserved to Tarvent"},
+  };
+  for (int mt = 0; mt < 16; ++mt) {
+    EXPECT_STREQ(api_qbx_mt_texts[mt].symbol, expected[mt][0]) << mt;
+    EXPECT_STREQ(api_qbx_mt_texts[mt].comment, expected[mt][1]) << mt;
+    EXPECT_STREQ(api_qbx_mt_xxxx_symbol(mt), expected[mt][0]) << mt;
+  }
+}
+
 // The first-call chain alone, before any interface call, lists the
 // interface's callbacks: the engine's handlers of information requests and
 // settings, the messages of the engine to the process, the loss of an IPC

@@ -630,7 +630,8 @@ TEST(LineEditor, MarkersBoldAndKeypadModeComeFromTheTerminalDescription) {
   ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
   EXPECT_NE(q.out().find("\x1b[?55h"), std::string::npos) << q.out();
   size_t mark = q.out().size();
-  q.Send(std::string(100, 'A'));
+  // The pseudo-terminal tells no size: the screen counts as 132 columns.
+  q.Send(std::string(140, 'A'));
   EXPECT_TRUE(q.WaitFor("\x1b[77m\x1b[88m<\x1b[99m", mark)) << q.out().substr(mark);
   q.Send(std::string("\x15") + "DEFINE/KEY PF2 \"SHOW FACILITY /P2\"\r");
   ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as", mark)) << q.out().substr(mark);

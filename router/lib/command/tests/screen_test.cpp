@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,28 @@ TEST_F(ScreenTest, CharacterOutputRoutinesReachTheTerminalAndTheVirtualScreen) {
   tio_get_size(&rows, &cols);
   EXPECT_EQ(tio_get_num_of_lines(), rows);
   EXPECT_EQ(tio_get_num_of_cols(), cols);
+}
+
+// Output that is no terminal counts as a window of 32 rows of 132
+// columns.
+TEST(TerminalSize, OutputThatCannotBeAskedCounts32RowsOf132Columns) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  std::fflush(stdout);
+  ASSERT_GE(dup2(fds[1], STDOUT_FILENO), 0);
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  const int lines = tio_get_num_of_lines(), columns = tio_get_num_of_cols();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(rows, 32);
+  EXPECT_EQ(cols, 132);
+  EXPECT_EQ(lines, 32);
+  EXPECT_EQ(columns, 132);
 }
 
 TEST_F(ScreenTest, PositionedWritesInTheScrolledMonitorWindow) {

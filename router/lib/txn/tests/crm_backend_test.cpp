@@ -35,6 +35,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/qrm_packet.h"
 #include "router/lib/netcfg/tests/link_packets.h"
 #include "router/lib/netcfg/tests/trace_capture.h"
@@ -5329,6 +5330,17 @@ TEST(CrmEngine, TheFirstServerStartsTheKeyRangeScanAtOnce) {
   EXPECT_EQ(crm_the_backend().nr_scans(), before + 1);
   crm_remove_server(5150, 3);
   EXPECT_EQ(crm_the_backend().find_krb(0x01000042), nullptr);
+}
+
+// The engine's start-up builds the half-byte table of the CRC with the
+// mask 0xA001; the table gives CRC-16/ARC's check value.
+TEST(CrmEngine, TheStartUpBuildsTheHalfByteCrcTable) {
+  router_test::StartKernel();
+  crm_startup();
+  const uint32_t expected[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
+                                 0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(crm_crc_table[i], expected[i]) << i;
+  EXPECT_EQ(utl_crc(crm_crc_table, 0, "123456789", 9), 0xBB3Du);
 }
 
 // Every configuration event of a facility that reaches the engine's router
