@@ -541,6 +541,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       return LINE_EOF;
     }
     std::string label;
+    bool after_esc = false;  // the character follows an ESC that begins no sequence
     if (in_esc) {
       if (c == 27) {  // an ESC while a sequence is pending: a single escape clears the line
         in_esc = false;
@@ -552,6 +553,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       if (esc.size() == 2) {
         if (c != '[' && c != 'O') {
           in_esc = false;  // the ESC is dropped, the character typed
+          after_esc = true;
           goto ordinary;
         }
         continue;
@@ -636,72 +638,80 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       continue;
     }
   ordinary:
-    ShowCode(CharCode(c));
-    if (c == '\r' || c == '\n') {
-      Put("\r\n");
-      g_recall_delta = 0;
-      g_state_group = "DEFAULT";
-      *text = l.left + l.right;
-      return LINE_DONE;
+    // After an ESC that begins no sequence, a command file's or a pipe's
+    // character is a character of the line as it is, a control character
+    // too (BS deletes nothing, TAB stays a TAB). A line end still ends
+    // the line: a stray ESC at a line's end does not join it to the next.
+    const bool typed =
+        after_esc && g_source && !isatty(fileno(g_source)) && c != 0 && c != '\r' && c != '\n';
+    ShowCode(typed ? 51 : CharCode(c));
+    if (!typed) {
+      if (c == '\r' || c == '\n') {
+        Put("\r\n");
+        g_recall_delta = 0;
+        g_state_group = "DEFAULT";
+        *text = l.left + l.right;
+        return LINE_DONE;
+      }
+      // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
+      if (g_gold_mode && (c == '\t' || c == 8 || c == 127 || c == 23 || c == 1)) {
+        g_gold_mode = false;
+        continue;
+      }
+      if (c == 8 || c == 127) {
+        if (l.left.empty()) Put("\a");
+        else l.left.pop_back();
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if (c == 1) {  // Ctrl-A
+        g_insert_mode = !g_insert_mode;
+        continue;
+      }
+      // A command file or a pipe holds characters, not keys: no Ctrl key is
+      // held there, so a control character other than those above, Ctrl-W
+      // and TAB is a character of the line (which the command layer refuses
+      // as not printable), never an editing key.
+      const bool as_text = g_source && !isatty(fileno(g_source)) && c > 0 && c < 32 && c != 23 && c != '\t';
+      if (c == 3 && !as_text) {  // Ctrl-C
+        Put("\r\n");
+        *text = "";
+        return LINE_CANCEL;
+      }
+      if (c == 4 && !as_text) {  // Ctrl-D: left
+        CursorLeft(l);
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if (c == 5 && !as_text) {  // Ctrl-E: end of line
+        l.left += l.right, l.right.clear();
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if (c == 6 && !as_text) {  // Ctrl-F: right
+        CursorRight(l);
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if ((c == 18 && !as_text) || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
+        if (c == 23 && g_echo) tio_redraw_screen();
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if (c == 21 && !as_text) {  // Ctrl-U: delete to the cursor
+        l.left.clear();
+        RepaintLine(prompt, l);
+        continue;
+      }
+      if (c == 26 && g_echo) {  // Ctrl-Z: the program ends, as at EXIT, without a word
+        Put("\r\n");
+        WriteHistoryFile();
+        Restore();
+        return LINE_EOF;
+      }
+      if (c == '\t') c = ' ';
+      if (c < 32 && !as_text) continue;
     }
-    // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
-    if (g_gold_mode && (c == '\t' || c == 8 || c == 127 || c == 23 || c == 1)) {
-      g_gold_mode = false;
-      continue;
-    }
-    if (c == 8 || c == 127) {
-      if (l.left.empty()) Put("\a");
-      else l.left.pop_back();
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if (c == 1) {  // Ctrl-A
-      g_insert_mode = !g_insert_mode;
-      continue;
-    }
-    // A command file or a pipe holds characters, not keys: no Ctrl key is
-    // held there, so a control character other than those above, Ctrl-W
-    // and TAB is a character of the line (which the command layer refuses
-    // as not printable), never an editing key.
-    const bool as_text = g_source && !isatty(fileno(g_source)) && c > 0 && c < 32 && c != 23 && c != '\t';
-    if (c == 3 && !as_text) {  // Ctrl-C
-      Put("\r\n");
-      *text = "";
-      return LINE_CANCEL;
-    }
-    if (c == 4 && !as_text) {  // Ctrl-D: left
-      CursorLeft(l);
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if (c == 5 && !as_text) {  // Ctrl-E: end of line
-      l.left += l.right, l.right.clear();
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if (c == 6 && !as_text) {  // Ctrl-F: right
-      CursorRight(l);
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if ((c == 18 && !as_text) || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
-      if (c == 23 && g_echo) tio_redraw_screen();
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if (c == 21 && !as_text) {  // Ctrl-U: delete to the cursor
-      l.left.clear();
-      RepaintLine(prompt, l);
-      continue;
-    }
-    if (c == 26 && g_echo) {  // Ctrl-Z: the program ends, as at EXIT, without a word
-      Put("\r\n");
-      WriteHistoryFile();
-      Restore();
-      return LINE_EOF;
-    }
-    if (c == '\t') c = ' ';
-    if (c < 32 && !as_text) continue;
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {

@@ -69,6 +69,31 @@ TEST(CommandFiles, ARecallLineOfACommandFileRecallsNothing) {
   }
 }
 
+// The line "SHOW FACILITY /A" + `inner` + "SHOW FACILITY /B", between two
+// lines, in a command file and in the program's own input (a pipe): it is
+// refused once as not printable, nothing of it nor the line after it runs,
+// and after a command file the program's input reads on.
+void ExpectTheLineRefusedAsNotPrintable(const fs::path& dir, const std::string& inner, const std::string& what_it_is) {
+  const std::string lines =
+      "SHOW FACILITY /FIRST\nSHOW FACILITY /A" + inner + "SHOW FACILITY /B\nSHOW FACILITY /SECOND\n";
+  std::ofstream(dir / "t.com") << lines;
+  for (const auto& [what, input, read_on] : {std::tuple<const char*, std::string, bool>{
+                                                  "command file", "@t\nSHOW FACILITY /AFTER\n", true},
+                                              {"piped input", lines, false}}) {
+    SCOPED_TRACE(std::string(what) + ", " + what_it_is);
+    const std::string out = RunQbx(dir, "", "", input);
+    EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
+    EXPECT_EQ(Count(out, "%QBX-F-NONPRINTBLE, Command line contains a non-printable character"), 1u)
+        << out.substr(0, 2000);
+    EXPECT_EQ(out.find("\\B\\"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("\\SECOND\\"), std::string::npos) << out.substr(0, 2000);
+    // The file's level ended there; the program's own input reads on.
+    if (read_on) {
+      EXPECT_NE(out.find("\\AFTER\\"), std::string::npos) << out.substr(0, 2000);
+    }
+  }
+}
+
 // A command file or a pipe holds characters, not keys: a control character
 // in a line is part of it, whatever it does when typed at the console. The
 // line "SHOW FACILITY /A^USHOW FACILITY /B" is that line (refused as not
@@ -82,26 +107,28 @@ TEST(CommandFiles, AControlCharacterOfACommandFileOrPipeIsNoEditingKey) {
   } kCases[] = {{'\x15', "delete to the cursor"}, {'\x03', "cancel"},     {'\x04', "cursor left"},
                 {'\x05', "end of line"},          {'\x06', "cursor right"}, {'\x12', "redisplay"},
                 {'\x1a', "exit"},                 {'\x07', "no function"}};
-  for (const auto& k : kCases) {
-    const std::string lines = std::string("SHOW FACILITY /FIRST\nSHOW FACILITY /A") + k.c +
-                              "SHOW FACILITY /B\nSHOW FACILITY /SECOND\n";
-    std::ofstream(dir / "t.com") << lines;
-    for (const auto& [what, input, read_on] : {std::tuple<const char*, std::string, bool>{
-                                                    "command file", "@t\nSHOW FACILITY /AFTER\n", true},
-                                                {"piped input", lines, false}}) {
-      SCOPED_TRACE(std::string(what) + ", " + k.typed);
-      const std::string out = RunQbx(dir.path(), "", "", input);
-      EXPECT_EQ(Count(out, "\\FIRST\\"), 1u) << out.substr(0, 2000);
-      EXPECT_EQ(Count(out, "%QBX-F-NONPRINTBLE, Command line contains a non-printable character"), 1u)
-          << out.substr(0, 2000);
-      EXPECT_EQ(out.find("\\B\\"), std::string::npos) << out.substr(0, 2000);
-      EXPECT_EQ(out.find("\\SECOND\\"), std::string::npos) << out.substr(0, 2000);
-      // The file's level ended there; the program's own input reads on.
-      if (read_on) {
-        EXPECT_NE(out.find("\\AFTER\\"), std::string::npos) << out.substr(0, 2000);
-      }
-    }
-  }
+  for (const auto& k : kCases) ExpectTheLineRefusedAsNotPrintable(dir.path(), std::string(1, k.c), k.typed);
+}
+
+// An ESC that begins no sequence is dropped and the character after it is
+// a character of the line as it stands, the control characters that edit
+// a line without an ESC before them too: after it BS and DEL delete
+// nothing and Ctrl-A and Ctrl-W are kept, so the line is refused as not
+// printable. A line end after a stray ESC still ends its line.
+TEST(CommandFiles, AControlCharacterAfterAnEscThatBeginsNoSequenceIsACharacterOfTheLine) {
+  platform::testing::TempDir dir;
+  const struct {
+    char c;
+    const char* without_esc;  // what the character does without the ESC
+  } kCases[] = {{'\x08', "delete left"}, {'\x7f', "delete left"}, {'\x01', "toggle insert"}, {'\x17', "refresh"}};
+  for (const auto& k : kCases)
+    ExpectTheLineRefusedAsNotPrintable(dir.path(), std::string("\x1b") + k.c, std::string("ESC, ") + k.without_esc);
+  // A stray ESC at a line's end: the line runs by itself, and so does the
+  // next one.
+  std::ofstream(dir / "t.com") << "SHOW FACILITY /STRAY\x1b\nSHOW FACILITY /NEXT\n";
+  const std::string out = RunQbx(dir.path(), "", "", "@t\n");
+  EXPECT_EQ(Count(out, "\\STRAY\\"), 1u) << out.substr(0, 2000);
+  EXPECT_EQ(Count(out, "\\NEXT\\"), 1u) << out.substr(0, 2000);
 }
 
 TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
