@@ -275,10 +275,14 @@ void UpdateScreen() {
     g_current_date_str = date.substr(0, 11) + date.substr(20, 4);
     g_current_time_str = date.substr(11, 8);
   }
+  // An error reported meanwhile (by the refresh of the values) stops the
+  // drawing at the entry it has reached.
   for (;;) {
     bool all_kept = true;
-    for (cifmon_entry_t* e : cifmon_list())
+    for (cifmon_entry_t* e : cifmon_list()) {
+      if (was_there_an_error()) return;
       if (!DrawEntry(e)) all_kept = false;
+    }
     if (all_kept) break;
     ClearScreen();
   }
