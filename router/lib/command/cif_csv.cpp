@@ -41,6 +41,13 @@ struct Request {
 };
 
 std::list<Request*> g_requests;
+// Requests still held when the process ends go with the list.
+struct FreeHeldRequests {
+  ~FreeHeldRequests() {
+    for (Request* q : g_requests) delete q;
+    g_requests.clear();
+  }
+} g_free_held_requests;
 volatile int g_cif_abort_env_main_loop = 1;
 int g_recursion = 0;
 uint32_t g_idle_timer_interval = 300;
@@ -326,7 +333,7 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t WatchdogTick(int32_t, int32_t, void*, int32_t) {
+qbx_status_t cif__cb_qbxd_watchdog_tick(int32_t, int32_t, void*, int32_t) {
   if (g_watchdog_timer_id) tim_cancel_timer(g_watchdog_timer_id);
   g_watchdog_timer_id = 0;
   knl_net_check_qbxd_alive();
@@ -336,7 +343,13 @@ qbx_status_t WatchdogTick(int32_t, int32_t, void*, int32_t) {
 
 void SignalStop(int) { cifcomserv_stop_dispatch(0); }
 
-void Initialized() {
+// The network daemon is looked after every 10 seconds from now on.
+void trigger_qbxd_watchdog() {
+  evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, cif__cb_qbxd_watchdog_tick);
+  cif__cb_qbxd_watchdog_tick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
+}
+
+int cif__initialized() {
   ERR_TRACE(env_sbs_cif, "initialising for BECOME");
   signal(SIGINT, SignalStop);
   signal(SIGTERM, SignalStop);
@@ -350,7 +363,8 @@ void Initialized() {
   ipc_allow_event_naming_sender(env_sbs_cif, CIF_EVT_COMMAND, offsetof(cif_cmd_req_t, header.rq_ipchdl));
   if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
   char name[256];
-  if (QBX_STATUS_FAILED(knl_get_system_name(name, sizeof name))) knl_die("no system name", "cif_csv.c", __LINE__);
+  const qbx_status_t name_sts = knl_get_system_name(name, sizeof name);
+  if (QBX_STATUS_FAILED(name_sts)) knl_die(err_get_message_text(name_sts, nullptr), "cif_csv.c", __LINE__);
   g_our_ipc_hdl = ipc_get_handle();
   char user[256] = "";
   knl_get_my_username(user, sizeof user);
@@ -372,8 +386,8 @@ void Initialized() {
   cifutil_goto_dump_directory();
   if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
   ERR_TRACE(env_sbs_cif, "Process default directory is %s ", g_cif_default_cwd);
-  evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
-  WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
+  trigger_qbxd_watchdog();
+  return 1;
 }
 
 void do_env_main_loop_and_cmds() {
@@ -495,8 +509,37 @@ cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
   return match;
 }
 
-void cifcomserv_send_reply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len) {
-  SendReply(reqp, *rsp, static_cast<const char*>(data), len);
+void cifcomserv_send_reply_r(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* repptr, const void* datptr, uint32_t datlen) {
+  SendReply(reqp, *repptr, static_cast<const char*>(datptr), datlen);
+}
+
+cif_cmd_req_t* cifcomserv_set_current_req(cif_cmd_req_t* new_req_ptr) {
+  cif_cmd_req_t* prev = cur_req_ptr;
+  cur_req_ptr = new_req_ptr;
+  return prev;
+}
+
+cif_cmd_req_t* cifcomserv_find_the_only_req(void) {
+  return g_requests.size() == 1 ? &g_requests.front()->req : nullptr;
+}
+
+// The request `reqp` as long as it is still in the list with the header it
+// had: a caller that kept it across events learns whether its requester is
+// still there (a finished request has handle 0, a new one in its place
+// another id).
+cif_cmd_req_t* cifcomserv_find_this_req(const cif_cmd_hdr_t* header, const cif_cmd_req_t* reqp) {
+  if (!header || !reqp) return nullptr;
+  for (Request* q : g_requests) {
+    if (&q->req != reqp) continue;
+    const cif_cmd_hdr_t& r = q->req.header;
+    if (r.request_id[0] == header->request_id[0] && r.request_id[1] == header->request_id[1] &&
+        r.rq_ipchdl == header->rq_ipchdl && std::strcmp(r.rq_node_name, header->rq_node_name) == 0 &&
+        std::strcmp(r.sr_node_name, header->sr_node_name) == 0 && r.term_id == header->term_id &&
+        r.rq_pid == header->rq_pid)
+      return &q->req;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 void cifcomserv_delete_cmd_req(cif_cmd_req_t* cmdptr) { DeleteCmdReq(cmdptr); }
@@ -568,7 +611,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
   g_our_object = "csv";
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
-  Initialized();
+  cif__initialized();
   set_idle_timeout_internal();
   const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
@@ -587,7 +630,7 @@ qbx_status_t cifcomserv_become_acp(void) {
   g_our_object = "acp";
   cif_first_call_as_acp();
   cif_set_line_sink(ReplySink);
-  Initialized();
+  cif__initialized();
   knl_allow_large_heap();
   do_env_main_loop_and_cmds();
   cif_last_call_as_acp();
@@ -595,17 +638,24 @@ qbx_status_t cifcomserv_become_acp(void) {
   return QBX_STS_OK;
 }
 
+// A qualifier of START QBX: its default once an error was reported or when
+// it is absent, else its value within the bounds.
+static int cif_get_quota_from_cli(const char* pch_quota_name, int min_value, int max_value, int default_value) {
+  if (was_there_an_error() || !cli_present(pch_quota_name)) return default_value;
+  return cifcli_integer(pch_quota_name, min_value, max_value, default_value, nullptr, 4);
+}
+
+static void get_process_quotas_from_cli(_knl_process_quotas_t* p_prc_quo) {
+  p_prc_quo->limits[0] = static_cast<uint32_t>(cif_get_quota_from_cli("LINK_TABLE_SIZE", 10, 1200, 1200));
+  p_prc_quo->priority = cif_get_quota_from_cli("PRIORITY", -32, 32, 6);
+  p_prc_quo->limits[1] = static_cast<uint32_t>(cif_get_quota_from_cli("VIRTUAL_SIZE", 50, 2147483647, 100));
+  p_prc_quo->limits[2] = static_cast<uint32_t>(cif_get_quota_from_cli("PHYSICAL_SIZE", 10, 100, 50));
+}
+
 qbx_status_t cifstartqbx_start_qbx(void) {
   _knl_process_quotas_t quo{};
   quo.process_type = 0;
-  auto quota = [](const char* name, int mn, int mx, int dflt) {
-    if (was_there_an_error() || !cli_present(name)) return dflt;
-    return cifcli_integer(name, mn, mx, dflt, nullptr, 4);
-  };
-  quo.limits[0] = static_cast<uint32_t>(quota("LINK_TABLE_SIZE", 10, 1200, 1200));
-  quo.priority = quota("PRIORITY", -32, 32, 6);
-  quo.limits[1] = static_cast<uint32_t>(quota("VIRTUAL_SIZE", 50, 2147483647, 100));
-  quo.limits[2] = static_cast<uint32_t>(quota("PHYSICAL_SIZE", 10, 100, 50));
+  get_process_quotas_from_cli(&quo);
   if (!was_there_an_error()) cifutil_create_qbx_prc_if_reqd(&quo);
   return QBX_STS_OK;
 }

@@ -126,7 +126,15 @@ void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t 
 
 // Requests of the command server (the same list serves every module).
 cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* header);
-void cifcomserv_send_reply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len);
+// One response of 200 bytes and `datlen` bytes of data for the request.
+void cifcomserv_send_reply_r(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* repptr, const void* datptr, uint32_t datlen);
+// Makes the request current; the one current before is returned.
+cif_cmd_req_t* cifcomserv_set_current_req(cif_cmd_req_t* new_req_ptr);
+// The request when the list holds exactly one, else null.
+cif_cmd_req_t* cifcomserv_find_the_only_req(void);
+// `reqp` while it is in the list and its header equals `header` in its
+// ids, handle, node names, terminal and pid; else null.
+cif_cmd_req_t* cifcomserv_find_this_req(const cif_cmd_hdr_t* header, const cif_cmd_req_t* reqp);
 void cifcomserv_delete_cmd_req(cif_cmd_req_t* cmdptr);
 // Queues a request that arrived on a link from another node's command
 // server (`link`); its replies go back over that link.

@@ -54,10 +54,12 @@ int Rendition(const cifmon_value_t& v) {
          (v.underline ? TIO_ATTR_UNDERLINE : 0) | (v.blank ? TIO_ATTR_BLANK : 0);
 }
 
-// A field is written when it has text or a rendition.
+// A field is written when it has text or a rendition; the terminal layer
+// failing here stops the program.
 void WriteField(int x, int y, const std::string& text, int attrs) {
   if (text.empty() && attrs == 0) return;
-  tio_put_chars(text.c_str(), y, x, attrs);
+  if (!tio_put_chars(text.c_str(), y, x, attrs))
+    knl_die(err_get_message_text(QBX_STS_TIOSYS_FAILURE, nullptr), "cif_moni.c", __LINE__);
 }
 
 void ClearScreen() { tio_clrscr(); }
@@ -275,10 +277,14 @@ void UpdateScreen() {
     g_current_date_str = date.substr(0, 11) + date.substr(20, 4);
     g_current_time_str = date.substr(11, 8);
   }
+  // An error reported meanwhile (by the refresh of the values) stops the
+  // drawing at the entry it has reached.
   for (;;) {
     bool all_kept = true;
-    for (cifmon_entry_t* e : cifmon_list())
+    for (cifmon_entry_t* e : cifmon_list()) {
+      if (was_there_an_error()) return;
       if (!DrawEntry(e)) all_kept = false;
+    }
     if (all_kept) break;
     ClearScreen();
   }

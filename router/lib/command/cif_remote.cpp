@@ -352,7 +352,7 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
   cif_cmd_rsp_t out = rsp;
   out.header.rq_ipchdl = r->header.rq_ipchdl;
   ERR_TRACE(env_sbs_cif, "found command, sending to ipchdl %lu", static_cast<unsigned long>(r->header.rq_ipchdl));
-  cifcomserv_send_reply(r, &out, data.data(), static_cast<uint32_t>(data.size()));
+  cifcomserv_send_reply_r(r, &out, data.data(), static_cast<uint32_t>(data.size()));
   if (rsp.reply_code == cif_rsp_final) cifcomserv_delete_cmd_req(r);
 }
 

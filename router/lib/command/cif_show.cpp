@@ -367,11 +367,16 @@ qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(
   *gone = false;
   for (;;) {
     cif_cmd_req_t* saved = cur_req_ptr;
+    const cif_cmd_hdr_t header = saved ? saved->header : cif_cmd_hdr_t{};
     uint32_t from = 0;
     api_msgsb_t sb{};
     const qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer.data(), API_INFO_DATA_LEN, 0xFFFFFFFFu, &sb);
     cur_req_ptr = saved;
-    if (saved && saved->header.rq_ipchdl == 0) {
+    // A server's request is looked up again in its list; the command
+    // program's own request is not one of the list.
+    const bool gone_now = saved && (cif_state == CIF_CLIENT ? saved->header.rq_ipchdl == 0
+                                                            : !cifcomserv_find_this_req(&header, saved));
+    if (gone_now) {
       *gone = true;
       return QBX_STS_OK;
     }

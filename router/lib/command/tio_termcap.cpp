@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -127,28 +128,49 @@ bool NamesMatch(const std::string& line, const std::string& term) {
   return false;
 }
 
-// The entry of `term` in the file, continuation lines joined.
+// The entry of `term` in the file, continuation lines joined. An entry is
+// a line and the lines that continue it (each line before them ends in a
+// backslash); its names may run over such a continuation too. A line
+// continuing an entry of another terminal is never the start of one.
 std::string FindEntry(FILE* f, const std::string& term) {
   std::rewind(f);
+  std::vector<std::string> lines;
   char buf[16000];
-  bool taking = false;
-  std::string entry;
   while (std::fgets(buf, sizeof buf, f)) {
     std::string line = buf;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!taking) {
-      if (line.empty() || line[0] == '#' || line[0] == ' ' || line[0] == '\t') continue;
-      if (!NamesMatch(Trim(line), term)) continue;
-      taking = true;
-    }
-    std::string t = Trim(line);
-    bool more = !t.empty() && t.back() == '\\';
-    if (more) t.back() = '\n';
-    entry += t;
-    if (!more) break;
-    if (entry.size() > 16000) break;
+    lines.push_back(line);
   }
-  return Trim(entry);
+  auto continues = [](const std::string& t) { return !t.empty() && t.back() == '\\'; };
+  for (size_t i = 0; i < lines.size();) {
+    std::string first = Trim(lines[i]);
+    if (first.empty() || first[0] == '#') {
+      ++i;
+      continue;
+    }
+    size_t last = i;
+    while (last + 1 < lines.size() && continues(Trim(lines[last]))) ++last;
+    // The names as one text: each backslash and line end, and the blanks
+    // and tabs that follow them, left out.
+    std::string names;
+    for (size_t k = i; k <= last && names.find(':') == std::string::npos && names.size() <= 16000; ++k) {
+      std::string t = Trim(lines[k]);
+      if (continues(t)) t.pop_back();
+      names += t;
+    }
+    if (!NamesMatch(names, term)) {
+      i = last + 1;
+      continue;
+    }
+    std::string entry;
+    for (size_t k = i; k <= last && entry.size() <= 16000; ++k) {
+      std::string t = Trim(lines[k]);
+      if (continues(t)) t.back() = '\n';
+      entry += t;
+    }
+    return Trim(entry);
+  }
+  return "";
 }
 
 // The decoded value of a capability, or empty.

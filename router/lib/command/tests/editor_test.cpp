@@ -566,11 +566,17 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   // An entry given as the text of TERMCAP, and the shipped file with its
   // chained entry: the up arrow of each recalls the last line.
   std::ofstream(dir.path() / "tc") << "# test\nbase|base terminal:\\\n\t:ku=\\E[98~:\nqbxt|test:k1=x:tc=base:\n";
+  // A line that continues another terminal's entry starts no entry, even
+  // unindented; names may run over a continuation.
+  std::ofstream(dir.path() / "tc2") << "other|o:\\\nqbxc:ku=\\E[97~:\nqbxc|c:ku=\\E[96~:\n";
+  std::ofstream(dir.path() / "tc3") << "qbxa|\\\n\tqbxn|split names:ku=\\E[95~:\n";
   struct {
     std::vector<std::string> env;
     std::string up;
   } cases[] = {{{"TERM=qbxtest", "TERMCAP=qbxtest|x:ku=\\E[99~:"}, "\x1b[99~"},
                {{"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string()}, "\x1b[98~"},
+               {{"TERM=qbxc", "TERMCAP=" + (dir.path() / "tc2").string()}, "\x1b[96~"},
+               {{"TERM=qbxn", "TERMCAP=" + (dir.path() / "tc3").string()}, "\x1b[95~"},
                {{"TERM=xterm", std::string("TERMCAP=") + QBX_TERMCAP}, "\x1bOA"}};
   for (const auto& c : cases) {
     PtyQbx q(dir.path(), c.env);

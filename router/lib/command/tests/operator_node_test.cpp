@@ -442,13 +442,13 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
     std::vector<std::string> expected;
   } kCases[] = {
       {dumps,
-       {"Initialized initialising for BECOME\n", "cifutil_goto_dump_directory chdir to dump_dir " + dumps.string() + "\n",
-        "Initialized Process default directory is " + dumps.string() + " \n"}},
+       {"cif__initialized initialising for BECOME\n", "cifutil_goto_dump_directory chdir to dump_dir " + dumps.string() + "\n",
+        "cif__initialized Process default directory is " + dumps.string() + " \n"}},
       {missing,
-       {"Initialized initialising for BECOME\n",
+       {"cif__initialized initialising for BECOME\n",
         "cifutil_goto_dump_directory chdir to dump_dir " + missing.string() + "\n",
         "cifutil_goto_dump_directory failed to chdir(" + missing.string() + "), errno=2\n",
-        "Initialized Process default directory is " + home_.string() + " \n"}},
+        "cif__initialized Process default directory is " + home_.string() + " \n"}},
   };
   for (const auto& c : kCases) {
     std::string out = Run(
@@ -496,7 +496,7 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
     ExpectInOrder(lines_of("csv dies now"), ending);
     const char* starting[] = {"cif_first_call_as_csv csv is alive now ... my pid is : ",
                               "cifapi_first_call In cifapi_first_call\n", "cifapi_first_call Out cifapi_first_call\n",
-                              "Initialized initialising for BECOME\n"};
+                              "cif__initialized initialising for BECOME\n"};
     ExpectInOrder(lines_of("csv is alive now"), starting);
     fs::remove(home_ / "cif.log");
     fs::remove(dumps / "cif.log");

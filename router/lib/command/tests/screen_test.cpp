@@ -488,4 +488,36 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
   }
 }
 
+// A picture is drawn entry by entry until an error is pending: an error
+// reported by the refresh leaves the entries unchanged on the screen.
+TEST_F(ScreenTest, APendingErrorStopsTheDrawingOfAPicture) {
+  cif_test::RegisterInformationClasses();
+  cif_state = CIF_CLIENT;
+  const fs::path file = dir_.path() / "err.mon";
+  std::ofstream(file) << "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=2 /LABEL=\"first:\" /WIDTH=2\n"
+                         "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=3 /LABEL=\"second:\" /WIDTH=2\n";
+  cifmonlist_dispose_monitor_list();
+  cifsample_clear_sample_list();
+  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ASSERT_EQ(cifmon_list().size(), 2u);
+  cifremexe_clear_saved_samples();
+  const std::string sample("prc\0" "1234\0" "qbxcsv_root\0" "/opt/bin/qbx.exe\0" "9", 39);
+  cifsample_save(cifutil_our_node_name(), sample.data(), sample.size());
+  for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
+  auto rows = [] {
+    std::string all;
+    for (int r = 0; r < 6; ++r) all += std::string(tio_vscreen_row(r)) + "\n";
+    return all;
+  };
+  set_error_code(QBX_STS_NOTHTODIS);
+  cifupdate_update_screen("err");
+  EXPECT_EQ(rows().find("first:"), std::string::npos) << rows();
+  EXPECT_EQ(rows().find("second:"), std::string::npos) << rows();
+  set_error_code(QBX_STS_OK);
+  cifupdate_update_screen("err");
+  EXPECT_NE(rows().find("first:"), std::string::npos) << rows();
+  EXPECT_NE(rows().find("second:"), std::string::npos) << rows();
+  cifmonlist_dispose_monitor_list();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // used-variable list of MONITOR /XREF and /GEN_XREF.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -498,6 +499,65 @@ TEST_F(UtilitiesTest, ACommandThatCannotBeSpawnedIsWrittenToTheOperatorLog) {
   static int tio = 1;
   for (void* through : {static_cast<void*>(nullptr), static_cast<void*>(&tio)})
     EXPECT_EQ(router_test::RunInChild(SpawnWithoutProcesses, through), 0) << (through ? "SPAWN" : "kernel");
+}
+
+// The command server's request list as the commands that keep a request
+// across events see it: the only request, a kept request found again only
+// while its header is the one it had, and of two requests that differ only
+// in their terminal the later one answering a response.
+TEST_F(UtilitiesTest, RequestsKeptAcrossEventsAreFoundAgainByTheirHeader) {
+  cif_cmd_req_t r{};
+  r.header.version = CIF_VERSION;
+  r.header.request_id[0] = 7101;
+  r.header.request_id[1] = 7102;
+  std::snprintf(r.header.rq_node_name, sizeof r.header.rq_node_name, "%s", "nodea");
+  std::snprintf(r.header.sr_node_name, sizeof r.header.sr_node_name, "%s", "nodea");
+  r.header.rq_ipchdl = 4711;
+  r.header.term_id = 1;
+  r.header.rq_pid = 99;
+  r.request_code = cif_req_srv_cmd;
+  ASSERT_EQ(cifcomserv_find_the_only_req(), nullptr);
+  cifcomserv_queue_link_request(&r, nullptr);
+  cif_cmd_req_t* first = cifcomserv_find_the_only_req();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->header.request_id[0], 7101u);
+  const cif_cmd_hdr_t kept = first->header;
+  EXPECT_EQ(cifcomserv_find_this_req(&kept, first), first);
+  EXPECT_EQ(cifcomserv_find_this_req(&kept, &r), nullptr);  // not one of the list
+
+  r.header.term_id = 2;
+  cifcomserv_queue_link_request(&r, nullptr);
+  EXPECT_EQ(cifcomserv_find_the_only_req(), nullptr);
+  cif_cmd_req_t* later = cifcomserv_find_matching_req(&r.header);
+  ASSERT_NE(later, nullptr);
+  EXPECT_NE(later, first);
+  EXPECT_EQ(later->header.term_id, 2u);
+
+  EXPECT_EQ(cifcomserv_set_current_req(first), nullptr);
+  EXPECT_EQ(cifcomserv_get_current_req(), first);
+  EXPECT_EQ(cifcomserv_set_current_req(nullptr), first);
+
+  // Each compared field that differs from the kept header loses the request.
+  const struct {
+    const char* what;
+    void (*change)(cif_cmd_hdr_t*);
+  } kChanges[] = {
+      {"request id", [](cif_cmd_hdr_t* h) { ++h->request_id[1]; }},
+      {"handle", [](cif_cmd_hdr_t* h) { h->rq_ipchdl = 0; }},
+      {"requesting node", [](cif_cmd_hdr_t* h) { h->rq_node_name[0] = 'x'; }},
+      {"serving node", [](cif_cmd_hdr_t* h) { h->sr_node_name[0] = 'x'; }},
+      {"terminal", [](cif_cmd_hdr_t* h) { ++h->term_id; }},
+      {"pid", [](cif_cmd_hdr_t* h) { ++h->rq_pid; }},
+  };
+  for (const auto& c : kChanges) {
+    first->header = kept;
+    c.change(&first->header);
+    EXPECT_EQ(cifcomserv_find_this_req(&kept, first), nullptr) << c.what;
+  }
+  first->header = kept;
+  cifcomserv_delete_cmd_req(first);
+  cifcomserv_delete_cmd_req(later);
+  EXPECT_EQ(cifcomserv_find_this_req(&kept, first), nullptr);
 }
 
 }  // namespace
