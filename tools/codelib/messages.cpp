@@ -113,13 +113,14 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
 void CMessagesWnd::AddLine(const std::string& text) {
   view.AddLine(text);
   lines.AddItem(text);
+  // While the screen has not yet drawn the list's rows, the window is drawn
+  // at once, so that the rows counted below are the ones the screen shows
+  // (where no screen draws it, the font's lines are counted).
+  if (lines.DrawnItemHeight <= 0 || lines.DrawnViewHeight <= 0) Refresh();
   // The bar the new line brings sizes the client anew; the line is the
   // bottom whole line in view, at the left edge.
   Sized();
   ShowScroll();
-  // Rows not drawn yet: the screen, as it draws them, shows the last one at
-  // the bottom (and tells the top it shows).
-  if (lines.DrawnItemHeight <= 0 || lines.DrawnViewHeight <= 0) lines.TopIndex = lines.ListCount() - 1;
 }
 
 void CMessagesWnd::Erase() {
