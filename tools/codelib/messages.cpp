@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/clock.h"
 #include "platform/forms/app.h"
 #include "platform/forms/types.h"
 #include "tools/codelib/mainframe.h"
@@ -113,14 +114,33 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
 void CMessagesWnd::AddLine(const std::string& text) {
   view.AddLine(text);
   lines.AddItem(text);
-  // While the screen has not yet drawn the list's rows, the window is drawn
-  // at once, so that the rows counted below are the ones the screen shows
-  // (where no screen draws it, the font's lines are counted).
-  if (lines.DrawnItemHeight <= 0 || lines.DrawnViewHeight <= 0) Refresh();
   // The bar the new line brings sizes the client anew; the line is the
   // bottom whole line in view, at the left edge.
   Sized();
   ShowScroll();
+  DrawAtOnce();
+}
+
+void CMessagesWnd::DrawAtOnce() {
+  // A drawing passes every line of the window to the screen: while lines
+  // come faster, the next one waits at least as long as the last took (and
+  // 50 ms), so that drawing never costs more than reading them; the screen
+  // draws the last of them as the program waits again.
+  // Until the screen has drawn the list's rows, each line is drawn, so that
+  // the rows are counted as the screen shows them.
+  const std::uint64_t now = platform::TickMs();
+  const bool rows_known = lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0;
+  if (rows_known && drawn_ && now < drawn_at_ + draw_pause_) return;
+  Refresh();
+  // Rows drawn for the first time: counted as the screen shows them.
+  if (!rows_known && lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0) {
+    Sized();
+    ShowScroll();
+    Refresh();
+  }
+  drawn_ = true;
+  drawn_at_ = platform::TickMs();
+  draw_pause_ = std::max<std::uint64_t>(50, drawn_at_ - now);
 }
 
 void CMessagesWnd::Erase() {

@@ -3,6 +3,7 @@
 // vertically and by character widths horizontally.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,14 @@ class CMessagesWnd : public platform::forms::Form {
   // The list shows the lines from the one at vScroll down, their texts from
   // the column at hScroll on.
   void ShowScroll();
+  // Draws the window at once, as often as the lines' number allows.
+  void DrawAtOnce();
   PCKRLMDIFrame* frame_;
   MessagesPlace place_;
   int column_ = 0;  // the first column the list shows
+  // When the window was last drawn at once (ms), and the pause after it.
+  bool drawn_ = false;
+  std::uint64_t drawn_at_ = 0, draw_pause_ = 0;
 };
 
 }  // namespace codelib
