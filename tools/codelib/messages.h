@@ -46,6 +46,8 @@ class CMessagesWnd : public platform::forms::Form {
   MessagesView view;
   // The lines as a person sees them: a list over the whole window.
   platform::forms::ListBox lines{this, "lines"};
+  // Draws the lines that came too soon after the last drawing.
+  platform::forms::Timer draw_timer{this, "draw_timer"};
 
  private:
   // The client size the scrolling counts with: as many of the font's lines

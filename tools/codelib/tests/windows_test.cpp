@@ -362,7 +362,7 @@ TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheB
 
 // Each new line is drawn at once, also while the request that reports it
 // still runs, as the bottom whole line; lines that come faster than the
-// window is drawn are drawn together, 50 ms apart at the most.
+// window is drawn are drawn together as a pause of 50 ms ends.
 TEST_F(DreskoWindows, TheMessagesWindowIsDrawnAtOnceWithEachNewLine) {
   app->ShowMessagesWindow();
   CMessagesWnd* w = frame->messages_window();
@@ -391,10 +391,12 @@ TEST_F(DreskoWindows, TheMessagesWindowIsDrawnAtOnceWithEachNewLine) {
   report(5);  // the first is drawn at once, the next four come too soon
   r.Wait(30);
   report(1);  // still too soon
-  r.Wait(30);
+  r.Wait(30);  // the pause is over: the seven lines are drawn
+  report(1);   // too soon again
+  r.Wait(100);
   report(1);
   r.Run();
-  EXPECT_EQ(r.drawn, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {8, 4}}));
+  EXPECT_EQ(r.drawn, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {7, 3}, {8, 4}, {9, 5}}));
 }
 
 // A view's list fills its window as the window opens, and grows and
