@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/clock.h"
 #include "platform/forms/app.h"
 #include "platform/forms/types.h"
 #include "tools/codelib/mainframe.h"
@@ -107,6 +108,7 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   this->lines.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
     if (frame_->m_pApp->m_pDragLine) frame_->EndLineDrag();
   };
+  draw_timer.TimerEvent += [this] { DrawAtOnce(); };
   UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
 }
 
@@ -117,9 +119,34 @@ void CMessagesWnd::AddLine(const std::string& text) {
   // bottom whole line in view, at the left edge.
   Sized();
   ShowScroll();
-  // Rows not drawn yet: the screen, as it draws them, shows the last one at
-  // the bottom (and tells the top it shows).
-  if (lines.DrawnItemHeight <= 0 || lines.DrawnViewHeight <= 0) lines.TopIndex = lines.ListCount() - 1;
+  DrawAtOnce();
+}
+
+void CMessagesWnd::DrawAtOnce() {
+  // A drawing passes every line of the window to the screen: while lines
+  // come faster, the next one waits at least as long as the last took (and
+  // 50 ms), so that drawing never costs more than reading them; the lines
+  // that came meanwhile are drawn as that pause ends (the wait for the
+  // server runs the timer). Until the screen has drawn the list's rows, each
+  // line is drawn, so that the rows are counted as the screen shows them.
+  const std::uint64_t now = platform::TickMs();
+  const bool rows_known = lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0;
+  if (rows_known && drawn_ && now < drawn_at_ + draw_pause_) {
+    const std::uint64_t rest = std::min<std::uint64_t>(drawn_at_ + draw_pause_ - now, 65535);
+    if (draw_timer.Interval() == 0) draw_timer.SetInterval(static_cast<int>(rest));
+    return;
+  }
+  if (draw_timer.Interval() != 0) draw_timer.SetInterval(0);
+  Refresh();
+  // Rows drawn for the first time: counted as the screen shows them.
+  if (!rows_known && lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0) {
+    Sized();
+    ShowScroll();
+    Refresh();
+  }
+  drawn_ = true;
+  drawn_at_ = platform::TickMs();
+  draw_pause_ = std::max<std::uint64_t>(50, drawn_at_ - now);
 }
 
 void CMessagesWnd::Erase() {

@@ -3,6 +3,7 @@
 // vertically and by character widths horizontally.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class CMessagesWnd : public platform::forms::Form {
   MessagesView view;
   // The lines as a person sees them: a list over the whole window.
   platform::forms::ListBox lines{this, "lines"};
+  // Draws the lines that came too soon after the last drawing.
+  platform::forms::Timer draw_timer{this, "draw_timer"};
 
  private:
   // The client size the scrolling counts with: as many of the font's lines
@@ -53,9 +56,14 @@ class CMessagesWnd : public platform::forms::Form {
   // The list shows the lines from the one at vScroll down, their texts from
   // the column at hScroll on.
   void ShowScroll();
+  // Draws the window at once, as often as the lines' number allows.
+  void DrawAtOnce();
   PCKRLMDIFrame* frame_;
   MessagesPlace place_;
   int column_ = 0;  // the first column the list shows
+  // When the window was last drawn at once (ms), and the pause after it.
+  bool drawn_ = false;
+  std::uint64_t drawn_at_ = 0, draw_pause_ = 0;
 };
 
 }  // namespace codelib

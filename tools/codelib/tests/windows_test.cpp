@@ -360,6 +360,45 @@ TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheB
   u.Run();
 }
 
+// Each new line is drawn at once, also while the request that reports it
+// still runs, as the bottom whole line; lines that come faster than the
+// window is drawn are drawn together as a pause of 50 ms ends.
+TEST_F(DreskoWindows, TheMessagesWindowIsDrawnAtOnceWithEachNewLine) {
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const int py = forms::Screen().TwipsPerPixelY, line = w->view.lineHeight;
+  // A client area of 4 lines, drawn in rows of the font's line.
+  w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + 4 * line * py);
+  w->lines.DrawnItemHeight = line * py;
+  w->lines.DrawnViewHeight = w->ScaleHeight();
+  struct Recorder : forms::ScriptedUser {
+    explicit Recorder(CMessagesWnd* w) : ScriptedUser(forms::kManualClock), wnd(w) {}
+    void DrawFormNow(const forms::Form& form) override {
+      if (&form == wnd) drawn.push_back({wnd->lines.ListCount(), wnd->lines.TopIndex});
+    }
+    CMessagesWnd* wnd;
+    std::vector<std::pair<int, int>> drawn;  // the lines and the top line, as drawn
+  } r(w);
+  int n = 0;
+  auto report = [&](int lines) {
+    r.Do("lines reported", [&, lines] {
+      for (int i = 0; i < lines; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(++n));
+    });
+  };
+  report(1);
+  r.Wait(100);
+  report(5);  // the first is drawn at once, the next four come too soon
+  r.Wait(30);
+  report(1);  // still too soon
+  r.Wait(30);  // the pause is over: the seven lines are drawn
+  report(1);   // too soon again
+  r.Wait(100);
+  report(1);
+  r.Run();
+  EXPECT_EQ(r.drawn, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {7, 3}, {8, 4}, {9, 5}}));
+}
+
 // A view's list fills its window as the window opens, and grows and
 // shrinks with it (by its sizing border or Maximize).
 TEST_F(DreskoWindows, AViewsListFillsItsWindowAsTheWindowIsSized) {
