@@ -290,7 +290,11 @@ void sqlgen_writeForeignKeys(const std::string& target_dbms, const std::string& 
     rc = Query(s.one_value, 1, "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?", {Name20(target)},
                type);
     if (rc != 0) return ReadFailed(s.one_value);
-    if (platform::Trim(design::ResultColStr(type, "table_type")) == "V") continue;
+    // No foreign key points to a view: the row is skipped, its read ended.
+    if (platform::Trim(design::ResultColStr(type, "table_type")) == "V") {
+      design::ODBC_rollback();
+      continue;
+    }
     if (sqlserver) {
       std::string source_display, target_display;
       if (!TableDisplayName(table, source_display) || !TableDisplayName(target, target_display)) return;

@@ -578,4 +578,54 @@ TEST_F(DbObjectsProcessTest, ImportFollowsTheConflictRules) {
   EXPECT_EQ(design.AllRows("SELECT * FROM fresh"), std::vector<std::string>{"1|one|"});
 }
 
+// Runs of Import DB Tables that end early, then one that finishes: Cancel
+// in the status window keeps the dictionary as it was; a cancelled connect
+// prompt ends the next run without a word; closed after a run that signed
+// in to the source and chose nothing, the form logs in to the design
+// database again with its own login, so the form opened again imports
+// into it; that run empties the work file first, so the table of the
+// interrupted run does not come along.
+TEST_F(DbObjectsProcessTest, AnInterruptedImportChangesNothingAndTheNextRunStartsAfresh) {
+  const fs::path first = tmp / "first.db", second = tmp / "second.db";
+  for (const auto& [file, sql] : {std::pair{first, "CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY)"},
+                                  std::pair{second, "CREATE TABLE other (other_id INTEGER PRIMARY KEY)"}}) {
+    ASSERT_EQ(design::CreateDesignDatabaseFile(file), "");
+    Odbc src(platform::testing::OdbcTestEnv::SqliteConnectionString(file));
+    ASSERT_TRUE(src.ok());
+    ASSERT_TRUE(src.Exec(sql)) << sql;
+  }
+  const auto r = Run(std::string(kSignIn) + saphen_testing::ImportEveryTable(first.string(), "admin") +
+                     "click imper_uB com_cancel\n"
+                     "answer ok Import has been interrupted.\n"
+                     "click import_tables com_from_db\n"
+                     "click odbc_login com_cancel\n"
+                     // Signed in to the source, no table chosen: the form
+                     // is closed with the design database logged out.
+                     "click import_tables com_from_db\n"
+                     "fill odbc_login txt_dsn " + first.string() + "\n"
+                     "fill odbc_login txt_uid guest\n"
+                     "click odbc_login com_ok\n"
+                     "click impse_bB com_cancel\n"
+                     "answer ok No tables selected for import.\n"
+                     "click import_tables com_cancel\n" +
+                     saphen_testing::ImportEveryTable(second.string(), "admin") +
+                     "click imper_uB com_ok\n"
+                     "answer ok Import request completed.\n"
+                     "click import_tables com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  std::vector<std::string> work_tables;
+  for (const auto& line : ReadLines(tmp / "IMPTABLES.IMP"))
+    if (line.rfind("#|#TABLE=", 0) == 0) work_tables.push_back(line.substr(0, line.find("#|#", 3)));
+  EXPECT_EQ(work_tables, std::vector<std::string>{"#|#TABLE=other"});
+  Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT table_name FROM qvd_libdef_relations WHERE table_name IN ('FRESH', 'OTHER')"),
+            std::vector<std::string>{"OTHER"});
+  std::vector<std::string> tables;
+  for (const auto& t : design.Tables("TABLE")) tables.push_back(platform::ToLowerAscii(t));
+  EXPECT_EQ(std::count(tables.begin(), tables.end(), "other"), 1);
+  EXPECT_EQ(std::count(tables.begin(), tables.end(), "fresh"), 0);
+}
+
 }  // namespace

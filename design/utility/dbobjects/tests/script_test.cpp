@@ -194,6 +194,17 @@ class Scripts : public module_parts::testing::KivrodDb {
     ExecOk("DROP TABLE old_unitykeys");
   }
 
+  // One more foreign key of RESERVATION, the one the design database gives
+  // last.
+  void AddReservationKeyLast(const std::string& target, const std::string& column) {
+    KeysInStoredOrder();
+    ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+           "VALUES ('RESERVATION', '" + target + "', '" + column + "')");
+    ASSERT_EQ(design::ODBC_commit(), 0);
+    ASSERT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'").back(),
+              target);
+  }
+
   std::string Generate(const std::string& mode, const std::string& dbms, const std::string& quote,
                        void (*fill)(TypeTable&)) {
     const fs::path file = tmp / ("script_" + mode + ".sql");
@@ -352,16 +363,104 @@ TEST_P(Scripts, AKeyToAViewKeepsItsNumberAndABlankFirstColumnLeavesItsSeparator)
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "EXECUTE sp_foreignkey reservation,cust_list,"), 0);
 }
 
+// The statements of one table by target: SITE with a key of three columns
+// and one foreign key to COMPANY, then without a key and without foreign
+// keys.
+TEST_P(Scripts, TheStatementsOfATableFollowItsTarget) {
+  ExecOk("UPDATE qvd_libdef_fields SET key_part_1 = '2' WHERE table_name = 'SITE' AND column_name = 'SI_NAME'");
+  ExecOk("UPDATE qvd_libdef_fields SET key_part_1 = '3' WHERE table_name = 'SITE' AND column_name = 'SI_STREET'");
+  ExecOk("DELETE FROM qvd_libdef_unitykeys WHERE source_table = 'SITE'");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+         "VALUES ('SITE', 'COMPANY', 'SI_NAME')");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  struct Case {
+    const char* dbms;
+    const char* quote;
+    const char* terminator;
+    std::vector<std::string> keyed, bare;
+  };
+  const std::vector<std::string> oracle_create{"CREATE TABLE \"site\"(", "       \"site_id\"  CHAR(2),",
+                                               "       \"si_name\"  CHAR(25)"};
+  const std::vector<std::string> create{"CREATE TABLE site(", "       site_id  CHAR(2),", "       si_name  CHAR(25)"};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::string> index{"CREATE UNIQUE INDEX site_IND_1 ON site (", "       site_id,",
+                                       "       si_name,", "       si_street", " )", "GO"};
+  const Case cases[] = {
+      {"Oracle7", "\"", "/",
+       join(oracle_create, {" , PRIMARY KEY (", "       \"site_id\",", "       \"si_name\",", "       \"si_street\")",
+                            " , FOREIGN KEY (", "       \"si_name\") ", "   REFERENCES ", "       \"company\" (",
+                            "       \"comp_name_id\") ", " )", "/"}),
+       join(oracle_create, {" )", "/"})},
+      {"Microsoft SQL Server", "", "GO",
+       join(join(create, {" )", "GO", "EXECUTE sp_primarykey site,", "       site_id,", "       si_name,",
+                          "       si_street", "GO", "EXECUTE sp_foreignkey site,company,", "       si_name", "GO"}),
+            index),
+       join(create, {" )", "GO"})},
+      {"ACCESS", "", "GO",
+       join(join(create, {" , CONSTRAINT site_PKEY PRIMARY KEY (", "       site_id,", "       si_name,",
+                          "       si_street)", " , CONSTRAINT site_FKEY1 FOREIGN KEY (", "       si_name) ",
+                          "   REFERENCES ", "       company (", "       comp_name_id) ", " )", "GO"}),
+            index),
+       join(create, {" )", "GO"})},
+  };
+  auto write = [this](const Case& c, const std::string& name) {
+    const std::string quote = design::gVsIdentQuote;
+    design::gVsIdentQuote = c.quote;
+    const std::string q = c.quote;
+    ScriptFile file;
+    file.path = (tmp / name).string();
+    EXPECT_TRUE(file.out.CreateBeside(file.path));
+    sqlgen_writeObject(c.terminator, c.dbms, "TABLE", "SITE",
+                       "CREATE TABLE " + q + "site" + q + "(" + q + "site_id" + q + "  CHAR(2)," + q + "si_name" + q +
+                           "  CHAR(25))",
+                       file);
+    EXPECT_TRUE(file.out.Commit(file.path));
+    design::gVsIdentQuote = quote;
+    return ReadLines(file.path);
+  };
+  const std::size_t before = boxes.size();
+  for (const Case& c : cases) EXPECT_EQ(write(c, "keyed.sql"), c.keyed) << c.dbms;
+  ExecOk("UPDATE qvd_libdef_fields SET key_part_1 = '0' WHERE table_name = 'SITE'");
+  ExecOk("DELETE FROM qvd_libdef_unitykeys WHERE source_table = 'SITE'");
+  ASSERT_EQ(design::ODBC_commit(), 0);
+  for (const Case& c : cases) EXPECT_EQ(write(c, "bare.sql"), c.bare) << c.dbms;
+  EXPECT_EQ(boxes.size(), before);
+}
+
+// A table whose last foreign key points to a view: the look-up of the
+// target's type is ended like every other read, so no read transaction
+// stays open after the keys. A PostgreSQL transaction left open keeps its
+// lock on the table it read.
+TEST_P(Scripts, AKeySkippedForItsViewLeavesNoReadOpen) {
+  if (!IsPostgres()) GTEST_SKIP() << "an open read shows as a lock on PostgreSQL";
+  AddView();
+  ASSERT_NO_FATAL_FAILURE(AddReservationKeyLast("CUST_LIST", "CUSTOMER_ID"));
+  const std::string locks =
+      "SELECT count(*) FROM pg_locks WHERE pid = pg_backend_pid() AND relation = 'qvd_libdef_relations'::regclass";
+  ASSERT_EQ(design::ODBC_rollback(), 0);
+  ASSERT_EQ(Column(locks), std::vector<std::string>{"0"});
+  ASSERT_EQ(design::ODBC_rollback(), 0);
+  for (const char* dbms : {"Oracle7", "Microsoft SQL Server"}) {
+    SCOPED_TRACE(dbms);
+    ScriptFile file;
+    file.path = (tmp / "keys.sql").string();
+    ASSERT_TRUE(file.out.CreateBeside(file.path));
+    const std::size_t before = boxes.size();
+    sqlgen_writeForeignKeys(dbms, "RESERVATION", file);
+    EXPECT_EQ(boxes.size(), before);
+    EXPECT_EQ(Column(locks), std::vector<std::string>{"0"});
+    ASSERT_EQ(design::ODBC_rollback(), 0);
+  }
+}
+
 // A foreign key on a column its table does not have: the look-up of the
 // column finds no row, which is told like a failed read and ends the
 // table's foreign keys; the statement is closed and the run goes on.
 TEST_P(Scripts, AForeignKeyOnAColumnTheTableLacksEndsItsForeignKeys) {
-  KeysInStoredOrder();
-  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
-         "VALUES ('RESERVATION', 'COMPANY', 'NO_SUCH')");
-  ASSERT_EQ(design::ODBC_commit(), 0);
-  ASSERT_EQ(Column("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'RESERVATION'").back(),
-            "COMPANY");
+  ASSERT_NO_FATAL_FAILURE(AddReservationKeyLast("COMPANY", "NO_SUCH"));
   const std::size_t before = boxes.size();
   const std::vector<std::string> lines = ReadLines(Generate("ORA_SCRIPT", "Oracle7", "\"", cre_sql_script_FillOracleTypes));
   EXPECT_EQ(boxes.size(), before + 1) << ::testing::PrintToString(lines);
