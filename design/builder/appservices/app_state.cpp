@@ -38,6 +38,7 @@ std::string gVsShowTooltips = "Y", gVsNewInDictMenu = "Y", gVsNewInDesMenu = "Y"
             gVsCommandButtonsMtab = "Y", gVsCommandButtonsStab = "Y";
 std::string& gVsFormBrowseButtons = gVsRecordBrowseMtab;
 std::string& gVsFormButtons = gVsCommandButtonsMtab;
+std::string& gVsCmdButtonsMtab = gVsCommandButtonsMtab;
 std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe = "16";
 std::string gVsOptionsTab;
 

@@ -64,6 +64,8 @@ extern std::string gVsShowTooltips, gVsNewInDictMenu, gVsNewInDesMenu, gVsRecord
 // a window shows its browse buttons, and its own row of command buttons.
 extern std::string& gVsFormBrowseButtons;
 extern std::string& gVsFormButtons;
+// The row of command buttons under the dictionary windows' name for it.
+extern std::string& gVsCmdButtonsMtab;
 extern std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe;
 extern std::string gVsOptionsTab;  // the options dialog's tab shown last: "VIEW", "ENV", "CODE"
 

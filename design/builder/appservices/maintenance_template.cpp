@@ -45,6 +45,7 @@ std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFocusFromField = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
 std::string& gVsFocusValue = gVsFieldValueAtFocus;
+std::string& gVsFieldOldText = gVsFieldValueAtFocus;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";

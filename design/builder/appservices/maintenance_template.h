@@ -56,6 +56,9 @@ extern std::string& gVsFieldEntryValue;
 // And under the builder's shared name for it, which the local workspace
 // field form reads.
 extern std::string& gVsFocusValue;
+// And under the dictionary table window's name for it: a refused value is
+// replaced by it.
+extern std::string& gVsFieldOldText;
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;

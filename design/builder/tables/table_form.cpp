@@ -726,7 +726,7 @@ void TableForm::CodeRowCheck(int row) {
   if (refusal.empty()) return;
   Refuse(refusal);
   Set("VALID", kRelations, CodeColumn(row), "N");
-  code.SetText(appservices::gVsFieldValueAtFocus);
+  code.SetText(appservices::gVsFieldOldText);
   ShowPage(1);
   SafeFocus(code);
 }
@@ -773,7 +773,7 @@ void TableForm::AreaButtons() {
     return;
   }
   bas__table_name_long.SetEnabled(state.FormMode != "UPDATE");
-  const bool full = appservices::gVsCommandButtonsMtab == "Y";
+  const bool full = appservices::gVsCmdButtonsMtab == "Y";
   com_ext_1_alt.SetEnabled(full);
   com_ext_1().SetEnabled(!full);
   // Entered from a field of a stored record, the page stays as it is.
@@ -795,7 +795,7 @@ void TableForm::InPanel(forms::Control& box, forms::Control& area, int left, int
 }
 
 void TableForm::PlaceButtonRows() {
-  const bool full = appservices::gVsCommandButtonsMtab == "Y";
+  const bool full = appservices::gVsCmdButtonsMtab == "Y";
   // Both rows lie in the client area, one in front of the other.
   (full ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_ext_1_alt, &com_func_2_alt})

@@ -2,6 +2,7 @@
 // by the scripted user from the Dictionary menu's New Table item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -355,9 +356,19 @@ TEST_F(TableFormTest, AttributeFieldsAreCheckedWhenTheyAreLeft) {
   std::string shown;
   user.Do("click Creation Date", [&] { Form().bas__cre_date.UserClick(); })
       .Do("the date at the focus", [&] { shown = Form().bas__cre_date.Text(); })
+      // The field's text at its focus is the one a refusal puts back.
+      .Check([&] { EXPECT_EQ(appservices::gVsFieldOldText, shown); })
       .Do("select", [&] { SelectAll(Form().bas__cre_date)(); })
+      .Do("no beep yet", [] { forms::GetJournal().Clear(); })
       .Type("1a2-b")
-      .Check([&] { EXPECT_EQ(Form().bas__cre_date.Text(), "12"); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__cre_date.Text(), "12");
+        // Each key the date refuses beeps; the digits do not.
+        const auto& journal = forms::GetJournal().entries();
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const auto& e) { return e.kind == forms::JournalKind::Beep; }),
+                  3);
+      })
       // Turning to the delete options leaves the date, which is refused:
       // its page comes back to the front with the focus in it.
       .Do("options page", [&] { Form().tab_attributes.UserSelect(2); })
@@ -698,7 +709,7 @@ TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
       .Do("into child 10", [&] { Form(0).child_table[9]->SetFocus(); })
       .Tab()
       .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form(0).com_close); });
-  user.Check([] { appservices::gVsCommandButtonsMtab = "N"; });
+  user.Check([] { appservices::gVsCmdButtonsMtab = "N"; });
   NewTable(user)
       .Check([&] {
         TableForm& f = Form(1);
