@@ -50,9 +50,10 @@ SQLCHAR* Name(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
 // The type of a catalog column as the file writes it. A driver that reports
 // the declared type in TYPE_NAME ("char(20)", "numeric(9,2)": SQLite's, whose
 // DATA_TYPE, PRECISION and SCALE say otherwise; a declared "real" is a
-// single float there too) is taken at that word. The
-// scale is that of an exact number; integer, text, float and date columns
-// have none.
+// single float there too) is taken at that word. The scale is the catalog's
+// SCALE, "0" when it is empty. SQLite's driver gives the radix in that
+// column (10 for every column), so there only a declared exact number has a
+// scale, and every other column none.
 void CatalogColumnType(const std::string& type_name, std::string& code, std::string& precision,
                        std::string& length, std::string& scale) {
   const std::string t = platform::ToLowerAscii(platform::Trim(type_name));
@@ -75,7 +76,7 @@ void CatalogColumnType(const std::string& type_name, std::string& code, std::str
   }
   if (t == "real") code = "7";
   const std::string c = platform::Trim(code);
-  scale = (c == "2" || c == "3") ? platform::Trim(scale) : "0";
+  scale = gVsDriverKind != "ODBCdrvSQLite" || c == "2" || c == "3" ? platform::Trim(scale) : "0";
   if (scale.empty()) scale = "0";
 }
 

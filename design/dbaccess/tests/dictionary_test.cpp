@@ -568,6 +568,30 @@ TEST_P(DesignDb, AScaleBelowOneMeansNoDecimals) {
   }
 }
 
+// The catalog export writes each column's scale as the catalog gives it: a
+// timestamp has the digits of its fractions of a second. SQLite's catalog
+// holds the radix where the scale belongs, so there only a declared exact
+// number has one.
+TEST_P(DesignDb, TheCatalogExportWritesTheCatalogsScale) {
+  ExecOk("CREATE TABLE scaled (i INTEGER, n NUMERIC(9,2), t TIMESTAMP, t2 TIMESTAMP(2), d DOUBLE PRECISION, "
+         "v VARCHAR(7))");
+  ASSERT_EQ(ODBC_commit(), 0);
+  TextArray all;
+  ASSERT_EQ(ODBC_listTables(all), 0);
+  gVsStructFilePath = (tmp / "CATALOG").string();
+  ASSERT_EQ(ODBC_createTableStructureFile({"", "scaled"}, ""), 0);
+  std::vector<std::string> lines, columns;
+  ASSERT_TRUE(ReadStructFileLines(gVsStructFilePath + ".IMP", lines));
+  for (const auto& l : lines) {
+    if (ClassifyStructLine(l) != StructLineKind::kColumn) continue;
+    const StructColumnLine c = ParseColumnLine(l);
+    columns.push_back(c.name + " " + c.data_type + " " + c.scale);
+  }
+  const bool sqlite = GetParam() == Dbms::kSqlite;
+  EXPECT_EQ(columns, (std::vector<std::string>{"i INTEGER 0", "n INTEGER 2", sqlite ? "t DATE 0" : "t DATE 6",
+                                               sqlite ? "t2 DATE 0" : "t2 DATE 2", "d DOUBLE 0", "v VARYING(7) 0"}));
+}
+
 // No line of a file ends the design import: a scale that is no number, or
 // one too large for any number type, refuses its table with a message.
 TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
