@@ -373,6 +373,30 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   Start(user);
 }
 
+// A where-used check that the middleware switch cannot call leaves the
+// answer "Y": the delete goes on to its own call, which fails the same way
+// and is told, and the column stays.
+TEST_F(ColumnFormTest, ADeleteWhoseCallsTheMiddlewareRefusesIsToldAsAFailedDelete) {
+  forms::ScriptedUser user{forms::kManualClock};
+  EditColumn(user, "CU_NOTE")
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("no middleware", [] { appservices::gVsMiddleware = "NONE"; })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .AnswerStartingWith(vbOK, "Call to ChkDel failed\r\n")
+      .AnswerStartingWith(vbOK, "Call to DeleteRecord failed\r\n")
+      .AnswerStartingWith(vbOK, "Delete operation failed.\r\n")
+      .Do("middleware back", [] { appservices::gVsMiddleware = "ODBC"; })
+      .Check([&] {
+        EXPECT_EQ(Stored("column_name", "CU_NOTE"), Rows{"CU_NOTE"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__column_name.Text(), "CU_NOTE");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // A look-up button pressed with the mouse skips the check of the field it
 // takes the focus from, and takes the focus itself.
 TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
