@@ -743,7 +743,7 @@ void ColumnForm::NewRecordCleared() {
   Set("VALID", kFields, "col_name_long", "Y");
 }
 
-void ColumnForm::SetDefaults() {
+void ColumnForm::SetNewDefaults() {
   if (std::string today; appservices::TodayShortDate(today)) Set("DATA", kFields, "mod_date", today);
   Set("VALID", kFields, "mod_date", "Y");
   std::vector<std::pair<std::string, std::string>> defaults = {
