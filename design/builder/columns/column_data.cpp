@@ -407,7 +407,12 @@ int colma_mc_ChkDel(int n, ColumnUse& use) {
     return gVtColmaStmts().Fail("CHKDEL");
   };
   int rc = gVtColmaStmts().Exec("CHKDEL", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?", {table}, r, 1);
-  if (rc == 100) return gVtColmaStmts().Commit("CHKDEL");
+  if (rc == 100) {
+    // A failed commit is a failed check: the answer is "N".
+    if (gVtColmaStmts().Commit("CHKDEL") == 0) return 0;
+    use.allowed = "N";
+    return -1;
+  }
   if (rc != 0) return fail();
   const std::string type = platform::Trim(design::ResultColStr(r, "TABLE_TYPE"));
   if (type == "V") {

@@ -743,7 +743,7 @@ void ColumnForm::NewRecordCleared() {
   Set("VALID", kFields, "col_name_long", "Y");
 }
 
-void ColumnForm::SetDefaults() {
+void ColumnForm::SetNewDefaults() {
   if (std::string today; appservices::TodayShortDate(today)) Set("DATA", kFields, "mod_date", today);
   Set("VALID", kFields, "mod_date", "Y");
   std::vector<std::pair<std::string, std::string>> defaults = {
@@ -1196,8 +1196,10 @@ bool ColumnForm::DeleteAllowed() {
   ColumnUse use;
   const int rc = appservices::CallDataProcedure("ChkDel", [&] { return colma_mc_ChkDel(N(), use); });
   if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+  // A check that failed has answered "N" itself; a call the middleware
+  // switch refused keeps the answer "Y", and the delete's own call then
+  // fails the same way.
   if (rc == 0 && design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
-  if (rc != 0) use.allowed = "N";
   if (use.allowed == "N") {
     const std::string reason = ColumnDeleteReason(use);
     Refuse("Deletion of column " + Data("column_name") + " is not allowed.\n\n" + reason);

@@ -93,6 +93,8 @@ class ColumnForm : public appservices::TemplateForm {
   void SetTypeFields();
   // After a browse, whatever it read: the type fields as the domain allows.
   void BrowseEnded() override { SetTypeFields(); }
+  // The defaults of a new column into DATA, each marked valid, and shown.
+  void SetNewDefaults();
 
  protected:
   const SizeMarkers* Markers() const override { return &markers_; }
@@ -115,7 +117,7 @@ class ColumnForm : public appservices::TemplateForm {
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;
   void NewRecordCleared() override;
-  void SetDefaults() override;
+  void SetDefaults() override { SetNewDefaults(); }
   void KeepKey() override;
   void RestoreKey() override;
   bool SaveChecks(const std::string& mode) override;

@@ -373,6 +373,67 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   Start(user);
 }
 
+// The defaults of a new column go over whatever DATA holds, each marked
+// valid, and the fields show them; the key and the descriptions stay.
+TEST_F(ColumnFormTest, TheNewColumnDefaultsGoIntoDataMarkedValidAndAreShown) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user).Menu(frame->M("dictionary_menu")).Menu(frame->M("dictnew_item_m"));
+  user.Do("other values", [] {
+        for (auto [c, v] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"data_type", "N"}, {"char_input", "7"}, {"lov_code", "Y"}, {"modify_code", "0"},
+                 {"column_name", "CU_KEPT"}, {"comment_text", "kept"}}) {
+          colma_ms_SetBufferValue("DATA", kFields, c, 0, v);
+          colma_ms_SetBufferValue("VALID", kFields, c, 0, "N");
+        }
+      })
+      .Do("defaults", [] { Form().SetNewDefaults(); })
+      .Check([&] {
+        auto data = [](const char* c) { return colma_ms_GetBufferValue("DATA", kFields, c, 0); };
+        for (auto [c, v] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"data_type", "A"}, {"char_input", "1"}, {"lov_code", "N"}, {"modify_code", "-1"},
+                 {"start_pos", "999"}, {"view_dbkey_ind", "1"}})
+          EXPECT_EQ(data(c), v) << c;
+        EXPECT_EQ(data("latest_update").size(), 6u);
+        for (const char* c : {"data_type", "char_input", "lov_code", "modify_code", "mod_date", "latest_update"})
+          EXPECT_EQ(Valid(c), "Y") << c;
+        // Neither the key nor a column without a default is touched.
+        EXPECT_EQ(data("column_name"), "CU_KEPT");
+        EXPECT_EQ(Valid("column_name"), "N");
+        EXPECT_EQ(data("comment_text"), "kept");
+        EXPECT_EQ(Form().bas__data_type.Text(), "A");
+        EXPECT_EQ(Form().bas__char_input.Text(), "1");
+        EXPECT_EQ(Form().bas__lov_code.Text(), "N");
+        EXPECT_EQ(Form().bas__modify_code.Value(), forms::vbChecked);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A where-used check that the middleware switch cannot call leaves the
+// answer "Y": the delete goes on to its own call, which fails the same way
+// and is told, and the column stays.
+TEST_F(ColumnFormTest, ADeleteWhoseCallsTheMiddlewareRefusesIsToldAsAFailedDelete) {
+  forms::ScriptedUser user{forms::kManualClock};
+  EditColumn(user, "CU_NOTE")
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("no middleware", [] { appservices::gVsMiddleware = "NONE"; })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .AnswerStartingWith(vbOK, "Call to ChkDel failed\r\n")
+      .AnswerStartingWith(vbOK, "Call to DeleteRecord failed\r\n")
+      .AnswerStartingWith(vbOK, "Delete operation failed.\r\n")
+      .Do("middleware back", [] { appservices::gVsMiddleware = "ODBC"; })
+      .Check([&] {
+        EXPECT_EQ(Stored("column_name", "CU_NOTE"), Rows{"CU_NOTE"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__column_name.Text(), "CU_NOTE");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // A look-up button pressed with the mouse skips the check of the field it
 // takes the focus from, and takes the focus itself.
 TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
