@@ -897,6 +897,27 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusHoldTheirItemsInOrder) {
   }
 }
 
+// The record popup keeps its groups apart: browse, save and delete,
+// attributes and the extended forms, close and undo, help, the commands.
+TEST_F(MainWindowCommandsTest, RecordPopupSeparatesItsGroups) {
+  std::vector<std::string> expected = {"mtab_popup_com_first", "mtab_popup_com_prev", "mtab_popup_com_next",
+                                       "mtab_popup_com_last",  "mtab_popup_sep_1",     "mtab_popup_com_save",
+                                       "mtab_popup_com_delete", "mtab_popup_sep_2",    "mtab_popup_com_attributes"};
+  for (int i = 1; i <= 8; ++i) expected.push_back("mtab_popup_com_ext_" + std::to_string(i));
+  for (const char* name : {"mtab_popup_sep_3", "mtab_popup_com_close", "mtab_popup_com_undo", "mtab_popup_sep_4",
+                           "mtab_popup_com_help", "mtab_popup_sep_5"})
+    expected.push_back(name);
+  for (int i = 1; i <= 8; ++i) expected.push_back("mtab_popup_com_func_" + std::to_string(i));
+  std::vector<std::string> names;
+  for (forms::MenuItem* item : frame->M("mtab_popup_menu").Items()) {
+    names.push_back(item->name());
+    if (names.back().find("_sep_") != std::string::npos) {
+      EXPECT_EQ(item->Caption, "-") << names.back();
+    }
+  }
+  EXPECT_EQ(names, expected);
+}
+
 // Expand/Collapse acts on the selected node only while its explorer is
 // shown, and a node without children is left as it was without a message;
 // Guide Me picks its id by the open project at the moment of the click.
