@@ -135,7 +135,7 @@ const MenuDef kMenus[] = {
     {"prjrnweb_m_item", "project_menu", "R&un Web Client..."},
     {"srvdll_m_item", "project_menu", "Ma&ke Server DLL File..."},
     {"srvexe_m_item", "project_menu", "Make Server &EXE File..."},
-    {"project_sep_5", "project_menu", "-"},
+    {"project_sep_6", "project_menu", "-"},
     {"prjsplit_item", "project_menu", "Copy and &Split Project into Client/Server/MTS..."},
 
     {"dictionary_menu", "", "&Dictionary"},

@@ -9,6 +9,7 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_files/project_settings.h"
 #include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -895,6 +896,36 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusHoldTheirItemsInOrder) {
       EXPECT_EQ(items[i]->Caption, m.items[i].caption) << m.items[i].name;
     }
   }
+}
+
+// The Project menu's rule line before Copy and Split comes and goes with
+// that item, so no project type leaves a rule line at the menu's end.
+TEST_F(MainWindowCommandsTest, TheRuleBeforeCopyAndSplitFollowsIt) {
+  appservices::gVoMdiFrame = frame.get();
+  struct Case {
+    const char* type;
+    const char* kind;
+    bool split;
+  };
+  for (const Case& c : {Case{"ServerOnly", "VB", false}, Case{"ClientAndServer", "VB", true},
+                        Case{"ClientOnly", "VB", false}, Case{"ClientAndServer", "VBS20", false}}) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.kind);
+    design::gVsProjectType = c.type;
+    project_files::gVsClientKind = c.kind;
+    project_files::SetProjectCommands();
+    std::vector<std::string> shown;
+    for (forms::MenuItem* item : frame->M("project_menu").Items())
+      if (item->Visible()) shown.push_back(item->Caption);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back(), "-");
+    EXPECT_EQ(frame->M("project_sep_6").Visible(), c.split);
+    if (c.split) {
+      EXPECT_EQ(shown[shown.size() - 2], "-");
+    }
+  }
+  design::gVsProjectType.clear();
+  project_files::gVsClientKind.clear();
+  appservices::gVoMdiFrame = nullptr;
 }
 
 // The record popup keeps its groups apart: browse, save and delete,
