@@ -9,6 +9,7 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_files/project_settings.h"
 #include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -895,6 +896,57 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusHoldTheirItemsInOrder) {
       EXPECT_EQ(items[i]->Caption, m.items[i].caption) << m.items[i].name;
     }
   }
+}
+
+// The Project menu's rule line before Copy and Split comes and goes with
+// that item, so no project type leaves a rule line at the menu's end.
+TEST_F(MainWindowCommandsTest, TheRuleBeforeCopyAndSplitFollowsIt) {
+  appservices::gVoMdiFrame = frame.get();
+  struct Case {
+    const char* type;
+    const char* kind;
+    bool split;
+  };
+  for (const Case& c : {Case{"ServerOnly", "VB", false}, Case{"ClientAndServer", "VB", true},
+                        Case{"ClientOnly", "VB", false}, Case{"ClientAndServer", "VBS20", false}}) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.kind);
+    design::gVsProjectType = c.type;
+    project_files::gVsClientKind = c.kind;
+    project_files::SetProjectCommands();
+    std::vector<std::string> shown;
+    for (forms::MenuItem* item : frame->M("project_menu").Items())
+      if (item->Visible()) shown.push_back(item->Caption);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back(), "-");
+    EXPECT_EQ(frame->M("project_sep_6").Visible(), c.split);
+    if (c.split) {
+      EXPECT_EQ(shown[shown.size() - 2], "-");
+    }
+  }
+  design::gVsProjectType.clear();
+  project_files::gVsClientKind.clear();
+  appservices::gVoMdiFrame = nullptr;
+}
+
+// The record popup keeps its groups apart: browse, save and delete,
+// attributes and the extended forms, close and undo, help, the commands.
+TEST_F(MainWindowCommandsTest, RecordPopupSeparatesItsGroups) {
+  std::vector<std::string> expected = {"mtab_popup_com_first", "mtab_popup_com_prev", "mtab_popup_com_next",
+                                       "mtab_popup_com_last",  "mtab_popup_sep_1",     "mtab_popup_com_save",
+                                       "mtab_popup_com_delete", "mtab_popup_sep_2",    "mtab_popup_com_attributes"};
+  for (int i = 1; i <= 8; ++i) expected.push_back("mtab_popup_com_ext_" + std::to_string(i));
+  for (const char* name : {"mtab_popup_sep_3", "mtab_popup_com_close", "mtab_popup_com_undo", "mtab_popup_sep_4",
+                           "mtab_popup_com_help", "mtab_popup_sep_5"})
+    expected.push_back(name);
+  for (int i = 1; i <= 8; ++i) expected.push_back("mtab_popup_com_func_" + std::to_string(i));
+  std::vector<std::string> names;
+  for (forms::MenuItem* item : frame->M("mtab_popup_menu").Items()) {
+    names.push_back(item->name());
+    if (names.back().find("_sep_") != std::string::npos) {
+      EXPECT_EQ(item->Caption, "-") << names.back();
+    }
+  }
+  EXPECT_EQ(names, expected);
 }
 
 // Expand/Collapse acts on the selected node only while its explorer is
