@@ -114,14 +114,16 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// Whether the names of an entry line (before its first ':') include `term`.
+// Whether the names of an entry line (before its first ':') include `term`:
+// a name is the text between the bars as it stands, so a blank next to a bar
+// belongs to the name.
 bool NamesMatch(const std::string& line, const std::string& term) {
   std::string names = line.substr(0, line.find(':'));
   size_t start = 0;
   while (start <= names.size()) {
     size_t bar = names.find('|', start);
     std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (Trim(name) == term) return true;
+    if (name == term) return true;
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

@@ -570,6 +570,9 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   // unindented; names may run over a continuation.
   std::ofstream(dir.path() / "tc2") << "other|o:\\\nqbxc:ku=\\E[97~:\nqbxc|c:ku=\\E[96~:\n";
   std::ofstream(dir.path() / "tc3") << "qbxa|\\\n\tqbxn|split names:ku=\\E[95~:\n";
+  // A blank next to a bar belongs to the name: " qbxb" and "qbxb " are not
+  // the terminal qbxb, so its own entry further down is taken.
+  std::ofstream(dir.path() / "tc4") << "one| qbxb|x:ku=\\E[94~:\nqbxb |two:ku=\\E[93~:\nqbxb|b:ku=\\E[92~:\n";
   struct {
     std::vector<std::string> env;
     std::string up;
@@ -577,6 +580,7 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
                {{"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string()}, "\x1b[98~"},
                {{"TERM=qbxc", "TERMCAP=" + (dir.path() / "tc2").string()}, "\x1b[96~"},
                {{"TERM=qbxn", "TERMCAP=" + (dir.path() / "tc3").string()}, "\x1b[95~"},
+               {{"TERM=qbxb", "TERMCAP=" + (dir.path() / "tc4").string()}, "\x1b[92~"},
                {{"TERM=xterm", std::string("TERMCAP=") + QBX_TERMCAP}, "\x1bOA"}};
   for (const auto& c : cases) {
     PtyQbx q(dir.path(), c.env);

@@ -560,4 +560,14 @@ TEST_F(UtilitiesTest, RequestsKeptAcrossEventsAreFoundAgainByTheirHeader) {
   EXPECT_EQ(cifcomserv_find_this_req(&kept, first), nullptr);
 }
 
+// A role's display name, and an unknown role as its number.
+TEST_F(UtilitiesTest, ARoleIsNamedByItsStateText) {
+  const struct {
+    int state;
+    const char* text;
+  } cases[] = {{0, "application - or too early to tell"}, {1, "CLI"}, {2, "COMSERV"}, {3, "ACP"}, {4, "DAEMON"},
+               {7, "7"}, {-1, "-1"}};
+  for (const auto& c : cases) EXPECT_STREQ(cif_GetStateText(&c.state), c.text) << c.state;
+}
+
 }  // namespace
