@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/clock.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/types.h"
 #include "tools/codelib/mainframe.h"
@@ -173,7 +174,9 @@ void CMessagesWnd::ShowScroll() {
   column_ = column;
   const std::vector<std::string> texts = frame_->MessageLines();
   for (std::size_t i = 0; i < texts.size() && static_cast<int>(i) < lines.ListCount(); ++i)
-    lines.SetList(static_cast<int>(i), texts[i].substr(std::min(texts[i].size(), static_cast<std::size_t>(column))));
+    // Whole characters are taken off the left, never part of one.
+    lines.SetList(static_cast<int>(i),
+                  texts[i].substr(platform::Utf8Prefix(texts[i], static_cast<std::size_t>(column)).size()));
 }
 
 }  // namespace codelib

@@ -360,6 +360,30 @@ TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheB
   u.Run();
 }
 
+// Scrolled to the right, a line loses whole characters at its left, never a
+// part of one.
+TEST_F(DreskoWindows, TheMessagesWindowTakesWholeCharactersOffTheLeftOfItsLines) {
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
+  w->lines.DrawnItemHeight = w->view.lineHeight * py;
+  w->lines.DrawnViewHeight = w->ScaleHeight();
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "\xC3\x84\xE2\x82\xAC";  // "Ä€" twenty times
+  app->AddMessage(text);
+  forms::ListBox& list = w->lines;
+  forms::ScriptedUser u{forms::kManualClock};
+  u.Do("focus", [&] { list.SetFocus(); });
+  u.Do("narrower than the line", [&] {
+    w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
+  });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), text.substr(2)); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), text.substr(5)); });
+  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), text.substr(2)); });
+  u.Run();
+}
+
 // Each new line is drawn at once, also while the request that reports it
 // still runs, as the bottom whole line; lines that come faster than the
 // window is drawn are drawn together as a pause of 50 ms ends.
