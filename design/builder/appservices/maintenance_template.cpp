@@ -43,6 +43,7 @@ std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFocusFromField = gVsEnterFromField;
+std::string& gVsAttrFieldFocus = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
 std::string& gVsFocusValue = gVsFieldValueAtFocus;
 std::string& gVsFieldOldText = gVsFieldValueAtFocus;

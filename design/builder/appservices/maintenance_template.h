@@ -50,6 +50,9 @@ extern std::string& gVsAttrEntryByField;
 extern std::string& gVsEditFromField;
 // And under the design-module forms' name for it.
 extern std::string& gVsFocusFromField;
+// And under the foreign key window's name for it: "Y" while the focus
+// arriving on one of its lists opens the attribute area.
+extern std::string& gVsAttrFieldFocus;
 // The focused field's value when it got the focus, under the system table
 // forms' name for it.
 extern std::string& gVsFieldEntryValue;

@@ -544,6 +544,8 @@ void ForeignKeyForm::OpenColumnAttributes() {
                       "changes in 'Foreign Key' list and proceed with Attributes?",
                       forms::vbYesNo | forms::vbExclamation, design::gVsAppTitle) != forms::vbYes)
       return;
+    // The window is drawn again, without the box, before the save.
+    Refresh();
     Save();
   }
   forms::Screen().SetMousePointer(forms::vbDefault);

@@ -4,6 +4,9 @@
 // again with its columns paired and saved, and deleted in the window; the
 // window's refusals; another user's change kept; the attributes of a
 // foreign key column.
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
@@ -446,6 +449,60 @@ TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
   appservices::gVsMiddleware = "ODBC";
+}
+
+// A user whose windows draw: records, for each drawing of the foreign key
+// window asked for at once, the key columns then stored.
+class FkDrawingUser : public forms::ScriptedUser {
+ public:
+  explicit FkDrawingUser(std::function<Rows()> stored) : ScriptedUser(forms::kManualClock), stored_(std::move(stored)) {}
+  void DrawFormNow(const forms::Form& form) override {
+    if (form.name() == "tfkma_mB") drawn.push_back(stored_());
+  }
+  std::vector<Rows> drawn;
+
+ private:
+  std::function<Rows()> stored_;
+};
+
+// Attributes of a key column not stored yet: after the Yes the window is
+// drawn without the box before the save stores the key, and the attributes
+// window opens on the saved key. The list's focus flag is down again once
+// the attribute area is entered.
+TEST_F(FkFormTest, AnAttributesSaveDrawsTheWindowFirst) {
+  FkDrawingUser user{[this] { return Keys("COMPANY", "SITE"); }};
+  StartSteps(user);
+  std::string column;
+  Relationship(user, "COMPANY");
+  DictMenu(DictObject(user, "SITE"), "dictnew_rship_m")
+      .Answer(vbYes, "Create a new Relationship from Table 'COMPANY' to Table 'SITE'?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(appservices::gVsAttrFieldFocus, "N");
+      });
+  user.Do("the first column moved in", [&] {
+        column = Form().grd_avail.TextMatrix(1, 0);
+        ASSERT_FALSE(column.empty());
+        Form().grd_avail.UserClickCell(1, 0);
+        Form().ComMove1.UserClick();
+      })
+      .Do("attributes", [&] {
+        Form().grd_srcpkey.UserClickCell(1, 0);
+        user.drawn.clear();
+        Attr().UserClick();
+      })
+      .Answer(vbYes, "The selected Foreign Key Column does not exist in the database.\n\nDo You want to save Your "
+                     "changes in 'Foreign Key' list and proceed with Attributes?")
+      .Check([&] {
+        EXPECT_EQ(user.drawn, std::vector<Rows>{Rows{}});
+        EXPECT_EQ(Keys("COMPANY", "SITE"), Rows{column});
+        ASSERT_NE(tfkat_ub(), nullptr);
+        EXPECT_EQ(tfkat_ub()->panColumnName.Caption, column);
+      })
+      .Escape()
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
 }
 
 TEST_F(FkFormTest, TheAttributesOfAKeyColumnSetItsExistenceCheck) {
