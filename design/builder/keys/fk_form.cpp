@@ -586,6 +586,9 @@ void ForeignKeyForm::RefreshManager() {
 }
 
 bool ForeignKeyForm::DeleteAllowed() {
+  // The delete confirmed: the window is drawn again, without the question,
+  // before the where-used check.
+  Refresh();
   std::string used, module, third, view, allowed = "Y";
   const int rc = appservices::CallDataProcedure(
       "ChkDel", [&] { return tfkma_mc_ChkDel(N(), used, module, third, view, allowed); });

@@ -467,9 +467,10 @@ class FkDrawingUser : public forms::ScriptedUser {
 
 // Attributes of a key column not stored yet: after the Yes the window is
 // drawn without the box before the save stores the key, and the attributes
-// window opens on the saved key. The list's focus flag is down again once
+// window opens on the saved key; a confirmed delete draws it before the
+// key goes. The list's focus flag is down again once
 // the attribute area is entered.
-TEST_F(FkFormTest, AnAttributesSaveDrawsTheWindowFirst) {
+TEST_F(FkFormTest, TheAttributesSaveAndADeleteDrawTheWindowFirst) {
   FkDrawingUser user{[this] { return Keys("COMPANY", "SITE"); }};
   StartSteps(user);
   std::string column;
@@ -500,6 +501,15 @@ TEST_F(FkFormTest, AnAttributesSaveDrawsTheWindowFirst) {
         EXPECT_EQ(tfkat_ub()->panColumnName.Caption, column);
       })
       .Escape()
+      // Deleted from the key area: drawn again after the Yes, the key still
+      // stored.
+      .Do("mark", [&] { user.drawn.clear(); })
+      .Menu(frame->M("file_com_delete"))
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(user.drawn, std::vector<Rows>{Rows{column}});
+        EXPECT_EQ(Keys("COMPANY", "SITE"), Rows{});
+      })
       .Escape()
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
