@@ -395,7 +395,7 @@ void TemplateForm::OnLoad() {
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
-    support_.OpenForm("", 0, "WOLK_TOP_MENU", this);
+    support_.OpenForm("", 0, LoadedAloneContext(), this);
     Unload();
     return;
   }

@@ -529,6 +529,9 @@ class TemplateForm : public MaintenanceForm {
   // "Y" unless a field took the focus meanwhile: a field left before another
   // field got the focus is not checked.
   virtual bool ChecksEndSkipping() const { return false; }
+  // The context word of the regular window that a window loaded other than
+  // through its support module opens in its place.
+  virtual std::string LoadedAloneContext() const { return "WOLK_TOP_MENU"; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

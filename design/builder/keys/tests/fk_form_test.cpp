@@ -5,6 +5,7 @@
 // window's refusals; another user's change kept; the attributes of a
 // foreign key column.
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -449,6 +450,32 @@ TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
   appservices::gVsMiddleware = "ODBC";
+}
+
+// A window loaded other than through the support module opens the regular
+// window on the current table in its place, with that table as the source.
+TEST_F(FkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
+  std::unique_ptr<ForeignKeyForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window", [&] {
+        appservices::gVsCurrTable = "RESERVATION";
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<ForeignKeyForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tfkma_ms().mVoForms.size(), 1u);
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "qvd_libdef_unitykeys", "source_table", 0), "RESERVATION");
+        EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "tmp", "CurrTabType", 0), "T");
+        EXPECT_EQ(Form().panSrcCols.Caption, "RESERVATION");
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
 }
 
 // A user whose windows draw: records, for each drawing of the foreign key
