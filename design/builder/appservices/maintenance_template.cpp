@@ -43,6 +43,7 @@ std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFocusFromField = gVsEnterFromField;
+std::string& gVsAttrFieldFocus = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
 std::string& gVsFocusValue = gVsFieldValueAtFocus;
 std::string& gVsFieldOldText = gVsFieldValueAtFocus;
@@ -394,7 +395,7 @@ void TemplateForm::OnLoad() {
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
-    support_.OpenForm("", 0, "WOLK_TOP_MENU", this);
+    support_.OpenForm("", 0, LoadedAloneContext(), this);
     Unload();
     return;
   }

@@ -50,6 +50,9 @@ extern std::string& gVsAttrEntryByField;
 extern std::string& gVsEditFromField;
 // And under the design-module forms' name for it.
 extern std::string& gVsFocusFromField;
+// And under the foreign key window's name for it: "Y" while the focus
+// arriving on one of its lists opens the attribute area.
+extern std::string& gVsAttrFieldFocus;
 // The focused field's value when it got the focus, under the system table
 // forms' name for it.
 extern std::string& gVsFieldEntryValue;
@@ -526,6 +529,9 @@ class TemplateForm : public MaintenanceForm {
   // "Y" unless a field took the focus meanwhile: a field left before another
   // field got the focus is not checked.
   virtual bool ChecksEndSkipping() const { return false; }
+  // The context word of the regular window that a window loaded other than
+  // through its support module opens in its place.
+  virtual std::string LoadedAloneContext() const { return "WOLK_TOP_MENU"; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

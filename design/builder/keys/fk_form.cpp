@@ -544,6 +544,8 @@ void ForeignKeyForm::OpenColumnAttributes() {
                       "changes in 'Foreign Key' list and proceed with Attributes?",
                       forms::vbYesNo | forms::vbExclamation, design::gVsAppTitle) != forms::vbYes)
       return;
+    // The window is drawn again, without the box, before the save.
+    Refresh();
     Save();
   }
   forms::Screen().SetMousePointer(forms::vbDefault);
@@ -584,6 +586,9 @@ void ForeignKeyForm::RefreshManager() {
 }
 
 bool ForeignKeyForm::DeleteAllowed() {
+  // The delete confirmed: the window is drawn again, without the question,
+  // before the where-used check.
+  Refresh();
   std::string used, module, third, view, allowed = "Y";
   const int rc = appservices::CallDataProcedure(
       "ChkDel", [&] { return tfkma_mc_ChkDel(N(), used, module, third, view, allowed); });

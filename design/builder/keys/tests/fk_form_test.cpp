@@ -4,6 +4,10 @@
 // again with its columns paired and saved, and deleted in the window; the
 // window's refusals; another user's change kept; the attributes of a
 // foreign key column.
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
@@ -446,6 +450,96 @@ TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
   appservices::gVsMiddleware = "ODBC";
+}
+
+// A window loaded other than through the support module opens the regular
+// window on the current table in its place, with that table as the source.
+TEST_F(FkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
+  std::unique_ptr<ForeignKeyForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window", [&] {
+        appservices::gVsCurrTable = "RESERVATION";
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<ForeignKeyForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tfkma_ms().mVoForms.size(), 1u);
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "qvd_libdef_unitykeys", "source_table", 0), "RESERVATION");
+        EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "tmp", "CurrTabType", 0), "T");
+        EXPECT_EQ(Form().panSrcCols.Caption, "RESERVATION");
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
+
+// A user whose windows draw: records, for each drawing of the foreign key
+// window asked for at once, the key columns then stored.
+class FkDrawingUser : public forms::ScriptedUser {
+ public:
+  explicit FkDrawingUser(std::function<Rows()> stored) : ScriptedUser(forms::kManualClock), stored_(std::move(stored)) {}
+  void DrawFormNow(const forms::Form& form) override {
+    if (form.name() == "tfkma_mB") drawn.push_back(stored_());
+  }
+  std::vector<Rows> drawn;
+
+ private:
+  std::function<Rows()> stored_;
+};
+
+// Attributes of a key column not stored yet: after the Yes the window is
+// drawn without the box before the save stores the key, and the attributes
+// window opens on the saved key; a confirmed delete draws it before the
+// key goes. The list's focus flag is down again once
+// the attribute area is entered.
+TEST_F(FkFormTest, TheAttributesSaveAndADeleteDrawTheWindowFirst) {
+  FkDrawingUser user{[this] { return Keys("COMPANY", "SITE"); }};
+  StartSteps(user);
+  std::string column;
+  Relationship(user, "COMPANY");
+  DictMenu(DictObject(user, "SITE"), "dictnew_rship_m")
+      .Answer(vbYes, "Create a new Relationship from Table 'COMPANY' to Table 'SITE'?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(appservices::gVsAttrFieldFocus, "N");
+      });
+  user.Do("the first column moved in", [&] {
+        column = Form().grd_avail.TextMatrix(1, 0);
+        ASSERT_FALSE(column.empty());
+        Form().grd_avail.UserClickCell(1, 0);
+        Form().ComMove1.UserClick();
+      })
+      .Do("attributes", [&] {
+        Form().grd_srcpkey.UserClickCell(1, 0);
+        user.drawn.clear();
+        Attr().UserClick();
+      })
+      .Answer(vbYes, "The selected Foreign Key Column does not exist in the database.\n\nDo You want to save Your "
+                     "changes in 'Foreign Key' list and proceed with Attributes?")
+      .Check([&] {
+        EXPECT_EQ(user.drawn, std::vector<Rows>{Rows{}});
+        EXPECT_EQ(Keys("COMPANY", "SITE"), Rows{column});
+        ASSERT_NE(tfkat_ub(), nullptr);
+        EXPECT_EQ(tfkat_ub()->panColumnName.Caption, column);
+      })
+      .Escape()
+      // Deleted from the key area: drawn again after the Yes, the key still
+      // stored.
+      .Do("mark", [&] { user.drawn.clear(); })
+      .Menu(frame->M("file_com_delete"))
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(user.drawn, std::vector<Rows>{Rows{column}});
+        EXPECT_EQ(Keys("COMPANY", "SITE"), Rows{});
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
 }
 
 TEST_F(FkFormTest, TheAttributesOfAKeyColumnSetItsExistenceCheck) {
