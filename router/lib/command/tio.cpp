@@ -2,6 +2,7 @@
 #include "router/lib/command/tio.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,11 @@ int g_ctrl_z = 0;
 bool g_inited = false;
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
+
+// An interrupt ends the program with exit code 0, whatever its input and
+// output are; at a terminal the line editor's own handler puts the terminal
+// back first.
+void EndOnInterrupt(int) { _exit(0); }
 
 FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
 
@@ -120,6 +126,7 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
 
 void tio_init_tio(int init_type) {
   if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
+  if (!g_inited) signal(SIGINT, EndOnInterrupt);
   g_inited = true;
   if (init_type == 2 && Interactive()) tio_edit_start();
 }

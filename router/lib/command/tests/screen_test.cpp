@@ -3,10 +3,13 @@
 // writes that skip what is shown already, batches, the repaint, the dumps
 // to a file, a print file and a remote shell client, and the selection of
 // screen text with the mouse.
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +157,61 @@ TEST(TerminalSize, OutputThatCannotBeAskedCounts32RowsOf132Columns) {
   EXPECT_EQ(cols, 132);
   EXPECT_EQ(lines, 32);
   EXPECT_EQ(columns, 132);
+}
+
+// An interrupt ends the program with exit code 0, also when its input and
+// output are pipes (a remote shell, a script): not only at a terminal.
+TEST(TerminalInterrupt, EndsTheProgramWithExitCode0WhenItsInputIsAPipe) {
+  platform::testing::TempDir dir;
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    setenv("WINDIR", dir.path().c_str(), 1);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execl(QBX_PROGRAM, QBX_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // Once the first line has been answered, the program waits for the next.
+  const std::string line = "SHOW FACILITY /FIRST\n";
+  ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  std::string output;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (output.find("\\FIRST\\") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    struct pollfd p = {out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    output.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(output.find("\\FIRST\\"), std::string::npos) << output;
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  // It ends by itself within 30 seconds, else it is stopped.
+  int status = 0;
+  pid_t ended = 0;
+  for (const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       (ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < stop;)
+    poll(nullptr, 0, 20);
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(in[1]);
+  close(out[0]);
+  ASSERT_EQ(ended, pid) << "still running after the interrupt";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 TEST_F(ScreenTest, PositionedWritesInTheScrolledMonitorWindow) {
