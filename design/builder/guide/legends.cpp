@@ -42,11 +42,11 @@ LegendDef ProjectLegend(const std::string& caption_kind, const std::string& help
   LegendDef d{"Project and Design Manager Legend (" + caption_kind + ")", help, "deslegend_item", 8520, 15, 8475, {}, {}};
   // The Project Manager's and the Project Explorer's trees open with the
   // project, drawn with the picture of its kind.
-  d.sections = {{"Available Projects", 405, 180, 495, kAvailable, true, 2115},
-                {"Code Generation", 405, split + 90, split + 360, kCodeGen, true, 2115},
+  d.sections = {{"Available Projects", 405, 180, 495, kAvailable, true, 2115, ""},
+                {"Code Generation", 405, split + 90, split + 360, kCodeGen, true, 2115, ""},
                 {"Project Manager", 2565, 180, 495, manager, true, 4095, root_key},
                 {"Project Explorer", 4545, 180, 495, explorer, true, 5985, root_key},
-                {"Design Module Details", 6435, 180, 495, details, true, 8430}};
+                {"Design Module Details", 6435, 180, 495, details, true, 8430, ""}};
   d.lines = {{2160, 135, 2160, cli ? 4680 : split}, {4140, 135, 4140, 4680}, {6030, 135, 6030, 4680},
              {45, split, cli ? 2160.0 : 4140.0, split}};
   return d;
@@ -92,16 +92,16 @@ const std::map<std::string, LegendDef>& Legends() {
     LegendDef dict{"Dictionary Manager Legend", "dict_legend", "dictlegend_item", 6465, 45, 6360, {}, {}};
     dict.sections = {
         {"Dictionary Manager", 450, 225, 540,
-         {"Tables", "Views", "Domains", "Formats", "ComboBoxes", "New Item", "Show/Edit Item"}, true, 2205},
-        {"Rel.ship Explorer", 2655, 225, 540, {"Table", "View", "Relationship", "Recursive Rel.ship"}, true, 4185},
+         {"Tables", "Views", "Domains", "Formats", "ComboBoxes", "New Item", "Show/Edit Item"}, true, 2205, ""},
+        {"Rel.ship Explorer", 2655, 225, 540, {"Table", "View", "Relationship", "Recursive Rel.ship"}, true, 4185, ""},
         {"Table/View Details", 4635, 225, 540,
          {"Table", "View", "Properties", "Primary Key", "Foreign Keys", "Columns", "New Detail Item",
-          "Show/Edit Detail Item", "Primary Key Column"}, true, 6315},
+          "Show/Edit Detail Item", "Primary Key Column"}, true, 6315, ""},
         {"Dictionary OLE Server", 450, 3465, 3780, {"Add Local Workspace", "Open VB, Dict. Project", "Make OLE DLL File"},
-         true, 2250},
-        {"", 2610, 3465, 3780, {"OLE Server, content", "OLE Server, altered", "OLE Server, generating"}, true, 4320},
-        {"Included Tables:", 4365, 3465, 3780, {}, false, 6315},
-        {"", 4680, 3465, 3780, {"Table", "View", "Local Workspace"}, true, 6315},
+         true, 2250, ""},
+        {"", 2610, 3465, 3780, {"OLE Server, content", "OLE Server, altered", "OLE Server, generating"}, true, 4320, ""},
+        {"Included Tables:", 4365, 3465, 3780, {}, false, 6315, ""},
+        {"", 4680, 3465, 3780, {"Table", "View", "Local Workspace"}, true, 6315, ""},
     };
     dict.lines = {{2250, 135, 2250, 3330}, {4230, 135, 4230, 3330}, {45, 3330, 6345, 3330}};
     m["dict_legend"] = dict;
