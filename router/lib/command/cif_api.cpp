@@ -593,23 +593,9 @@ struct Named {
   const char* comment;
 };
 
-const Named g_cif_qbx_mt_message_texts[15] = {
-    {"qbx_mt_msg1", "first message of a transaction"},
-    {"qbx_mt_msgn", "nth message (i.e. not the first) of a tx"},
-    {"qbx_mt_msg1_uncertain", "first message - might have been received"},
-    {"qbx_mt_reply", "message sent by a server to a client"},
-    {"qbx_mt_prepare", "expects server to accept or reject"},
-    {"qbx_mt_qbx_event", "received message is an QBX event"},
-    {"qbx_mt_user_event", "received message is a user event"},
-    {"qbx_mt_accepted", "tx has been accepted by all participants"},
-    {"qbx_mt_rejected", "specified tx was rejected by a participant"},
-    {"qbx_mt_opened", "channel opened"},
-    {"qbx_mt_closed", "channel closed by QBX"},
-    {"qbx_mt_request_info", "message from qbx_request_info"},
-    {"qbx_mt_set_info", "message from qbx_set_info"},
-    {"qbx_mt_rettosend", "message has been returned to sender"},
-    {"qbx_mt_tid", "reserved to Tarvent"},
-};
+// The first 15 message types, as the interface library names them (the
+// credit type is never printed here).
+const api_qbx_mt_text_t* const g_cif_qbx_mt_message_texts = api_qbx_mt_texts;
 
 const Named g_cif_qbx_event_texts[18] = {
     {"QBX_EVTNUM_FACREADY", "the facility has become operational"},
