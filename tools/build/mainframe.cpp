@@ -387,6 +387,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
 MDIFrameWnd::~MDIFrameWnd() {
   closed_.clear();
   docs_.clear();
+  new_messages_.clear();
   messages_.reset();
 }
 
@@ -775,9 +776,16 @@ void MDIFrameWnd::OnPrintSetup() {
   if (landscape.Value() != (printer.Width > printer.Height)) std::swap(printer.Width, printer.Height);
 }
 
-forms::TextBox* MDIFrameWnd::ActiveText() const {
+CMessageFrame* MDIFrameWnd::ActiveMessages() const {
   forms::Form* active = ActiveForm();
-  if (messages_ && active == messages_.get()) return &messages_->text;
+  if (messages_ && active == messages_.get()) return messages_.get();
+  for (const auto& m : new_messages_)
+    if (m.get() == active) return m.get();
+  return nullptr;
+}
+
+forms::TextBox* MDIFrameWnd::ActiveText() const {
+  if (CMessageFrame* m = ActiveMessages()) return &m->text;
   if (CDocWnd* d = ActiveDocument()) return &d->text;
   return nullptr;
 }
@@ -800,7 +808,7 @@ void MDIFrameWnd::FindNext() {
 
 void MDIFrameWnd::OnNew() {
   // The three kinds of document by their names; an empty one of the kind
-  // chosen. The messages window is the one of the program.
+  // chosen (a messages window too: the program's own keeps the log).
   appframe::Dialog dlg("CNewTypeDlg", "New");
   forms::ListBox types(&dlg, "types");
   for (const char* name : {"Review-File", "BVT-Description-File", "BVT-Messages"}) types.AddItem(name);
@@ -809,7 +817,9 @@ void MDIFrameWnd::OnNew() {
   if (dlg.DoModal() != IDOK) return;
   const int kind = types.ListIndex();
   if (kind == 2) {
-    app_->ShowMessagesWindow();
+    CMessageFrame* m = NewMessages();
+    forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + m->Caption);
+    m->Show();
     return;
   }
   static int numbers[2] = {0, 0};
@@ -822,9 +832,8 @@ void MDIFrameWnd::OnNew() {
 }
 
 void MDIFrameWnd::OnSave() {
-  forms::Form* active = ActiveForm();
-  if (messages_ && active == messages_.get()) {
-    messages_->Save();
+  if (CMessageFrame* m = ActiveMessages()) {
+    m->Save();
     return;
   }
   if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
@@ -890,6 +899,14 @@ void MDIFrameWnd::CreateMessages(int sizePercent) {
   messages_->Load();
   CMessageFrame* m = messages_.get();
   AfterModal([m] { m->Show(); });
+}
+
+CMessageFrame* MDIFrameWnd::NewMessages() {
+  new_messages_.push_back(std::make_unique<CMessageFrame>(this, app_->settings.MessageWndSize));
+  CMessageFrame* m = new_messages_.back().get();
+  InstallAccelerators(*m);
+  m->Load();
+  return m;
 }
 
 CDocWnd* MDIFrameWnd::NewDocument(bool description) {

@@ -79,8 +79,8 @@ std::string CommandPrompt(int id);
 std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const platform::forms::PrinterObject& printer,
                                                   platform::forms::Twips margin);
 
-// The messages window: one for the program's life; its close box hides it.
-// It keeps the last kTail bytes of its lines (whole lines): the oldest
+// The messages window: the program's log, one for the program's life (New
+// makes further, empty ones); its close box hides it. It keeps the last kTail bytes of its lines (whole lines): the oldest
 // lines go as new ones come.
 class CMessageFrame : public platform::forms::Form {
  public:
@@ -151,6 +151,9 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
   CMessageFrame* messages() const { return messages_.get(); }
   void CreateMessages(int sizePercent);
+  // A further messages window, empty, placed as the program's one; New
+  // makes it. It lives, hidden once closed, until the frame goes.
+  CMessageFrame* NewMessages();
   CDocWnd* NewDocument(bool description);
   void DocumentClosed(CDocWnd* doc);
   std::vector<CDocWnd*> Documents(bool description) const;
@@ -207,6 +210,9 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void OpenLocalFile(bool localFileCommand);
   void OnSave();
   void OnNew();
+  // The active window when it is a messages window (the program's or one
+  // made by New), else nullptr.
+  CMessageFrame* ActiveMessages() const;
   // The text of the active messages, file or description window.
   platform::forms::TextBox* ActiveText() const;
   // Selects the next occurrence of the last search text after the
@@ -226,6 +232,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;
+  std::vector<std::unique_ptr<CMessageFrame>> new_messages_;
   std::vector<std::unique_ptr<CDocWnd>> docs_;
   std::vector<std::unique_ptr<CDocWnd>> closed_;
   std::string find_text_;

@@ -1296,6 +1296,31 @@ TEST_F(VoltaneProcess, NewDocumentsAreSavedUnderTheNameGiven) {
   EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
 }
 
+// New's third kind is a messages window of its own: empty, saved under the
+// name given, while the program's messages window keeps the log.
+TEST_F(VoltaneProcess, NewMessagesIsAnEmptyWindowBesideTheLog) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "key CTRL+N\n"
+      "choose CNewTypeDlg types BVT-Messages\n"
+      "click CNewTypeDlg IDOK\n"
+      "key CTRL+S\n"
+      "file " + w + "/new.txt\n"
+      "menu view_messages\n"
+      "key CTRL+S\n"
+      "file " + w + "/log.txt\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt window: BVT Messages\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "new.txt"), "");
+  EXPECT_EQ(File(work / "log.txt"),
+            "Looking up alias \"GONE\"\r\n%BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found\r\n");
+  EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace voltane
 
