@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QCursor>
@@ -879,6 +880,7 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
     const char* to;
     std::function<void()> go;
     const char* shown;
+    const char* picture;  // the screenshot's name once it is shown
   } aways[] = {
       {"the toolbar's gap",
        [&] {
@@ -887,37 +889,37 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
          const int x = (left->geometry().right() + button(2)->geometry().left()) / 2;
          point_at(left->parentWidget(), QPoint(x, left->geometry().center().y()));
        },
-       "Ready"},
+       "Ready", "pointer-gap"},
       {"the toolbar's disabled Start Build button",
        [&] {
          ASSERT_FALSE(button(8)->isEnabled());
          point_at(button(8), QPoint(12, 12));
        },
-       "Start an BVT Build"},
+       "Start an BVT Build", "pointer-disabled-button"},
       {"the messages window",
        [&] {
          QWidget* text = builder_app::testing::WidgetOf("CMessageFrame", "text");
          point_at(text, text ? text->rect().center() : QPoint());
        },
-       "Ready"},
+       "Ready", "pointer-messages"},
       {"the menu bar",
        [&] {
          auto* menu = builder_app::testing::WindowOf("MDIFrameWnd")->findChild<QMenuBar*>();
          point_at(menu, menu ? QPoint(menu->width() - 20, menu->height() / 2) : QPoint());
        },
-       "Ready"},
+       "Ready", "pointer-menu-bar"},
       {"the status bar",
        [&] {
          QWidget* bar = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
          point_at(bar, bar ? QPoint(bar->width() / 4, bar->height() / 2) : QPoint());
        },
-       "Ready"},
+       "Ready", "pointer-status-bar"},
       {"off the window",
        [&] {
          QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
          point_at(frame, QPoint(frame->width() + 40, frame->height() + 40));
        },
-       "Ready"},
+       "Ready", "pointer-off"},
   };
   // A toolbar command's dialog opened over the pointer: the frame waits
   // for it, its pane idle.
@@ -942,8 +944,8 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
                 std::chrono::seconds(10));
     person.Then(std::string("the pointer over ") + away.to, away.go);
     person.When(std::string("\"") + away.shown + "\" in the status bar",
-                [&pane, shown = std::string(away.shown)] { return pane() == shown; }, [] {},
-                std::chrono::seconds(10));
+                [&pane, shown = std::string(away.shown)] { return pane() == shown; },
+                [&looker, &away] { looker.Look("MDIFrameWnd", away.picture); }, std::chrono::seconds(10));
   }
   // Maximised as the window manager's title bar does it.
   person.Then("maximise the main window", [] { builder_app::testing::WindowOf("MDIFrameWnd")->showMaximized(); });
@@ -1003,6 +1005,54 @@ TEST(VoltaneInWindows, AMaximisedFrameIsSavedWithItsNormalRectangle) {
   EXPECT_EQ(saved[2], 30);
   EXPECT_EQ(saved[3] - saved[1], 640);
   EXPECT_EQ(pane_texts, (std::vector<std::string>{"Ready", run.work.path().string()}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// New (Ctrl+N) with BVT-Messages chosen: a second messages window, empty,
+// beside the program's own, which keeps the log (a screenshot of both).
+TEST(VoltaneInWindows, NewMessagesOpensAnEmptyMessagesWindowBesideTheLog) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  // A startup alias that is not there: the log says so.
+  platform::registry::WriteString(platform::registry::HKEY_CURRENT_USER, std::string(kSettingsRoot) + "\\Settings",
+                                  "StartupAlias", "GONE");
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-new-messages", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  // The messages windows shown, by their texts: the active one first.
+  auto shown = [] {
+    std::vector<std::string> texts;
+    QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+    auto* mdi = frame ? frame->findChild<QMdiArea*>() : nullptr;
+    if (mdi == nullptr) return texts;
+    QList<QMdiSubWindow*> windows = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(windows.begin(), windows.end());
+    for (QMdiSubWindow* w : windows) {
+      if (!w->isVisible() || w->windowTitle() != "BVT Messages") continue;
+      auto* text = w->findChild<QPlainTextEdit*>();
+      texts.push_back(text ? text->toPlainText().toStdString() : "(no text)");
+    }
+    return texts;
+  };
+  person.When("the log's window", [&] { return shown().size() == 1 && !shown()[0].empty(); }, [] {},
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(
+      person, Steps("key CTRL+N\nchoose CNewTypeDlg types BVT-Messages\nclick CNewTypeDlg IDOK\n"), look,
+      "MDIFrameWnd");
+  std::vector<std::string> texts;
+  person.When("two messages windows", [&] { return shown().size() == 2; },
+              [&] {
+                texts = shown();
+                builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("MDIFrameWnd"),
+                                                     "voltane-new-messages");
+              },
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"), look, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "");
+  EXPECT_NE(texts[1].find("%BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found"), std::string::npos) << texts[1];
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
