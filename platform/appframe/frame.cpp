@@ -293,6 +293,16 @@ int FrameWnd::ToolbarCommand(int position) const {
   return buttons_[static_cast<std::size_t>(position)].command;
 }
 
+int FrameWnd::DisabledToolbarCommandAt(forms::Twips x, forms::Twips y) {
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    const forms::CommandButton& b = toolbar_button[i];
+    if (ToolbarCommand(i) != 0 && b.Visible() && !b.Enabled() && x >= b.Left && x < b.Left + b.Width &&
+        y >= b.Top && y < b.Top + b.Height)
+      return ToolbarCommand(i);
+  }
+  return 0;
+}
+
 int FrameWnd::ToolbarImage(int position) const {
   if (position < 0 || position >= ToolbarButtonCount()) return -1;
   return buttons_[static_cast<std::size_t>(position)].image;

@@ -141,6 +141,11 @@ class FrameWnd : public forms::MdiForm {
   // Gives the button at `position` another command and image.
   void SetToolbarButton(int position, int command, int image);
   int ToolbarCommand(int position) const;
+  // The command of the shown, disabled button under a point of the
+  // toolbar; 0 elsewhere. The toolbar's own moves come over its gaps and
+  // its disabled buttons, which have no moves of their own (an enabled
+  // button's moves are its own).
+  int DisabledToolbarCommandAt(forms::Twips x, forms::Twips y);
   int ToolbarImage(int position) const;
   int ToolbarButtonCount() const { return static_cast<int>(buttons_.size()); }
   bool ToolbarVisible() const { return toolbar.Visible(); }

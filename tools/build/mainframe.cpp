@@ -360,7 +360,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   // Over a gap or a disabled button the move is the toolbar's own.
   toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != 0 || RunningMenuCommand()) return;
-    if (const int command = ToolbarCommandAt(x, y)) ShowPrompt(command);
+    if (const int command = DisabledToolbarCommandAt(x, y)) ShowPrompt(command);
     else SetPaneText(0, "Ready");
   };
   toolbar.MouseLeave += [this] {
@@ -397,16 +397,6 @@ void MDIFrameWnd::ShowPrompt(int command) {
 }
 
 void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) { ShowPrompt(CommandOf(&item)); }
-
-int MDIFrameWnd::ToolbarCommandAt(forms::Twips x, forms::Twips y) {
-  for (int i = 0; i < ToolbarButtonCount(); ++i) {
-    const forms::CommandButton& b = toolbar_button[i];
-    if (ToolbarCommand(i) != 0 && b.Visible() && x >= b.Left && x < b.Left + b.Width && y >= b.Top &&
-        y < b.Top + b.Height)
-      return ToolbarCommand(i);
-  }
-  return 0;
-}
 
 std::string MDIFrameWnd::ButtonPicture(int image) const {
   // The pictures of the toolbar's bitmap, by their place in it.

@@ -191,9 +191,6 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // Pane 0 shows the status-bar part of a command's prompt (before its
   // "\n"); none for a command without one.
   void ShowPrompt(int command);
-  // The command of the toolbar button at a point of the toolbar; 0 over a
-  // gap.
-  int ToolbarCommandAt(platform::forms::Twips x, platform::forms::Twips y);
   int last_state_ = platform::forms::vbNormal;
   bool restore_maximised_ = false;
   std::array<platform::forms::Twips, 4> normal_rect_{};

@@ -203,12 +203,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
   // prompt shows as over any other.
   toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != 0) return;
-    for (int i = 0; i < ToolbarButtonCount(); ++i) {
-      const forms::CommandButton& b = toolbar_button[i];
-      if (ToolbarCommand(i) != 0 && !b.Enabled() && x >= b.Left && x < b.Left + b.Width && y >= b.Top &&
-          y < b.Top + b.Height)
-        return ShowFlyBy(ToolbarCommand(i));
-    }
+    if (const int command = DisabledToolbarCommandAt(x, y)) return ShowFlyBy(command);
     EndFlyBy();
   };
   toolbar.MouseLeave += [this] { EndFlyBy(); };
