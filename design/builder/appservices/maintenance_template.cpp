@@ -1063,7 +1063,8 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
   for (int i = 1; i <= 8; ++i)
     FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";
-  EnableFuncButtons();
+  const bool buttons_last = FuncButtonsAfterEntry();
+  if (!buttons_last) EnableFuncButtons();
   if (!traits.key_field && State().FormMode == "SHOW") {
     gVsEnterFromField = "Y";
     EditAttributes();
@@ -1072,6 +1073,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
     UndoRecord();
     KeyPos();
   }
+  if (buttons_last) EnableFuncButtons();
 }
 
 void TemplateForm::FieldLostFocus(const FieldRules& traits) {

@@ -529,6 +529,11 @@ class TemplateForm : public MaintenanceForm {
   // "Y" unless a field took the focus meanwhile: a field left before another
   // field got the focus is not checked.
   virtual bool ChecksEndSkipping() const { return false; }
+  // A field's entry sets the function buttons as its last step, after it has
+  // opened the record area or put the record back and returned to the key
+  // area, so that they follow the mode and the record then shown. Otherwise
+  // it sets them before either.
+  virtual bool FuncButtonsAfterEntry() const { return false; }
   // The context word of the regular window that a window loaded other than
   // through its support module opens in its place.
   virtual std::string LoadedAloneContext() const { return "WOLK_TOP_MENU"; }

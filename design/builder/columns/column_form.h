@@ -93,6 +93,7 @@ class ColumnForm : public appservices::TemplateForm {
   void SetTypeFields();
   // After a browse, whatever it read: the type fields as the domain allows.
   void BrowseEnded() override { SetTypeFields(); }
+  bool FuncButtonsAfterEntry() const override { return true; }
   // The defaults of a new column into DATA, each marked valid, and shown.
   void SetNewDefaults();
 

@@ -1,6 +1,10 @@
 // The Dictionary and Design menus: their state computed when they open from
 // the explorers' selections, and the items that hand a command word to the
 // explorers' dispatchers.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
@@ -40,6 +44,12 @@ forms::Node* DetailsSelection(forms::TreeView& tree, std::initializer_list<const
       return tree.SelectedItem();
     }
   return n;
+}
+
+// A building block of the modules that Maintain M TAB maintains.
+bool IsMasterTableBlock(const std::string& block) {
+  const std::vector<std::string>& blocks = mtab::MtabFamily().blocks;
+  return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
 }  // namespace
@@ -164,6 +174,7 @@ void MainMenu::DesignMenuOpened() {
   set("edtdm_m_item", "&Edit " + module + " Design Details", true);
   set("deldm_m_item", "&Delete Design Module", false);
   M("dmprop_m_item").SetEnabled(true);
+  M("dmmtab_m_item").SetEnabled(IsMasterTableBlock(appservices::gVsCurrBuildBlock));
   M("dmform_m_item").SetEnabled(true);
   const bool server = design::gVsProjectType == "ServerOnly";
   M("dmcliref_m_item").SetVisible(server);
@@ -283,21 +294,14 @@ void MainMenu::WireDictionaryAndDesignMenus() {
       {"delitm_m_item", "DMDET_DELETE_ITEM"}};
   for (auto [item, word] : design_words) {
     const std::string w = word;
-    M(item).Click += [w] {
-      // The properties of a master-table or select-table module are its
-      // own window, with the current module as its key.
-      const std::string& block = appservices::gVsCurrBuildBlock;
-      if (w == "DMDET_PROPERTIES" && (block == "M_TAB" || block == "M_CHA" || block == "M_KEY")) {
-        mtab::mtbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
-        return;
-      }
-      if (w == "DMDET_PROPERTIES" && block == "S_TAB") {
-        stab::stbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
-        return;
-      }
-      project_manager::design_tviews().PopupAction(w);
-    };
+    M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };
   }
+  // The master-table module's own window, with the current module as its
+  // key, as the explorer opens it.
+  M("dmmtab_m_item").Click += [] {
+    if (!IsMasterTableBlock(appservices::gVsCurrBuildBlock)) return;
+    mtab::mtbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+  };
 }
 
 }  // namespace mainwindow

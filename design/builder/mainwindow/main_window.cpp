@@ -177,6 +177,7 @@ const MenuDef kMenus[] = {
     {"newdm_m_item", "design_menu", "&New Design Module...", 'B', kCtrl},
     {"edtdm_m_item", "design_menu", "&Edit Design Details"},
     {"dmprop_m_item", "edtdm_m_item", "&Properties...", 'J', kCtrl},
+    {"dmmtab_m_item", "edtdm_m_item", "&Maintain M TAB..."},
     {"dmcliref_m_item", "edtdm_m_item", "&Referenced From..."},
     {"dmform_m_item", "edtdm_m_item", "Define &Form...", 'R', kCtrl},
     {"dmselcrit_m_item", "edtdm_m_item", "&Selection Criteria..."},

@@ -2359,6 +2359,12 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
         }
         const QString text = Q(x->TextMatrix(r, col));
         if (item->text() != text) item->setText(text);
+        // A column's alignment: its own for the scrollable cells, the fixed
+        // one for the fixed rows and columns.
+        const int align = r < x->FixedRows() || col < x->FixedCols() ? x->FixedAlignment(col) : x->ColAlignment(col);
+        const Qt::Alignment shown =
+            (align == 1 ? Qt::AlignRight : align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        if (item->textAlignment() != static_cast<int>(shown)) item->setTextAlignment(shown);
         if (r < x->FixedRows()) FitHeading(*item, cells, Px(x->ColWidth(col)) - chrome);
         const bool selected = r >= sel_r0 && r <= sel_r1 && col >= sel_c0 && col <= sel_c1;
         if (item->isSelected() != selected) selection_differs = true;

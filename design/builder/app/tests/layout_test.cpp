@@ -403,8 +403,7 @@ TEST(LayoutInWindowsTest, TheWindowsOfADesignModulesParts) {
   Walk walk;
   WalkAndCheck("parts.script", "parts", false, walk, true);
   ExpectSeenAndWhole(walk, {"tlcma_mB", "rswfi_sB", "msgms_mB", "addtloc_wizard", "mtbma_mB", "mtbma_m1", "def_form",
-                            "stbma_mB", "stbma_m1", "form_fldmt", "dm_prop", "frmma_bB", "frmas_uB", "frmrt_bB",
-                            "conma_mB", "dtdma_bB", "dtcon_ub"});
+                            "form_fldmt", "dm_prop", "conma_mB", "dtdma_bB", "dtcon_ub"});
   // Delivering Data's "Define Cons&tant..." in the size of the window's
   // other buttons, not squeezed into its button.
   ASSERT_TRUE(walk.button_fonts.count("dtdma_bB.ComDefConst"));

@@ -696,6 +696,15 @@ TEST_F(PersonTest, TheTopMenusShowTheirItemsForTheOpenProject) {
         project = OpenAndReadMenu("project_menu", "project-menu");
         dictionary = OpenAndReadMenu("dictionary_menu", "dictionary-menu");
         design = OpenAndReadMenu("design_menu", "design-menu");
+        // The module's Edit Design Details submenu, dropped down as a
+        // person opens it.
+        auto* main = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+        QAction* details = main ? main->findChild<QAction*>("MAINMENU.edtdm_m_item") : nullptr;
+        if (details && details->menu()) {
+          details->menu()->popup(main->mapToGlobal(QPoint(0, 0)));
+          SaveScreenshot(details->menu(), "design-details-menu");
+          details->menu()->hide();
+        }
       });
   Exit();
   Run();
@@ -717,6 +726,8 @@ TEST_F(PersonTest, TheTopMenusShowTheirItemsForTheOpenProject) {
   EXPECT_THAT(dictionary, ::testing::Contains("Ed&it Item... (off)"));
   EXPECT_THAT(dictionary, ::testing::Contains("  &Open VB, Dictionary Project..."));
   EXPECT_THAT(design, ::testing::Contains("&Edit CUSTMAS Design Details"));
+  EXPECT_THAT(design, ::testing::Contains("  &Properties...\tCtrl+J"));
+  EXPECT_THAT(design, ::testing::Contains("  &Maintain M TAB..."));
 }
 
 }  // namespace

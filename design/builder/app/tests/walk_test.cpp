@@ -445,7 +445,7 @@ click msgms_mB com_save
 # check: the message saved
 click msgms_mB com_close
 select design_tviews tree_design MTAB#MODWIN
-key CTRL+J
+menu dmmtab_m_item
 fill mtbma_mB bas__module_name NEWVIEW
 key TAB
 fill mtbma_mB bas__pc_shortname newview

@@ -483,6 +483,50 @@ TEST_F(ColumnFormTest, TheLookUpButtonsSkipTheCheckOfTheFieldTheyLeave) {
   Start(user);
 }
 
+// A field's entry sets its look-up buttons last: after it has opened the
+// record area, and after the key field's entry has put the record back and
+// returned to the key area.
+TEST_F(ColumnFormTest, AFieldsLookUpButtonsFollowTheRecordItsEntryShows) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  ShowColumns(user);
+  DictItem(user, "dictnew_item_m");
+  // A new column's combo box usage is "N"; the error message serves the
+  // combo box look-up all the same.
+  user.Type("new_col");
+  Tab(user, 3).Do("click the error message", [] { Form().bas__error_message.UserClick(); }).Check([] {
+    EXPECT_EQ(State().FormMode, "INSERT");
+    EXPECT_EQ(TextOf(Form().bas__lov_code), "N");
+    EXPECT_EQ(forms::ActiveControl(), &Form().bas__error_message);
+    EXPECT_TRUE(Form().Func(2).Enabled());
+  });
+  user.Do("close", [] { Form().com_close.UserClick(); });
+  // A stored column with a combo box: its usage typed over with "N", then
+  // back to the key field. The record is put back with its usage, and the
+  // key field has no combo look-up.
+  user.Do("a combo box for CU_NOTE", [this] {
+    Query("UPDATE qvd_libdef_fields SET lov_code = 'O' WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
+  });
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m").Check([] {
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(TextOf(Form().bas__lov_code), "O");
+  });
+  Tab(user, 3);
+  Enter(user, F(&ColumnForm::bas__lov_code), "N").Check([] { EXPECT_FALSE(Form().Func(2).Enabled()); });
+  user.Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .AnswerStartingWith(vbYes, "")
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(TextOf(Form().bas__lov_code), "O");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+        EXPECT_FALSE(Form().Func(2).Enabled());
+        EXPECT_TRUE(Form().Func(3).Enabled());
+      })
+      .Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The protection of a changed type field reads the fields as the screen
 // shows them: a refused domain, put back to empty, protects nothing.
 TEST_F(ColumnFormTest, AFieldIsProtectedByTheDomainOnTheScreen) {

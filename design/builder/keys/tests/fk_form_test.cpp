@@ -399,6 +399,31 @@ TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
   Start(user);
 }
 
+// A browse step from the record area, the record unchanged, ends in the key
+// area showing the record read with its lists: the foreign key's columns
+// and the target's primary key, under the target's name.
+TEST_F(FkFormTest, ABrowseFromTheRecordAreaShowsTheRecordReadWithItsLists) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  EditForeignKey(user, "RESERVATION", "VEHICLE").Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); });
+  user.Do("first", [] { Form().com_first.UserClick(); }).Check([&] {
+    EXPECT_EQ(State().FormMode, "SHOW");
+    EXPECT_EQ(State().FocusArea, "KEY");
+    const std::string target = platform::Trim(Form().bas__target_table.Text());
+    ASSERT_FALSE(target.empty());
+    EXPECT_EQ(Form().panTgtPKey.Caption, target);
+    const Rows key = List(Form().grd_srcpkey);
+    const Rows stored = Keys("RESERVATION", target);
+    ASSERT_FALSE(key.empty());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(key.front(), stored.front());
+    EXPECT_FALSE(List(Form().grd_tgtpkey).empty());
+    EXPECT_EQ(List(Form().grd_avail), Rows{""});
+  });
+  user.Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A save call that comes back with the status of an unexpected error says
 // so without a full stop after "error".
 // The target field's check, passed, leaves the skip flag set for the

@@ -643,6 +643,7 @@ TEST_F(MainWindowCommandsTest, DesignMenuItemsHaveTheirCaptionsAndShortcuts) {
     const Item items[] = {
         {"newdm_m_item", "design_menu", "&New Design Module...", 'B'},
         {"dmprop_m_item", "edtdm_m_item", "&Properties...", 'J'},
+        {"dmmtab_m_item", "edtdm_m_item", "&Maintain M TAB...", 0},
         {"dmcliref_m_item", "edtdm_m_item", "&Referenced From...", 0},
         {"dmform_m_item", "edtdm_m_item", "Define &Form...", 'R'},
         {"dmselcrit_m_item", "edtdm_m_item", "&Selection Criteria...", 0},

@@ -8,6 +8,7 @@
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/stab/stab_form.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/utility/shell/design_db_load.h"
@@ -87,18 +88,18 @@ std::function<void()> KivrodBuilderTest::Replace(platform::forms::TextBox& box) 
   };
 }
 
-platform::forms::ScriptedUser& KivrodBuilderTest::DesignProperties(platform::forms::ScriptedUser& user,
+platform::forms::ScriptedUser& KivrodBuilderTest::OpenDesignModule(platform::forms::ScriptedUser& user,
                                                                    const std::string& module,
                                                                    const std::string& block) {
-  return user
-      .Check([module, block] {
-        appservices::gVsProject = "ORDERS";
-        appservices::gVsCurrModule = module;
-        appservices::gVsCurrBuildBlock = block;
-      })
-      .Menu(frame->M("design_menu"))
-      .Menu(frame->M("edtdm_m_item"))
-      .Menu(frame->M("dmprop_m_item"));
+  user.Check([module, block] {
+    appservices::gVsProject = "ORDERS";
+    appservices::gVsCurrModule = module;
+    appservices::gVsCurrBuildBlock = block;
+  });
+  if (block != "S_TAB") return user.Menu(frame->M("dmmtab_m_item"));
+  return user.Do("open Maintain S TAB", [] {
+    stab::stbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+  });
 }
 
 std::string KivrodBuilderTest::TodayShort() {

@@ -27,9 +27,12 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
   static std::function<void()> SelectAll(platform::forms::TextBox& box);
   // Focuses the text box and selects its whole text.
   static std::function<void()> Replace(platform::forms::TextBox& box);
-  // Design > Edit <module> Design Details > Properties... with `module` of
-  // building block `block` the current design module of project ORDERS.
-  platform::forms::ScriptedUser& DesignProperties(platform::forms::ScriptedUser& user, const std::string& module,
+  // The maintenance window of `module` of building block `block`, the
+  // current design module of project ORDERS: for a master-table module
+  // Design > Edit <module> Design Details > Maintain M TAB...; a select-table
+  // module's window, which no command of the builder opens, through its
+  // support module with the explorer's context.
+  platform::forms::ScriptedUser& OpenDesignModule(platform::forms::ScriptedUser& user, const std::string& module,
                                                   const std::string& block);
   // Drops every window of the form of `support`, the finders and what the
   // Project and Design Manager holds: the start and end of a form's test.

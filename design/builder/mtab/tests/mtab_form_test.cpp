@@ -16,6 +16,8 @@
 #include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/stab/stab_form.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
@@ -70,10 +72,10 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
     return names;
   }
-  // Design > Edit <module> Design Details > Properties... of the current
-  // module.
+  // Design > Edit <module> Design Details > Maintain M TAB... of the
+  // current module.
   forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
-    return DesignProperties(user, module, "M_TAB");
+    return OpenDesignModule(user, module, "M_TAB");
   }
   MtabForm& Form(int n = 0) { return mtbma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return mtbma_ms().State(n); }
@@ -108,6 +110,50 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
         .Check([] { EXPECT_FALSE(connections::frmma_bB(0).Loaded()); });
   }
 };
+
+// Design > Edit Design Details > Properties... (Ctrl+J) hands its word to
+// the Project and Design Manager for a module of either kind and opens no
+// maintenance window itself; Maintain M TAB... opens the window on the
+// current master-table module and is offered for no other kind.
+TEST_F(MtabFormTest, PropertiesGoesToTheExplorerAndMaintainMTabOpensTheCurrentModule) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto& explorer = project_manager::design_tviews();
+  std::size_t before = 0;
+  for (const char* block : {"M_TAB", "S_TAB"}) {
+    user.Check([&, block] {
+          appservices::gVsProject = "ORDERS";
+          appservices::gVsCurrModule = std::string(block) == "M_TAB" ? "CUSTMAS" : "CUSTLST";
+          appservices::gVsCurrBuildBlock = block;
+          before = explorer.Actions().size();
+        })
+        .Shortcut(frame->M("dmprop_m_item"))
+        .Check([&, block] {
+          SCOPED_TRACE(block);
+          ASSERT_EQ(explorer.Actions().size(), before + 1);
+          EXPECT_EQ(explorer.Actions().back(), "DMDET_PROPERTIES");
+          EXPECT_TRUE(mtbma_ms().mVtFormState.empty());
+          EXPECT_TRUE(stab::stbma_ms().mVtFormState.empty());
+        })
+        .Menu(frame->M("design_menu"))
+        .Check([&, block] {
+          SCOPED_TRACE(block);
+          EXPECT_EQ(frame->M("dmmtab_m_item").Enabled(), std::string(block) == "M_TAB");
+        });
+  }
+  user.Check([] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+      })
+      .Menu(frame->M("dmmtab_m_item"))
+      .Check([&] {
+        EXPECT_EQ(Form().Caption, "Maintain M TAB[ 1]");
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
 
 // CUSTMAS opens with its record; it is changed and undone, documented,
 // saved; a new module is saved with its default panels, browsed to, and

@@ -77,10 +77,9 @@ class StabFormTest : public module_parts::testing::KivrodBuilderTest {
     module_parts::selma_ms().Reset();
     appservices::GenerationCandidates().clear();
   }
-  // Design > Edit <module> Design Details > Properties... of the current
-  // module.
+  // The window on the current module, as the explorer's context opens it.
   forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
-    return DesignProperties(user, module, "S_TAB");
+    return OpenDesignModule(user, module, "S_TAB");
   }
   StabForm& Form(int n = 0) { return stbma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return stbma_ms().State(n); }

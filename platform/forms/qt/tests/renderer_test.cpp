@@ -2770,6 +2770,72 @@ TEST_F(RendererTest, AGridColumnAsManyLettersWideAsItsHeadingShowsItWhole) {
   }
 }
 
+// A grid draws each column's text where its alignment puts it: the
+// scrollable cells by the column's alignment, the fixed row by the fixed
+// one.
+TEST_F(RendererTest, AGridDrawsEachColumnByItsAlignment) {
+  struct Column {
+    int col_alignment, fixed_alignment;
+  };
+  const Column columns[] = {{0, 0}, {2, 0}, {1, 2}};
+  ScriptedUser user;
+  Renderer renderer;
+  ListForm f;
+  for (int c = 0; c < 3; ++c) {
+    f.grid.SetColWidth(c, 900);
+    f.grid.SetColAlignment(c, columns[c].col_alignment);
+    f.grid.SetFixedAlignment(c, columns[c].fixed_alignment);
+    f.grid.SetTextMatrix(0, c, "H");
+    for (int r = 1; r < f.grid.Rows(); ++r) f.grid.SetTextMatrix(r, c, "W");
+  }
+  f.grid.SetFixedCols(0);
+  // Where the ink of a cell starts and ends, from the cell's left edge, and
+  // the cell's width.
+  struct Ink {
+    int first = -1, last = -1, width = 0;
+  };
+  auto ink = [](QAbstractItemView* view, const QRect& cell) {
+    const QImage shot = view->viewport()->grab(cell.adjusted(1, 1, -1, -1)).toImage();
+    Ink out;
+    out.width = shot.width();
+    const QColor back = shot.pixelColor(0, 0);
+    for (int x = 0; x < shot.width(); ++x)
+      for (int y = 0; y < shot.height(); ++y)
+        if (shot.pixelColor(x, y) != back) {
+          if (out.first < 0) out.first = x;
+          out.last = x;
+        }
+    return out;
+  };
+  // Left: the ink in the cell's left third; centre: as far from both sides;
+  // right: in its right third.
+  auto placed = [](const Ink& i, int alignment) {
+    if (i.first < 0) return false;
+    const int left = i.first, right = i.width - 1 - i.last;
+    if (alignment == 0) return left < i.width / 3 && right > i.width / 2;
+    if (alignment == 1) return right < i.width / 3 && left > i.width / 2;
+    return std::abs(left - right) <= 3;
+  };
+  user.Do("look at the cells", [&] {
+    auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+    ASSERT_NE(t, nullptr);
+    QTableView* heading = FixedRowsOf(t);
+    ASSERT_NE(heading, nullptr);
+    t->grab().save(QString::fromStdString(::testing::TempDir()) + "grid_alignment.png");
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(c);
+      const Ink cell = ink(t, t->visualItemRect(t->item(1, c)));
+      EXPECT_TRUE(placed(cell, columns[c].col_alignment)) << cell.first << ".." << cell.last << " of " << cell.width;
+      const Ink fixed = ink(heading, heading->visualRect(heading->model()->index(0, c)));
+      EXPECT_TRUE(placed(fixed, columns[c].fixed_alignment)) << fixed.first << ".." << fixed.last << " of " << fixed.width;
+    }
+  });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // Code that walks a row's cells, leaving Col at the last column of a grid
 // wider than its window, leaves the grid scrolled sideways where it was;
 // rows further down are still scrolled to.
