@@ -81,7 +81,7 @@ uint32_t FacilityOf(const ipc_msg_array_t* pieces) {
 
 void Deliver(uint32_t kind, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) {
   const ipc_msg_array_t pieces[2] = {{msg.data(), static_cast<uint32_t>(msg.size())}, {nullptr, 0}};
-  WaitQueues().send(FacilityOf(pieces), kind, ipchdl, channel, pieces);
+  api_send_acp_msg_to_app(FacilityOf(pieces), kind, ipchdl, channel, pieces);
 }
 
 std::vector<uint8_t> ClosedMsg(uint32_t channel, qbx_status_t status) {
@@ -250,7 +250,12 @@ void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum) {
   Deliver(KindOf(ipchdl, channel), ipchdl, channel, m);
 }
 
-void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len) {
+void api_send_acp_msg_to_app(uint32_t fac_id, uint32_t flags, uint32_t ipchdl, uint32_t channel,
+                             const ipc_msg_array_t* msgarray_ptr) {
+  WaitQueues().send(fac_id, flags, ipchdl, channel, msgarray_ptr);
+}
+
+void api_send_acp_bytes_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len) {
   const ipc_msg_array_t pieces[2] = {{msg, static_cast<uint32_t>(len)}, {nullptr, 0}};
   api_send_acp_msg_pieces_to_app(ipchdl, channel, pieces);
 }
@@ -259,7 +264,7 @@ void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t 
   const auto* bytes = static_cast<const uint8_t*>(msg);
   if (len < 8) {
     // No room for the facility: the message goes as it is.
-    api_send_acp_msg_to_app(ipchdl, channel, msg, len);
+    api_send_acp_bytes_to_app(ipchdl, channel, msg, len);
     return;
   }
   const ipc_msg_array_t pieces[4] = {
@@ -270,7 +275,7 @@ void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t 
 void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc_msg_array_t* pieces) {
   // Straight from the caller's bytes while nothing of the channel waits; a
   // message that must wait is copied whole.
-  WaitQueues().send(FacilityOf(pieces), KindOf(ipchdl, channel), ipchdl, channel, pieces);
+  api_send_acp_msg_to_app(FacilityOf(pieces), KindOf(ipchdl, channel), ipchdl, channel, pieces);
 }
 
 bool api_fac_send_waitq_full(uint32_t fac_id, int kind) {

@@ -102,9 +102,15 @@ void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl
 void api_send_status_data_2_app(uint32_t channel, bool server_chan, uint32_t ipchdl, uint32_t fac_id, int32_t msgtype,
                                 qbx_status_t status, uint32_t reason);
 void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
-// Any other message to an application's channel: header and data as built;
-// queued behind the channel's waiting messages.
-void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len);
+// Any other message to an application's channel, given in pieces that end
+// with a null piece: written at once, or queued behind the channel's
+// waiting messages. `flags` is the kind of the channel's queue: 1 a client
+// channel, 0 any other.
+void api_send_acp_msg_to_app(uint32_t fac_id, uint32_t flags, uint32_t ipchdl, uint32_t channel,
+                             const ipc_msg_array_t* msgarray_ptr);
+// The same for a message whose header and data were built whole, to a
+// channel of the kind its open said.
+void api_send_acp_bytes_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len);
 // The same with the facility `fac_id` in bytes 4 to 7 of the header, put
 // there on the way out (the caller's bytes are not changed or copied).
 void api_send_acp_msg_of_fac_to_app(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, const void* msg, size_t len);

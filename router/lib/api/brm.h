@@ -33,6 +33,12 @@ struct ncf_fdb_t;
 void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
                       const char* msgfmt, const void* data, uint32_t len, uint16_t message_type);
 
+// Hands one event to one application channel: `routing_flag` 1 for a
+// client channel, 0 for a server channel; no data for a router event.
+void brm_create_channel_event(ncf_fdb_t* facility, uint32_t channel_id, uint32_t ipchdl, uint32_t event_number,
+                              uint32_t routing_flag, const void* data_buffer, uint32_t data_length,
+                              uint16_t message_type);
+
 // Writes to the operator log that a broadcast left out a node whose link is
 // backed up, at most once in 10 seconds.
 void brm_report_blockage(void);

@@ -12,6 +12,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -97,6 +98,24 @@ void brm_report_blockage(void) {
   if (!brm_too_many_error_reports()) err_write_operator_log(QBX_STS_BRODISBLO, -1);
 }
 
+// One event to one channel of an application: the engine-to-application
+// header (the facility, the message type, the data's length, the event
+// number, a zero transaction id) and the data, in a queue of the channel's
+// kind (1 a client channel, 0 a server channel).
+void brm_create_channel_event(ncf_fdb_t* facility, uint32_t channel_id, uint32_t ipchdl, uint32_t event_number,
+                              uint32_t routing_flag, const void* data_buffer, uint32_t data_length,
+                              uint16_t message_type) {
+  std::vector<uint8_t> out(API_ACP2APP_HDR_LEN, 0);
+  const uint32_t fac_id = facility ? facility->fdb_id : 0;
+  const uint32_t words[] = {channel_id, fac_id, message_type, 0, data_buffer ? data_length : 0};
+  memcpy(out.data(), words, sizeof words);
+  out[48] = static_cast<uint8_t>(event_number);
+  const ipc_msg_array_t pieces[] = {{out.data(), static_cast<uint32_t>(out.size())},
+                                    {data_buffer && data_length ? data_buffer : nullptr, data_length},
+                                    {nullptr, 0}};
+  api_send_acp_msg_to_app(fac_id, routing_flag, ipchdl, channel_id, pieces);
+}
+
 namespace {
 
 // Sends one built message to a node list: nodes whose link is backed up are
@@ -154,15 +173,6 @@ std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t ndtype, const b
   return out;
 }
 
-void brm_create_channel_event(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const brm_msg_t& m) {
-  std::vector<uint8_t> out(API_ACP2APP_HDR_LEN + m.user_len, 0);
-  const uint32_t words[] = {channel, f->fdb_id, m.message_type, 0, m.user_len};
-  memcpy(out.data(), words, sizeof words);
-  out[48] = static_cast<uint8_t>(m.event_number);
-  if (m.user_len) memcpy(out.data() + API_ACP2APP_HDR_LEN, m.user_data, m.user_len);
-  api_send_acp_msg_to_app(ipchdl, channel, out.data(), out.size());
-}
-
 // Hands the event to every local channel of the kind the routing names
 // that asked for it under a matching name.
 void brm_deliver_broadcast(const brm_msg_t& m, ncf_fdb_t* f) {
@@ -174,7 +184,9 @@ void brm_deliver_broadcast(const brm_msg_t& m, ncf_fdb_t* f) {
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
   for (uint32_t i = 0; i < numrcv; ++i) {
     const bool client = (rcv[i].rsc_rcvinf_dclflg & RSC_DCL_CLIENT) != 0;
-    if (client != to_servers) brm_create_channel_event(f, rcv[i].rsc_rcvinf_chan, rcv[i].rsc_rcvinf_mhqid, m);
+    if (client != to_servers)
+      brm_create_channel_event(f, rcv[i].rsc_rcvinf_chan, rcv[i].rsc_rcvinf_mhqid, m.event_number, client ? 1u : 0u,
+                               m.user_data, m.user_len, m.message_type);
   }
 }
 

@@ -78,7 +78,11 @@ void GrantApp(uint32_t ipchdl, uint32_t channel, ncf_fdb_t* f, uint32_t msg_dir)
   const uint32_t words[] = {channel, f->fdb_id, static_cast<uint32_t>(kMtCredit), 0, 4};
   memcpy(out.data(), words, sizeof words);
   memcpy(out.data() + API_ACP2APP_HDR_LEN, &msg_dir, 4);
-  api_send_acp_msg_to_app(ipchdl, channel, out.data(), out.size());
+  // Credit to send (directions 1 and 5) goes to a client channel, credit to
+  // answer (4 and 7) to a server channel.
+  const uint32_t kind = msg_dir == fct_fctl_fe_to_tr || msg_dir == fct_fctl_brd_fe_to_tr ? 1u : 0u;
+  const ipc_msg_array_t pieces[] = {{out.data(), static_cast<uint32_t>(out.size())}, {nullptr, 0}};
+  api_send_acp_msg_to_app(f->fdb_id, kind, ipchdl, channel, pieces);
 }
 
 }  // namespace

@@ -144,6 +144,8 @@ struct Ios {
   std::atomic<bool> declared{false};
   std::map<uint32_t, std::unique_ptr<Ccb>> ccbs;
   bool a_channel_is_close_pending = false;
+  // Set while the polling thread runs the engine's wake-up.
+  std::atomic<bool> inside_wakeup{false};
   std::vector<uint8_t> rcvbuf;
 };
 
@@ -642,7 +644,13 @@ void ios__wakeup() {
   ios_post_process();
 }
 
-void ios__QbxWakeup() { ios__wakeup(); }
+// The routine the polling thread calls: the wake-up, with the flag that
+// tells the engine's code it runs inside it.
+void ios__QbxWakeup() {
+  g_ios.inside_wakeup.store(true, std::memory_order_release);
+  ios__wakeup();
+  g_ios.inside_wakeup.store(false, std::memory_order_release);
+}
 
 // The engine's first call: its block types registered, its counters set up
 // (the channel index is made with the process).
@@ -1226,3 +1234,5 @@ extern "C" void ios_get_private_counters(ios_prv_cntr_t* out) {
   static_assert(sizeof(IosCounters) == sizeof(ios_prv_cntr_t), "counter layout");
   memcpy(out, &PrivateCounters(), sizeof *out);
 }
+
+extern "C" int ios_inside_wakeup(void) { return g_ios.inside_wakeup.load(std::memory_order_acquire) ? 1 : 0; }

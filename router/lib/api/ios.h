@@ -182,6 +182,9 @@ typedef struct _ios_prv_cntr_t {
       ios_cn_call_sync_done, ios_cn_call_pm, ios_cn_call_pm_done, ios_cn_messages, ios_cn_messages_max;
 } ios_prv_cntr_t;
 void ios_get_private_counters(ios_prv_cntr_t* out);
+// 1 while the polling thread runs the engine's wake-up (its completions
+// included), else 0.
+int ios_inside_wakeup(void);
 
 }  // extern "C"
 static_assert(sizeof(ios_txsb_t) == 16, "status block");

@@ -200,12 +200,18 @@ StartFailure FailureTexts(const std::vector<std::string>& args, const std::strin
           head + "the system refused to run it." + tail};
 }
 
-[[noreturn]] void ExecArgs(const std::vector<std::string>& args, const StartFailure& failure) {
+// The child's side: the program, or, when it cannot be run, the error on
+// `report` (for the parent's operator-log entry) and why on the output.
+[[noreturn]] void ExecArgs(const std::vector<std::string>& args, const StartFailure& failure, int report) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int e = ENOENT;
   if (!args.empty()) execvp(argv[0], argv.data()), e = errno;
+  if (report >= 0) {
+    const int32_t v = e;
+    (void)!write(report, &v, sizeof v);
+  }
   const std::string& text = failure.For(e);
   (void)!write(1, text.data(), text.size());
   _exit(127);
@@ -224,19 +230,34 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   // can be told; without it the child reads what its parent reads.
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_in < 0) LogSystemError("MS Windows CreateFile NUL for subprocess input", errno);
+  // Closed by a successful exec: a program that cannot be run sends its
+  // error here first.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
     if (null_in >= 0) dup2(null_in, 0);
     if (out[1] >= 0) dup2(out[1], 1), dup2(out[1], 2);
-    ExecArgs(args, failure);
+    ExecArgs(args, failure, report[1]);
   }
+  const int fork_error = errno;
   if (null_in >= 0) close(null_in);
   if (out[1] >= 0) close(out[1]);
+  if (report[1] >= 0) close(report[1]);
   if (pid < 0) {
-    LogSystemError("MS Windows CreateProcess", errno);
+    if (report[0] >= 0) close(report[0]);
+    LogSystemError("MS Windows CreateProcess", fork_error);
     if (out[0] >= 0) close(out[0]);
     return 0xFFFFFFFFu;
+  }
+  if (report[0] >= 0) {
+    int32_t exec_error = 0;
+    long n;
+    while ((n = read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == static_cast<long>(sizeof exec_error)) LogSystemError("MS Windows CreateProcess", exec_error);
   }
   knl_handle_t* h = knl_net_create_handle("CHILD", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->pid = pid;

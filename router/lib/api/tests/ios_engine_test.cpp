@@ -105,7 +105,11 @@ ios_prv_cntr_t MessageDropped(const ios_prv_cntr_t& before) {
 }
 
 std::vector<uint32_t> g_ast_calls;
-void Ast(uint32_t prm) { g_ast_calls.push_back(prm); }
+std::vector<int> g_ast_inside;  // whether each call ran inside the engine's wake-up
+void Ast(uint32_t prm) {
+  g_ast_calls.push_back(prm);
+  g_ast_inside.push_back(ios_inside_wakeup());
+}
 
 class OlderEngine : public ::testing::Test {
  protected:
@@ -145,11 +149,16 @@ TEST_F(OlderEngine, ADequeueGetsTheReplyAndACommitTheAcceptedOutcome) {
   uint8_t txid[8];
   memcpy(txid, txsb_.txid, 8);
   g_ast_calls.clear();
+  g_ast_inside.clear();
   ASSERT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, Ast, 42), IOS_CC_NORMAL);
   EXPECT_EQ(txsb_.status, IOS_CC_COMMIT);
   EXPECT_EQ(memcmp(txid, txsb_.txid, 8), 0);  // the same transaction
   EXPECT_EQ(efn_, 1);
   EXPECT_EQ(g_ast_calls, std::vector<uint32_t>{42});
+  // The completion ran on the polling thread inside the wake-up, which
+  // has ended since.
+  EXPECT_EQ(g_ast_inside, std::vector<int>{1});
+  EXPECT_EQ(ios_inside_wakeup(), 0);
 }
 
 TEST_F(OlderEngine, AShortBufferGetsTheFirstBytesAndTheFullLength) {

@@ -315,6 +315,21 @@ TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
   EXPECT_EQ(router_test::RunInChild(StartWithoutNullDevice, nullptr), 0);
 }
 
+// A program that cannot be run: the operator log has the system's reason,
+// and the child still says why on its output and ends with 127.
+int StartProgramThatIsNotThere(void*) {
+  router_test::OperatorLog log;
+  if (!log.ok) return 2;
+  const uint32_t pid = knl_exec_child(2, "/nonexistent/program arg", 0, 0);
+  if (pid == 0xFFFFFFFFu) return 3;
+  const std::string text = log.Text();
+  return text.find("MS Windows CreateProcess: No such file or directory (2)") != std::string::npos ? 0 : 4;
+}
+
+TEST_F(Processes, AProgramThatCannotBeRunIsWrittenToTheOperatorLog) {
+  EXPECT_EQ(router_test::RunInChild(StartProgramThatIsNotThere, nullptr), 0);
+}
+
 // Entries leave a queue from its head: 0 while more remain, 2 with the
 // last, 3 (and no entry) from an empty queue.
 TEST(Queues, TakenFromTheHead) {
