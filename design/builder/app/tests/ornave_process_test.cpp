@@ -343,13 +343,17 @@ TEST_F(OrnaveProcessTest, PaletteButtonDraggedOntoAToolbarRow) {
 }
 
 // Each step that names what is not there, not shown or disabled stops the
-// script with a message naming it, and exit status 1.
-TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
+// script with a message naming it, and exit status 1. Each case starts the
+// program anew: they are cases of their own, so that one slow start does not
+// make the table outlast its time limit.
+struct StepFailure {
+  std::string script, message;
+};
+
+std::vector<StepFailure> StepFailures() {
   const std::string managers = kWithManagers;
   const std::string ole = managers + "tab dict_tviews tab_dict_tviews OLE Server\n";
-  const struct {
-    std::string script, message;
-  } kCases[] = {
+  return {
       {"wait 8000\nclick start_mini nosuch\n", "window start_mini has no control nosuch"},
       {"wait 8000\nclick nowindow comOK\n", "no loaded window nowindow"},
       {SIGNED_IN "click sel_project avail_proj\n", "cannot click sel_project.avail_proj: hidden or disabled"},
@@ -370,11 +374,17 @@ TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
        "MAINMENU.tool_bar(1) is hidden or disabled"},
       {managers + "menu copy_item\n", "menu copy_item"},
   };
-  for (const auto& c : kCases) {
-    const ProcessResult r = Run(c.script);
-    EXPECT_EQ(r.rc, 1) << c.script << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
-  }
 }
+
+class OrnaveStepFailureTest : public OrnaveProcessTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(OrnaveStepFailureTest, StepsOnWhatIsNotThereFailNamingIt) {
+  const StepFailure c = StepFailures().at(GetParam());
+  const ProcessResult r = Run(c.script);
+  EXPECT_EQ(r.rc, 1) << c.script << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OrnaveStepFailureTest, ::testing::Range<size_t>(0, StepFailures().size()));
 
 }  // namespace
