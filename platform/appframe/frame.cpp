@@ -374,6 +374,9 @@ void FrameWnd::ShowToolbar(bool show) {
 void FrameWnd::ShowStatusBar(bool show) {
   status_bar.SetVisible(show);
   SetChecked(ID_VIEW_STATUS_BAR, show);
+  // A toolbar at the bottom or a side edge reaches down to it, or to the
+  // frame's bottom without it.
+  if (Loaded() && toolbar.Align != 1) LayOutBars();
 }
 
 void FrameWnd::UsePictureButtons(int width, int height, int separator, int left, int overlap) {
