@@ -91,6 +91,19 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
     LayOutBars();
   };
   Resize += [this] { LayOutBars(); };
+  // Dragged by its gaps, a docking toolbar goes to the edge it is let go
+  // nearest; the pointer shows the move while the button is held.
+  toolbar.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+    if (!docking_ || button != forms::vbLeftButton) return;
+    dragging_bar_ = true;
+    toolbar.MousePointer = 15;
+  };
+  toolbar.MouseUp += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (!dragging_bar_ || button != forms::vbLeftButton) return;
+    dragging_bar_ = false;
+    toolbar.MousePointer = forms::vbDefault;
+    if (const int edge = EdgeNear(toolbar.Left + x, toolbar.Top + y)) DockToolbar(edge);
+  };
   toolbar_button.Wire([this](forms::CommandButton& b) {
     b.Click += [this, &b] {
       if (!TakeButtonPress()) Execute(ToolbarCommand(b.index()));
@@ -240,12 +253,34 @@ std::string FrameWnd::ToolbarCaption(int command) const {
   return caption;
 }
 
+void FrameWnd::DockToolbar(int edge) {
+  if (edge < 1 || edge > 4) return;
+  toolbar.Align = edge;
+  if (Loaded()) LayOutBars();
+}
+
+int FrameWnd::EdgeNear(forms::Twips x, forms::Twips y) const {
+  if (x >= toolbar.Left && x < toolbar.Left + toolbar.Width && y >= toolbar.Top && y < toolbar.Top + toolbar.Height)
+    return 0;
+  const forms::Twips width = ScaleWidth();
+  const forms::Twips height = ScaleHeight() - (status_bar.Visible() ? status_bar.Height : 0);
+  const forms::Twips distance[] = {y, height - y, x, width - x};
+  int edge = 1;
+  for (int e = 2; e <= 4; ++e)
+    if (distance[e - 1] < distance[edge - 1]) edge = e;
+  return edge;
+}
+
 void FrameWnd::LayOutBars() {
-  // The toolbar: a row of buttons along the top, each named by its
-  // command's menu item; a separator is a gap. The status bar's panes lie
-  // along the bottom.
+  // The toolbar: a row of buttons along its edge (a column along the left
+  // or right one), each named by its command's menu item; a separator is a
+  // gap. The status bar's panes lie along the bottom.
   const int px = forms::Screen().TwipsPerPixelX;
   const int button = 24 * px, gap = 2 * px;
+  const int status = 22 * px;
+  const bool upright = toolbar.Align == 3 || toolbar.Align == 4;
+  const forms::Twips below = status_bar.Visible() ? status : 0;
+  const forms::Twips room = std::max<forms::Twips>(0, ScaleHeight() - below);
   // Rows of buttons, as many as the frame's width needs.
   // Picture buttons (UsePictureButtons) have the frame's size, the first at
   // its left edge, neighbours sharing the overlap of their borders.
@@ -253,11 +288,18 @@ void FrameWnd::LayOutBars() {
   const int left = pictures ? picture_left_ * px : gap;
   const int height = pictures ? picture_height_ * px : button;
   int x = left, y = gap;
+  // Upright: the buttons go down from `gap`, a column as wide as its
+  // widest button.
+  if (upright) {
+    x = gap;
+    y = left;
+  }
+  int column = 0;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     forms::CommandButton& b = toolbar_button[i];
     const Button& entry = buttons_[static_cast<std::size_t>(i)];
     if (entry.command == 0) {
-      x += pictures ? (picture_separator_ - picture_overlap_ / 2) * px : 3 * gap;
+      (upright ? y : x) += pictures ? (picture_separator_ - picture_overlap_ / 2) * px : 3 * gap;
       continue;
     }
     // A command with neither a menu item nor a caption of its own shows a
@@ -276,6 +318,17 @@ void FrameWnd::LayOutBars() {
     const std::string tip = ButtonToolTip(entry.command);
     b.ToolTipText = tip.empty() ? caption : tip;
     const int width = pictures ? picture_width_ * px : (static_cast<int>(caption.size()) * 7 + 14) * px;
+    if (upright) {
+      if (y > left && y + height > room - gap) {
+        x += column + gap;
+        y = left;
+        column = 0;
+      }
+      b.Move(x, y, width, height);
+      y += height - (pictures ? picture_overlap_ * px : 0);
+      column = std::max(column, width);
+      continue;
+    }
     if (x > left && x + width > ScaleWidth() - gap) {
       x = left;
       y += height + gap;
@@ -283,8 +336,13 @@ void FrameWnd::LayOutBars() {
     b.Move(x, y, width, height);
     x += width - (pictures ? picture_overlap_ * px : 0);
   }
-  toolbar.Move(0, 0, ScaleWidth(), y + height + 2 * gap);
-  const int status = 22 * px;
+  if (upright) {
+    const forms::Twips across = x + column + 2 * gap;
+    toolbar.Move(toolbar.Align == 3 ? 0 : std::max<forms::Twips>(0, ScaleWidth() - across), 0, across, room);
+  } else {
+    const forms::Twips deep = y + height + 2 * gap;
+    toolbar.Move(0, toolbar.Align == 2 ? std::max<forms::Twips>(0, room - deep) : 0, ScaleWidth(), deep);
+  }
   status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
 }
 
@@ -316,6 +374,9 @@ void FrameWnd::ShowToolbar(bool show) {
 void FrameWnd::ShowStatusBar(bool show) {
   status_bar.SetVisible(show);
   SetChecked(ID_VIEW_STATUS_BAR, show);
+  // A toolbar at the bottom or a side edge reaches down to it, or to the
+  // frame's bottom without it.
+  if (Loaded() && toolbar.Align != 1) LayOutBars();
 }
 
 void FrameWnd::UsePictureButtons(int width, int height, int separator, int left, int overlap) {

@@ -163,6 +163,15 @@ class FrameWnd : public forms::MdiForm {
   // pixels wide; the first at `left`, neighbours sharing `overlap` pixels
   // of their borders.
   void UsePictureButtons(int width, int height, int separator, int left = 2, int overlap = 0);
+  // A toolbar the person may drag by its gaps to another edge of the
+  // frame: let go beyond the bar, it docks at the edge nearest the pointer
+  // (along the left and right edges its buttons stand in a column, more
+  // columns when the frame is too low for one). Off by default: the bar
+  // stays at the top.
+  void AllowToolbarDocking(bool allow = true) { docking_ = allow; }
+  // Docks the toolbar at an edge: 1 top, 2 bottom, 3 left, 4 right.
+  void DockToolbar(int edge);
+  int ToolbarEdge() const { return toolbar.Align; }
 
   forms::PictureBox toolbar{this, "toolbar"};
 
@@ -220,6 +229,11 @@ class FrameWnd : public forms::MdiForm {
   std::vector<Button> buttons_;
   int separators_ = 0;
   int menu_commands_running_ = 0;
+  bool docking_ = false;
+  bool dragging_bar_ = false;
+  // The edge of the frame nearest a point of its client area; 0 while the
+  // point is on the toolbar itself.
+  int EdgeNear(forms::Twips x, forms::Twips y) const;
   // Picture buttons: their size and the separators' width (pixels); 0: the
   // buttons carry their captions.
   int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0, picture_left_ = 2, picture_overlap_ = 0;

@@ -87,6 +87,10 @@ TextBox::TextBox(Form* form, std::string name, int index) : Control(form, std::m
 void TextBox::SetText(std::string text) {
   // MaxLength limits typing only; code may set a longer text.
   if (text == text_) return;
+  if (!user_edit_) {
+    undo_.reset();
+    typing_run_ = false;
+  }
   text_ = std::move(text);
   sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
   sel_length_ = 0;
@@ -119,13 +123,44 @@ void TextBox::SetSelText(std::string_view s) {
   sel_length_ = 0;
 }
 
+template <class Edit>
+void TextBox::UserEdit(Edit edit) {
+  Undone before{text_, sel_start_, sel_length_};
+  user_edit_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{user_edit_};
+  edit();
+  if (text_ == before.text) {
+    // A caret move (or a key that changed nothing) ends the run of typing.
+    if (sel_start_ != before.sel_start || sel_length_ != before.sel_length) typing_run_ = false;
+    return;
+  }
+  if (!typing_run_) undo_ = std::move(before);
+  typing_run_ = true;
+}
+
 void TextBox::UserKeyPress(int ascii) {
-  if (!Locked) TypeInto(*this, text_, ascii, sel_start_, sel_length_);
+  if (!Locked) UserEdit([&] { TypeInto(*this, text_, ascii, sel_start_, sel_length_); });
 }
 
 void TextBox::UserKeyDown(int code, int shift) {
   if (Locked && code == vbKeyDelete) return;
-  CaretKey(*this, text_, code, shift, sel_start_, sel_length_);
+  UserEdit([&] { CaretKey(*this, text_, code, shift, sel_start_, sel_length_); });
+}
+
+void TextBox::Undo() {
+  if (Locked || !undo_) return;
+  Undone back = std::move(*undo_);
+  Undone now{text_, sel_start_, sel_length_};
+  user_edit_ = true;
+  SetText(back.text);
+  user_edit_ = false;
+  sel_start_ = std::min(back.sel_start, static_cast<int>(text_.size()));
+  sel_length_ = std::min(back.sel_length, static_cast<int>(text_.size()) - sel_start_);
+  undo_ = std::move(now);
+  typing_run_ = false;
 }
 
 // ---- buttons -------------------------------------------------------------------

@@ -71,10 +71,28 @@ class TextBox : public Control {
   void UserKeyPress(int ascii) override;
   // Home, End, Left, Right (Shift+Home, Shift+End select) and Delete.
   void UserKeyDown(int code, int shift) override;
+  // The edit control's one level of undo: the text as it was before the
+  // person's last run of typing (a caret move ends a run) comes back, with
+  // its selection; a second Undo takes that back. Text set by code leaves
+  // nothing to undo. Nothing in a locked box.
+  bool CanUndo() const { return undo_.has_value(); }
+  void Undo();
 
  protected:
   std::string text_;
   int sel_start_ = 0, sel_length_ = 0;
+
+ private:
+  struct Undone {
+    std::string text;
+    int sel_start = 0, sel_length = 0;
+  };
+  // Runs a person's edit, keeping what it changed for Undo.
+  template <class Edit>
+  void UserEdit(Edit edit);
+  std::optional<Undone> undo_;
+  bool typing_run_ = false;  // the edits since the last caret move
+  bool user_edit_ = false;   // inside UserEdit
 };
 
 class CommandButton : public Control {

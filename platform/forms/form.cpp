@@ -41,6 +41,7 @@ std::map<const MdiForm*, Form*>& ActiveChildren() {
 }
 bool g_ended = false;
 Control* g_drag_source = nullptr;
+bool g_context_help = false;
 // The frame whose children are being unloaded by its close: no child is
 // activated on the way.
 const MdiForm* g_closing_frame = nullptr;
@@ -203,6 +204,10 @@ void Control::Drag(int action) {
 
 Control* DragSource() { return g_drag_source; }
 
+void EnterContextHelp() { g_context_help = true; }
+void LeaveContextHelp() { g_context_help = false; }
+bool InContextHelp() { return g_context_help; }
+
 namespace internal {
 
 void FirstHeldMove(Control& source, Twips x, Twips y, int shift, int button) {
@@ -240,8 +245,14 @@ void DropOn(Control& source, Form& target, Twips x, Twips y, bool entered) {
   DropOnTarget(source, target, x, y, entered);
 }
 
+void ContextHelpPress(Form& form, Control* pressed) {
+  LeaveContextHelp();
+  if (form.Loaded()) form.Raise(form.ContextHelp, "ContextHelp", pressed);
+}
+
 void ClickForm(Form& f, int button, int shift, Twips x, Twips y) {
   if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
+  if (InContextHelp()) return ContextHelpPress(f, nullptr);
   if (Form* modal = TopModal(); modal && modal != &f)
     throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
   if (ActiveForm() != &f) Activate(&f);
@@ -358,6 +369,10 @@ void Control::UserRelease(int button, int shift, Twips x, Twips y) {
 }
 
 void Control::UserClick(int button, int shift, Twips x, Twips y) {
+  if (InContextHelp()) {
+    if (!Reachable()) throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": hidden or disabled");
+    return internal::ContextHelpPress(*form_, this);
+  }
   bool reached = UserPress(button, shift, x, y);
   UserRelease(button, shift, x, y);
   if (button == vbLeftButton && reached && Reachable()) Raise(Click, "Click");
@@ -783,6 +798,7 @@ void ResetForms() {
   g_in_lost_focus = false;
   g_pending_focus = nullptr;
   g_drag_source = nullptr;
+  g_context_help = false;
   g_closing_frame = nullptr;
 }
 
@@ -872,6 +888,10 @@ bool AccessKeyTaken(const Form& form, int key) { return AccessKeyControl(&form, 
 void DeliverKey(int code, int shift, int ascii) {
   Form* f = ActiveForm();
   if (!f) throw ScriptFailure("a key was pressed, but no form is active");
+  if (InContextHelp() && code == vbKeyEscape) {
+    LeaveContextHelp();
+    return;
+  }
   if (const auto filter = App().KeyFilter; filter && filter(code, shift)) return;
   Control* c = f->ActiveControl();
   // Keys typed into a password box are journalled without their codes, so

@@ -304,6 +304,10 @@ class Form : public EventSource {
   // whether the user can minimise or maximise.
   int BorderStyle = 2;
   bool ControlBox = true, MinButton = true, MaxButton = true;
+  // A help button in the window's caption, asked of the window manager
+  // (one that lacks the protocol draws none): pressed, it starts the
+  // context-help mode (EnterContextHelp).
+  bool ContextHelpButton = false;
   int HelpContextID = 0;
   int MousePointer = vbDefault;
   Picture Icon;
@@ -401,6 +405,9 @@ class Form : public EventSource {
   Event<> Click, DblClick;
   Event<Control&, Twips, Twips> DragDrop;
   Event<Control&, Twips, Twips, int> DragOver;
+  // The press of the context-help mode on this window: the control or menu
+  // item pressed, nullptr for the window's own surface.
+  Event<Control*> ContextHelp;
 
   bool Journalled(std::string_view event, std::string_view detail) const override;
 
@@ -483,6 +490,16 @@ ControlArray<T>::~ControlArray() {
 // The control being dragged (Drag vbBeginDrag or DragMode automatic), if any.
 Control* DragSource();
 
+// ---- context help ---------------------------------------------------------
+// The mode in which a person asks for help on what they point at next (the
+// question-mark pointer where windows are drawn): the next press on a
+// control, a menu item or a window's surface is not what it would be, but
+// raises that window's ContextHelp and ends the mode. Escape ends it with
+// nothing raised.
+void EnterContextHelp();
+void LeaveContextHelp();
+bool InContextHelp();
+
 namespace internal {
 // A person's drag: the press with `button` on `source` at (x, y) within it
 // that may begin a drag (DragMode vbAutomatic, or Drag vbBeginDrag in
@@ -500,6 +517,10 @@ void DropOn(Control& source, Form& target, Twips x, Twips y, bool entered = fals
 // A click with `button` on the form's own surface at (x, y): the form is
 // activated, MouseDown, MouseUp, and Click for the left button.
 void ClickForm(Form& form, int button, int shift = 0, Twips x = 0, Twips y = 0);
+// The press of the context-help mode on `pressed` (a control or menu item of
+// `form`; nullptr: the form's surface): the mode ends and the form's
+// ContextHelp is raised.
+void ContextHelpPress(Form& form, Control* pressed);
 }  // namespace internal
 
 // ---- the windows as a whole ---------------------------------------------

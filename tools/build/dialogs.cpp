@@ -93,6 +93,11 @@ CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string c
     key = 0;
     ShowControlHelp(ActiveControl());
   };
+  // A control pressed in the context-help mode (the caption's help button):
+  // its topic as for F1; none for the dialog's own surface.
+  ContextHelp += [this](forms::Control* pressed) {
+    if (pressed != nullptr) ShowControlHelp(pressed);
+  };
 }
 
 void CHelpDlgBase::SetGroupBoxes(std::vector<GroupBox> groups) {
@@ -1981,6 +1986,8 @@ const FlagBox kFlagBoxes[] = {
 
 CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
     : CHelpDlgBase(app, "CBuildOptionsSheet", "Build Options", 193) {
+  // The caption's help button: a click on a control then shows its help.
+  ContextHelpButton = true;
   SetHelpTable({{&input_changed, 1170, 193},   {&input_changed_text, 1171, 193}, {&input_changed_button, 1097, 193},
                 {&input_macro, 1172, 193},     {&input_macro_text, 1173, 193},   {&input_macro_button, 1107, 193},
                 {&input_rules, 1174, 193},     {&input_rules_text, 1175, 193},   {&input_rules_button, 1110, 193},

@@ -344,6 +344,8 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   // Buttons of 27 x 27 pixels with 20 x 20 pictures, separators 6 pixels
   // wide.
   UsePictureButtons(27, 27, 6);
+  // The bar may be dragged to any edge of the frame; it starts at the top.
+  AllowToolbarDocking();
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   Resize += [this] { FollowWindowState(); };
@@ -623,6 +625,10 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreview(); });
   OnUpdate(ID_FILE_PRINT_PREVIEW, [this] { return ActiveText() != nullptr; });
   OnCommand(ID_FILE_PRINT_SETUP, [this] { OnPrintSetup(); });
+  OnCommand(ID_EDIT_UNDO, [this] {
+    if (CDocWnd* d = ActiveDocument()) d->text.Undo();
+  });
+  OnCommand(ID_CONTEXT_HELP, [] { forms::EnterContextHelp(); });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
@@ -643,6 +649,9 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     else if (key == 'A' && shift == forms::vbCtrlMask) command = ID_EDIT_SELECT_ALL;
     else if ((key == 'C' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbCtrlMask))
       command = ID_EDIT_COPY;
+    else if ((key == 'Z' && shift == forms::vbCtrlMask) || (key == forms::vbKeyBack && shift == forms::vbAltMask))
+      command = ID_EDIT_UNDO;
+    else if (key == forms::vbKeyF1 && shift == forms::vbShiftMask) command = ID_CONTEXT_HELP;
     else if (key == 'F' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND;
     else if (key == 'G' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND_NEXT;
     else if (key == 'P' && shift == forms::vbCtrlMask) command = ID_FILE_PRINT;
@@ -653,6 +662,19 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     key = 0;
     Execute(command);
   };
+  // Help on what is pressed in the context-help mode: a toolbar button's or
+  // menu item's command, else the window.
+  window.ContextHelp += [this](forms::Control* pressed) { ShowContextHelpOf(pressed); };
+}
+
+void MDIFrameWnd::ShowContextHelpOf(const forms::Control* pressed) {
+  int command = 0;
+  if (const auto* item = dynamic_cast<const forms::MenuItem*>(pressed)) command = CommandOf(item);
+  for (int i = 0; command == 0 && pressed != nullptr && i < ToolbarButtonCount(); ++i)
+    if (pressed == &toolbar_button[i]) command = ToolbarCommand(i);
+  // The window layer numbers a command's topic from 0x10000 and a window's
+  // from 0x20000 by its resource (the frame's is 128).
+  ShowHelpTopic(command != 0 ? 0x10000u + static_cast<unsigned>(command) : 0x20000u + 128u);
 }
 
 std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const forms::PrinterObject& printer,

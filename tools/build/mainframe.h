@@ -58,6 +58,8 @@ enum CommandId {
   ID_EDIT_FIND = 57636,
   ID_EDIT_FIND_NEXT = 57640,
   ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_CONTEXT_HELP = 57669,
   ID_HELP_SEARCH = 57667,
   ID_HELP_USING = 57668,
   ID_FILE_SAVE = 57603,
@@ -196,6 +198,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
   std::array<platform::forms::Twips, 4> normal_rect_{};
   void BuildMenus();
   void InstallAccelerators(platform::forms::Form& window);
+  // The help of what a press in the context-help mode landed on.
+  void ShowContextHelpOf(const platform::forms::Control* pressed);
   void BindCommands();
   void OnSetSession();
   void OnChangeLocalDirectory();

@@ -682,6 +682,12 @@ struct Renderer::Impl : QObject {
     const Form* owner = nullptr;  // the window pressed in
   };
   std::optional<Press> press;
+  // The button of the press that a context-help request took: its release
+  // is no one's.
+  Qt::MouseButton context_help_release = Qt::NoButton;
+  // The window manager's caption help button (Qt's entry to its own
+  // What's-This mode) starts the run time's context-help mode instead.
+  std::unique_ptr<QObject> context_help_entry;
   // What the last press was on (a control, or a window's surface): Qt makes
   // a second press at the same place soon after a double click, also when
   // it lands on another control that came up there meanwhile (the next
@@ -759,8 +765,29 @@ namespace {
 int renderers_alive = 0;
 }  // namespace
 
+namespace {
+// Qt's entry to its What's-This mode (the caption's help button pressed,
+// as the window manager tells it), taken for the run time's own mode.
+class ContextHelpEntry : public QObject {
+ public:
+  explicit ContextHelpEntry(Renderer* renderer) : renderer_(renderer) { qApp->installEventFilter(this); }
+  ~ContextHelpEntry() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::EnterWhatsThisMode || watched != qApp) return false;
+    renderer_->Act([] {
+      if (!Ended()) EnterContextHelp();
+    });
+    return true;
+  }
+
+ private:
+  Renderer* renderer_;
+};
+}  // namespace
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
+  impl_->context_help_entry = std::make_unique<ContextHelpEntry>(this);
   if (renderers_alive++ == 0) SetTextMeasure(ShownTextWidth);
   impl_->wake.setSingleShot(true);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -1063,6 +1090,9 @@ void Renderer::ShowPointer() {
   if (const int pointer = Screen().MousePointer(); pointer != vbDefault) {
     want = "shape " + std::to_string(pointer);
     cursor = QCursor(PointerShape(pointer));
+  } else if (!Ended() && InContextHelp()) {
+    want = "context help";
+    cursor = QCursor(Qt::WhatsThisCursor);
   } else if (dragged && dragged->DragIcon && !dragged->DragIcon->name.empty()) {
     want = "picture " + dragged->DragIcon->name;
     const QPixmap picture = DrawSymbol(dragged->DragIcon->name, QSize(32, 32));
@@ -1105,6 +1135,7 @@ void Renderer::Impl::Make(WindowView& v) {
   if (f.BorderStyle == 1 || f.BorderStyle == 3) flags = Qt::Dialog;
   if (f.BorderStyle == 0) flags |= Qt::FramelessWindowHint;
   else flags |= TitleBarHints(f);
+  if (f.ContextHelpButton && f.BorderStyle != 0) flags |= Qt::WindowContextHelpButtonHint;
   v.main->setWindowFlags(flags);
   if (f.Modal()) {
     v.main->setWindowModality(Qt::ApplicationModal);
@@ -1394,6 +1425,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
 void Renderer::Impl::ChooseMenu(MenuItem* item) {
   self->Act([item] {
     if (!item->Available()) return;
+    if (InContextHelp()) return internal::ContextHelpPress(item->form(), item);
     item->Raise(item->Click, "Click");
   });
 }
@@ -2781,6 +2813,31 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
+  }
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && !syncing && InContextHelp() &&
+      !Ended()) {
+    // The press of the context-help mode: help on what it lands on, not
+    // the press itself. On a menu bar or an open menu it opens or chooses
+    // (the chosen item's help).
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w))) return false;
+    auto* m = static_cast<QMouseEvent*>(event);
+    const QPoint global = m->globalPosition().toPoint();
+    auto [on, surface] = Under(global, watched, nullptr);
+    Form* form = on ? &on->form() : surface;
+    context_help_release = m->button();
+    press.reset();
+    self->Act([form, on] {
+      if (!form || !Shown(form)) return LeaveContextHelp();
+      if (Form* modal = internal::TopModal(); modal && modal != form) return;
+      internal::ContextHelpPress(*form, on);
+    });
+    return true;
+  }
+  if (type == QEvent::MouseButtonRelease && context_help_release != Qt::NoButton &&
+      static_cast<QMouseEvent*>(event)->button() == context_help_release) {
+    context_help_release = Qt::NoButton;
+    return true;
   }
   auto control = control_of.find(watched);
   Control* c = control == control_of.end() ? nullptr : control->second;

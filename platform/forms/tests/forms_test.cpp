@@ -1,5 +1,7 @@
 // Event orders of forms and controls: focus, events raised by code, keys,
 // life cycle, activation and the run-time errors of refused operations.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +41,75 @@ TEST_F(FormsTest, ShowRunsLoadResizeActivateThenFirstGotFocus) {
   // activates but does not load.
   f.Show();
   EXPECT_TRUE(Events().empty());
+}
+
+// A person's typing in a text box, then Undo: the text before the last
+// run of typing comes back (a caret move ends a run), a second Undo takes
+// that back; text set by code, or a locked box, leaves nothing to undo.
+TEST_F(FormsTest, UndoTakesBackTheLastRunOfTypingOnly) {
+  FieldsForm f;
+  f.Show();
+  auto type = [](const std::string& keys) {
+    for (char c : keys) {
+      int code = 0, shift = 0, ascii = 0;
+      if (c == '<') code = vbKeyLeft;
+      else if (c == '~') code = ascii = vbKeyBack;
+      else internal::KeyOfChar(c, code, shift, ascii);
+      internal::DeliverKey(code, shift, ascii);
+    }
+  };
+  struct Case {
+    const char* set;    // set by code first
+    const char* typed;  // '<' a caret move to the left, '~' Backspace
+    bool locked;
+    std::vector<std::string> undone;  // the text after each of two Undo
+  };
+  const Case cases[] = {
+      {"", "ab", false, {"", "ab"}},
+      {"", "ab<X", false, {"ab", "aXb"}},
+      {"old", "", false, {"old", "old"}},
+      {"old", "~", false, {"old", "ol"}},
+      {"", "ab", true, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    f.a.Locked = false;
+    f.a.SetText("x");
+    f.a.SetText(c.set);
+    f.a.SetSelStart(static_cast<int>(f.a.Text().size()));
+    f.a.Locked = c.locked;
+    type(c.typed);
+    std::vector<std::string> undone;
+    for (int i = 0; i < 2; ++i) {
+      f.a.Undo();
+      undone.push_back(f.a.Text());
+    }
+    EXPECT_EQ(undone, c.undone) << c.set << " typed " << c.typed;
+  }
+}
+
+// The context-help mode: the next press raises its window's ContextHelp
+// with what it landed on, and not its own events; Escape ends the mode
+// with nothing raised.
+TEST_F(FormsTest, ContextHelpTakesTheNextPressOrEndsOnEscape) {
+  FieldsForm f;
+  f.ok.Cancel = true;
+  std::vector<std::string> asked;
+  f.ContextHelp += [&](Control* c) { asked.push_back(c ? c->name() : "(form)"); };
+  f.Show();
+  Events();
+  EnterContextHelp();
+  f.b.UserClick();
+  EXPECT_FALSE(InContextHelp());
+  EXPECT_FALSE(f.b.HasFocus());
+  EnterContextHelp();
+  internal::ClickForm(f, vbLeftButton);
+  EnterContextHelp();
+  internal::DeliverKey(vbKeyEscape, 0, 27);
+  EXPECT_FALSE(InContextHelp());
+  const std::vector<std::string> events = Events();
+  for (const char* e : {"frm.b.GotFocus", "frm.b.Click", "frm.b.MouseDown", "frm.Click", "frm.ok.Click"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), e), 0) << e;
+  EXPECT_EQ(asked, (std::vector<std::string>{"b", "(form)"}));
 }
 
 TEST_F(FormsTest, ActivateHandlerPlacesTheFocus) {

@@ -54,7 +54,9 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
+#include "tools/build/tests/window_manager_message.h"
 #include "tools/build/dialogs.h"
+#include "tools/build/mainframe.h"
 #include "tools/build/program.h"
 #include "tools/build/settings.h"
 
@@ -1053,6 +1055,236 @@ TEST(VoltaneInWindows, NewMessagesOpensAnEmptyMessagesWindowBesideTheLog) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "");
   EXPECT_NE(texts[1].find("%BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found"), std::string::npos) << texts[1];
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The help topics a run asked for, from its journal: "wm_help 2160..." and
+// the like, in order.
+std::vector<std::string> HelpCalls(const fs::path& journal) {
+  const std::string text = platform::ReadFileBytes(journal).value_or("");
+  const std::string help = "VOLTANE.HLP ";
+  std::vector<std::string> calls;
+  for (std::size_t at = text.find("help: help "); at != std::string::npos; at = text.find("help: help ", at + 1)) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    const auto file = line.find(help);
+    if (file == std::string::npos) continue;
+    calls.push_back(line.substr(11, line.find(' ', 11) - 11) + " " + line.substr(file + help.size()));
+  }
+  return calls;
+}
+
+// Whether the pointer shown over the program's windows is the question
+// mark of the context-help mode.
+bool QuestionMarkPointer() {
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  return shown != nullptr && shown->shape() == Qt::WhatsThisCursor;
+}
+
+// The toolbar dragged by a gap between its buttons to each edge of the
+// frame in turn: let go there, it docks at that edge, its buttons in a
+// column along the left and the right one, and the workspace beside it
+// (a screenshot at each edge).
+TEST(VoltaneInWindows, TheToolbarDraggedByAGapDocksAtTheEdgeItIsLetGoAt) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-dock", platform::forms::qt::LayoutRules{});
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto workspace = [] {
+    QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+    return frame ? frame->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  struct Edge {
+    const char* name;
+    QPoint (*to)(const QWidget& workspace);  // where it is let go
+    bool (*docked)(const QRect& bar, const QRect& workspace, const QRect& status, const QRect& first, const QRect& next);
+    const char* picture;
+  };
+  const Edge edges[] = {
+      {"left", [](const QWidget& w) { return QPoint(6, w.height() / 2); },
+       [](const QRect& b, const QRect& w, const QRect& s, const QRect& first, const QRect& next) {
+         return b.left() == 0 && b.height() > b.width() && w.left() >= b.right() && b.bottom() < s.top() &&
+                next.top() > first.bottom() && next.left() == first.left();
+       },
+       "left"},
+      {"bottom", [](const QWidget& w) { return QPoint(w.width() / 2, w.height() - 6); },
+       [](const QRect& b, const QRect& w, const QRect& s, const QRect& first, const QRect& next) {
+         return b.width() > b.height() && b.top() > w.bottom() && b.bottom() < s.top() && w.top() == 0 &&
+                next.left() > first.right() && next.top() == first.top();
+       },
+       "bottom"},
+      {"right", [](const QWidget& w) { return QPoint(w.width() - 6, w.height() / 2); },
+       [](const QRect& b, const QRect& w, const QRect& s, const QRect& first, const QRect& next) {
+         return b.height() > b.width() && b.left() > w.right() && w.left() == 0 && b.bottom() < s.top() &&
+                next.top() > first.bottom();
+       },
+       "right"},
+      {"top", [](const QWidget& w) { return QPoint(w.width() / 2, 6); },
+       [](const QRect& b, const QRect& w, const QRect& s, const QRect& first, const QRect& next) {
+         return b.top() == 0 && b.width() > b.height() && w.top() >= b.bottom() && next.left() > first.right();
+       },
+       "top"},
+  };
+  std::vector<std::string> docked;
+  person.When("the main window", [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; },
+              [] {}, std::chrono::seconds(10));
+  for (const Edge& edge : edges) {
+    person.Then(std::string("the toolbar dragged by its gap to the ") + edge.name + " edge", [&] {
+      // Between Set Session and Change Local Directory: the separator.
+      const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+      ASSERT_EQ(bar()->childAt(gap), nullptr);
+      builder_app::testing::DragAndDrop(bar(), gap, workspace(), edge.to(*workspace()));
+    });
+    person.When(
+        std::string("the toolbar at the ") + edge.name + " edge",
+        [&] {
+          QWidget* status = builder_app::testing::WidgetOf("MDIFrameWnd", "status_bar");
+          return status && edge.docked(bar()->geometry(), workspace()->geometry(), status->geometry(),
+                                       button(0)->geometry(), button(2)->geometry());
+        },
+        [&] {
+          docked.push_back(edge.name);
+          looker.Look("MDIFrameWnd", edge.picture);
+        },
+        std::chrono::seconds(10));
+  }
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"),
+                                 [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); }, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(docked, (std::vector<std::string>{"left", "bottom", "right", "top"}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The frame's keys in a description window: typing undone by Alt+Backspace
+// (and the undo taken back by Ctrl+Z); Shift+F1 then the question-mark
+// pointer, and the next press on a toolbar button shows that command's
+// topic rather than running it; Escape leaves the mode with nothing shown;
+// a press on the workspace in it shows the frame's topic.
+TEST(VoltaneInWindows, UndoKeysAndContextHelpOfTheFrame) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-frame-keys", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  auto text = [] {
+    platform::forms::Form* view = builder_app::testing::FormNamed("CRTFView");
+    auto* box = view ? dynamic_cast<platform::forms::TextBox*>(view->Find("text")) : nullptr;
+    return box ? box->Text() : std::string("(no description window)");
+  };
+  std::vector<std::string> texts;
+  builder_app::testing::DoScript(person,
+                                 Steps("key CTRL+N\nchoose CNewTypeDlg types BVT-Description-File\n"
+                                       "click CNewTypeDlg IDOK\ntype abc\n"),
+                                 look, "MDIFrameWnd");
+  person.When("the text typed", [&] { return text() == "abc"; }, [&] { texts.push_back(text()); },
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key ALT+BACKSPACE\n"), look, "MDIFrameWnd");
+  person.When("the typing undone", [&] { return text() != "abc"; }, [&] { texts.push_back(text()); },
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key CTRL+Z\n"), look, "MDIFrameWnd");
+  person.When("the undo taken back", [&] { return text() == "abc"; }, [&] { texts.push_back(text()); },
+              std::chrono::seconds(10));
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  bool asked_to_change = false;
+  builder_app::testing::DoScript(person, Steps("key SHIFT+F1\n"), look, "MDIFrameWnd");
+  person.When("the question-mark pointer", QuestionMarkPointer,
+              [&] { builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("MDIFrameWnd"),
+                                                         "voltane-context-help"); },
+              std::chrono::seconds(10));
+  person.Then("a click on Change Local Directory", [&] { builder_app::testing::ClickAt(button(2), QPoint(12, 12)); });
+  person.When("the pointer back", [] { return !QuestionMarkPointer(); },
+              [&] { asked_to_change = builder_app::testing::TopModalOrPopup() != nullptr; }, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key SHIFT+F1\n"), look, "MDIFrameWnd");
+  person.When("the question-mark pointer again", QuestionMarkPointer, [] {}, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key ESC\n"), look, "MDIFrameWnd");
+  person.When("the pointer back after Escape", [] { return !QuestionMarkPointer(); }, [] {},
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key SHIFT+F1\n"), look, "MDIFrameWnd");
+  person.When("the question-mark pointer a third time", QuestionMarkPointer, [] {}, std::chrono::seconds(10));
+  person.Then("a click on the workspace", [] {
+    QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+    auto* mdi = frame ? frame->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+    ASSERT_NE(mdi, nullptr);
+    builder_app::testing::ClickAt(mdi, QPoint(mdi->width() - 20, mdi->height() - 20));
+  });
+  person.When("the pointer back after the workspace", [] { return !QuestionMarkPointer(); }, [] {},
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\nanswer NO\n"), look, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(texts, (std::vector<std::string>{"abc", "", "abc"}));
+  EXPECT_FALSE(asked_to_change);
+  EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"),
+            (std::vector<std::string>{"context " + std::to_string(0x10000 + ID_CHANGE_LOCAL_DIR),
+                                      "context " + std::to_string(0x20000 + 128)}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The X window of a shown form's top-level window; 0 when none.
+unsigned long XWindowOf(const std::string& form) {
+  QWidget* w = builder_app::testing::WindowOf(form);
+  return w ? static_cast<unsigned long>(w->winId()) : 0;
+}
+
+// The Build Options sheet's caption help button: its window asks the window
+// manager for one; the manager's message for a press on it gives the
+// question-mark pointer, and a click on a control then shows that control's
+// topic (and does not check it); a control outside the sheet's table shows
+// none.
+TEST(VoltaneInWindows, TheBuildOptionsSheetsCaptionHelpButtonShowsTheTopicOfTheControlClickedNext) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X display";
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-sheet-help", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  std::string protocols;
+  bool macro_checked = false, macro_checked_after = true;
+  auto macro = [] {
+    auto* sheet = dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed("CBuildOptionsSheet"));
+    return sheet != nullptr && sheet->input_macro.Value() == 1;
+  };
+  builder_app::testing::DoScript(person, Steps("menu options_build_options\n"), look, "MDIFrameWnd");
+  person.When("the sheet shown", [] { return XWindowOf("CBuildOptionsSheet") != 0; }, [&] {
+    const std::string command = "xprop -id " + std::to_string(XWindowOf("CBuildOptionsSheet")) + " WM_PROTOCOLS";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, p) != nullptr) protocols += buffer;
+      pclose(p);
+    }
+    macro_checked = macro();
+    ASSERT_TRUE(testing::SendContextHelpMessage(XWindowOf("CBuildOptionsSheet")));
+  }, std::chrono::seconds(10));
+  person.When("the question-mark pointer", QuestionMarkPointer, [&] {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("CBuildOptionsSheet"), "voltane-sheet-help");
+    QWidget* box = builder_app::testing::WidgetOf("CBuildOptionsSheet", "input_macro");
+    ASSERT_NE(box, nullptr);
+    builder_app::testing::ClickAt(box, QPoint(8, box->height() / 2));
+  }, std::chrono::seconds(10));
+  person.When("the pointer back", [] { return !QuestionMarkPointer(); }, [&] {
+    macro_checked_after = macro();
+    ASSERT_TRUE(testing::SendContextHelpMessage(XWindowOf("CBuildOptionsSheet")));
+  }, std::chrono::seconds(10));
+  person.When("the question-mark pointer again", QuestionMarkPointer, [&] {
+    QWidget* label = builder_app::testing::WidgetOf("CBuildOptionsSheet", "krl_class_label");
+    ASSERT_NE(label, nullptr);
+    builder_app::testing::ClickAt(label, label->rect().center());
+  }, std::chrono::seconds(10));
+  person.When("the pointer back again", [] { return !QuestionMarkPointer(); }, [] {}, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("click CBuildOptionsSheet IDCANCEL\nmenu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_NE(protocols.find("_NET_WM_CONTEXT_HELP"), std::string::npos) << protocols;
+  EXPECT_EQ(macro_checked_after, macro_checked);
+  EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"),
+            std::vector<std::string>{"wm_help " + std::to_string(HelpContext(193, 1172))});
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
