@@ -79,8 +79,9 @@ void err_last_call(void);
 
 int err_new_check_trace_state(int subsystem, const char* file, const char* function, const char* trace_text);
 int err_check_trace_state(int subsystem, const char* trace_text);
-// The trace text is a format for the arguments that follow; it is filled in
-// for the ring of recent trace points whether or not the line is written.
+// The trace text is a format for the arguments that follow; the ring of
+// recent trace points keeps the text itself whether or not the line is
+// written.
 void err_new_write_trace(int subsystem, const char* file, const char* function, unsigned line,
                          const char* trace_text, int file_enabled, ...) __attribute__((format(printf, 5, 7)));
 void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ...)
@@ -88,7 +89,7 @@ void err_write_trace(int subsystem, const char* trace_text, int file_enabled, ..
 void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const void* start, unsigned count);
 void err_EnumTrace(void (*callback)(void* param, const char* text), void* param);
 // The ring of the last 100 trace points passed: each slot holds the trace
-// point's own text (or, for a text built at run time, a copy of the line),
+// point's own text (or, for a text built at run time, a copy of the text),
 // and the index of the slot written next.
 extern const char* err_szxSavedTraceAdr[100];
 extern int err_NextSavedTraceIndex;

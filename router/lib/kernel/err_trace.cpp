@@ -53,29 +53,15 @@ err_trace_fmt_t err_trace_fmt;
 err_log_data_t err_log_data;
 char dummy_shared_memory[256];
 
-// The ring of recent trace points keeps each point's own trace text and the
-// values of its arguments; the line is filled in only when the ring is
-// shown. A text that does not live as long as the program (one built at run
-// time), or one whose arguments are kept otherwise than as numbers and texts,
-// is filled in at once and kept as a copy.
-constexpr size_t kRingText = 159;  // a shown line has at most 158 characters
-constexpr int kRingArgs = 12;
-constexpr size_t kRingPool = 192;
-
-enum ArgKind : uint8_t { kArgSigned, kArgUnsigned, kArgPointer, kArgText };
-
-struct SavedArg {
-  ArgKind kind;
-  uint16_t text_at;  // kArgText: where its copy begins in the pool
-  uint64_t value;
-};
+// The ring of recent trace points keeps a pointer to each point's own trace
+// text. A text that does not live as long as the program (one built at run
+// time) may be gone when the ring is shown: its slot keeps a copy of the
+// text instead.
+constexpr size_t kRingCopy = 160;
 
 struct RingSlot {
-  std::atomic<uint32_t> seq{0};  // odd while the slot is written
-  uint8_t filled_in = 0;         // the pool holds the whole line
-  uint8_t nargs = 0;
-  SavedArg args[kRingArgs];
-  char pool[kRingPool];
+  std::atomic<uint32_t> seq{0};  // odd while the copy is written
+  char copy[kRingCopy];
 };
 
 RingSlot g_ring[kRing];
@@ -113,132 +99,8 @@ bool IsStaticText(const char* text) {
   return false;
 }
 
-// One conversion of a trace text: flags, width, precision, length, letter.
-struct Conversion {
-  bool minus = false, plus = false, space = false, hash = false, zero = false;
-  bool width_arg = false, precision_arg = false;
-  int width = 0, precision = -1;
-  char length = 0;  // 'H' hh, 'h', 'l', 'q' ll, 'z', 'j', 't'
-  char letter = 0;
-  const char* end = nullptr;  // just after the letter
-};
-
-// Reads a width or precision: digits, or "*" for one taken from the
-// arguments; false for one beyond the limit.
-bool ReadCount(const char*& p, bool* from_arg, int* value, int limit) {
-  if (*p == '*') {
-    *from_arg = true;
-    ++p;
-    return true;
-  }
-  while (*p >= '0' && *p <= '9') {
-    *value = *value * 10 + (*p++ - '0');
-    if (*value > limit) return false;
-  }
-  return true;
-}
-
-// Reads the conversion that begins after a "%"; false for one the ring does
-// not keep the values of.
-bool ParseConversion(const char* p, Conversion* c) {
-  for (;; ++p) {
-    if (*p == '-') c->minus = true;
-    else if (*p == '+') c->plus = true;
-    else if (*p == ' ') c->space = true;
-    else if (*p == '#') c->hash = true;
-    else if (*p == '0') c->zero = true;
-    else break;
-  }
-  if (!ReadCount(p, &c->width_arg, &c->width, 1000) || *p == '$') return false;
-  if (*p == '.') {
-    ++p;
-    c->precision = 0;
-    if (!ReadCount(p, &c->precision_arg, &c->precision, 100000)) return false;
-  }
-  if (p[0] == 'h' && p[1] == 'h') c->length = 'H', p += 2;
-  else if (p[0] == 'l' && p[1] == 'l') c->length = 'q', p += 2;
-  else if (*p == 'h' || *p == 'l' || *p == 'z' || *p == 'j' || *p == 't') c->length = *p++;
-  c->letter = *p;
-  c->end = p + 1;
-  switch (c->letter) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': return true;
-    case 'c': case 's': return c->length == 0 && !c->zero;
-    case 'p': return c->length == 0 && !c->zero && !c->plus && !c->space && c->precision < 0;
-    default: return false;
-  }
-}
-
-// Takes the value of an integer conversion, as its length gives it.
-uint64_t TakeInteger(const Conversion& c, va_list* ap) {
-  const bool is_signed = c.letter == 'd' || c.letter == 'i';
-  switch (c.length) {
-    case 'l': return is_signed ? static_cast<uint64_t>(va_arg(*ap, long)) : va_arg(*ap, unsigned long);
-    case 'q': return is_signed ? static_cast<uint64_t>(va_arg(*ap, long long)) : va_arg(*ap, unsigned long long);
-    case 'z': return is_signed ? static_cast<uint64_t>(va_arg(*ap, ssize_t)) : va_arg(*ap, size_t);
-    case 'j': return is_signed ? static_cast<uint64_t>(va_arg(*ap, intmax_t)) : va_arg(*ap, uintmax_t);
-    case 't': return static_cast<uint64_t>(va_arg(*ap, ptrdiff_t));
-    default: break;
-  }
-  int v = va_arg(*ap, int);
-  if (c.length == 'H') return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(v)))
-                                        : static_cast<unsigned char>(v);
-  if (c.length == 'h') return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<short>(v)))
-                                        : static_cast<unsigned short>(v);
-  return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<unsigned>(v);
-}
-
-// Keeps the argument values of a trace text in the slot; false when the
-// text is to be filled in at once instead.
-bool KeepArguments(RingSlot& slot, const char* trace_text, va_list* ap) {
-  int n = 0;
-  size_t pool = 0;
-  auto add = [&](ArgKind kind, uint64_t value) {
-    if (n >= kRingArgs) return false;
-    slot.args[n++] = {kind, 0, value};
-    return true;
-  };
-  for (const char* p = trace_text; *p; ++p) {
-    if (*p != '%') continue;
-    if (p[1] == '%') {
-      ++p;
-      continue;
-    }
-    Conversion c;
-    if (!ParseConversion(p + 1, &c)) return false;
-    if (c.width_arg && !add(kArgSigned, static_cast<uint64_t>(static_cast<int64_t>(va_arg(*ap, int))))) return false;
-    if (c.precision_arg) {
-      int prec = va_arg(*ap, int);
-      if (!add(kArgSigned, static_cast<uint64_t>(static_cast<int64_t>(prec)))) return false;
-      c.precision = prec < 0 ? -1 : prec;
-    }
-    bool ok;
-    if (c.letter == 's') {
-      const char* text = va_arg(*ap, const char*);
-      if (!text) return false;
-      // The line is cut at 158 characters: no more of a text can show.
-      size_t len = strnlen(text, c.precision >= 0 && c.precision < 158 ? static_cast<size_t>(c.precision) : 158);
-      if (pool + len + 1 > kRingPool) return false;
-      std::memcpy(slot.pool + pool, text, len);
-      slot.pool[pool + len] = '\0';
-      ok = add(kArgText, len);
-      if (ok) slot.args[n - 1].text_at = static_cast<uint16_t>(pool);
-      pool += len + 1;
-    } else if (c.letter == 'p') {
-      ok = add(kArgPointer, reinterpret_cast<uintptr_t>(va_arg(*ap, void*)));
-    } else if (c.letter == 'c') {
-      int ch = va_arg(*ap, int);
-      ok = static_cast<unsigned char>(ch) != 0 && add(kArgUnsigned, static_cast<unsigned char>(ch));
-    } else {
-      ok = add(c.letter == 'd' || c.letter == 'i' ? kArgSigned : kArgUnsigned, TakeInteger(c, ap));
-    }
-    if (!ok) return false;
-    p = c.end - 1;
-  }
-  slot.nargs = static_cast<uint8_t>(n);
-  return true;
-}
-
-void SaveInRing(const char* trace_text, va_list ap) {
+void SaveInRing(const char* trace_text) {
+  if (!trace_text) return;
   // Each trace point takes a slot of its own, also when threads trace at
   // the same time.
   std::atomic_ref<int> next(err_NextSavedTraceIndex);
@@ -246,154 +108,22 @@ void SaveInRing(const char* trace_text, va_list ap) {
   while (!next.compare_exchange_weak(index, index < 0 || index >= kRing ? 0 : (index + 1) % kRing)) {
   }
   if (index < 0 || index >= kRing) return;
+  std::atomic_ref<const char*> address(err_szxSavedTraceAdr[index]);
+  if (IsStaticText(trace_text)) {
+    address.store(trace_text, std::memory_order_release);
+    return;
+  }
   RingSlot& slot = g_ring[index];
   uint32_t seq = slot.seq.load(std::memory_order_relaxed);
-  // A slot still being written (the ring went round meanwhile) is left to
+  // A copy still being written (the ring went round meanwhile) is left to
   // its writer.
   if ((seq & 1) || !slot.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_acquire)) return;
   std::atomic_thread_fence(std::memory_order_release);
-  va_list keep;
-  va_copy(keep, ap);
-  const bool kept = IsStaticText(trace_text) && KeepArguments(slot, trace_text, &keep);
-  va_end(keep);
-  if (kept) {
-    slot.filled_in = 0;
-    err_szxSavedTraceAdr[index] = trace_text;
-  } else {
-    slot.filled_in = 1;
-    slot.nargs = 0;
-    std::vsnprintf(slot.pool, kRingText, trace_text, ap);
-    err_szxSavedTraceAdr[index] = slot.pool;
-  }
+  const size_t len = strnlen(trace_text, kRingCopy - 1);
+  std::memcpy(slot.copy, trace_text, len);
+  slot.copy[len] = '\0';
+  address.store(slot.copy, std::memory_order_release);
   slot.seq.store(seq + 2, std::memory_order_release);
-}
-
-// Fills in a kept trace text, without the C library's formatting (the dump
-// of a failing process shows the ring from a signal handler).
-class LineWriter {
- public:
-  explicit LineWriter(char* out) : out_(out) {}
-  void Put(char c) {
-    if (n_ < kRingText - 1) out_[n_++] = c;
-  }
-  void Pad(int count, char c) {
-    for (int i = 0; i < count; ++i) Put(c);
-  }
-  void Text(const char* s, size_t len) {
-    for (size_t i = 0; i < len; ++i) Put(s[i]);
-  }
-  void End() { out_[n_] = '\0'; }
-
- private:
-  char* out_;
-  size_t n_ = 0;
-};
-
-void PutField(LineWriter& w, const Conversion& c, const char* prefix, const char* body, size_t body_len,
-              int zeros) {
-  const int len = static_cast<int>(std::strlen(prefix) + body_len) + zeros;
-  if (!c.minus) w.Pad(c.width - len, ' ');
-  w.Text(prefix, std::strlen(prefix));
-  w.Pad(zeros, '0');
-  w.Text(body, body_len);
-  if (c.minus) w.Pad(c.width - len, ' ');
-}
-
-void PutInteger(LineWriter& w, const Conversion& c, uint64_t value) {
-  const bool is_signed = c.letter == 'd' || c.letter == 'i';
-  uint64_t magnitude = value;
-  char prefix[3] = "";
-  if (is_signed) {
-    const int64_t v = static_cast<int64_t>(value);
-    magnitude = v < 0 ? 0 - value : value;
-    if (v < 0) prefix[0] = '-';
-    else if (c.plus) prefix[0] = '+';
-    else if (c.space) prefix[0] = ' ';
-  } else {
-    // An unsigned value of a shorter length keeps only its own bits.
-    if (c.length == 0 || c.length == 'H' || c.length == 'h') magnitude &= 0xFFFFFFFFu;
-  }
-  const unsigned base = c.letter == 'o' ? 8 : (c.letter == 'x' || c.letter == 'X') ? 16 : 10;
-  const char* digits = c.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-  char buf[24];
-  size_t len = 0;
-  for (uint64_t m = magnitude; m; m /= base) buf[sizeof buf - 1 - len++] = digits[m % base];
-  if (magnitude == 0 && c.precision != 0) buf[sizeof buf - 1 - len++] = '0';
-  int zeros = c.precision > static_cast<int>(len) ? c.precision - static_cast<int>(len) : 0;
-  if (c.hash && base == 8 && zeros == 0 && (len == 0 || buf[sizeof buf - len] != '0')) zeros = 1;
-  if (c.hash && base == 16 && magnitude != 0) {
-    prefix[0] = '0';
-    prefix[1] = c.letter;
-  }
-  if (c.zero && !c.minus && c.precision < 0) {
-    const int used = static_cast<int>(std::strlen(prefix) + len) + zeros;
-    if (c.width > used) zeros += c.width - used;
-  }
-  PutField(w, c, prefix, buf + sizeof buf - len, len, zeros);
-}
-
-void FillIn(const RingSlot& slot, const char* trace_text, char* out) {
-  LineWriter w(out);
-  int arg = 0;
-  auto take = [&](ArgKind kind, uint64_t* value) {
-    if (arg >= slot.nargs || slot.args[arg].kind != kind) return false;
-    *value = slot.args[arg++].value;
-    return true;
-  };
-  for (const char* p = trace_text; *p; ++p) {
-    if (*p != '%') {
-      w.Put(*p);
-      continue;
-    }
-    if (p[1] == '%') {
-      w.Put('%');
-      ++p;
-      continue;
-    }
-    Conversion c;
-    if (!ParseConversion(p + 1, &c)) break;
-    uint64_t v = 0;
-    if (c.width_arg) {
-      if (!take(kArgSigned, &v)) break;
-      const int width = static_cast<int>(static_cast<int64_t>(v));
-      if (width < 0) c.minus = true;
-      c.width = width < 0 ? (width < -1000 ? 1000 : -width) : (width > 1000 ? 1000 : width);
-    }
-    if (c.precision_arg) {
-      if (!take(kArgSigned, &v)) break;
-      const int prec = static_cast<int>(static_cast<int64_t>(v));
-      c.precision = prec < 0 ? -1 : prec;
-    }
-    if (c.letter == 's') {
-      if (arg >= slot.nargs || slot.args[arg].kind != kArgText) break;
-      const SavedArg& a = slot.args[arg++];
-      if (a.text_at >= kRingPool || a.value > kRingPool - 1 - a.text_at) break;
-      size_t len = strnlen(slot.pool + a.text_at, a.value);
-      if (c.precision >= 0 && static_cast<size_t>(c.precision) < len) len = static_cast<size_t>(c.precision);
-      PutField(w, c, "", slot.pool + a.text_at, len, 0);
-    } else if (c.letter == 'c') {
-      if (!take(kArgUnsigned, &v)) break;
-      const char ch = static_cast<char>(v);
-      PutField(w, c, "", &ch, 1, 0);
-    } else if (c.letter == 'p') {
-      if (!take(kArgPointer, &v)) break;
-      if (v == 0) {
-        PutField(w, c, "", "(nil)", 5, 0);
-      } else {
-        Conversion hex = c;
-        hex.letter = 'x';
-        hex.length = 'l';
-        hex.hash = true;
-        hex.plus = hex.space = false;
-        PutInteger(w, hex, v);
-      }
-    } else {
-      if (!take(c.letter == 'd' || c.letter == 'i' ? kArgSigned : kArgUnsigned, &v)) break;
-      PutInteger(w, c, v);
-    }
-    p = c.end - 1;
-  }
-  w.End();
 }
 
 // Guards a thread against its own trace points while it traces; another
@@ -697,14 +427,11 @@ static void WriteTraceV(int subsystem, const char* file, const char* function, u
   if (file_enabled) {
     already_in_trace = true;
     char message[1024];
-    va_list line_ap;
-    va_copy(line_ap, ap);
-    std::vsnprintf(message, sizeof message, trace_text, line_ap);
-    va_end(line_ap);
+    std::vsnprintf(message, sizeof message, trace_text, ap);
     WriteTraceLine(subsystem, file, function, line, message);
     already_in_trace = false;
   }
-  SaveInRing(trace_text, ap);
+  SaveInRing(trace_text);
 }
 
 void err_new_write_trace(int subsystem, const char* file, const char* function, unsigned line, const char* trace_text,
@@ -768,32 +495,26 @@ void err_enum_saved_trace_texts(void (*callback)(void* param, const char* text),
   const int next = std::atomic_ref<int>(err_NextSavedTraceIndex).load();
   for (int k = 0; k < kRing; ++k) {
     const int i = (next + k) % kRing;
-    // A copy of the slot taken while no trace point wrote it; a slot that
-    // keeps changing is left out.
-    RingSlot copy;
-    const char* text = nullptr;
+    const char* text = std::atomic_ref<const char*>(err_szxSavedTraceAdr[i]).load(std::memory_order_acquire);
+    if (!text) continue;
+    if (text != g_ring[i].copy) {
+      callback(param, text);
+      continue;
+    }
+    // A copy taken while no trace point wrote it; one that keeps changing
+    // is left out.
+    char copy[kRingCopy];
     bool steady = false;
     for (int attempt = 0; attempt < 3 && !steady; ++attempt) {
       const uint32_t before = g_ring[i].seq.load(std::memory_order_acquire);
       if (before & 1) continue;
-      const char* address = err_szxSavedTraceAdr[i];
-      copy.filled_in = g_ring[i].filled_in;
-      copy.nargs = g_ring[i].nargs < kRingArgs ? g_ring[i].nargs : kRingArgs;
-      std::memcpy(copy.args, g_ring[i].args, sizeof copy.args);
-      std::memcpy(copy.pool, g_ring[i].pool, sizeof copy.pool);
+      std::memcpy(copy, g_ring[i].copy, sizeof copy);
       std::atomic_thread_fence(std::memory_order_acquire);
       steady = g_ring[i].seq.load(std::memory_order_relaxed) == before;
-      text = address;
     }
-    if (!steady || !text) continue;
-    char line[kRingText];
-    if (copy.filled_in) {
-      std::memcpy(line, copy.pool, kRingText - 1);
-      line[kRingText - 1] = '\0';
-    } else {
-      FillIn(copy, text, line);
-    }
-    callback(param, line);
+    if (!steady) continue;
+    copy[kRingCopy - 1] = '\0';
+    callback(param, copy);
   }
 }
 

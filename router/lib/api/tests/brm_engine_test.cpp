@@ -17,8 +17,6 @@
 
 namespace {
 
-using router_test::Traced;
-
 TEST(BroadcastEngine, AnEventWithoutNodesToGoToIsTracedWithItsRolesAndDropped) {
   router_test::StartKernel();
   ASSERT_NE(err_global_trace_id, nullptr);
@@ -33,9 +31,10 @@ TEST(BroadcastEngine, AnEventWithoutNodesToGoToIsTracedWithItsRolesAndDropped) {
   uint32_t created = 0;
   ncf_fdb_t fac{};
   strcpy(fac.fdb_f_name, "FAC");
+  router_test::TraceLog trace;
   for (const auto& c : cases) {
     brm_create_event(&fac, c.source, c.target, 96, "*", nullptr, nullptr, 0, 5);
-    EXPECT_TRUE(Traced(c.line)) << c.line;
+    EXPECT_TRUE(trace.Has(c.line)) << c.line;
     EXPECT_EQ(fac.fdb_cn_bm_ncf_events_rcvd, ++created) << c.line;
   }
 }

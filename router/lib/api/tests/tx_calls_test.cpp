@@ -24,6 +24,8 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -862,7 +864,6 @@ TEST_F(EngineUnreachable, AnEngineThatLivesButTakesNothingEndsTheProcessAfterFiv
 
 // --- Trace texts -------------------------------------------------------------
 
-using router_test::Traced;
 
 TEST(ApiTraces, MessageTypesAreNamedAndAnUnknownOneIsShownByNumber) {
   const struct {
@@ -902,13 +903,15 @@ TEST(ApiTraces, EachMessageTypeHasItsSymbolAndItsComment) {
   }
 }
 
-// The first-call chain alone, before any interface call, lists the
+// The interface's first call, before any interface call, lists the
 // interface's callbacks: the engine's handlers of information requests and
 // settings, the messages of the engine to the process, the loss of an IPC
 // link, and the events that drain and remove the engine's delivery queues.
-TEST(ApiTraces, TheFirstCallListensForTheInterfacesEvents) {
-  router_test::StartKernel();
-  ASSERT_NE(err_global_trace_id, nullptr);
+// (It runs again in a child of its own, which traces it.)
+int FirstCallListens(void*) {
+  router_test::TraceLog trace;
+  api_first_call();
+  int faults = 0, bit = 1;
   const struct {
     int32_t sbs, evtcod;
     evt_rtn_t routine;
@@ -924,17 +927,37 @@ TEST(ApiTraces, TheFirstCallListensForTheInterfacesEvents) {
     char text[160];
     std::snprintf(text, sizeof text, "evt_listen called for subsystem %4d, evtcod %4d, callback %p", c.sbs, c.evtcod,
                   reinterpret_cast<void*>(c.routine));
-    EXPECT_TRUE(Traced(text)) << text;
+    if (!trace.Has(text)) {
+      std::fprintf(stderr, "not traced: %s\n", text);
+      faults |= bit;
+    }
+    bit <<= 1;
   }
+  return faults;
+}
+
+TEST(ApiTraces, TheFirstCallListensForTheInterfacesEvents) {
+  router_test::StartKernel();
+  ASSERT_NE(err_global_trace_id, nullptr);
+  EXPECT_EQ(router_test::RunInChild(FirstCallListens, nullptr), 0);
+}
+
+// Whether the ring of recent trace points holds `text`.
+bool InRing(const std::string& text) {
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  return std::find(ring.begin(), ring.end(), text) != ring.end();
 }
 
 // A call that needs a started interface says so in the trace; so does any
-// call after the last calls.
+// call after the last calls (which the ring alone shows: the settings are
+// frozen then, and a trace point that never asked before writes nothing).
 TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
   router_test::StartKernel();
   ASSERT_NE(err_global_trace_id, nullptr);
+  router_test::TraceLog trace;
   EXPECT_EQ(qbx_set_user_handle(3, nullptr), QBX_STS_INVCHANNEL);
-  EXPECT_TRUE(Traced("invalid first QBX call"));
+  EXPECT_TRUE(trace.Has("invalid first QBX call"));
   const pid_t child = fork();
   if (child == 0) {
     env_all_last_calls();
@@ -954,7 +977,7 @@ TEST(ApiTraces, CallsTheInterfaceRefusesAreTraced) {
                                  own_process_counters_ptr->qbx_receive_message_fail == failed + 1;
     _exit(!refused                            ? 1
           : !counted                          ? 2
-          : !Traced("last calls already done") ? 3
+          : !InRing("last calls already done") ? 3
           : !receive_refused                  ? 4
           : !receive_counted                  ? 5
                                               : 0);
@@ -971,26 +994,35 @@ namespace {
 
 // --- What the calls trace ------------------------------------------------------
 
-// The lines in the trace ring, read under the lock the polling thread
-// writes them with.
+// The trace written while a TracesOf runs, for other threads to read.
+const router_test::TraceLog* g_current_trace = nullptr;
+
+// The messages of the trace lines written so far while a TracesOf runs,
+// read under the lock the polling thread writes them with.
 std::vector<std::string> TraceRing() {
   ApiCallLock lock;
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  return ring;
+  return g_current_trace ? g_current_trace->Messages() : std::vector<std::string>{};
 }
 
-// The trace lines written while `action` ran (a mark goes into the ring
+// The trace lines written while `action` ran (a mark goes into the trace
 // first; what follows the last mark is the action's).
 std::vector<std::string> TracesOf(const std::function<void()>& action) {
   static unsigned mark = 0;
   const std::string marker = "-- trace mark " + std::to_string(++mark) + " --";
+  std::optional<router_test::TraceLog> trace;
   {
     ApiCallLock lock;
+    trace.emplace();
+    g_current_trace = &*trace;
     ERR_TRACE(env_sbs_api, "%s", marker.c_str());
   }
   action();
   const std::vector<std::string> ring = TraceRing();
+  {
+    ApiCallLock lock;
+    g_current_trace = nullptr;
+    trace.reset();
+  }
   std::vector<std::string> after;
   bool marked = false;
   for (const std::string& line : ring) {
@@ -1001,8 +1033,7 @@ std::vector<std::string> TracesOf(const std::function<void()>& action) {
       after.push_back(line);
     }
   }
-  // Without its mark the ring says nothing about what the action traced.
-  EXPECT_TRUE(marked) << marker << " left the ring";
+  EXPECT_TRUE(marked) << marker << " not traced";
   return after;
 }
 
@@ -1324,6 +1355,8 @@ namespace {
 // the process holds meanwhile.
 TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
   router_test::StartKernel();
+  const router_test::TraceLog trace;
+  const std::string trace_file = trace.file();
   const pid_t child = fork();
   if (child == 0) {
     // Operators and informants are the members of the group root, which
@@ -1343,6 +1376,9 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
       fs::permissions(p, readable, fs::perm_options::add, ec);
     }
     for (const auto& e : fs::recursive_directory_iterator(own, ec)) fs::permissions(e.path(), readable, fs::perm_options::add, ec);
+    // The trace file stays writable.
+    fs::permissions(fs::path(trace_file).parent_path(), fs::perms::others_all, fs::perm_options::add, ec);
+    fs::permissions(trace_file, fs::perms::others_read | fs::perms::others_write, fs::perm_options::add, ec);
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(6);
     std::atomic<bool> held{false}, release{false};
     std::thread holder([&] {
@@ -1359,7 +1395,7 @@ TEST(ApiTraces, AnInformationRequestWithoutPrivilegeIsTraced) {
     alarm(0);
     release = true;
     holder.join();
-    _exit(sts != QBX_STS_INSUFPRIV ? 1 : !Traced("qbx_request_info failed: insufficient privilege") ? 2 : 0);
+    _exit(sts != QBX_STS_INSUFPRIV ? 1 : !trace.Has("qbx_request_info failed: insufficient privilege") ? 2 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -249,13 +249,14 @@ TEST(WaitQueues, AnApplicationsDeathTracesEachQueueItDeletes) {
   f.Send(813, 1, "cde");
   f.Send(813, 2, "f");
   f.Send(814, 1, "g");
+  router_test::TraceLog trace;
   f.q.app_has_died(813);
-  EXPECT_TRUE(router_test::Traced("api_cb_acp_app_has_died?application rundown IPCHDL 813"));
-  EXPECT_TRUE(router_test::Traced(
+  EXPECT_TRUE(trace.Has("api_cb_acp_app_has_died?application rundown IPCHDL 813"));
+  EXPECT_TRUE(trace.Has(
       "api_cb_app2acp_close_channel?deleting channel wait Q for IPCHDL 813 CH 1 MSGS 2 BYTES 5"));
-  EXPECT_TRUE(router_test::Traced(
+  EXPECT_TRUE(trace.Has(
       "api_cb_app2acp_close_channel?deleting channel wait Q for IPCHDL 813 CH 2 MSGS 1 BYTES 1"));
-  EXPECT_FALSE(router_test::Traced("deleting channel wait Q for IPCHDL 814"));
+  EXPECT_FALSE(trace.Has("deleting channel wait Q for IPCHDL 814"));
   ASSERT_EQ(f.q.queues().size(), 1u);
   EXPECT_EQ(f.q.queues().front().ipchdl, 814u);
 }
@@ -267,16 +268,17 @@ TEST(WaitQueues, EachStepOfAQueuesLifeIsTraced) {
   ASSERT_NE(err_global_trace_id, nullptr);
   Fixture f;
   f.open = false;
+  router_test::TraceLog trace;
   f.Send(815, 2, std::string(100000, 'x'));
-  EXPECT_TRUE(router_test::Traced("api_send_acp_msg_to_app?msg wait Q created on CH 2 IPCHDL 815"));
+  EXPECT_TRUE(trace.Has("api_send_acp_msg_to_app?msg wait Q created on CH 2 IPCHDL 815"));
   EXPECT_TRUE(f.q.fac_full(7, 1));
-  EXPECT_TRUE(router_test::Traced("api__channelq_full?channel full, IPCHDL 815 CH 2 MSGS 1 BYTES 100000"));
+  EXPECT_TRUE(trace.Has("api__channelq_full?channel full, IPCHDL 815 CH 2 MSGS 1 BYTES 100000"));
   for (uint32_t i = 1; i <= API_MAX_CHANNEL_FULL_COUNT; ++i) f.q.fac_full(7, 1);
-  EXPECT_TRUE(router_test::Traced(
+  EXPECT_TRUE(trace.Has(
       "api__channelq_full?channel overflow, discarding wait Q IPCHDL 815 CH 2 MSGS 1 BYTES 100000"));
   f.open = true;
   f.q.can_send();
-  EXPECT_TRUE(router_test::Traced("api_cb_acp_ipc_can_send?msg wait Q deleted on CH 2 IPCHDL 815"));
+  EXPECT_TRUE(trace.Has("api_cb_acp_ipc_can_send?msg wait Q deleted on CH 2 IPCHDL 815"));
   EXPECT_TRUE(f.q.queues().empty());
 }
 

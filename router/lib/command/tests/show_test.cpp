@@ -34,11 +34,10 @@ void TraceConditions(std::initializer_list<const char*> match) {
                            reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(&none));
 }
 
-// The newest line of the ring of trace points passed.
-std::string NewestTrace() {
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  return ring.empty() ? "" : ring.back();
+// The message of the newest trace line written.
+std::string NewestTrace(const router_test::TraceLog& trace) {
+  const std::vector<std::string> lines = trace.Messages();
+  return lines.empty() ? "" : lines.back();
 }
 
 // A facility with two links: NODEA as frontend and router, NODEB as backend.
@@ -140,17 +139,15 @@ TEST(ShowLayoutTest, FurtherSelectionByFacilityAndProcess) {
   layout.id_pattern = "1A4";
   std::string out;
   // A record left out is traced with the value and the pattern it missed.
-  StartKernel();
-  if (!env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0]) env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
-  TraceConditions({"CIF<*"});
-  err_enable_trace();
-  EXPECT_TRUE(cifshow__format_record(table, layout, {"1a4", "FAC1"}, &out));
-  EXPECT_FALSE(cifshow__format_record(table, layout, {"1A5", "FAC1"}, &out));
-  EXPECT_EQ(NewestTrace(), "FurtherSelection: ID: 1A5 does not match 1A4");
-  EXPECT_FALSE(cifshow__format_record(table, layout, {"1A4", "GAC1"}, &out));
-  EXPECT_EQ(NewestTrace(), "FurtherSelection: facility: GAC1 does not match f*");
-  err_disable_trace();
-  TraceConditions({});
+  {
+    router_test::TraceLog trace;
+    TraceConditions({"CIF<*"});
+    EXPECT_TRUE(cifshow__format_record(table, layout, {"1a4", "FAC1"}, &out));
+    EXPECT_FALSE(cifshow__format_record(table, layout, {"1A5", "FAC1"}, &out));
+    EXPECT_EQ(NewestTrace(trace), "FurtherSelection: ID: 1A5 does not match 1A4");
+    EXPECT_FALSE(cifshow__format_record(table, layout, {"1A4", "GAC1"}, &out));
+    EXPECT_EQ(NewestTrace(trace), "FurtherSelection: facility: GAC1 does not match f*");
+  }
   // A row without a value asks for nothing and shows "*tbs*".
   layout.brief = false;
   EXPECT_EQ(cifshow__item_list(table, layout), "dpb_pid,fdb_f_name");

@@ -123,10 +123,11 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   EXPECT_NE(dump.find("\nknlws_description            : POSIX sockets\nknlnet_vnp_enabled "), std::string::npos)
       << dump;
   EXPECT_NE(dump.find("\n\nMost recent trace messages:\n\n"), std::string::npos);
-  // The trace points passed, with their values.
-  EXPECT_NE(dump.find("\non the way to the fault: 3 of three\n", dump.find("Most recent trace")), std::string::npos)
+  // The trace points passed, each as its own text (the values are in the
+  // trace file, when it was written).
+  EXPECT_NE(dump.find("\non the way to the fault: %d of %s\n", dump.find("Most recent trace")), std::string::npos)
       << dump;
-  EXPECT_EQ(dump.find("\nevt_listen called for subsystem %"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("on the way to the fault: 3"), std::string::npos) << dump;
   EXPECT_EQ(dump.substr(dump.size() - 14), "\n\nEnd of dump.");
   EXPECT_EQ(router_test::ReadFile(dir.path() / "qbxindx.dat"), "1");
   std::string out = router_test::ReadFile(dir.path() / "out.txt");

@@ -237,9 +237,10 @@ TEST(Files, OpenCreateAndDirectories) {
     // An existing directory is traced as such, and only so.
     const std::string there = parent + "there";
     fs::create_directory(there);
+    router_test::TraceLog trace;
     EXPECT_EQ(knl_create_directory(there.c_str()), QBX_STS_OK);
-    EXPECT_TRUE(router_test::Traced("Directory (" + there + ") already exists"));
-    EXPECT_FALSE(router_test::Traced("Directory found (" + there + ")"));
+    EXPECT_TRUE(trace.Has("Directory (" + there + ") already exists"));
+    EXPECT_FALSE(trace.Has("Directory found (" + there + ")"));
     // A plain file of the name is no directory.
     std::ofstream(parent + "plain") << "x";
     EXPECT_EQ(knl_create_directory((parent + "plain").c_str()), QBX_STS_CNTCRJOU);

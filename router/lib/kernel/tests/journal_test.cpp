@@ -338,11 +338,12 @@ std::string Parent(const std::string& path) {
 TEST_F(Journal, EveryLevelOfAJournalDirectoryIsCreated) {
   const std::string disk = Dir("levels");
   fs::create_directories(disk + "/qbxjnl");
+  router_test::TraceLog trace;
   RecordedFiles rec;
   ASSERT_EQ(knl_jnl_create_jnl_directory((disk + "/qbxjnl/grp/NODE1.J00").c_str()), QBX_STS_OK);
-  EXPECT_TRUE(router_test::Traced("knl_jnl_create_jnl_directory: creating " + disk + "/qbxjnl/grp/NODE1.J00"));
+  EXPECT_TRUE(trace.Has("knl_jnl_create_jnl_directory: creating " + disk + "/qbxjnl/grp/NODE1.J00"));
   for (const std::string& level : {tmp_.path().string(), disk, disk + "/qbxjnl"})
-    EXPECT_TRUE(router_test::Traced("Directory (" + level + ") already exists")) << level;
+    EXPECT_TRUE(trace.Has("Directory (" + level + ") already exists")) << level;
   std::vector<std::string> made;
   for (const RecordedFiles::Call& c : rec.calls)
     if (c.op == "mkdir") made.push_back(c.path);
@@ -455,6 +456,7 @@ TEST_F(Journal, FailedCreationLeavesNothingBehind) {
 // !!!!". The cause (the file, the block, the system's reason) is told first
 // (in the operator log and the trace).
 TEST_F(Journal, FailedTransfersAreFatalAndTheirCauseIsLogged) {
+  router_test::TraceLog trace;
   std::string file = MakeFile(Dir("disk5"), 4);
   knl_handle_t h = {};
   ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
@@ -475,7 +477,7 @@ TEST_F(Journal, FailedTransfersAreFatalAndTheirCauseIsLogged) {
     }
     EXPECT_EQ(fatal, err_qbx_message_text(QBX_STS_INVCHANNEL));
     const std::string cause = "Write journal: 512 bytes at block 2 of " + file + " failed: " + std::strerror(error);
-    EXPECT_TRUE(router_test::Traced(cause)) << cause;
+    EXPECT_TRUE(trace.Has(cause)) << cause;
   }
   // Reads: one the system refuses, and one that finds fewer bytes than the
   // file's size promised (cut meanwhile).
@@ -507,7 +509,7 @@ TEST_F(Journal, FailedTransfersAreFatalAndTheirCauseIsLogged) {
     }
     knl_fs = saved;
     EXPECT_EQ(fatal, c.fatal ? c.fatal : "");
-    if (c.cause) EXPECT_TRUE(router_test::Traced(std::string(c.cause) + file + " failed: " + std::strerror(EIO)));
+    if (c.cause) EXPECT_TRUE(trace.Has(std::string(c.cause) + file + " failed: " + std::strerror(EIO)));
   }
   EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
   rdm_free(env_sbs_knl, h.filename);
@@ -697,12 +699,13 @@ TEST_F(Journal, RemovableDisksAreToldApart) {
   std::ofstream(sys / "dev" / "block" / node / "removable") << "1\n";
   SetEntry("JOURNAL_DISKS", stick);
   SetEntry("JOURNAL", "");
+  router_test::TraceLog trace;
   EXPECT_EQ(Disks("*", KNL_FIND_JOURNAL_ONLY), (std::vector<std::string>{stick}));
-  EXPECT_TRUE(router_test::Traced("GetVolumeInformation(" + stick + ")..."));
-  EXPECT_TRUE(router_test::Traced("TRUE=GetVolumeInformation(" + stick + ") in "));
-  EXPECT_TRUE(router_test::Traced("GetDriveType suitable type=2, drive " + stick));
+  EXPECT_TRUE(trace.Has("GetVolumeInformation(" + stick + ")..."));
+  EXPECT_TRUE(trace.Has("TRUE=GetVolumeInformation(" + stick + ") in "));
+  EXPECT_TRUE(trace.Has("GetDriveType suitable type=2, drive " + stick));
   EXPECT_EQ(knl_jnl_disk_ok_for_journal(stick.c_str()), 1);
-  EXPECT_TRUE(router_test::Traced("knl_jnl_disk_ok_for_journal: yes to " + stick + ", because drive is removable"));
+  EXPECT_TRUE(trace.Has("knl_jnl_disk_ok_for_journal: yes to " + stick + ", because drive is removable"));
   char def[256];
   knl_jnl_default_journal_disk(def, sizeof def);
   EXPECT_NE(std::string(def), stick);

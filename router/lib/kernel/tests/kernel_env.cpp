@@ -10,12 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -166,11 +169,96 @@ bool SetQbxEntry(const std::string& key, const std::string& value) {
   return ok;
 }
 
-bool Traced(const std::string& text) {
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  for (const std::string& line : ring)
-    if (line.find(text) != std::string::npos) return true;
+namespace {
+
+// A list of patterns as the trace conditions take it: ended by an empty
+// entry.
+std::vector<std::array<char, ERR_PATTERN_LEN>> PatternList(const char (*list)[ERR_PATTERN_LEN], int count) {
+  std::vector<std::array<char, ERR_PATTERN_LEN>> out(static_cast<size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) std::memcpy(out[static_cast<size_t>(i)].data(), list[i], ERR_PATTERN_LEN);
+  return out;
+}
+
+const char (*AsPatterns(const std::vector<std::array<char, ERR_PATTERN_LEN>>& list))[ERR_PATTERN_LEN] {
+  return reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(list.data());
+}
+
+}  // namespace
+
+TraceLog::TraceLog(const std::string& log_file)
+    : own_file_(log_file.empty()), file_(own_file_ ? (folder_.path() / "trace.log").string() : log_file) {
+  StartKernel();
+  if (!err_global_trace_id) return;
+  // A group without a trace id would never tell its trace points that the
+  // conditions changed: give it one, as a command server would.
+  if (!env_prm_get_paramval_addr(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID")[0])
+    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
+  const err_trace_fmt_t* format = nullptr;
+  const err_trace_conditions_t* conditions = nullptr;
+  err_get_trace_settings(&format, &conditions);
+  format_ = *format;
+  conditions_ = *conditions;
+  log_ = *err_get_operator_log();
+  if (!own_file_) {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    from_ = ReadFile(file_).size();
+  }
+  const char* failed = nullptr;
+  if (own_file_ && err_set_operator_log(log_.output_to_console, log_.output_to_tty, file_.c_str(), "", "", "",
+                                        &failed) != QBX_STS_OK)
+    return;
+  const char every[2][ERR_PATTERN_LEN] = {"*", ""};
+  const char none[1][ERR_PATTERN_LEN] = {""};
+  err_set_trace_conditions(every, none);
+  err_set_trace_format(format_.node_length, format_.proc_name, format_.date_length, format_.sub_length, 1000,
+                       format_.time_length);
+  err_enable_trace();
+  ok_ = true;
+}
+
+TraceLog::~TraceLog() {
+  if (!err_global_trace_id) return;
+  if (!conditions_.err_tracing_on) err_disable_trace();
+  const auto match = PatternList(conditions_.match_list, conditions_.num_match_list_items);
+  const auto exclude = PatternList(conditions_.exclude_list, conditions_.num_exclude_list_items);
+  err_set_trace_conditions(AsPatterns(match), AsPatterns(exclude));
+  err_set_trace_format(format_.node_length, format_.proc_name, format_.date_length, format_.sub_length,
+                       format_.msg_length, format_.time_length);
+  if (!own_file_) return;
+  const char* names[ERR_MAX_LOG_FILES] = {"", "", "", ""};
+  for (int i = 0; i < ERR_MAX_LOG_FILES && i < log_.num_files; ++i) names[i] = log_.file_list[i];
+  const char* failed = nullptr;
+  err_set_operator_log(log_.output_to_console, log_.output_to_tty, names[0], names[1], names[2], names[3], &failed);
+}
+
+bool TraceMessage(const std::string& line, std::string* message) {
+  // A trace line: the role marker, node, process, date, time and subsystem,
+  // then either the source file (8 columns), line and function before the
+  // message, or the message alone.
+  static const std::regex kHead(R"(^(?: \([ a-z]{3}\) )?\S* \d+ \S+ \S+ \S{1,3} )");
+  static const std::regex kSource(R"(^.{8} +\d+ \S* )");
+  std::smatch head;
+  if (!std::regex_search(line, head, kHead)) return false;
+  std::string rest = line.substr(static_cast<size_t>(head.length(0)));
+  std::smatch source;
+  if (std::regex_search(rest, source, kSource)) rest = rest.substr(static_cast<size_t>(source.length(0)));
+  if (message) *message = rest;
+  return true;
+}
+
+std::vector<std::string> TraceLog::Messages() const {
+  if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+  std::vector<std::string> out;
+  const std::string all = ReadFile(file_);
+  std::istringstream in(all.substr(std::min(from_, all.size())));
+  for (std::string line, message; std::getline(in, line);)
+    if (TraceMessage(line, &message)) out.push_back(message);
+  return out;
+}
+
+bool TraceLog::Has(const std::string& text) const {
+  for (const std::string& message : Messages())
+    if (message.find(text) != std::string::npos) return true;
   return false;
 }
 

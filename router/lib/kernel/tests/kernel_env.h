@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -63,8 +64,41 @@ std::string ReadFile(const std::filesystem::path& path);
 // cannot be written.
 bool SetQbxEntry(const std::string& key, const std::string& value);
 
-// Whether a line of the process's trace ring holds `text`.
-bool Traced(const std::string& text);
+// The trace lines this process (and the children it forks meanwhile)
+// writes while it lasts: tracing on, every trace point selected and its
+// whole message shown. The settings before come back at its end. They go to
+// a file of its own, which takes the place of the log files set before, or
+// to `log_file`, one of the log files set already (an OperatorLog's, say).
+class TraceLog {
+ public:
+  TraceLog() : TraceLog(std::string()) {}
+  explicit TraceLog(const std::string& log_file);
+  ~TraceLog();
+  TraceLog(const TraceLog&) = delete;
+  TraceLog& operator=(const TraceLog&) = delete;
+  bool ok() const { return ok_; }
+  const std::string& file() const { return file_; }
+  // The messages of the trace lines written since it began, oldest first
+  // (what a trace point's text made of its arguments), entries still in
+  // their buffer written out first.
+  std::vector<std::string> Messages() const;
+  // Whether one of them holds `text`.
+  bool Has(const std::string& text) const;
+
+ private:
+  const platform::testing::TempDir folder_;
+  const bool own_file_;
+  const std::string file_;
+  size_t from_ = 0;  // the file's size when it began
+  bool ok_ = false;
+  err_log_data_t log_ = {};
+  err_trace_conditions_t conditions_ = {};
+  err_trace_fmt_t format_ = {};
+};
+
+// Whether a line of a log file is a trace line; its message (what the trace
+// point's text made of its arguments) in *message.
+bool TraceMessage(const std::string& line, std::string* message);
 
 // The operator log of a check, in a file of its own while it lasts.
 struct OperatorLog {
@@ -83,6 +117,14 @@ struct OperatorLog {
   std::string Text() const {
     if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
     return ReadFile(file);
+  }
+  // Its entries without the trace lines written to it too (while a
+  // TraceLog lasts).
+  std::string Entries() const {
+    std::string out, line;
+    for (std::istringstream in(Text()); std::getline(in, line);)
+      if (!TraceMessage(line, nullptr)) out += line + "\n";
+    return out;
   }
 };
 

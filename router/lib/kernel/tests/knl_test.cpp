@@ -18,10 +18,10 @@ using router_test::KnlFatal;
 // journal file and file layers, and only then listens for the log-buffer
 // flush event (KNL event 40): the trace shows its steps in that order.
 int FirstCallOrderChecks(void*) {
+  router_test::TraceLog trace;
   ERR_TRACE(env_sbs_knl, "first call order begins");
   knl_first_call();
-  std::vector<std::string> ring;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  const std::vector<std::string> ring = trace.Messages();
   size_t from = ring.size();
   for (size_t i = 0; i < ring.size(); ++i)
     if (ring[i].find("first call order begins") != std::string::npos) from = i;

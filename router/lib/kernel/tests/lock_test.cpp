@@ -282,9 +282,9 @@ TEST_F(Locks, AClusterLockWaitsForItsSharedDiskForALimitedTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(shared);
-    for (int i = 0; i < 100; ++i) ERR_TRACE(env_sbs_knl, "filler %d", i);  // the ring holds only what follows
     router_test::OperatorLog log;
     ASSERT_TRUE(log.ok);
+    router_test::TraceLog trace(log.file);  // what this case traces, alone
     JumpingClock jumping;
     std::optional<platform::ScopedClock> fast;
     if (!c.comes_back) fast.emplace(&jumping);
@@ -299,10 +299,10 @@ TEST_F(Locks, AClusterLockWaitsForItsSharedDiskForALimitedTime) {
     disk.join();
     fast.reset();
     EXPECT_EQ(status, c.status);
-    EXPECT_TRUE(router_test::Traced("SYS:knl_get_cluster_lock?waiting for NETPATH " + shared.string() +
-                                    "/Cgrp_qbx_jam_o_NODEB.LCK to come online"));
-    EXPECT_EQ(router_test::Traced("SYS:knl_get_cluster_lock?waited 1 loop iterations for lock device"), c.comes_back);
-    EXPECT_EQ(log.Text().find("CreateFile?") != std::string::npos, !c.comes_back) << log.Text();
+    EXPECT_TRUE(trace.Has("SYS:knl_get_cluster_lock?waiting for NETPATH " + shared.string() +
+                          "/Cgrp_qbx_jam_o_NODEB.LCK to come online"));
+    EXPECT_EQ(trace.Has("SYS:knl_get_cluster_lock?waited 1 loop iterations for lock device"), c.comes_back);
+    EXPECT_EQ(log.Entries().find("CreateFile?") != std::string::npos, !c.comes_back) << log.Entries();
     EXPECT_EQ(l.ui32lockid != KNL_LOCK_NONE, c.comes_back);
     knl_free_node_lock(&l);
   }
@@ -320,12 +320,12 @@ TEST_F(Locks, AClusterLockWaitsForItsSharedDiskForALimitedTime) {
 TEST_F(Locks, ANodeWithoutTheClusterProductDoesNotAskForItsService) {
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Quendral");
   reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Velquard");
-  for (int i = 0; i < 100; ++i) ERR_TRACE(env_sbs_knl, "filler %d", i);  // the ring holds only what follows
+  router_test::TraceLog trace;  // what follows, alone
   cif_state = 3;
   knl_sys_first_call();
   cif_state = 0;
-  EXPECT_TRUE(router_test::Traced("SYS:knl__get_cluster_namespace_id?"));
-  EXPECT_FALSE(router_test::Traced("OpenService(Velquard)"));
+  EXPECT_TRUE(trace.Has("SYS:knl__get_cluster_namespace_id?"));
+  EXPECT_FALSE(trace.Has("OpenService(Velquard)"));
 }
 
 TEST_F(Locks, SharedHoldersAgreeAndTheExclusiveOneWaits) {

@@ -1777,11 +1777,10 @@ TEST(VnxnetStandIn, AStreamConnectToAFullListenerEndsWithinItsBound) {
   EXPECT_EQ(router_test::RunInChild(VnxFullStreamListenerChecks, nullptr), 0);
 }
 
-// The trace ring's lines that hold `text`, oldest first.
-std::vector<std::string> TracedLines(const std::string& text) {
-  std::vector<std::string> ring, out;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-  for (const std::string& line : ring)
+// The messages of the trace lines written that hold `text`, oldest first.
+std::vector<std::string> TracedLines(const router_test::TraceLog& trace, const std::string& text) {
+  std::vector<std::string> out;
+  for (const std::string& line : trace.Messages())
     if (line.find(text) != std::string::npos) out.push_back(line);
   return out;
 }
@@ -1790,6 +1789,7 @@ std::vector<std::string> TracedLines(const std::string& text) {
 // with its number and event registration, and counted among the active
 // sockets.
 int AcceptTraceChecks(void*) {
+  router_test::TraceLog trace;
   Listen();
   CHECK(knl_net_create_object("ACCTRACE", 1, kSbs, nullptr) == QBX_STS_OK);
   char value[80];
@@ -1803,7 +1803,7 @@ int AcceptTraceChecks(void*) {
   const knl_handle_t* link = Find(1)->e.knlhdl.io_han;
   CHECK(link && link->sd >= 0);
   CHECK(env_node_counters.knlnet_active_sockets == active + 1);
-  const std::vector<std::string> made = TracedLines(" KNL_NET_CREATE_SOCKET event 0x");
+  const std::vector<std::string> made = TracedLines(trace, " KNL_NET_CREATE_SOCKET event 0x");
   CHECK(!made.empty());
   const std::string want = "NET: " + std::to_string(link->sd) + " KNL_NET_CREATE_SOCKET event 0x0";
   if (made.back().find(want) == std::string::npos) {
@@ -1830,13 +1830,14 @@ int VnxListenerTraceChecks(void*) {
   knl_ws.bind_hs = [](int, const void*, unsigned) { return 0; };
   knl_ws.listen_hs = [](int, int) { return 0; };
   knl_ws.ioctlsocket_hs = [](int, long, uint32_t*) { return 0; };
+  router_test::TraceLog trace;
   int faults = 0, bit = 1;
   for (const char* name : {"ABCDEFGHIJKLMNOP", "short", "ABCDEFGHIJKLMNOPQRST"}) {
     knl_handle_t* h = knl_net_create_handle(name, 0, 0, KNL_NET_NO_SBS, nullptr);
     if (knl_net_init_vnp(h) != QBX_STS_OK) faults |= bit;
     std::string upper = std::string(name).substr(0, 16);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::vector<std::string> lines = TracedLines(" VNXnet listener socket, object 0 name ");
+    const std::vector<std::string> lines = TracedLines(trace, " VNXnet listener socket, object 0 name ");
     const std::string want = "NET: " + std::to_string(h->sd) + " VNXnet listener socket, object 0 name " + upper;
     if (lines.empty() || lines.back().size() < want.size() ||
         lines.back().compare(lines.back().size() - want.size(), want.size(), want) != 0)
@@ -1873,11 +1874,6 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-std::string TraceRing() {
-  std::string all;
-  err_EnumTrace([](void* p, const char* t) { static_cast<std::string*>(p)->append(t).append("\n"); }, &all);
-  return all;
-}
 
 int DiscoveryStepChecks(void* arg) {
   const DiscoveryRow& r = *static_cast<const DiscoveryRow*>(arg);
@@ -1902,11 +1898,13 @@ int DiscoveryStepChecks(void* arg) {
     };
   if (r.name == 1) knl_ws.getnodename_hs = []() -> const char* { return nullptr; };
   if (r.name == 2) knl_ws.getnodename_hs = []() -> const char* { return ""; };
-  // What the discovery traces: the ring's lines behind this mark.
+  // What the discovery traces: the trace lines behind this mark.
+  router_test::TraceLog trace;
   ERR_TRACE(env_sbs_knl, "discovery row begins");
   load_vnp();
   std::fflush(stdout);
-  std::string traced = TraceRing();
+  std::string traced;
+  for (const std::string& line : trace.Messages()) traced += line + "\n";
   const size_t mark = traced.rfind("discovery row begins");
   if (mark == std::string::npos) return 128;
   traced.erase(0, mark);
@@ -1937,12 +1935,13 @@ int DiscoveryStepChecks(void* arg) {
 // choose the poll mode, and caching the local node answers 0 or -1.
 int FirstCallStepChecks(void*) {
   const platform::testing::TempDir folder;
+  router_test::TraceLog trace;
   int faults = 0;
   knl_ws = knl_ws_table_t{};
   setenv("QBX_VNXNET_DIR", folder.path().c_str(), 1);
   if (knl__WSAStartup() != 0x0202 || !knl_ws.socket_hs || !knl_ws.getnodename_hs ||
       env_node_counters.knlws_wversion != 0x0202 || std::strcmp(g_knlws_description, "POSIX sockets") != 0 ||
-      TracedLines("NET:loaded POSIX sockets").empty())
+      TracedLines(trace, "NET:loaded POSIX sockets").empty())
     faults |= 1;
   if (knlnet__cache_local_node_data() != 0 || !g_knlnet_local_name[0]) faults |= 2;
   const knl_ws_table_t provider = knl_ws;
@@ -1953,7 +1952,7 @@ int FirstCallStepChecks(void*) {
   knl_io_use_event_mode(0);
   knl_net_init_aux_transports();
   if (!vnp_enabled || !knl_io_event_mode() || env_node_counters.knlws_using_ws2_events != 1 ||
-      TracedLines("NET:knl_net_init_aux_transports").empty())
+      TracedLines(trace, "NET:knl_net_init_aux_transports").empty())
     faults |= 8;
   knl_ws_load();
   return faults;
@@ -2067,6 +2066,7 @@ TEST(NetworkStart, TheFirstCallTakesThePortThePreferenceAndTheModeFromTheProcess
 int SocketOptionChecks(void*) {
   OperatorLog log;
   if (!log.ok) return 2;
+  router_test::TraceLog trace(log.file);
   knl_ws.setsockopt_hs = [](int, int, int, const void*, unsigned) {
     errno = ENOBUFS;
     return -1;
@@ -2076,7 +2076,7 @@ int SocketOptionChecks(void*) {
     knl_net_tcp_nodelay(3);
   }
   knl_ws_load();
-  const std::string text = log.Text();
+  const std::string text = log.Entries();
   auto count = [&text](const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -2088,7 +2088,7 @@ int SocketOptionChecks(void*) {
   if (count(snd) != 1) faults |= 1;
   if (count(rcv) != 1) faults |= 2;
   if (count("Set socket TCP_NODELAY \n") != 2) faults |= 4;
-  if (TracedLines(snd).size() < 2 || TracedLines(rcv).size() < 2) faults |= 8;
+  if (TracedLines(trace, snd).size() < 2 || TracedLines(trace, rcv).size() < 2) faults |= 8;
   return faults;
 }
 

@@ -125,6 +125,7 @@ TEST_F(Processes, TheRemoteCommandLineIsTracedAndCutAt255Characters) {
   platform::testing::TempDir dir;
   const std::string shell = StandInShell(dir, "printf '%s' \"$*\"");
   setenv("QBX_REMOTE_SHELL", shell.c_str(), 1);
+  router_test::TraceLog trace;
   struct Case {
     std::string cmd;
     std::string line;  // what runs, the shell's name in front
@@ -145,8 +146,7 @@ TEST_F(Processes, TheRemoteCommandLineIsTracedAndCutAt255Characters) {
     std::string all;
     for (auto& p : g_pieces) all += p.data;
     EXPECT_EQ(shell + " " + all, c.line) << c.cmd;
-    // (The trace ring keeps the first 158 characters of a line.)
-    EXPECT_TRUE(router_test::Traced(("PRO:KNL_EXEC_CHILD CMD:" + c.line).substr(0, 158))) << c.cmd;
+    EXPECT_TRUE(trace.Has("PRO:KNL_EXEC_CHILD CMD:" + c.line)) << c.cmd;
   }
   EXPECT_GT(whole.size(), 255u);
   unsetenv("QBX_REMOTE_SHELL");

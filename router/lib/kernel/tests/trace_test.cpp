@@ -111,8 +111,8 @@ TEST_F(Trace, LineFormatAndRing) {
   std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
   EXPECT_NE(line.find(" KNL trace_te "), std::string::npos) << line;
   EXPECT_NE(line.find("TracePointKnl knl point 7"), std::string::npos) << line;
-  // Every trace point passed is in the ring, selected or not, with its
-  // values filled in.
+  // Every trace point passed is in the ring, selected or not, as its own
+  // text.
   err_disable_trace();
   TracePointCif();
   TracePointKnl();
@@ -120,7 +120,7 @@ TEST_F(Trace, LineFormatAndRing) {
   err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
   ASSERT_GE(ring.size(), 2u);
   EXPECT_EQ(ring[ring.size() - 2], "cif point");
-  EXPECT_EQ(ring.back(), "knl point 7");
+  EXPECT_EQ(ring.back(), "knl point %d");
 }
 
 std::vector<std::string> Ring() {
@@ -131,70 +131,87 @@ std::vector<std::string> Ring() {
 
 const char* NewestSlot() { return err_szxSavedTraceAdr[(err_NextSavedTraceIndex + 99) % 100]; }
 
-// The ring keeps the trace point's own text, not a formatted copy, and the
-// values of its arguments as they were: the line it shows is the one the
-// C library would have written, cut at 158 characters.
-TEST_F(Trace, RingKeepsTheTraceTextAndFillsItInWhenShown) {
+// Traces a text made at run time, as a trace point that builds its text
+// would.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void TraceBuiltText(int subsystem, const char* text) { err_write_trace(subsystem, text, 0); }
+#pragma GCC diagnostic pop
+
+// The ring keeps a pointer to the trace point's own text, the format and
+// not the line its arguments make, whether or not the line is written.
+TEST_F(Trace, RingKeepsEachTracePointsOwnText) {
   err_disable_trace();
   static const char kPoint[] = "ring point %d of %s";
-  char name[16] = "first";
-  err_new_write_trace(env_sbs_knl, __FILE__, __func__, __LINE__, kPoint, 0, 3, name);
+  err_new_write_trace(env_sbs_knl, __FILE__, __func__, __LINE__, kPoint, 0, 42, "first");
   EXPECT_EQ(NewestSlot(), kPoint);
-  std::strcpy(name, "later");
-  EXPECT_EQ(Ring().back(), "ring point 3 of first");
+  EXPECT_EQ(Ring().back(), "ring point %d of %s");
+
+  // A trace point with tracing off still enters its text; nothing is
+  // written.
+  const std::string before = Log();
+  ERR_TRACE(env_sbs_knl, "quiet point %d", 42);
+  EXPECT_EQ(Ring().back(), "quiet point %d");
+  EXPECT_EQ(Log().substr(before.size()).find("quiet point"), std::string::npos);
+
+  // With tracing on the line shows the values, the ring still the text.
+  SetConditions({"KNL<*"}, {});
+  err_enable_trace();
+  ERR_TRACE(env_sbs_knl, "loud point %d of %s", 42, "many");
+  EXPECT_EQ(Ring().back(), "loud point %d of %s");
+  EXPECT_NE(Log().find(" loud point 42 of many\n"), std::string::npos);
+  err_disable_trace();
+
+  // Texts of every kind come back as they were given, whatever the
+  // arguments (a text argument longer than a line, too).
+  const std::string long_text(300, 'y');
+  const struct {
+    const char* format;
+    std::function<void(const char*)> trace;
+  } cases[] = {
+      {"%08X|%x|%-5d|%+d", [](const char* f) { err_write_trace(env_sbs_knl, f, 0, 0xbeefu, 255u, -3, 5); }},
+      {"%lu %zu %lld", [](const char* f) { err_write_trace(env_sbs_knl, f, 0, ~0ul, size_t{77}, -5ll); }},
+      {"[%10s][%.*s] %p", [&](const char* f) { err_write_trace(env_sbs_knl, f, 0, "abc", 3, "abcdef", &long_text); }},
+      {"head %s tail %s", [&](const char* f) { err_write_trace(env_sbs_knl, f, 0, long_text.c_str(), long_text.c_str()); }},
+      {"%4.1f %e %s", [](const char* f) { err_write_trace(env_sbs_knl, f, 0, 1.25, 2.5, "x"); }},
+      {"%% %d %%d", [](const char* f) { err_write_trace(env_sbs_knl, f, 0, 7); }},
+  };
+  for (const auto& c : cases) {
+    c.trace(c.format);
+    EXPECT_EQ(NewestSlot(), c.format) << c.format;
+    EXPECT_EQ(Ring().back(), c.format);
+  }
 
   // A text built at run time may be gone when the ring is shown: the slot
-  // holds the line instead.
+  // keeps a copy of the text (not of the line), cut at 159 characters.
   char built[32] = "built %u";
   err_write_trace(env_sbs_knl, built, 0, 9u);
   EXPECT_NE(NewestSlot(), built);
   std::strcpy(built, "changed");
-  EXPECT_EQ(Ring().back(), "built 9");
+  EXPECT_EQ(Ring().back(), "built %u");
+  const std::string long_built = "long %s " + long_text;
+  TraceBuiltText(env_sbs_knl, long_built.c_str());
+  EXPECT_EQ(Ring().back(), long_built.substr(0, 159));
+}
 
-  const std::string long_text(300, 'y');
-  int marker = 0;
-  void* const some = &marker;
-  struct Case {
-    const char* format;
-    bool kept;  // the ring keeps the text itself (else a copy of the line)
-    std::function<void(const char*)> trace;  // traces with the case's arguments
-    std::function<std::string(const char*)> expected;
-  };
-  auto c_fmt = [](auto... args) {
-    return [=](const char* f) {
-      char out[159];
-      std::snprintf(out, sizeof out, f, args...);
-      return std::string(out);
-    };
-  };
-  auto c_trace = [](auto... args) {
-    return [=](const char* f) { err_write_trace(env_sbs_knl, f, 0, args...); };
-  };
-#define RING_CASE(kept, format, ...) \
-  Case { format, kept, c_trace(__VA_ARGS__), c_fmt(__VA_ARGS__) }
-  const Case cases[] = {
-      RING_CASE(true, "%08X|%x|%X", 0xbeefu, 255u, 0u),
-      RING_CASE(true, "%d %i %5d|%-5d|%05d|%+d|% d", -42, 0, 17, -3, -3, 5, 5),
-      RING_CASE(true, "%.0d|%.3d|%5.3d|%#x|%#o|%#o|%#.3o|%#08x", 0, 7, -7, 0u, 8u, 0u, 8u, 255u),
-      RING_CASE(true, "%lu %ld %lx %lX %zu", ~0ul, -1234567890123l, 0xabcdeful, 0xabcdeful, size_t{77}),
-      RING_CASE(true, "%hhd %hhu %hd %hu %lld %llu", 300, 300, 70000, 70000, -5ll, 5ull),
-      RING_CASE(true, "[%10s][%-10s][%.2s][%*s][%-*s][%.*s]", "abc", "abc", "abc", 6, "ab", 6, "ab", 3, "abcdef"),
-      RING_CASE(true, "%p|%p|%12p|%-12p|", some, static_cast<void*>(nullptr), some, static_cast<void*>(nullptr)),
-      RING_CASE(true, "%c%c %3c|%-3c|", 'A', 'b', 'x', 'y'),
-      RING_CASE(true, "%% %s %%d", "pct"),
-      RING_CASE(false, "head %s tail %s", long_text.c_str(), long_text.c_str()),
-      RING_CASE(true, "%.480s", long_text.c_str()),
-      RING_CASE(false, "%4.1f %e", 1.25, 2.5),
-      RING_CASE(false, "%s", static_cast<const char*>(nullptr)),
-      RING_CASE(false, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14),
-      RING_CASE(true, "%s %s %s", long_text.c_str() + 250, long_text.c_str() + 250, long_text.c_str() + 250),
-  };
-#undef RING_CASE
-  for (const Case& c : cases) {
-    c.trace(c.format);
-    EXPECT_EQ(NewestSlot() == c.format, c.kept) << c.format;
-    EXPECT_EQ(Ring().back(), c.expected(c.format)) << c.format;
+// The ring holds the last 100 texts passed, oldest first.
+TEST_F(Trace, RingShowsTheLast100OldestFirst) {
+  err_disable_trace();
+  static const char kFixed[] = "fixed point %d";
+  std::vector<std::string> want;
+  for (int i = 0; i < 150; ++i) {
+    if (i % 10 == 5) {
+      err_write_trace(env_sbs_knl, kFixed, 0, i);
+      want.push_back(kFixed);
+    } else {
+      const std::string text = "built point " + std::to_string(i) + " %d";
+      TraceBuiltText(env_sbs_knl, text.c_str());
+      want.push_back(text);
+    }
   }
+  want.erase(want.begin(), want.begin() + 50);
+  EXPECT_EQ(Ring(), want);
 }
 
 std::atomic<unsigned> g_busy_points{0};
@@ -215,8 +232,9 @@ TEST_F(Trace, TracePointsOfTwoThreadsAllReachTheRing) {
   int missing = 0, checked = 0;
   for (int i = 0; i < 3000; ++i) {
     const unsigned before = g_busy_points.load();
+    // A text of its own for each point, so that the ring tells them apart.
     const std::string marker = "own point " + std::to_string(i);
-    ERR_TRACE(env_sbs_cif, "own point %d", i);
+    TraceBuiltText(env_sbs_cif, marker.c_str());
     std::vector<std::string> ring;
     err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
     if (g_busy_points.load() - before >= 90) continue;
@@ -280,12 +298,18 @@ TEST_F(Trace, FileSearchLogsAFailedSearch) {
     std::string added = Log().substr(before.size());
     EXPECT_EQ(added.find("FindFirstFile(" + c.wild + ")") != std::string::npos, c.logged) << c.wild << "\n" << added;
   }
-  EXPECT_TRUE(router_test::Traced("FindFirstFile(" + (dir / "empty" / "BE2.J*").string() + ") " + std::strerror(ENOENT)));
+  // The trace says why: the search's own error text. (Its lines go to this
+  // test's log too, so after the cases above.)
+  router_test::TraceLog trace(log_.string());
+  const std::string empty = (dir / "empty" / "BE2.J*").string();
+  knl_get_files(empty.c_str(), 0, [](const char*, void*) {}, nullptr);
+  EXPECT_TRUE(trace.Has("FindFirstFile(" + empty + ") " + std::strerror(ENOENT)));
 }
 
 // A section that cannot be made is told in the operator log with the
 // kernel's text; the reason goes to the trace and to errno.
 TEST_F(Trace, SectionThatCannotBeMadeIsLogged) {
+  router_test::TraceLog trace(log_.string());
   knl_fs_table_t saved = knl_fs;
   knl_fs.fallocate_fs = [](int, int64_t, int64_t) { return ENOSPC; };
   errno = 0;
@@ -296,7 +320,7 @@ TEST_F(Trace, SectionThatCannotBeMadeIsLogged) {
   EXPECT_EQ(error, ENOSPC);
   const std::string log = Log();
   EXPECT_NE(log.find(", cannot create additional shared memory segment\n"), std::string::npos) << log;
-  EXPECT_TRUE(router_test::Traced(std::string("NOSPACE2: ") + std::strerror(ENOSPC)));
+  EXPECT_TRUE(trace.Has(std::string("NOSPACE2: ") + std::strerror(ENOSPC)));
 }
 
 TEST_F(Trace, BadLogFiles) {

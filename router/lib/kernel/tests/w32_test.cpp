@@ -95,6 +95,7 @@ TEST_F(Registry, ErrorTextsAndServices) {
 // error it answered: its numbers are not the C library's error numbers.
 TEST_F(Registry, AFailedCallIsTracedWithTheRegistrysTextOfItsError) {
   platform::testing::ScopedWindowsDir windir;  // a registry of its own
+  router_test::TraceLog trace;
   const std::string missing = reg::ErrorText(reg::ERROR_FILE_NOT_FOUND);
   char buf[64];
   knl_w32_get_qbx_registry_entry("NoSuchKey", buf, sizeof buf);
@@ -122,7 +123,7 @@ TEST_F(Registry, AFailedCallIsTracedWithTheRegistrysTextOfItsError) {
       "W32:knl_w32_is_service_started?" + missing + ", OpenService(Missing)",
       "W32:knl_w32_is_service_started?" + reg::ErrorText(damaged_error) + ", OpenSCManager",
   };
-  for (const std::string& line : lines) EXPECT_TRUE(router_test::Traced(line)) << line;
+  for (const std::string& line : lines) EXPECT_TRUE(trace.Has(line)) << line;
 }
 
 // The service database is the services key of the local machine: one that
@@ -131,16 +132,17 @@ TEST_F(Registry, AFailedCallIsTracedWithTheRegistrysTextOfItsError) {
 TEST(Services, AManagerOrServiceThatCannotBeOpenedIsTracedAndDoesNotRun) {
   router_test::StartKernel();
   platform::testing::ScopedWindowsDir windir;  // a registry of its own
+  router_test::TraceLog trace;
   EXPECT_EQ(knl_w32_is_service_started("Missing"), 0);
-  EXPECT_TRUE(router_test::Traced("W32:knl_w32_is_service_started?")) << "a missing service";
-  EXPECT_TRUE(router_test::Traced(", OpenService(Missing)"));
+  EXPECT_TRUE(trace.Has("W32:knl_w32_is_service_started?")) << "a missing service";
+  EXPECT_TRUE(trace.Has(", OpenService(Missing)"));
   {
     std::ofstream damaged(windir.path() / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
     damaged << "not a registry hive\n";
   }
   EXPECT_EQ(knl_w32_is_service_started("Damaged"), 0);
-  EXPECT_TRUE(router_test::Traced(", OpenSCManager"));
-  EXPECT_FALSE(router_test::Traced(", OpenService(Damaged)"));
+  EXPECT_TRUE(trace.Has(", OpenSCManager"));
+  EXPECT_FALSE(trace.Has(", OpenService(Damaged)"));
 }
 
 // A service runs while its key holds the running state; a service that is
