@@ -66,8 +66,9 @@ void RunInChild(const fs::path& folder) {
   std::ofstream(folder / "report.txt", std::ios::binary) << report.str();
 }
 
-std::string Lines(const std::vector<std::string>& lines, std::size_t count) {
-  return platform::JoinCrlf(std::vector<std::string>(lines.begin(), lines.begin() + count));
+// The first `count` lines of `lines`, from `from` on, as the file holds them.
+std::string Lines(const std::vector<std::string>& lines, std::size_t count, std::size_t from = 0) {
+  return platform::JoinCrlf(std::vector<std::string>(lines.begin() + from, lines.begin() + from + count));
 }
 
 // A value that the allocator's limit leaves room for is written whole; one
@@ -97,7 +98,8 @@ TEST(LoaderLowMemory, AValueThatCannotGrowStopsTheRunWithResultOverflow) {
                               std::string("INSERT INTO small VALUES (1, 'one')"),
                               std::string("INSERT INTO small VALUES (2, 'two')"),
                               std::string("CREATE TABLE big (id INTEGER, body TEXT)"),
-                              "INSERT INTO big VALUES (1, printf('%.*c', " + std::to_string(c.value_bytes) + ", 'x'))"}) {
+                              "INSERT INTO big VALUES (1, printf('%.*c', " + std::to_string(c.value_bytes) +
+                                  ", 'x'))"}) {
         ResultArray r;
         const int rc = ODBC_execSQL(stmt, sql, r);
         ASSERT_TRUE(rc == 0 || rc == 100) << sql;
@@ -128,11 +130,11 @@ TEST(LoaderLowMemory, AValueThatCannotGrowStopsTheRunWithResultOverflow) {
       EXPECT_EQ(report, "-1\nPRAVIK, Utility|Result overflow.\n");
       EXPECT_EQ(written, imp);
       EXPECT_EQ(platform::ReadFileBytes(tmp / "F.TMP").value_or(""),
-                Lines(kFile, 4) + "*|*1*|*one\r\n*|*2*|*two\r\n" + Lines(std::vector<std::string>(kFile.begin() + 5, kFile.end()), 3));
+                Lines(kFile, 4) + "*|*1*|*one\r\n*|*2*|*two\r\n" + Lines(kFile, 3, 5));
     } else {
       EXPECT_EQ(report, "0\n");
       EXPECT_EQ(written, Lines(kFile, 4) + "*|*1*|*one\r\n*|*2*|*two\r\n" +
-                             Lines(std::vector<std::string>(kFile.begin() + 5, kFile.end()), 3) + "*|*1*|*" +
+                             Lines(kFile, 3, 5) + "*|*1*|*" +
                              std::string(static_cast<std::size_t>(c.value_bytes), 'x') + "\r\n");
       EXPECT_FALSE(fs::exists(tmp / "F.TMP"));
     }

@@ -494,6 +494,9 @@ class BarList : public QListWidget {
   void ShowBars(const ListBox::Bar& vertical, const ListBox::Bar& horizontal) {
     if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A line wider than the items' area runs on past its right edge, as the
+    // program scrolls it, rather than ending in an ellipsis.
+    if (textElideMode() != Qt::ElideNone) setTextElideMode(Qt::ElideNone);
     const ListBox::Bar* given[2] = {&vertical, &horizontal};
     for (int i = 0; i < 2; ++i) {
       QScrollBar* b = own[i];
