@@ -1,11 +1,13 @@
 // The loader when a value read from the database cannot grow for lack of
 // memory. The run is made in a child process of this program whose
-// allocator refuses any block above a few megabytes; the program's operator
-// new is the standard one (a refused block throws std::bad_alloc), as in the
-// release build: the sanitizer's own ends the process instead.
+// allocator refuses any block above a few megabytes. The program's operator
+// new is the standard one (a block the allocator refuses throws
+// std::bad_alloc), as in the release build: the sanitizer's own ends the
+// process instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -17,7 +19,14 @@
 #include "platform/base/text.h"
 #include "platform/testing/processes.h"
 
+namespace {
+// The largest block the allocator gives (0: no limit).
+std::atomic<std::size_t> gLargestBlock{0};
+}  // namespace
+
 void* operator new(std::size_t n) {
+  const std::size_t largest = gLargestBlock.load(std::memory_order_relaxed);
+  if (largest != 0 && n > largest) throw std::bad_alloc();
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -51,6 +60,7 @@ const std::vector<std::string> kFile = {
 // The child: the rows of the database in the folder into its F.IMP, under
 // the allocator's limit; the result and the boxes shown go to report.txt.
 void RunInChild(const fs::path& folder) {
+  gLargestBlock = static_cast<std::size_t>(kLimitMb) << 20;
   testing::BoxAnswerer answerer;
   ConnectionRecord record;
   std::string user, password;
@@ -112,12 +122,8 @@ TEST(LoaderLowMemory, AValueThatCannotGrowStopsTheRunWithResultOverflow) {
 
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const char* asan = std::getenv("ASAN_OPTIONS");
     platform::testing::RunOptions options;
-    options.environment = {
-        {kChildFolder, tmp.path().string()},
-        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
-                             ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(kLimitMb)}};
+    options.environment = {{kChildFolder, tmp.path().string()}};
     options.limit = std::chrono::seconds(120);
     const auto child = platform::testing::RunProgram(
         {self, "--gtest_filter=LoaderLowMemory.AValueThatCannotGrowStopsTheRunWithResultOverflow"}, tmp.path(),
