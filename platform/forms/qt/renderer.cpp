@@ -32,6 +32,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -492,6 +493,7 @@ class BarList : public QListWidget {
   QScrollBar* own[2] = {};  // vertical, horizontal
   // The bars as the program gives them: range, thumb, shown or not.
   void ShowBars(const ListBox::Bar& vertical, const ListBox::Bar& horizontal) {
+    owned_ = true;
     if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A line wider than the items' area runs on past its right edge, as the
@@ -512,8 +514,14 @@ class BarList : public QListWidget {
     QListWidget::resizeEvent(e);
     PlaceBars();
   }
+  // The program's bars scroll the list: the wheel does not.
+  void wheelEvent(QWheelEvent* e) override {
+    if (owned_) e->accept();
+    else QListWidget::wheelEvent(e);
+  }
 
  private:
+  bool owned_ = false;
   void PlaceBars() {
     const bool v = own[0]->isVisibleTo(this), h = own[1]->isVisibleTo(this);
     if (!v && !h && viewportMargins().isNull()) return;
