@@ -248,6 +248,8 @@ class ListBox : public ListControl {
   // and a scroll bar along its bottom), set by the screen as it shows the
   // list; 0 where none shows it.
   Twips DrawnViewHeight = 0;
+  // Likewise the width of that part (less a scroll bar along its side).
+  Twips DrawnViewWidth = 0;
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);

@@ -151,8 +151,10 @@ void CMessagesWnd::DrawAtOnce() {
   }
   if (draw_timer.Interval() != 0) draw_timer.SetInterval(0);
   Refresh();
-  // Rows drawn for the first time: counted as the screen shows them.
-  if (!rows_known && lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0) {
+  // Rows drawn for the first time, or in another size (a bar came or
+  // went): counted as the screen shows them.
+  if (lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0 &&
+      (!rows_known || ClientSize() != std::pair<int, int>{view.clientWidth, view.clientHeight})) {
     Sized();
     ShowScroll();
     Refresh();
@@ -176,7 +178,9 @@ std::pair<int, int> CMessagesWnd::ClientSize() const {
   // holds as many of the font's lines as it shows rows.
   const int row = static_cast<int>(lines.DrawnItemHeight / py), shown = static_cast<int>(lines.DrawnViewHeight / py);
   if (row > 0 && shown > 0) cy = shown * view.lineHeight / row;
-  return {static_cast<int>(ScaleWidth() / px), cy};
+  // The width the lines show in: less the vertical bar while it shows.
+  const int cx = static_cast<int>((lines.DrawnViewWidth > 0 ? lines.DrawnViewWidth : ScaleWidth()) / px);
+  return {cx, cy};
 }
 
 void CMessagesWnd::Sized() {

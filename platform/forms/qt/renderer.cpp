@@ -2644,7 +2644,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
       x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
   if (auto* x = dynamic_cast<ListBox*>(&c))
-    if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) x->DrawnViewHeight = l->viewport()->height() * 15;
+    if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) {
+      x->DrawnViewHeight = l->viewport()->height() * 15;
+      x->DrawnViewWidth = l->viewport()->width() * 15;
+    }
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

@@ -1380,8 +1380,11 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
   person.When("the 31 lines reported", [messages, bar] {
     QListWidget* list = messages();
     QScrollBar* v = bar("own_vertical_bar");
+    // The window counts with the width its lines show in, less the bar.
+    auto* wnd = dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd"));
     return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
-           TopRowShown(list) > 0 && v != nullptr && v->isVisible() && v->value() > 0;
+           TopRowShown(list) > 0 && v != nullptr && v->isVisible() && v->value() > 0 && wnd != nullptr &&
+           wnd->view.clientWidth == list->viewport()->width();
   }, [&] {
     QListWidget* list = messages();
     top_at_start = TopRowShown(list);
