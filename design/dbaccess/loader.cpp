@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "design/common/number.h"
 #include "design/dbaccess/dictionary.h"
@@ -186,6 +187,9 @@ class Loader {
   bool Write(const std::string& line);
   int Abort();
   bool DataToFile(const std::string& table);
+  // The table's rows as data lines of the new file, through the statement
+  // `h` (allocated here when it is none yet).
+  bool ReadTableIntoFile(const std::string& table, SQLHSTMT& h);
   // Creates the table and inserts the data lines from lines_[i_]; false when
   // the user interrupts.
   bool DataToDbase(const StructTableLine& t);
@@ -277,10 +281,23 @@ bool ReadCell(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT sql_type, std::string
 
 bool Loader::DataToFile(const std::string& table) {
   SetStatusBarInfo("Storing data into TableStructure File, table '" + table + "'");
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  try {
+    return ReadTableIntoFile(table, h);
+  } catch (const std::bad_alloc&) {
+    // A value or line that could not grow: what it held is given back by
+    // now, the read ends and the run stops with the message.
+    if (h != SQL_NULL_HSTMT) SQLFreeStmt(h, SQL_CLOSE);
+    ODBC_rollback();
+    message_ = "Result overflow.";
+    return false;
+  }
+}
+
+bool Loader::ReadTableIntoFile(const std::string& table, SQLHSTMT& h) {
   // One cursor over the whole table, read row by row: the cost of a row does
   // not grow with the rows before it.
   StatementDescriptor& d = gVtOdbcLibStmts.data_pages;
-  SQLHSTMT h = SQL_NULL_HSTMT;
   auto failure = [&]() {
     ODBC_describeError(d);
     message_ = gVsOdbcErrorText;

@@ -422,6 +422,13 @@ void ListBox::UserClickItemPicture(int index, Twips x, Twips y) {
   UserRelease(vbLeftButton, 0, x, y);
 }
 
+void ListBox::UserScrollBar(bool vertical, int code, int position) {
+  if (!OwnBars || !Enabled() || !(vertical ? VBar : HBar).Shown()) return;
+  const std::string detail = std::to_string(code) + "," + std::to_string(position);
+  if (vertical) RaiseWith(VBarScroll, "VBarScroll", detail, code, position);
+  else RaiseWith(HBarScroll, "HBarScroll", detail, code, position);
+}
+
 void ListBox::UserClickItem(int index, Twips x, Twips y) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
   if (x < 0 || y < 0) std::tie(x, y) = TextLeft <= 0 ? std::pair<Twips, Twips>{0, 0} : ItemPoint(index, false);

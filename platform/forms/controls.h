@@ -266,6 +266,8 @@ class ListBox : public ListControl {
   // and a scroll bar along its bottom), set by the screen as it shows the
   // list; 0 where none shows it.
   Twips DrawnViewHeight = 0;
+  // Likewise the width of that part (less a scroll bar along its side).
+  Twips DrawnViewWidth = 0;
   int ItemAt(Twips y) const;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
@@ -325,6 +327,26 @@ class ListBox : public ListControl {
  public:
   // By default the press is on the middle of the picture.
   void UserClickItemPicture(int index, Twips x = -1, Twips y = -1);
+  // Scroll bars the program runs itself (OwnBars set): the screen shows a
+  // vertical and a horizontal bar as VBar and HBar give them, in place of
+  // the list's own (a bar shows while its max is above its min, its thumb
+  // at pos, a thumb of the least size), and scrolls nothing by itself. What
+  // a person does with a shown bar is raised as VBarScroll or HBarScroll
+  // with the scroll code of the window layer (0 a line up or left, 1 down or
+  // right, 2 and 3 a page, 4 the thumb let go at the position, 5 the thumb
+  // dragged to the position, 6 the top, 7 the bottom, 8 the end of the
+  // scrolling) and the thumb's position; the program moves the list
+  // (TopIndex) and sets the bars anew.
+  struct Bar {
+    int min = 0, max = 0, pos = 0;
+    bool Shown() const { return max > min; }
+  };
+  bool OwnBars = false;
+  Bar VBar, HBar;
+  Event<int, int> VBarScroll, HBarScroll;
+  // A person's use of a bar; nothing where the list runs its own bars or
+  // the bar is not shown.
+  void UserScrollBar(bool vertical, int code, int position = 0);
   // Editing an item's text in place (LabelEdit set): StartLabelEdit opens
   // the editor on the item with its text, all of it selected, as does a
   // person's click on the item already selected of a single-selection list

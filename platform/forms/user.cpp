@@ -381,6 +381,12 @@ ScriptedUser& ScriptedUser::ChooseItem(ListBox& list, int index) {
   return Do("choose item " + std::to_string(index) + " of " + Name(list), [&list, index] { list.UserClickItem(index); });
 }
 
+ScriptedUser& ScriptedUser::ScrollBar(ListBox& list, bool vertical, int code, int position) {
+  return Do(std::string(vertical ? "vertical" : "horizontal") + " bar of " + Name(list) + ": code " +
+                std::to_string(code) + " at " + std::to_string(position),
+            [&list, vertical, code, position] { list.UserScrollBar(vertical, code, position); });
+}
+
 ScriptedUser& ScriptedUser::DblChooseItem(ListBox& list, int index) {
   return Do("double click item " + std::to_string(index) + " of " + Name(list), [&list, index] {
     list.UserClickItem(index);

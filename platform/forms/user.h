@@ -137,6 +137,8 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& ChooseItem(ComboBox& combo, int index);
   ScriptedUser& ChooseItem(ListBox& list, int index);
   ScriptedUser& DblChooseItem(ListBox& list, int index);
+  // A use of a list's own-run scroll bar (ListBox::UserScrollBar).
+  ScriptedUser& ScrollBar(ListBox& list, bool vertical, int code, int position = 0);
   // A click on the picture of a list's item (not on its text).
   ScriptedUser& ClickItemPicture(ListBox& list, int index);
   ScriptedUser& ChooseTab(TabStrip& tabs, int index);

@@ -96,14 +96,26 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   KeyPreview = true;
   KeyDown += [this](int& key, int) {
     if (!appframe::ScrollArea::ScrollsWith(key)) return;
-    if (view.lineHeight > 0 && this->lines.TopIndex != view.vScroll / view.lineHeight)
-      view.vScroll = this->lines.TopIndex * view.lineHeight;
-    Sized();
+    FromList();
     view.KeyDown(key);
     // Lines narrower than the window are not scrolled off to the right.
     view.hScroll = std::max(view.hScroll, 0);
     ShowScroll();
     key = 0;
+  };
+  // The list's bars are the window's: their ranges and thumbs are the
+  // view's, and a press or a drag on them scrolls by the window's rules.
+  this->lines.OwnBars = true;
+  this->lines.VBarScroll += [this](int code, int position) {
+    FromList();
+    view.VScroll(code, position);
+    ShowScroll();
+  };
+  this->lines.HBarScroll += [this](int code, int position) {
+    FromList();
+    view.HScroll(code, position);
+    view.hScroll = std::max(view.hScroll, 0);
+    ShowScroll();
   };
   // A view line let go here starts nothing: the drag is over.
   this->lines.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
@@ -139,8 +151,10 @@ void CMessagesWnd::DrawAtOnce() {
   }
   if (draw_timer.Interval() != 0) draw_timer.SetInterval(0);
   Refresh();
-  // Rows drawn for the first time: counted as the screen shows them.
-  if (!rows_known && lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0) {
+  // Rows drawn for the first time, or in another size (a bar came or
+  // went): counted as the screen shows them.
+  if (lines.DrawnItemHeight > 0 && lines.DrawnViewHeight > 0 &&
+      (!rows_known || ClientSize() != std::pair<int, int>{view.clientWidth, view.clientHeight})) {
     Sized();
     ShowScroll();
     Refresh();
@@ -154,21 +168,39 @@ void CMessagesWnd::Erase() {
   view.Erase();
   lines.Clear();
   column_ = 0;
+  ShowScroll();
 }
 
-void CMessagesWnd::Sized() {
+std::pair<int, int> CMessagesWnd::ClientSize() const {
   const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
   int cy = static_cast<int>(ScaleHeight() / py);
   // The list draws its rows in a height of its own (its font's): the client
   // holds as many of the font's lines as it shows rows.
   const int row = static_cast<int>(lines.DrawnItemHeight / py), shown = static_cast<int>(lines.DrawnViewHeight / py);
   if (row > 0 && shown > 0) cy = shown * view.lineHeight / row;
-  view.Size(static_cast<int>(ScaleWidth() / px), cy);
+  // The width the lines show in: less the vertical bar while it shows.
+  const int cx = static_cast<int>((lines.DrawnViewWidth > 0 ? lines.DrawnViewWidth : ScaleWidth()) / px);
+  return {cx, cy};
+}
+
+void CMessagesWnd::Sized() {
+  const auto [cx, cy] = ClientSize();
+  view.Size(cx, cy);
+}
+
+void CMessagesWnd::FromList() {
+  if (view.lineHeight > 0 && lines.TopIndex != view.vScroll / view.lineHeight)
+    view.vScroll = lines.TopIndex * view.lineHeight;
+  // The thumbs stay as the last scrolling left them while the size does.
+  if (ClientSize() != std::pair<int, int>{view.clientWidth, view.clientHeight}) Sized();
 }
 
 void CMessagesWnd::ShowScroll() {
   const int top = view.lineHeight > 0 ? view.vScroll / view.lineHeight : 0;
   if (top >= 0 && top < std::max(lines.ListCount(), 1)) lines.TopIndex = top;
+  auto bar = [](const appframe::ScrollBar& b) { return forms::ListBox::Bar{b.min, b.max, b.pos}; };
+  lines.VBar = bar(view.vBar);
+  lines.HBar = bar(view.hBar);
   const int column = view.charWidth > 0 ? view.hScroll / view.charWidth : 0;
   if (column == column_) return;
   column_ = column;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/appframe/frame.h"
@@ -53,6 +54,10 @@ class CMessagesWnd : public platform::forms::Form {
   // The client size the scrolling counts with: as many of the font's lines
   // as the list shows rows.
   void Sized();
+  std::pair<int, int> ClientSize() const;
+  // The view's offsets from where the list shows the lines now (a wheel may
+  // have moved it), and its client size.
+  void FromList();
   // The list shows the lines from the one at vScroll down, their texts from
   // the column at hScroll on.
   void ShowScroll();

@@ -32,6 +32,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -472,6 +473,80 @@ class IndentingDelegate : public QStyledItemDelegate {
  private:
   mutable bool text_only_ = false;
 };
+
+// A list box's widget. With the program running the list's scroll bars
+// (OwnBars) it shows two bars of its own along the right and the bottom of
+// its items, in place of the view's, placed as the view's would be; the
+// view's stay off.
+class BarList : public QListWidget {
+ public:
+  explicit BarList(QWidget* parent) : QListWidget(parent) {
+    for (QScrollBar*& b : own) {
+      b = new QScrollBar(&b == &own[0] ? Qt::Vertical : Qt::Horizontal, this);
+      b->setObjectName(&b == &own[0] ? "own_vertical_bar" : "own_horizontal_bar");
+      // The program moves the thumb: a press or a drag only tells it.
+      b->setSingleStep(0);
+      b->setPageStep(0);
+      b->hide();
+    }
+  }
+  QScrollBar* own[2] = {};  // vertical, horizontal
+  // The bars as the program gives them: range, thumb, shown or not.
+  void ShowBars(const ListBox::Bar& vertical, const ListBox::Bar& horizontal) {
+    owned_ = true;
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A line wider than the items' area runs on past its right edge, as the
+    // program scrolls it, rather than ending in an ellipsis.
+    if (textElideMode() != Qt::ElideNone) setTextElideMode(Qt::ElideNone);
+    const ListBox::Bar* given[2] = {&vertical, &horizontal};
+    for (int i = 0; i < 2; ++i) {
+      QScrollBar* b = own[i];
+      if (b->minimum() != given[i]->min || b->maximum() != given[i]->max) b->setRange(given[i]->min, given[i]->max);
+      if (b->value() != given[i]->pos && !b->isSliderDown()) b->setValue(given[i]->pos);
+      if (b->isVisibleTo(this) != given[i]->Shown()) b->setVisible(given[i]->Shown());
+    }
+    PlaceBars();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QListWidget::resizeEvent(e);
+    PlaceBars();
+  }
+  // The program's bars scroll the list: the wheel does not.
+  void wheelEvent(QWheelEvent* e) override {
+    if (owned_) e->accept();
+    else QListWidget::wheelEvent(e);
+  }
+
+ private:
+  bool owned_ = false;
+  void PlaceBars() {
+    const bool v = own[0]->isVisibleTo(this), h = own[1]->isVisibleTo(this);
+    if (!v && !h && viewportMargins().isNull()) return;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QMargins margins(0, 0, v ? extent : 0, h ? extent : 0);
+    if (viewportMargins() != margins) setViewportMargins(margins);
+    const QRect inside = contentsRect();
+    if (v) own[0]->setGeometry(inside.right() - extent + 1, inside.top(), extent, inside.height() - margins.bottom());
+    if (h) own[1]->setGeometry(inside.left(), inside.bottom() - extent + 1, inside.width() - margins.right(), extent);
+  }
+};
+
+// The scroll code of the window layer for what a person did with a bar.
+int BarScrollCode(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return 0;
+    case QAbstractSlider::SliderSingleStepAdd: return 1;
+    case QAbstractSlider::SliderPageStepSub: return 2;
+    case QAbstractSlider::SliderPageStepAdd: return 3;
+    case QAbstractSlider::SliderMove: return 5;
+    case QAbstractSlider::SliderToMinimum: return 6;
+    case QAbstractSlider::SliderToMaximum: return 7;
+    default: return -1;
+  }
+}
 
 // The left edge of a list item's picture (its row's, less its indent).
 int ItemLeft(QListWidget* l, QListWidgetItem* item) {
@@ -1749,8 +1824,27 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (auto* list = dynamic_cast<ListBox*>(&c)) {
-    auto* w = new QListWidget(parent);
+    auto* w = new BarList(parent);
     w->setItemDelegate(new IndentingDelegate(w));
+    for (int i = 0; i < 2; ++i) {
+      QScrollBar* bar = w->own[i];
+      const bool vertical = i == 0;
+      QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, list, bar, vertical](int action) {
+        const int code = BarScrollCode(action);
+        if (code < 0 || syncing) return;
+        const int at = bar->sliderPosition();
+        self->Act([list, vertical, code, at] { list->UserScrollBar(vertical, code, at); });
+      });
+      // The thumb let go: its position, then the end of the scrolling.
+      QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, list, bar, vertical] {
+        if (syncing) return;
+        const int at = bar->sliderPosition();
+        self->Act([list, vertical, at] {
+          list->UserScrollBar(vertical, 4, at);
+          list->UserScrollBar(vertical, 8, at);
+        });
+      });
+    }
     QObject::connect(w, &QListWidget::itemClicked, this, [this, list, w](QListWidgetItem* item) {
       const int i = w->row(item);
       if (!syncing) self->Act([list, i] { list->UserClickItem(i); });
@@ -2311,6 +2405,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
           if (p.color(group, role) != colour) p.setColor(group, role, colour), changed = true;
       if (changed) l->setPalette(p);
     }
+    if (x->OwnBars)
+      if (auto* bars = dynamic_cast<BarList*>(l)) bars->ShowBars(x->VBar, x->HBar);
     // TopIndex set by code scrolls the list to put that item at its top (as
     // far as the list scrolls); the user's scrolling tells the model.
     const QVariant applied = l->property("pravikTopIndex");
@@ -2586,7 +2682,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
       x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
   if (auto* x = dynamic_cast<ListBox*>(&c))
-    if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) x->DrawnViewHeight = l->viewport()->height() * 15;
+    if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) {
+      x->DrawnViewHeight = l->viewport()->height() * 15;
+      x->DrawnViewWidth = l->viewport()->width() * 15;
+    }
   if (w->toolTip() != Q(c.ToolTipText)) w->setToolTip(Q(c.ToolTipText));
   // The control's own pointer while the mouse is over it (the screen's
   // goes before it, ShowPointer).

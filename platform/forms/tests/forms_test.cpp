@@ -325,6 +325,36 @@ TEST_F(FormsTest, ListsSortAndInsert) {
   EXPECT_EQ(list.ListCount(), 3);
 }
 
+// A list whose bars the program runs tells it each use of a shown bar, with
+// the scroll code and the thumb's position, and scrolls nothing itself; a
+// list that runs its own bars, a bar not shown and a disabled list tell
+// nothing.
+TEST_F(FormsTest, AListWhoseBarsTheProgramRunsTellsItEachUseOfAShownBar) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  for (int i = 0; i < 40; ++i) list.AddItem("item " + std::to_string(i));
+  std::vector<std::string> told;
+  list.VBarScroll += [&](int code, int at) { told.push_back("v" + std::to_string(code) + "@" + std::to_string(at)); };
+  list.HBarScroll += [&](int code, int at) { told.push_back("h" + std::to_string(code) + "@" + std::to_string(at)); };
+  list.VBar = {0, 600, 0};
+  list.UserScrollBar(true, 1);
+  EXPECT_EQ(told, std::vector<std::string>{}) << "the list's own bars";
+  list.OwnBars = true;
+  user.ScrollBar(list, true, 1).ScrollBar(list, true, 5, 300).ScrollBar(list, false, 3);
+  user.Run();
+  EXPECT_EQ(told, (std::vector<std::string>{"v1@0", "v5@300"})) << "no horizontal bar is shown";
+  EXPECT_EQ(list.TopIndex, 0);
+  EXPECT_EQ(Events("frm.list.VBar"),
+            (std::vector<std::string>{"frm.list.VBarScroll 1,0", "frm.list.VBarScroll 5,300"}));
+  list.HBar = {0, 900, 10};
+  list.SetEnabled(false);
+  list.UserScrollBar(false, 3);
+  list.SetEnabled(true);
+  list.UserScrollBar(false, 3);
+  EXPECT_EQ(told.back(), "h3@0");
+  EXPECT_EQ(told.size(), 3u);
+}
+
 // The item under a point of a list: its rows of ItemHeight from TopIndex.
 TEST_F(FormsTest, TheItemUnderAListsPointCountsRowsFromTheTopIndex) {
   FieldsForm f;

@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyle>
 #include <QWindow>
 
@@ -1305,6 +1307,152 @@ TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
   EXPECT_EQ(top_after_end, top_at_start);
   EXPECT_TRUE(last_whole_at_end) << "End shows the last line whole";
   EXPECT_EQ(highlighted, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// Where a part of a scroll bar is drawn (its arrows, the page areas beside
+// its thumb, the thumb), as the bar's style lays it out.
+QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider o;
+  o.initFrom(bar);
+  o.subControls = QStyle::SC_All;
+  o.orientation = bar->orientation();
+  if (o.orientation == Qt::Horizontal) o.state |= QStyle::State_Horizontal;
+  o.minimum = bar->minimum();
+  o.maximum = bar->maximum();
+  o.sliderPosition = bar->sliderPosition();
+  o.sliderValue = bar->value();
+  o.singleStep = bar->singleStep();
+  o.pageStep = bar->pageStep();
+  o.upsideDown = false;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
+}
+
+// The KRL Messages window's scroll bars at the mouse, in the program as
+// started: Set Library reports 31 lines, one wider than the window. The
+// vertical thumb dragged to the top shows the first line; a press below the
+// thumb pages as the window's rules do (the line shown whole at the bottom
+// comes to the top), a press on the down arrow moves one line; the
+// horizontal thumb dragged half way takes the lines' first characters off;
+// the line that View Element then reports brings the view back to the left
+// edge, at the bottom.
+TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
+  platform::forms::qt::EnsureApplication(true);
+  FirstRunFolder folder;
+  FakeKrlServer server;
+  const std::string wide = "%KRL-I-WIDE, " + std::string(150, 'w');
+  server.Run([&wide](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    EXPECT_EQ(p.type, 11);
+    for (int i = 0; i < 29; ++i) s.SendPacket(101, 1, MessageData("%KRL-I-NOTE, note " + std::to_string(10 + i)));
+    s.SendPacket(101, 1, MessageData(wide));
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+    EXPECT_EQ(p.type, 12);
+    s.SendPacket(101, 1, MessageData("%KRL-I-LISTED, the elements of LIB1"));
+    s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
+    s.SendPacket(0, 1, kEnd);
+  });
+  platform::testing::ScopedEnv port("PRAVIK_KRL_REXEC_PORT", std::to_string(server.rexec_port()));
+  if (!builder_app::testing::UseRealInput(true))
+    std::cout << "the mouse and the keys straight to Qt: no X display or no xdotool\n";
+  platform::forms::qt::LayoutRules rules;
+  ToolbarButtonsShareTheirEdges(rules);
+  rules.centred = {"CSetLibraryDlg", "CRemotePasswordDlg", "CViewElementDlg"};
+  appframe::qt::testing::Looker looker("dresko-messages-bars", rules);
+  builder_app::testing::Person person;
+  Walk(person, looker, kSetLibraryLib1);
+  auto messages = [] { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines")); };
+  auto bar = [messages](const char* name) {
+    QListWidget* list = messages();
+    return list == nullptr ? nullptr : list->findChild<QScrollBar*>(name);
+  };
+  auto shot = [](const char* name) {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), name);
+  };
+  bool bars_shown = false, list_bars_off = false, last_whole_at_end = false, whole_again = false;
+  int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_arrow = -2, hbar_after_line = -1;
+  std::string first_text, cut_text;
+  person.When("the 31 lines reported", [messages, bar] {
+    QListWidget* list = messages();
+    QScrollBar* v = bar("own_vertical_bar");
+    // The window counts with the width its lines show in, less the bar.
+    auto* wnd = dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd"));
+    return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
+           TopRowShown(list) > 0 && v != nullptr && v->isVisible() && v->value() > 0 && wnd != nullptr &&
+           wnd->view.clientWidth == list->viewport()->width();
+  }, [&] {
+    QListWidget* list = messages();
+    top_at_start = TopRowShown(list);
+    first_text = list->item(29)->text().toStdString();
+    QScrollBar *v = bar("own_vertical_bar"), *h = bar("own_horizontal_bar");
+    bars_shown = v->isVisible() && h != nullptr && h->isVisible() && v->maximum() > list->count();
+    list_bars_off = !list->verticalScrollBar()->isVisible() && !list->horizontalScrollBar()->isVisible();
+    shot("dresko-messages-bars-reported");
+    const QRect thumb = BarPart(v, QStyle::SC_ScrollBarSlider), groove = BarPart(v, QStyle::SC_ScrollBarGroove);
+    builder_app::testing::DragAndDrop(v, thumb.center(), v, QPoint(groove.center().x(), groove.top()));
+  }, std::chrono::seconds(60));
+  person.When("the thumb at the top: the first line at the top", [messages] { return TopRowShown(messages()) == 0; },
+              [&] {
+    QListWidget* list = messages();
+    for (int i = 0; i < list->count(); ++i)
+      if (WholeInHeight(list, i)) last_whole_at_top = i;
+    QScrollBar* v = bar("own_vertical_bar");
+    const QRect below = BarPart(v, QStyle::SC_ScrollBarAddPage);
+    builder_app::testing::ClickAt(v, QPoint(below.center().x(), below.bottom() - 2));
+  }, std::chrono::seconds(20));
+  person.When("a press below the thumb", [messages] { return TopRowShown(messages()) > 0; }, [&] {
+    top_after_page = TopRowShown(messages());
+    QScrollBar* v = bar("own_vertical_bar");
+    builder_app::testing::ClickAt(v, BarPart(v, QStyle::SC_ScrollBarAddLine).center());
+  }, std::chrono::seconds(20));
+  person.When("a press on the down arrow", [messages, &top_after_page] {
+    return TopRowShown(messages()) != top_after_page;
+  }, [&] {
+    top_after_arrow = TopRowShown(messages());
+    QScrollBar* h = bar("own_horizontal_bar");
+    const QRect thumb = BarPart(h, QStyle::SC_ScrollBarSlider), groove = BarPart(h, QStyle::SC_ScrollBarGroove);
+    builder_app::testing::DragAndDrop(h, thumb.center(), h, QPoint(groove.center().x(), groove.center().y()));
+  }, std::chrono::seconds(20));
+  person.When("the horizontal thumb half way", [messages, &first_text] {
+    QListWidget* list = messages();
+    return list->item(29)->text().toStdString() != first_text;
+  }, [&] {
+    cut_text = messages()->item(29)->text().toStdString();
+    shot("dresko-messages-bars-right");
+  }, std::chrono::seconds(20));
+  Walk(person, looker, "menu view_element\nclick CViewElementDlg IDOK\n");
+  person.When("the line View Element reports", [messages] {
+    QListWidget* list = messages();
+    return list != nullptr && list->count() == 32 && WholeInHeight(list, 31);
+  }, [&] {
+    QListWidget* list = messages();
+    whole_again = list->item(29)->text().toStdString() == first_text;
+    hbar_after_line = bar("own_horizontal_bar")->value();
+    last_whole_at_end = WholeInHeight(list, 31);
+    shot("dresko-messages-bars-new-line");
+  }, std::chrono::seconds(30));
+  Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
+  RunDresko(folder.work.path(), person, folder.work / "journal.txt");
+  builder_app::testing::UseRealInput(false);
+  server.Join();
+  EXPECT_TRUE(bars_shown) << "both bars, the vertical one over the lines' pixels";
+  EXPECT_TRUE(list_bars_off) << "the list's own bars stay off";
+  EXPECT_GT(top_at_start, 0);
+  EXPECT_GT(last_whole_at_top, 0);
+  EXPECT_EQ(top_after_page, last_whole_at_top) << "the line shown whole at the bottom comes to the top";
+  EXPECT_EQ(top_after_arrow, top_after_page + 1);
+  EXPECT_EQ(first_text, wide);
+  EXPECT_LT(cut_text.size(), wide.size());
+  EXPECT_NE(cut_text, "");
+  EXPECT_EQ(first_text.rfind(cut_text), first_text.size() - cut_text.size()) << "whole characters off the left";
+  EXPECT_TRUE(whole_again) << "the new line brings the view back to the left edge";
+  EXPECT_EQ(hbar_after_line, 0);
+  EXPECT_TRUE(last_whole_at_end);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 

@@ -360,6 +360,93 @@ TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheB
   u.Run();
 }
 
+// The messages window's scroll bars are its own: the vertical one runs over
+// the content's pixels (0 to the lines' height) with the thumb where the
+// window puts it, and a press on an arrow or beside the thumb, or a drag of
+// the thumb, scrolls by the window's rules; the horizontal one likewise over
+// the widest line's pixels; a new line brings a dragged horizontal bar back
+// to the left edge. Without content there are no bars, and nothing to press.
+TEST_F(DreskoWindows, TheMessagesWindowsScrollBarsScrollItByItsOwnRules) {
+  app->ShowMessagesWindow();
+  CMessagesWnd* w = frame->messages_window();
+  ASSERT_NE(w, nullptr);
+  const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
+  const int line = w->view.lineHeight;
+  ASSERT_EQ(line, 15);
+  // A client area of 10 lines and a half (157 pixels), the list drawing
+  // rows of the font's line.
+  w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + (10 * line + line / 2) * py);
+  w->lines.DrawnItemHeight = line * py;
+  w->lines.DrawnViewHeight = w->ScaleHeight();
+  forms::ListBox& list = w->lines;
+  EXPECT_TRUE(list.OwnBars);
+  EXPECT_FALSE(list.VBar.Shown());
+  for (int i = 0; i < 30; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(10 + i));
+  ASSERT_EQ(w->view.clientHeight, 157);
+  EXPECT_EQ(list.VBar.min, 0);
+  EXPECT_EQ(list.VBar.max, 450) << "the lines' height";
+  EXPECT_EQ(list.VBar.pos, w->view.vThumb);
+  EXPECT_FALSE(list.HBar.Shown()) << "the lines fit the window's width";
+  struct Step {
+    int code, position;
+    int top, thumb;
+  } steps[] = {
+      {appframe::SB_TOP, 0, 0, 0},
+      {appframe::SB_LINEDOWN, 0, 1, 15 * 450 / (450 - 157)},
+      {appframe::SB_PAGEDOWN, 0, 10, 150 * 450 / (450 - 157)},
+      // 300 / 450 of the 308 pixels the thumb runs over, in whole lines.
+      {appframe::SB_THUMBTRACK, 300, 13, 300},
+      {appframe::SB_THUMBPOSITION, 300, 13, 300},
+      {appframe::SB_ENDSCROLL, 300, 13, 300},
+      {appframe::SB_PAGEUP, 0, 4, 60 * 450 / (450 - 157)},
+      {appframe::SB_BOTTOM, 0, 20, 300 * 450 / (450 - 157)},
+      {appframe::SB_LINEUP, 0, 19, 285 * 450 / (450 - 157)},
+  };
+  forms::ScriptedUser u{forms::kManualClock};
+  for (const Step& step : steps)
+    u.ScrollBar(list, true, step.code, step.position).Check([&list, step] {
+      EXPECT_EQ(list.TopIndex, step.top) << "code " << step.code;
+      EXPECT_EQ(list.VBar.pos, step.thumb) << "code " << step.code;
+      EXPECT_EQ(list.ListIndex(), -1);
+    });
+  const std::string first = list.List(0);
+  int column = -1;
+  u.Do("narrower than the lines", [&] {
+    w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
+  });
+  u.Check([&] {
+    EXPECT_TRUE(list.HBar.Shown());
+    EXPECT_EQ(list.HBar.max, w->view.contentWidth) << "the widest line's pixels";
+  });
+  u.ScrollBar(list, false, appframe::SB_LINERIGHT).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.Do("drag the thumb half way", [&] {
+    const int width = w->view.contentWidth, most = width - w->view.clientWidth;
+    list.UserScrollBar(false, appframe::SB_THUMBTRACK, width / 2);
+    column = static_cast<int>(static_cast<double>(width / 2) / width * most) / w->view.charWidth;
+  });
+  u.Check([&] {
+    ASSERT_GT(column, 1);
+    EXPECT_EQ(list.List(0), first.substr(static_cast<std::size_t>(column)));
+    EXPECT_EQ(list.HBar.pos, w->view.contentWidth / 2);
+  });
+  u.ScrollBar(list, false, appframe::SB_THUMBPOSITION, 0).Check([&] {
+    EXPECT_EQ(list.List(0), first.substr(static_cast<std::size_t>(column))) << "the thumb let go stays";
+  });
+  u.Do("a new line", [&] { app->AddMessage("%KRL-I-LAST, the last line"); });
+  u.Check([&] {
+    EXPECT_EQ(list.List(0), first) << "back at the left edge";
+    EXPECT_EQ(list.HBar.pos, 0);
+    EXPECT_EQ(list.TopIndex, 21);
+  });
+  u.Do("erase", [&] { frame->EraseMessages(); });
+  u.Check([&] {
+    EXPECT_FALSE(list.VBar.Shown());
+    EXPECT_FALSE(list.HBar.Shown());
+  });
+  u.ScrollBar(list, true, appframe::SB_LINEDOWN).Check([&] { EXPECT_EQ(list.TopIndex, 0); });
+  u.Run();
+}
+
 // Scrolled to the right, a line loses whole characters at its left, never a
 // part of one.
 TEST_F(DreskoWindows, TheMessagesWindowTakesWholeCharactersOffTheLeftOfItsLines) {

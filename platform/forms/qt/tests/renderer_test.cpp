@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QListWidget>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -951,6 +952,80 @@ TEST_F(RendererTest, AListsItemsShowTheirPicturesAndTheirTextsAreEditedOverThem)
         renderer.Sync();
         EXPECT_EQ(told, "1 PRO");
         EXPECT_FALSE(editor->isVisible());
+      });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
+// A list whose bars the program runs shows them as the program sets them, in
+// place of the list's own: a press on the vertical bar's down arrow and a
+// drag of the horizontal thumb are told to the program, the list moves only
+// as the program moves it (not by the bar, nor by the wheel), and a line
+// wider than the list runs on past its edge.
+TEST_F(RendererTest, AListWhoseBarsTheProgramRunsShowsThemAndTellsItTheirUse) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("LOG");
+  ListBox list{&f, "list"};
+  list.Move(120, 120, 3000, 1500);
+  for (int i = 0; i < 40; ++i) list.AddItem("line " + std::to_string(i) + std::string(i == 3 ? 200 : 0, 'w'));
+  list.OwnBars = true;
+  list.VBar = {0, 600, 600};
+  list.HBar = {0, 3000, 0};
+  std::vector<std::string> told;
+  list.VBarScroll += [&](int code, int at) {
+    told.push_back("v" + std::to_string(code));
+    if (code == 1) list.TopIndex = 1, list.VBar.pos = 20;
+  };
+  list.HBarScroll += [&](int code, int at) { told.push_back("h" + std::to_string(code) + "@" + std::to_string(at)); };
+  f.SetClientSize(3300, 1800);
+  auto* l = static_cast<QListWidget*>(renderer.Widget(list));
+  QScrollBar *v = nullptr, *h = nullptr;
+  user.Do("the bars", [&] {
+        renderer.Sync();
+        l = static_cast<QListWidget*>(renderer.Widget(list));
+        ASSERT_NE(l, nullptr);
+        v = l->findChild<QScrollBar*>("own_vertical_bar");
+        h = l->findChild<QScrollBar*>("own_horizontal_bar");
+        ASSERT_TRUE(v != nullptr && h != nullptr);
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_EQ(v->maximum(), 600);
+        EXPECT_EQ(v->value(), 600);
+        EXPECT_EQ(h->maximum(), 3000);
+        EXPECT_FALSE(l->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(l->textElideMode(), Qt::ElideNone);
+        EXPECT_LE(v->geometry().right(), l->width());
+        EXPECT_EQ(l->viewport()->geometry().right() + 1, v->geometry().left());
+        QWheelEvent wheel(QPointF(20, 20), l->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(l->viewport(), &wheel);
+      })
+      .Do("the down arrow", [&] {
+        renderer.Sync();
+        EXPECT_EQ(list.TopIndex, 0) << "the wheel moves nothing";
+        QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, QPoint(v->width() / 2, v->height() - 4));
+      })
+      .Do("the horizontal thumb", [&] {
+        renderer.Sync();
+        EXPECT_EQ(l->itemAt(QPoint(1, 1)), l->item(1)) << "moved as the program moved it";
+        EXPECT_EQ(v->value(), 20);
+        QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, QPoint(h->height() + 4, h->height() / 2));
+        QTest::mouseMove(h, QPoint(h->width() / 2, h->height() / 2));
+        QTest::mouseRelease(h, Qt::LeftButton, Qt::NoModifier, QPoint(h->width() / 2, h->height() / 2));
+      })
+      .Do("told", [&] {
+        renderer.Sync();
+        ASSERT_GE(told.size(), 4u);
+        EXPECT_EQ(told[0], "v1");
+        EXPECT_EQ(told[1].substr(0, 3), "h5@");
+        EXPECT_GT(std::stoi(told[1].substr(3)), 0);
+        EXPECT_EQ(told[told.size() - 2].substr(0, 3), "h4@");
+        EXPECT_EQ(told.back().substr(0, 3), "h8@");
+        EXPECT_EQ(h->value(), 0) << "the program left its thumb at the left";
       });
   user.Run([&] {
     f.Show();
