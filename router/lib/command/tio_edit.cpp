@@ -28,6 +28,7 @@
 #include "router/lib/command/tio_keys.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_tio.h"
 #include "router/lib/kernel/utl.h"
 
 struct tio_line_t {
@@ -129,7 +130,6 @@ void OnSignal(int sig) {
 // The keypad's normal mode, as the terminal description gives it, and
 // whether the keypad is in application mode.
 char g_keypad_off[64] = "\x1b[?1l";
-int g_kp_appl_mode = 0;
 
 // A text in bold, and a shift marker in reverse and bold, by the terminal's
 // sequences; the attributes are off after them.
@@ -163,13 +163,11 @@ void EnterRaw() {
   }
 }
 
-bool g_echo = true;   // the line is shown (the operator's terminal)
 FILE* g_source = nullptr;  // where keys come from when not the terminal
-bool g_vscreen_suspended = false;  // the terminal diagnostics: not kept on the virtual screen
 
 void Put(const std::string& s) {
-  if (!g_echo) return;
-  if (!g_vscreen_suspended) tio_vscreen_feed(s.data(), s.size());
+  if (!g_knltio_echo_enabled) return;
+  tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -472,7 +470,7 @@ void DoMenu() {
                                        "  x    end_menu_mode"};
   // The menu and its listings pass the virtual screen by; the screen is
   // painted from it again when the menu ends.
-  g_vscreen_suspended = true;
+  knltio_update_VSCREEN(KNLTIO_VSCR_SUSPEND, 0, 0);
   for (;;) {
     Put(tio_termcap_operation(7));
     for (const char* item : kItems) Put(std::string(item) + "\n");
@@ -509,7 +507,7 @@ void DoMenu() {
       default: break;  // any other key is ignored
     }
   }
-  g_vscreen_suspended = false;
+  knltio_update_VSCREEN(KNLTIO_VSCR_RESUME, 0, 0);
   tio_redraw_screen();
 }
 
@@ -768,7 +766,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         *text = l.left + l.right;
         return LINE_DONE;
       case 58:  // Ctrl-W: the screen, then the line
-        if (g_echo) tio_redraw_screen();
+        if (g_knltio_echo_enabled) tio_redraw_screen();
         RepaintLine(prompt, l);
         break;
       case 0:   // no key
@@ -776,7 +774,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         break;
       case 136:
         // The last line of a file may lack its line end.
-        if (!g_echo && !(l.left + l.right).empty()) {
+        if (!g_knltio_echo_enabled && !(l.left + l.right).empty()) {
           *text = l.left + l.right;
           return LINE_DONE;
         }
@@ -810,6 +808,10 @@ void DefaultKeys() {
 }  // namespace
 
 // --- the editing routines ----------------------------------------------------
+
+namespace {
+int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* prompt, int to_history);
+}  // namespace
 
 int tio__nop_funct(int, int code, const char* prompt, tio_line_t& l) {
   // With the key display on, a key without a routine shows its label.
@@ -907,7 +909,7 @@ int tio__Ctrl_C(int, int, const char*, tio_line_t& l) {
 // At the operator's terminal the program ends, as at EXIT, without a word;
 // the history is kept.
 int tio__Ctrl_Z(int, int code, const char*, tio_line_t&) {
-  if (!g_echo) return code;
+  if (!g_knltio_echo_enabled) return code;
   Put("\r\n");
   WriteHistoryFile();
   Restore();
@@ -979,8 +981,20 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source
 int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, const char* prompt, FILE* source,
                             int to_history) {
   g_source = source;
-  g_echo = source == nullptr;
-  if (g_echo) EnterRaw();
+  // The line is shown only at the operator's terminal; echo is on again
+  // once the line is read.
+  g_knltio_echo_enabled = source == nullptr ? 1 : 0;
+  const int read = ReadLineFrom(line, size, initial_text, prompt, to_history);
+  g_knltio_echo_enabled = 1;
+  return read;
+}
+
+}  // extern "C"
+
+namespace {
+
+int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* prompt, int to_history) {
+  if (g_knltio_echo_enabled) EnterRaw();
   // The initial text stands left of the cursor, within the line's limit.
   std::string initial = std::string(initial_text ? initial_text : "").substr(0, 1021);
   for (;;) {
@@ -996,11 +1010,11 @@ int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, c
       return -1;
     }
     text = Trim(text);
-    if (g_echo && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
+    if (g_knltio_echo_enabled && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
     // "MeNu" opens the terminal diagnostics in developer mode; the line
     // runs nothing either way.
     if (text == "MeNu") {
-      if (g_dev_mode && g_echo) DoMenu();
+      if (g_dev_mode && g_knltio_echo_enabled) DoMenu();
       text.clear();
     }
     const bool recall = to_history && std::strchr(prompt, '?') == nullptr && IsRecall(text);
@@ -1015,6 +1029,10 @@ int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, c
     return 1;
   }
 }
+
+}  // namespace
+
+extern "C" {
 
 int tio_keypressed_mon_win(char* ch) {
   *ch = '\0';
