@@ -55,11 +55,6 @@ int g_ctrl_z = 0;
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
 
-// An interrupt ends the program with exit code 0, whatever its input and
-// output are; at a terminal the line editor's own handler puts the terminal
-// back first.
-void EndOnInterrupt(int) { _exit(0); }
-
 FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
 
 FILE* Out() {
@@ -126,7 +121,10 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
 
 void tio_init_tio(int init_type) {
   if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
-  if (!g_TIO_inited) signal(SIGINT, EndOnInterrupt);
+  // An interrupt ends the program with exit code 0, whatever its input and
+  // output are; at a terminal the line editor's own handler puts the
+  // terminal back first.
+  knltio_init_term(init_type == 2 && Interactive() ? 2 : 1);
   g_TIO_inited = 1;
   if (init_type == 2 && Interactive()) tio_edit_start();
 }

@@ -77,7 +77,6 @@ bool g_virtual_only = false;
 bool g_window_virtual_only = false;  // as the monitor window was selected
 bool g_batch_update = false;
 std::string g_batch;
-int g_piped = -1;  // not yet known
 std::string g_print_file;
 
 // The length of the UTF-8 character that begins with `c` (1 for any other
@@ -541,11 +540,7 @@ int tio_print_pasteboard(const char*) {
 
 const char* tio_print_file_name(void) { return g_print_file.c_str(); }
 
-int tio_piped_to_rshd(void) {
-  if (g_piped < 0)
-    g_piped = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? 0 : 1;
-  return g_piped;
-}
+int tio_piped_to_rshd(void) { return test_for_rshd_piping(); }
 
 void tio_prepare_dump_screen_to_rshd(void) {
   if (tio_piped_to_rshd()) g_virtual_only = true;

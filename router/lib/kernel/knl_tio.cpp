@@ -1,6 +1,9 @@
 // The kernel's terminal service: the virtual screen.
 #include "router/lib/kernel/knl_tio.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstring>
 
 extern "C" {
@@ -12,6 +15,9 @@ int g_VSCR_Y = 0;
 int g_TIO_inited = 0;
 int g_kp_appl_mode = 0;
 int g_knltio_echo_enabled = 1;
+int g_piped_to_rshd = 2;
+int g_org_stdout_handle = -1;
+int g_ctrl_c_flag = 0;
 
 }  // extern "C"
 
@@ -32,7 +38,37 @@ void ClearRow(int row, int from) {
   std::memset(Cell(VSCREEN_ATTR, row, from), 0, static_cast<size_t>(kCols - from));
 }
 
+// The operator's interrupt ends the program at once.
+void ctrl_c_han(int) {
+  g_ctrl_c_flag = 1;
+  _exit(0);
+}
+
 }  // namespace
+
+extern "C" {
+
+int test_for_rshd_piping(void) {
+  if (g_piped_to_rshd == 2) {
+    g_piped_to_rshd = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? 0 : 1;
+    g_org_stdout_handle = STDOUT_FILENO;
+  }
+  return g_piped_to_rshd;
+}
+
+qbx_status_t knltio_open_tty(void*) { return QBX_STS_OK; }
+
+qbx_status_t knltio_close_term(void) { return QBX_STS_OK; }
+
+qbx_status_t knltio_init_term(int) {
+  if (g_TIO_inited) return QBX_STS_OK;
+  test_for_rshd_piping();
+  knltio_open_tty(nullptr);
+  signal(SIGINT, ctrl_c_han);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"
 
 extern "C" void knltio_update_VSCREEN(int ch, int arg1, int arg2) {
   if (!VSCREEN || !VSCREEN_ATTR) return;

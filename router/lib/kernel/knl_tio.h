@@ -3,6 +3,8 @@
 // terminal state the library and the kernel share.
 #pragma once
 
+#include "router/lib/kernel/qbx_status.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,6 +27,25 @@ extern int g_kp_appl_mode;
 // Output echo allowed (the line editor clears it while it reads a line
 // from a command file or a pipe).
 extern int g_knltio_echo_enabled;
+
+// Whether the program runs under a remote shell or a pipe (not all three
+// standard streams are terminals): 2 until known, then 0 or 1; and the
+// descriptor of the standard output it then writes to.
+extern int g_piped_to_rshd;
+extern int g_org_stdout_handle;
+// Set by the operator's interrupt, which ends the program.
+extern int g_ctrl_c_flag;
+
+// Starts the terminal service once (until the terminal library sets
+// g_TIO_inited): decides whether the program is piped and installs the
+// interrupt handler, which ends the program with exit code 0. `init_type` 2
+// is the operator's own terminal, whose line mode the line editor sets up.
+qbx_status_t knltio_init_term(int init_type);
+// The terminal for the current input level, and its end: nothing to do.
+qbx_status_t knltio_open_tty(void* redir_info);
+qbx_status_t knltio_close_term(void);
+// Decides once whether the program is piped (g_piped_to_rshd).
+int test_for_rshd_piping(void);
 
 // The codes of knltio_update_VSCREEN besides a character.
 enum {

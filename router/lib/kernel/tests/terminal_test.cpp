@@ -1,6 +1,11 @@
-// The kernel's virtual screen: what each update does to its cells and its
-// cursor, scrolling at the last row, suspension, and nothing at all before
-// its blocks exist.
+// The kernel's terminal service: its start (the piping test, the
+// interrupt), and the virtual screen: what each update does to its cells
+// and its cursor, scrolling at the last row, suspension, and nothing at all
+// before its blocks exist.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +135,29 @@ TEST_F(VirtualScreen, NothingHappensBeforeItsBlocksExist) {
   EXPECT_EQ(g_VSCR_X, 7);
   VSCREEN = text_.data();
   EXPECT_EQ(Row(0), "");
+}
+
+// Started with its input on a pipe, the program counts as piped, and the
+// operator's interrupt then ends it with exit code 0.
+TEST(TerminalService, AStartOnAPipeIsPipedAndTheInterruptEndsWithExitCode0) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[0], STDIN_FILENO);
+    g_TIO_inited = 0;
+    g_piped_to_rshd = 2;
+    if (knltio_init_term(1) != QBX_STS_OK || g_piped_to_rshd != 1 || test_for_rshd_piping() != 1) _exit(2);
+    raise(SIGINT);
+    _exit(3);  // the interrupt did not end the program
+  }
+  close(fds[0]);
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
