@@ -62,7 +62,7 @@ void ExecCbErrorRoutine(const char* text) {
     cif_write(text);
     write_new_line();
     // While a monitor definition file is read: where in it.
-    for (auto it = g_levels.rbegin(); it != g_levels.rend(); ++it)
+    for (auto it = g_levels.rbegin(); g_cifmoni_compile_mode && it != g_levels.rend(); ++it)
       if (it->filter && !it->resultant_filespec.empty()) {
         char where[400];
         std::snprintf(where, sizeof where, "see command ending in line %d in file %.300s", it->line_number,

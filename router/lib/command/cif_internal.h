@@ -53,6 +53,8 @@ qbx_status_t cifcommand_execute(void);
 typedef qbx_status_t (*cif_line_filter_t)(const char* raw_command);
 qbx_status_t cifcommand_process_filtered_file(const char* filespec, const char* prompt, int verify,
                                              cif_line_filter_t filter);
+// 1 while the monitor compiles a picture from its definition file.
+extern int g_cifmoni_compile_mode;
 // Terminal text of the command program (honours /OUTPUT redirection).
 void cif_terminal_write(const char* text);
 // Redirects the command program's output to a file (null: back to the terminal).

@@ -26,6 +26,8 @@
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
 
+int g_cifmoni_compile_mode = 0;
+
 namespace {
 
 constexpr int kDisplayWidth = 256;
@@ -424,7 +426,9 @@ qbx_status_t cifmoni__process_definition_file(std::string& name) {
   cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
   set_error_code(QBX_STS_OK);
   cifutil_set_xref_file(name.c_str());
+  g_cifmoni_compile_mode = 1;
   cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni__process_display_command);
+  g_cifmoni_compile_mode = 0;
   cifutil_set_xref_file(nullptr);
   return get_error_code();
 }

@@ -20,6 +20,7 @@
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
@@ -51,14 +52,8 @@ FILE* g_out = nullptr;       // QBX_OUT, or null for standard output
 FILE* g_redirect = nullptr;  // /OUTPUT of the command being run
 std::string g_redirect_name;
 int g_ctrl_z = 0;
-bool g_inited = false;
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
-
-// An interrupt ends the program with exit code 0, whatever its input and
-// output are; at a terminal the line editor's own handler puts the terminal
-// back first.
-void EndOnInterrupt(int) { _exit(0); }
 
 FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
 
@@ -126,8 +121,11 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
 
 void tio_init_tio(int init_type) {
   if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
-  if (!g_inited) signal(SIGINT, EndOnInterrupt);
-  g_inited = true;
+  // An interrupt ends the program with exit code 0, whatever its input and
+  // output are; at a terminal the line editor's own handler puts the
+  // terminal back first.
+  knltio_init_term(init_type == 2 && Interactive() ? 2 : 1);
+  g_TIO_inited = 1;
   if (init_type == 2 && Interactive()) tio_edit_start();
 }
 
@@ -159,7 +157,7 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
   static char line_buffer[TIO_MAX_LINE + 1];
   const std::string initial = size ? std::string(line_to_edit, strnlen(line_to_edit, size)) : "";
   line_buffer[0] = '\0';
-  if (!g_inited) tio_init_tio(1);
+  if (!g_TIO_inited) tio_init_tio(1);
   if (Interactive() && tio_edit_active()) {
     g_last_read = tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, nullptr, 1);
   } else {

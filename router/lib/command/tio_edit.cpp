@@ -28,7 +28,12 @@
 #include "router/lib/command/tio_keys.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_tio.h"
 #include "router/lib/kernel/utl.h"
+
+struct tio_line_t {
+  std::string left, right;
+};
 
 namespace {
 
@@ -125,7 +130,6 @@ void OnSignal(int sig) {
 // The keypad's normal mode, as the terminal description gives it, and
 // whether the keypad is in application mode.
 char g_keypad_off[64] = "\x1b[?1l";
-int g_kp_appl_mode = 0;
 
 // A text in bold, and a shift marker in reverse and bold, by the terminal's
 // sequences; the attributes are off after them.
@@ -159,13 +163,11 @@ void EnterRaw() {
   }
 }
 
-bool g_echo = true;   // the line is shown (the operator's terminal)
 FILE* g_source = nullptr;  // where keys come from when not the terminal
-bool g_vscreen_suspended = false;  // the terminal diagnostics: not kept on the virtual screen
 
 void Put(const std::string& s) {
-  if (!g_echo) return;
-  if (!g_vscreen_suspended) tio_vscreen_feed(s.data(), s.size());
+  if (!g_knltio_echo_enabled) return;
+  tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -247,6 +249,27 @@ std::string Recall(const std::string& line) {
   if (number && want == 0) return "";
   const char* found = tio_return_input_line(number ? want : 0, number ? "" : arg.c_str());
   return found ? found : "";
+}
+
+// The arrow recall: one line back (step -1) or on (+1) from the line now
+// recalled. After running off one end, the first key the other way shows
+// the last line again instead of skipping it. A line found replaces the
+// whole input, the cursor at its end; none rings the bell and empties it.
+void tio__get_from_history(int step, tio_line_t& l) {
+  if (g_recall_delta == 0) g_extra = 0;
+  if (step == g_extra) step = 0;
+  const int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
+  const int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
+  if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step >= -kHistory) {
+    g_recall_delta += step;
+    g_extra = 0;
+    l.left = g_history[slot];
+    l.right.clear();
+  } else {
+    g_extra = step < 0 ? 1 : -1;
+    Put("\a");
+    l = tio_line_t();
+  }
 }
 
 std::string HistoryPath() {
@@ -375,9 +398,7 @@ std::string GoldLabel(const std::string& label) {
   return key && key->gold_ret_code ? input_seq_table[key->gold_ret_code].key_label : "";
 }
 
-struct Line {
-  std::string left, right;
-};
+using Line = tio_line_t;
 
 // The cursor one character left or right; a bell at either end.
 void CursorLeft(Line& l) {
@@ -449,7 +470,7 @@ void DoMenu() {
                                        "  x    end_menu_mode"};
   // The menu and its listings pass the virtual screen by; the screen is
   // painted from it again when the menu ends.
-  g_vscreen_suspended = true;
+  knltio_update_VSCREEN(KNLTIO_VSCR_SUSPEND, 0, 0);
   for (;;) {
     Put(tio_termcap_operation(7));
     for (const char* item : kItems) Put(std::string(item) + "\n");
@@ -486,7 +507,7 @@ void DoMenu() {
       default: break;  // any other key is ignored
     }
   }
-  g_vscreen_suspended = false;
+  knltio_update_VSCREEN(KNLTIO_VSCR_RESUME, 0, 0);
   tio_redraw_screen();
 }
 
@@ -522,212 +543,254 @@ void RepaintLine(const std::string& prompt, const Line& l) {
 
 enum Result { LINE_DONE, LINE_EOF, LINE_CANCEL };
 
-// Edits one line; the finished text in `text`.
-Result EditLine(const std::string& prompt, const std::string& initial, std::string* text, bool* too_long) {
-  Line l;
-  l.left = initial;
-  RepaintLine(prompt, l);
-  std::string& esc = g_esc;
-  bool& in_esc = g_in_esc;
+// How the line in hand ends besides Return: cancelled (Ctrl-C), or the
+// program ends (Ctrl-Z). Set by those keys' routines, read by the loop.
+bool g_line_cancelled = false;
+bool g_ctrl_z_exit = false;
+
+// Whether the character just read was typed at a terminal, where a control
+// character is a key typed with Ctrl held. A command file or a pipe holds
+// characters, not keys.
+bool g_ctrl_key_mode = false;
+
+// The escape-sequence scanner: one character at a time; `g_esc` collects
+// the sequence. A sequence longer than the 31 characters the scanner holds
+// ends there.
+enum { NORMAL = 0, CSI = 1, CSI_FINISHED = 2, PCH = 3, ICH = 4, FINAL = 5 };
+int ch_state = NORMAL;
+enum ScanResult { SCAN_TAKEN, SCAN_COMPLETE, SCAN_REJECTED };
+
+ScanResult tio__scan_esc_seq(int c) {
+  switch (ch_state) {
+    case NORMAL:
+      if (c != 27) return SCAN_REJECTED;
+      g_esc = "\x1b";
+      ch_state = CSI;
+      return SCAN_TAKEN;
+    case CSI:
+      if (c != '[' && c != 'O') {
+        ch_state = NORMAL;  // not taken: the character is the caller's again
+        return SCAN_REJECTED;
+      }
+      g_esc += static_cast<char>(c);
+      ch_state = CSI_FINISHED;
+      return SCAN_TAKEN;
+    case CSI_FINISHED:
+      ch_state = PCH;
+      [[fallthrough]];
+    case PCH:
+      if (c >= 0x30 && c <= 0x3F) ch_state = ICH;
+      else if (c >= 0x40 && c <= 0x7E) ch_state = FINAL;
+      break;
+    case ICH:
+      if (c >= 0x20 && c <= 0x2F) ch_state = PCH;
+      else if (c >= 0x40 && c <= 0x7E) ch_state = FINAL;
+      break;
+    default:
+      ch_state = NORMAL;
+      return SCAN_REJECTED;
+  }
+  g_esc += static_cast<char>(c);
+  if (ch_state == FINAL || g_esc.size() >= 31) {
+    ch_state = NORMAL;
+    return SCAN_COMPLETE;
+  }
+  return SCAN_TAKEN;
+}
+
+// Starts a sequence with its ESC.
+void StartEscSeq() {
+  ch_state = NORMAL;
+  tio__scan_esc_seq(27);
+  g_in_esc = true;
+}
+
+// A sequence given up (a single escape, the end of the input).
+void ResetEscSeq() {
+  ch_state = NORMAL;
+  g_in_esc = false;
+}
+
+// Translates a complete sequence into its key code: 0 for no key, 49 and
+// 50 for the developer-mode switches, 61 for a mouse report (handled here).
+// A key definition in force replaces the sequence by its text and gives 51.
+// With GOLD armed the GOLD variant's definition is looked for, and without
+// one the key acts as its GOLD variant where that has a routine of its own
+// (keypad 4 and 5), else as itself; the translation disarms GOLD.
+int tio__process_esc_seq(std::string& seq) {
+  if (seq.compare(0, 3, "\x1b[<") == 0) {
+    tio_mouse_report_t report;
+    if (tio_mouse_parse(seq.data() + 3, seq.size() - 3, &report)) {
+      int rows = 24, cols = 80;
+      tio_get_size(&rows, &cols);
+      if (const char* paste = tio_mouse_handle(&report, rows, cols, PutRaw)) g_pending = paste + g_pending;
+    }
+    return 61;
+  }
+  const char* from_termcap = tio_termcap_key(seq.c_str());
+  const std::string label = from_termcap ? from_termcap : SequenceLabel(seq);
+  if (g_display_esc_seq) PutAt(3, 60, std::string(tio_termcap_shown(seq.c_str())) + "     ");
+  if (label == "DEV_ON" || label == "DEV_OFF") {
+    const int code = label == "DEV_ON" ? 49 : 50;
+    ShowCode(code);
+    return code;
+  }
+  ShowCode(label.empty() ? 0 : g_gold_mode ? KeyCode(GoldLabel(label)) : KeyCode(label));
+  if (label.empty()) return 0;
+  const std::string lookup = g_gold_mode ? GoldLabel(label) : label;
+  const bool was_gold = g_gold_mode;
+  g_gold_mode = false;
+  std::string defined;
+  if (ProgrammedText(lookup, &defined)) {
+    seq = defined;
+    return 51;
+  }
+  const input_seq_t* gold = was_gold ? NamedKey(lookup) : nullptr;
+  if (gold && gold->action != tio__nop_funct) return gold->ret_code;
+  return KeyCode(label);
+}
+
+// Reads one key: its code, and its character in `ch` (NUL for none).
+// 136: the input ended; 61: nothing to act on (a sequence not yet complete,
+// a key that was consumed).
+int tio__read_character(int* ch) {
   for (;;) {
+    *ch = 0;
     int c = ReadByte();
     if (c < 0) {
-      in_esc = false;  // a sequence cut by the end of its input
-      // The last line of a file may lack its line end.
-      if (!g_echo && !(l.left + l.right).empty()) {
-        *text = l.left + l.right;
-        return LINE_DONE;
-      }
-      return LINE_EOF;
+      ResetEscSeq();  // a sequence cut by the end of its input
+      return 136;
     }
-    std::string label;
+    // A command file's or a pipe's characters are no keys typed with Ctrl.
+    g_ctrl_key_mode = !(g_source && !isatty(fileno(g_source)));
     bool after_esc = false;  // the character follows an ESC that begins no sequence
-    if (in_esc) {
-      if (c == 27) {  // an ESC while a sequence is pending: a single escape clears the line
-        in_esc = false;
-        l = Line();
-        RepaintLine(prompt, l);
-        continue;
+    if (g_in_esc) {
+      if (c == 27) {  // an ESC while a sequence is pending: a single escape
+        ResetEscSeq();
+        return 60;
       }
-      esc += static_cast<char>(c);
-      if (esc.size() == 2) {
-        if (c != '[' && c != 'O') {
-          in_esc = false;  // the ESC is dropped, the character typed
+      switch (tio__scan_esc_seq(c)) {
+        case SCAN_TAKEN:
+          return 61;
+        case SCAN_COMPLETE: {
+          g_in_esc = false;
+          std::string seq = g_esc;
+          const int code = tio__process_esc_seq(seq);
+          if (code == 51) {  // a key definition's text, read as if typed
+            g_pending = seq + g_pending;
+            continue;
+          }
+          return code;
+        }
+        case SCAN_REJECTED:
+          g_in_esc = false;  // the ESC is dropped, the character typed
           after_esc = true;
-          goto ordinary;
-        }
-        continue;
+          break;
       }
-      // After ESC [ or ESC O, parameter and intermediate characters are
-      // collected up to the final character.
-      if ((c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
-        in_esc = false;
-        if (esc.compare(0, 3, "\x1b[<") == 0) {
-          tio_mouse_report_t report;
-          if (tio_mouse_parse(esc.data() + 3, esc.size() - 3, &report)) {
-            int rows = 24, cols = 80;
-            tio_get_size(&rows, &cols);
-            if (const char* paste = tio_mouse_handle(&report, rows, cols, PutRaw)) g_pending = paste + g_pending;
-          }
-          continue;
-        }
-        const char* from_termcap = tio_termcap_key(esc.c_str());
-        label = from_termcap ? from_termcap : SequenceLabel(esc);
-        if (g_display_esc_seq) PutAt(3, 60, std::string(tio_termcap_shown(esc.c_str())) + "     ");
-        if (label == "DEV_ON" || label == "DEV_OFF") {
-          tio_edit_set_developer_mode(label == "DEV_ON");
-          ShowCode(label == "DEV_ON" ? 49 : 50);
-          continue;
-        }
-        ShowCode(label.empty() ? 0 : g_gold_mode ? KeyCode(GoldLabel(label)) : KeyCode(label));
-        if (label.empty()) continue;
-        std::string defined;
-        std::string lookup = g_gold_mode ? GoldLabel(label) : label;
-        const bool was_gold = g_gold_mode;
-        g_gold_mode = false;  // the translation clears GOLD
-        // With GOLD only the GOLD variant's definition applies; without one
-        // the key does what its GOLD variant does (keypad 4 and 5 go to the
-        // start or the end of the line), or else acts as itself.
-        if (ProgrammedText(lookup, &defined)) {
-          g_pending = defined + g_pending;
-          continue;
-        }
-        const input_seq_t* key = NamedKey(label);
-        const input_seq_t* gold = was_gold ? NamedKey(lookup) : nullptr;
-        const tio_key_action_t action =
-            gold && gold->action != tio__nop_funct ? gold->action : key ? key->action : tio__nop_funct;
-        if (action == tio__crs_left) {
-          CursorLeft(l);
-        } else if (action == tio__crs_right) {
-          CursorRight(l);
-        } else if (action == tio__start_of_line) {
-          l.right = l.left + l.right, l.left.clear();
-        } else if (action == tio__end_of_line) {
-          l.left += l.right, l.right.clear();
-        } else if (action == tio__toggle_insert) {
-          g_insert_mode = !g_insert_mode;
-        } else if (action == tio__toggle_gold) {
-          g_gold_mode = !g_gold_mode;  // GOLD was cleared above: PF1 always arms it
-        } else if (action == tio__nop_funct) {
-          if (g_display_keys) l.left += "<" + label + ">";
-        } else if (action == tio__crs_up_down) {
-          int step = label == "CRS_UP" ? -1 : 1;
-          if (g_recall_delta == 0) g_extra = 0;
-          if (step == g_extra) step = 0;
-          int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
-          int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
-          if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step >= -kHistory) {
-            g_recall_delta += step;
-            g_extra = 0;
-            l.left = g_history[slot];
-            l.right.clear();
-          } else {
-            g_extra = step < 0 ? 1 : -1;
-            Put("\a");
-            l = Line();
-          }
-        }
-        RepaintLine(prompt, l);
-        continue;
-      }
-      continue;
+    } else if (c == 27) {
+      StartEscSeq();
+      return 61;
     }
-    if (c == 27) {
-      in_esc = true;
-      esc = "\x1b";
-      continue;
-    }
-  ordinary:
     // After an ESC that begins no sequence, a command file's or a pipe's
     // character is a character of the line as it is, a control character
     // too (BS deletes nothing, TAB stays a TAB). A line end still ends
     // the line: a stray ESC at a line's end does not join it to the next.
-    const bool typed =
-        after_esc && g_source && !isatty(fileno(g_source)) && c != 0 && c != '\r' && c != '\n';
+    const bool typed = after_esc && !g_ctrl_key_mode && c != 0 && c != '\r' && c != '\n';
     ShowCode(typed ? 51 : CharCode(c));
+    *ch = c;
+    int code = 51;
     if (!typed) {
-      if (c == '\r' || c == '\n') {
-        Put("\r\n");
-        g_recall_delta = 0;
-        g_state_group = "DEFAULT";
-        *text = l.left + l.right;
-        return LINE_DONE;
+      // The special characters keep their own codes, also typed with Ctrl
+      // (Ctrl-H is BS, which is what the Backspace key sends; Ctrl-A
+      // toggles insert either way); then the control keys with a routine.
+      const int special = CharCode(c);
+      if (special == 54 || special == 55) {
+        *ch = '\n';
+        return 55;
       }
       // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
-      if (g_gold_mode && (c == '\t' || c == 8 || c == 127 || c == 23 || c == 1)) {
+      if (g_gold_mode && special >= 53 && special <= 59) {
         g_gold_mode = false;
-        continue;
+        return 61;
       }
-      if (c == 8 || c == 127) {
-        if (l.left.empty()) Put("\a");
-        else l.left.pop_back();
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if (c == 1) {  // Ctrl-A
-        g_insert_mode = !g_insert_mode;
-        continue;
-      }
-      // A command file or a pipe holds characters, not keys: no Ctrl key is
-      // held there, so a control character other than those above, Ctrl-W
-      // and TAB is a character of the line (which the command layer refuses
-      // as not printable), never an editing key.
-      const bool as_text = g_source && !isatty(fileno(g_source)) && c > 0 && c < 32 && c != 23 && c != '\t';
-      if (c == 3 && !as_text) {  // Ctrl-C
-        Put("\r\n");
-        *text = "";
-        return LINE_CANCEL;
-      }
-      if (c == 4 && !as_text) {  // Ctrl-D: left
-        CursorLeft(l);
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if (c == 5 && !as_text) {  // Ctrl-E: end of line
-        l.left += l.right, l.right.clear();
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if (c == 6 && !as_text) {  // Ctrl-F: right
-        CursorRight(l);
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if ((c == 18 && !as_text) || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
-        if (c == 23 && g_echo) tio_redraw_screen();
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if (c == 21 && !as_text) {  // Ctrl-U: delete to the cursor
-        l.left.clear();
-        RepaintLine(prompt, l);
-        continue;
-      }
-      if (c == 26 && g_echo) {  // Ctrl-Z: the program ends, as at EXIT, without a word
-        Put("\r\n");
-        WriteHistoryFile();
-        Restore();
-        return LINE_EOF;
-      }
-      if (c == '\t') c = ' ';
-      if (c < 32 && !as_text) continue;
+      if (special >= 53 && special <= 59) return special;
+      if (c > 0 && c < 32 && g_ctrl_key_mode && ctrl_key_table[c].action) return 137;
+      // A control key without a routine does nothing at the terminal; NUL
+      // nowhere. From a file or a pipe it is a character of the line,
+      // which the command layer refuses as not printable.
+      if (c == 0 || (c < 32 && g_ctrl_key_mode)) return 0;
     }
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {
         std::string defined;
-        std::string gl = std::string("GOLD_") + static_cast<char>(std::toupper(c));
-        if (ProgrammedText(gl, &defined)) g_pending = defined + g_pending;
+        const std::string gl = std::string("GOLD_") + static_cast<char>(std::toupper(c));
+        if (!ProgrammedText(gl, &defined)) return 61;
+        g_pending = defined + g_pending;
         continue;
       }
     }
-    if (l.left.size() + 1 > 1021 || l.left.size() + l.right.size() + (g_insert_mode || l.right.empty() ? 1 : 0) > 1021) {
-      *too_long = true;
-      continue;
+    return code;
+  }
+}
+
+// Edits one line; the finished text in `text`.
+Result EditLine(const std::string& prompt, const std::string& initial, std::string* text, bool* too_long) {
+  tio_line_t l;
+  l.left = initial;
+  RepaintLine(prompt, l);
+  g_line_cancelled = false;
+  g_ctrl_z_exit = false;
+  for (;;) {
+    int ch = 0;
+    const int code = tio__read_character(&ch);
+    switch (code) {
+      case 51:
+      case 53: {
+        if (code == 53) ch = ' ';  // TAB: a blank
+        if (l.left.size() + 1 > 1021 ||
+            l.left.size() + l.right.size() + (g_insert_mode || l.right.empty() ? 1 : 0) > 1021) {
+          *too_long = true;
+          break;
+        }
+        l.left += static_cast<char>(ch);
+        if (!g_insert_mode && !l.right.empty()) l.right.erase(0, 1);
+        RepaintLine(prompt, l);
+        break;
+      }
+      case 54:
+      case 55:
+        Put("\r\n");
+        g_recall_delta = 0;
+        g_state_group = "DEFAULT";
+        *text = l.left + l.right;
+        return LINE_DONE;
+      case 58:  // Ctrl-W: the screen, then the line
+        if (g_knltio_echo_enabled) tio_redraw_screen();
+        RepaintLine(prompt, l);
+        break;
+      case 0:   // no key
+      case 61:  // nothing yet
+        break;
+      case 136:
+        // The last line of a file may lack its line end.
+        if (!g_knltio_echo_enabled && !(l.left + l.right).empty()) {
+          *text = l.left + l.right;
+          return LINE_DONE;
+        }
+        return LINE_EOF;
+      case 137:
+        ctrl_key_table[ch].action(ch, code, prompt.c_str(), l);
+        if (g_line_cancelled) {
+          *text = "";
+          return LINE_CANCEL;
+        }
+        if (g_ctrl_z_exit) return LINE_EOF;
+        break;
+      default:
+        if (code > 0 && code < TIO_KEY_CODES) input_seq_table[code].action(ch, code, prompt.c_str(), l);
+        break;
     }
-    l.left += static_cast<char>(c);
-    if (!g_insert_mode && !l.right.empty()) l.right.erase(0, 1);
-    RepaintLine(prompt, l);
   }
 }
 
@@ -743,6 +806,116 @@ void DefaultKeys() {
 }
 
 }  // namespace
+
+// --- the editing routines ----------------------------------------------------
+
+namespace {
+int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* prompt, int to_history);
+}  // namespace
+
+int tio__nop_funct(int, int code, const char* prompt, tio_line_t& l) {
+  // With the key display on, a key without a routine shows its label.
+  const char* label = code > 0 && code < TIO_KEY_CODES ? input_seq_table[code].key_label : "";
+  if (g_display_keys && label && *label) {
+    l.left += std::string("<") + label + ">";
+    RepaintLine(prompt, l);
+  }
+  return code;
+}
+
+int tio__toggle_insert(int, int code, const char*, tio_line_t&) {
+  g_insert_mode = !g_insert_mode;
+  return code;
+}
+
+int tio__toggle_gold(int, int code, const char*, tio_line_t&) {
+  g_gold_mode = !g_gold_mode;
+  return code;
+}
+
+int tio__start_of_line(int, int code, const char* prompt, tio_line_t& l) {
+  l.right = l.left + l.right, l.left.clear();
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__end_of_line(int, int code, const char* prompt, tio_line_t& l) {
+  l.left += l.right, l.right.clear();
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__crs_left(int, int code, const char* prompt, tio_line_t& l) {
+  CursorLeft(l);
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__crs_right(int, int code, const char* prompt, tio_line_t& l) {
+  CursorRight(l);
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__crs_up_down(int, int code, const char* prompt, tio_line_t& l) {
+  tio__get_from_history(code == 48 ? -1 : 1, l);
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__set_dev_mode(int, int code, const char*, tio_line_t&) {
+  g_dev_mode = true;
+  return code;
+}
+
+int tio__set_nrm_mode(int, int code, const char*, tio_line_t&) {
+  g_dev_mode = false;
+  return code;
+}
+
+int tio__single_esc(int, int code, const char* prompt, tio_line_t& l) {
+  l = tio_line_t();
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__delete_left(int, int code, const char* prompt, tio_line_t& l) {
+  if (l.left.empty()) Put("\a");
+  else l.left.pop_back();
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__delete_to_CRS(int, int code, const char* prompt, tio_line_t& l) {
+  l.left.clear();
+  RepaintLine(prompt, l);
+  return code;
+}
+
+int tio__redisplay_line(int, int code, const char* prompt, tio_line_t& l) {
+  RepaintLine(prompt, l);
+  return code;
+}
+
+// The input is cancelled: the line is emptied and ends, and the read gives
+// the end of the input.
+int tio__Ctrl_C(int, int, const char*, tio_line_t& l) {
+  Put("\r\n");
+  l = tio_line_t();
+  g_line_cancelled = true;
+  return 136;
+}
+
+// At the operator's terminal the program ends, as at EXIT, without a word;
+// the history is kept.
+int tio__Ctrl_Z(int, int code, const char*, tio_line_t&) {
+  if (!g_knltio_echo_enabled) return code;
+  Put("\r\n");
+  WriteHistoryFile();
+  Restore();
+  g_ctrl_z_exit = true;
+  return 136;
+}
 
 extern "C" {
 
@@ -808,8 +981,20 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source
 int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, const char* prompt, FILE* source,
                             int to_history) {
   g_source = source;
-  g_echo = source == nullptr;
-  if (g_echo) EnterRaw();
+  // The line is shown only at the operator's terminal; echo is on again
+  // once the line is read.
+  g_knltio_echo_enabled = source == nullptr ? 1 : 0;
+  const int read = ReadLineFrom(line, size, initial_text, prompt, to_history);
+  g_knltio_echo_enabled = 1;
+  return read;
+}
+
+}  // extern "C"
+
+namespace {
+
+int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* prompt, int to_history) {
+  if (g_knltio_echo_enabled) EnterRaw();
   // The initial text stands left of the cursor, within the line's limit.
   std::string initial = std::string(initial_text ? initial_text : "").substr(0, 1021);
   for (;;) {
@@ -825,11 +1010,11 @@ int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, c
       return -1;
     }
     text = Trim(text);
-    if (g_echo && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
+    if (g_knltio_echo_enabled && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
     // "MeNu" opens the terminal diagnostics in developer mode; the line
     // runs nothing either way.
     if (text == "MeNu") {
-      if (g_dev_mode && g_echo) DoMenu();
+      if (g_dev_mode && g_knltio_echo_enabled) DoMenu();
       text.clear();
     }
     const bool recall = to_history && std::strchr(prompt, '?') == nullptr && IsRecall(text);
@@ -845,6 +1030,10 @@ int tio_edit_read_line_from(char* line, size_t size, const char* initial_text, c
   }
 }
 
+}  // namespace
+
+extern "C" {
+
 int tio_keypressed_mon_win(char* ch) {
   *ch = '\0';
   unsigned char c = 0;
@@ -858,8 +1047,7 @@ int tio_keypressed_mon_win(char* ch) {
   // The first character of an escape sequence yields none; the rest of the
   // sequence is read by the next line.
   if (c == 27 && !g_in_esc) {
-    g_in_esc = true;
-    g_esc = "\x1b";
+    StartEscSeq();
     return 1;
   }
   *ch = static_cast<char>(c);

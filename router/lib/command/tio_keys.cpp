@@ -129,6 +129,20 @@ bool Same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 
 
 input_seq_t input_seq_table[TIO_KEY_CODES];
 
+const ctrl_key_t ctrl_key_table[TIO_CTRL_KEYS] = {
+    {"CTRL_@", nullptr},           {"CTRL_A", tio__toggle_insert}, {"CTRL_B", nullptr},
+    {"CTRL_C", tio__Ctrl_C},       {"CTRL_D", tio__crs_left},      {"CTRL_E", tio__end_of_line},
+    {"CTRL_F", tio__crs_right},    {"CTRL_G", nullptr},            {"CTRL_H", tio__start_of_line},
+    {"CTRL_I", nullptr},           {"CTRL_J", nullptr},            {"CTRL_K", nullptr},
+    {"CTRL_L", nullptr},           {"CTRL_M", nullptr},            {"CTRL_N", nullptr},
+    {"CTRL_O", nullptr},           {"CTRL_P", nullptr},            {"CTRL_Q", nullptr},
+    {"CTRL_R", tio__redisplay_line}, {"CTRL_S", nullptr},          {"CTRL_T", nullptr},
+    {"CTRL_U", tio__delete_to_CRS}, {"CTRL_V", nullptr},           {"CTRL_W", nullptr},
+    {"CTRL_X", nullptr},           {"CTRL_Y", nullptr},            {"CTRL_Z", tio__Ctrl_Z},
+    {"CTRL_[", nullptr},           {"CTRL_\\", nullptr},           {"CTRL_]", nullptr},
+    {"CTRL_^", nullptr},           {"CTRL__", nullptr},
+};
+
 namespace {
 const Table g_built;
 }  // namespace

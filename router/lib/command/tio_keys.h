@@ -5,21 +5,33 @@
 
 #include <cstdint>
 
-// The line editor's routine for a key.
-enum tio_key_action_t {
-  tio__nop_funct,
-  tio__toggle_insert,
-  tio__start_of_line,
-  tio__end_of_line,
-  tio__toggle_gold,
-  tio__crs_left,
-  tio__crs_right,
-  tio__crs_up_down,
-  tio__set_dev_mode,
-  tio__set_nrm_mode,
-  tio__single_esc,
-  tio__delete_left,
-};
+// The line being edited: the text left of the cursor and the text from the
+// cursor on.
+struct tio_line_t;
+
+// An editing routine of the line editor: the character read, its key code,
+// the prompt and the line; the code the editor is to act on (the code it
+// was given unless said otherwise).
+using tio_key_action_t = int (*)(int ch, int code, const char* prompt, tio_line_t& line);
+
+// The editing routines, bound to keys by the key table and the control-key
+// table.
+int tio__nop_funct(int ch, int code, const char* prompt, tio_line_t& line);  // nothing, or the key's label
+int tio__toggle_insert(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__start_of_line(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__end_of_line(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__toggle_gold(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__crs_left(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__crs_right(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__crs_up_down(int ch, int code, const char* prompt, tio_line_t& line);  // history up for CRS_UP
+int tio__set_dev_mode(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__set_nrm_mode(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__single_esc(int ch, int code, const char* prompt, tio_line_t& line);  // empties the line
+int tio__delete_left(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__delete_to_CRS(int ch, int code, const char* prompt, tio_line_t& line);  // empties the left part
+int tio__redisplay_line(int ch, int code, const char* prompt, tio_line_t& line);
+int tio__Ctrl_C(int ch, int code, const char* prompt, tio_line_t& line);  // cancels the input: 136
+int tio__Ctrl_Z(int ch, int code, const char* prompt, tio_line_t& line);  // ends the program: 136
 
 struct input_seq_t {
   const char* key_label;  // "" for the control keys
@@ -61,3 +73,14 @@ const input_seq_t* knltio_find_entry(int item_code, const void* item);
 const alt_esc_seq_t* knltio_get_alt_esc_ptr(int idx);
 // The key table row of an other sequence, or null.
 const input_seq_t* knltio_find_alt_esc_seq(const char* esc_seq);
+
+// The control keys, by character code 0 to 31: a label and the editing
+// routine of the key typed with Ctrl held, null for a key without one.
+struct ctrl_key_t {
+  const char* key_label;
+  tio_key_action_t action;
+};
+
+enum { TIO_CTRL_KEYS = 32 };
+
+extern const ctrl_key_t ctrl_key_table[TIO_CTRL_KEYS];

@@ -20,58 +20,52 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
 constexpr int kRows = TIO_VSCREEN_ROWS;
 constexpr int kCols = TIO_VSCREEN_COLS;
 
+static_assert(kRows == KNLTIO_VSCREEN_ROWS && kCols == KNLTIO_VSCREEN_COLS, "the kernel's virtual screen");
+
+// The virtual screen is the kernel's; its blocks are allocated here, and
+// every change goes through the kernel's update. Kept here: the cursor
+// saved by ESC 7 and the attribute in force for plain writes.
 struct VScreen {
-  char text[kRows][kCols];
-  unsigned char attr[kRows][kCols];
-  int x = 0, y = 0;  // the virtual cursor, 0-based
+  char text_block[KNLTIO_VSCREEN_SIZE];
+  char attr_block[KNLTIO_VSCREEN_SIZE];
   int saved_x = 0, saved_y = 0;
   int attribute = 0;  // in force for plain writes
-  VScreen() { Clear(); }
-  void Clear() {
-    std::memset(text, ' ', sizeof text);
-    std::memset(attr, 0, sizeof attr);
-    x = y = 0;
+  VScreen() {
+    VSCREEN = text_block;
+    VSCREEN_ATTR = attr_block;
+    Clear();
   }
-  void EraseToEnd() {
-    for (int c = x; c < kCols; ++c) {
-      text[y][c] = ' ';
-      attr[y][c] = 0;
-    }
-  }
-  void LineFeed() {
-    x = 0;
-    if (y < kRows - 1) {
-      ++y;
-      return;
-    }
-    std::memmove(text[0], text[1], sizeof text - sizeof text[0]);
-    std::memmove(attr[0], attr[1], sizeof attr - sizeof attr[0]);
-    std::memset(text[kRows - 1], ' ', kCols);
-    std::memset(attr[kRows - 1], 0, kCols);
-  }
+  static void Update(int ch, int arg1 = 0, int arg2 = 0) { knltio_update_VSCREEN(ch, arg1, arg2); }
+  void Clear() { Update(KNLTIO_VSCR_CLEAR); }
+  void EraseToEnd() { Update(KNLTIO_VSCR_ERASE_TO_END); }
+  void LineFeed() { Update(KNLTIO_VSCR_LINE_FEED); }
   // One character of `n` bytes; a row takes at most kCols - 1 cells, and a
-  // character that does not fit whole is dropped whole.
+  // character that does not fit whole is dropped whole. A control byte,
+  // which the kernel would take for a cursor code, is kept as a blank.
   void Put(const char* bytes, int n, int a) {
-    if (x + n > kCols - 1) {
-      x = kCols - 1;
+    if (g_VSCR_X + n > kCols - 1) {
+      Update(KNLTIO_VSCR_COLUMN, kCols - 1);
       return;
     }
     for (int i = 0; i < n; ++i) {
-      text[y][x] = bytes[i];
-      attr[y][x] = static_cast<unsigned char>(a);
-      ++x;
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      Update(c < 0x20 ? ' ' : c, a);
     }
   }
-  void MoveTo(int row, int col) {  // 1-based
-    y = row < 1 ? 0 : row > kRows ? kRows - 1 : row - 1;
-    x = col < 1 ? 0 : col > kCols ? kCols - 1 : col - 1;
-  }
+  void MoveTo(int row, int col) { Update(KNLTIO_VSCR_CURSOR_TO, row, col); }  // 1-based
+  void MoveBy(int columns) { Update(KNLTIO_VSCR_COLUMN_BY, columns); }
+  void Return() { Update(KNLTIO_VSCR_RETURN); }
+  int x() const { return g_VSCR_X; }
+  int y() const { return g_VSCR_Y; }
+  const char* Row(int row) const { return VSCREEN + row * kCols; }
+  unsigned char Attr(int row, int col) const { return static_cast<unsigned char>(VSCREEN_ATTR[row * kCols + col]); }
 };
 
 VScreen g_vs;
@@ -83,7 +77,6 @@ bool g_virtual_only = false;
 bool g_window_virtual_only = false;  // as the monitor window was selected
 bool g_batch_update = false;
 std::string g_batch;
-int g_piped = -1;  // not yet known
 std::string g_print_file;
 
 // The length of the UTF-8 character that begins with `c` (1 for any other
@@ -136,11 +129,10 @@ void Feed(const char* s, size_t n) {
       char k = s[i + 1];
       if (k == '7' || k == '8') {
         if (k == '7') {
-          g_vs.saved_x = g_vs.x;
-          g_vs.saved_y = g_vs.y;
+          g_vs.saved_x = g_vs.x();
+          g_vs.saved_y = g_vs.y();
         } else {
-          g_vs.x = g_vs.saved_x;
-          g_vs.y = g_vs.saved_y;
+          g_vs.MoveTo(g_vs.saved_y + 1, g_vs.saved_x + 1);
         }
         i += 2;
         continue;
@@ -171,8 +163,8 @@ void Feed(const char* s, size_t n) {
         }
         case 'J': g_vs.Clear(); break;
         case 'K': g_vs.EraseToEnd(); break;
-        case 'C': g_vs.x = std::min(kCols - 1, g_vs.x + count); break;
-        case 'D': g_vs.x = std::max(0, g_vs.x - count); break;
+        case 'C': g_vs.MoveBy(count); break;
+        case 'D': g_vs.MoveBy(-count); break;
         case 'm': g_vs.attribute = SgrAttribute(g_vs.attribute, params); break;
         default: break;
       }
@@ -182,9 +174,9 @@ void Feed(const char* s, size_t n) {
     if (c == '\n') {
       g_vs.LineFeed();
     } else if (c == '\r') {
-      g_vs.x = 0;
+      g_vs.Return();
     } else if (c == '\b') {
-      if (g_vs.x > 0) --g_vs.x;
+      g_vs.MoveBy(-1);
     } else if (c >= 0x20) {
       int len = CharLength(c, n - i);
       g_vs.Put(s + i, len, g_vs.attribute);
@@ -243,7 +235,7 @@ std::string AttributeSequence(int attrs) {
 }
 
 std::string RowText(int row) {
-  std::string line(g_vs.text[row], kCols);
+  std::string line(g_vs.Row(row), kCols);
   size_t end = line.find_last_not_of(' ');
   return end == std::string::npos ? "" : line.substr(0, end + 1);
 }
@@ -339,18 +331,18 @@ void tio__underline_on(void) { tio_put_string(Operation(13).c_str()); }
 void tio__cursor_right(int moves) {
   if (moves <= 0) return;
   Terminal(WithNumbers(Operation(3), moves, 0));
-  g_vs.x = std::min(g_vs.x + moves, kCols - 1);
+  g_vs.MoveBy(moves);
 }
 
 void tio__cursor_left(int moves) {
   if (moves <= 0) return;
   Terminal(WithNumbers(Operation(2), moves, 0));
-  g_vs.x = std::max(g_vs.x - moves, 0);
+  g_vs.MoveBy(-moves);
 }
 
 void tio__put_cursor(int xpos) {
   Terminal("\r");
-  g_vs.x = 0;
+  g_vs.Return();
   tio__cursor_right(xpos);
 }
 
@@ -389,7 +381,7 @@ int tio_write_str_XY(const char* str, int lin, int col) {
     row = lin - g_scroll_y;
     column = col - g_scroll_x;
   }
-  const int was_x = g_vs.x, was_y = g_vs.y;
+  const int was_x = g_vs.x(), was_y = g_vs.y();
   std::string visible = text;
   if (column < 1) {
     size_t cut = static_cast<size_t>(1 - column);
@@ -409,8 +401,7 @@ int tio_write_str_XY(const char* str, int lin, int col) {
   }
   // In developer mode both cursors go back to where the virtual one stood.
   if (tio_edit_developer_mode()) {
-    g_vs.x = was_x;
-    g_vs.y = was_y;
+    g_vs.MoveTo(was_y + 1, was_x + 1);
     const int back_row = was_y + 1 - (g_mode == 1 ? g_scroll_y : 0);
     const int back_col = was_x + 1 - (g_mode == 1 ? g_scroll_x : 0);
     if (back_row >= 1 && back_row <= rows && back_col >= 1 && back_col <= cols) Terminal(CursorTo(back_row, back_col));
@@ -427,8 +418,8 @@ int tio_put_chars(const char* str, int row, int col, int attrs) {
   if (!text.empty() && col - 1 + static_cast<int>(text.size()) <= kCols) {
     bool same = true;
     for (size_t i = 0; same && i < text.size(); ++i)
-      same = g_vs.text[row - 1][col - 1 + static_cast<int>(i)] == text[i] &&
-             g_vs.attr[row - 1][col - 1 + static_cast<int>(i)] == cell_attr;
+      same = g_vs.Row(row - 1)[col - 1 + static_cast<int>(i)] == text[i] &&
+             g_vs.Attr(row - 1, col - 1 + static_cast<int>(i)) == cell_attr;
     if (same) return 1;
   }
   const bool change = cell_attr != g_vs.attribute;
@@ -482,26 +473,26 @@ int tio_redraw_screen(void) {
   int rows = 24, cols = 80;
   tio_get_size(&rows, &cols);
   std::string out = CursorTo(1, 1) + Operation(7);
-  const int first = std::max(0, g_vs.y - rows + 1);
-  for (int r = first; r <= g_vs.y; ++r) {
+  const int first = std::max(0, g_vs.y() - rows + 1);
+  for (int r = first; r <= g_vs.y(); ++r) {
     int end = static_cast<int>(RowText(r).size());
     // Blanks after the text that carry its last attribute stay (a bar in
     // reverse video made of blanks).
-    if (end > 0 && g_vs.attr[r][end - 1] != 0) {
-      const unsigned char a = g_vs.attr[r][end - 1];
-      while (end < kCols && g_vs.attr[r][end] == a) ++end;
+    if (end > 0 && g_vs.Attr(r, end - 1) != 0) {
+      const unsigned char a = g_vs.Attr(r, end - 1);
+      while (end < kCols && g_vs.Attr(r, end) == a) ++end;
     }
     out += Operation(15);
     int current = 0;
     for (int c = 0; c < end; ++c) {
-      if (g_vs.attr[r][c] != current) {
-        current = g_vs.attr[r][c];
+      if (g_vs.Attr(r, c) != current) {
+        current = g_vs.Attr(r, c);
         out += AttributeSequence(current);
       }
-      out += g_vs.text[r][c];
+      out += g_vs.Row(r)[c];
     }
     if (current) out += Operation(15);
-    if (r < g_vs.y) out += "\n";
+    if (r < g_vs.y()) out += "\n";
   }
   Terminal(out);
   return 1;
@@ -549,11 +540,7 @@ int tio_print_pasteboard(const char*) {
 
 const char* tio_print_file_name(void) { return g_print_file.c_str(); }
 
-int tio_piped_to_rshd(void) {
-  if (g_piped < 0)
-    g_piped = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? 0 : 1;
-  return g_piped;
-}
+int tio_piped_to_rshd(void) { return test_for_rshd_piping(); }
 
 void tio_prepare_dump_screen_to_rshd(void) {
   if (tio_piped_to_rshd()) g_virtual_only = true;
@@ -577,10 +564,10 @@ const char* tio_vscreen_row(int row) {
 }
 
 int tio_vscreen_attr(int row, int col) {
-  return row >= 0 && row < kRows && col >= 0 && col < kCols ? g_vs.attr[row][col] : 0;
+  return row >= 0 && row < kRows && col >= 0 && col < kCols ? g_vs.Attr(row, col) : 0;
 }
 
-int tio_vscreen_cursor_row(void) { return g_vs.y; }
+int tio_vscreen_cursor_row(void) { return g_vs.y(); }
 
 void tio_screen_reset(void) {
   g_vs.Clear();

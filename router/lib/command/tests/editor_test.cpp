@@ -18,12 +18,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_edit.h"
+#include "router/lib/command/tio_keys.h"
 
 namespace {
 
@@ -401,6 +403,87 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     std::ifstream in(dir.path() / "history");
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(hist, "SHOW FACILITY /DONE\n") << static_cast<int>(key[0]);
+  }
+}
+
+// What a control character typed at the terminal does, as the tables bind
+// it: a character of the special-character table (ESC, TAB, CR, LF, BS,
+// Ctrl-W, Ctrl-A) acts as that key, whether Ctrl was held or not (Ctrl-H
+// is BS, what the Backspace key sends); any other acts by its row of the
+// control-key table, and a row without a routine does nothing. Each key is
+// typed in "SHOW FACILITY /ABC" with the cursor before B, then X, and at
+// the line's end letters of the case's own (where the answers show ~), and
+// Return; the answer names what the line became.
+struct ControlKeyEffect {
+  std::vector<std::pair<std::string, std::string>> answers;  // message, then the name it shows
+  bool ends = false;   // the program ends
+  bool twice = false;  // the key again after X (a toggle put back)
+};
+
+ControlKeyEffect EffectOfControlKey(int c) {
+  const std::string qual = "IVQUAL", verb = "IVVERB";
+  const char one[2] = {static_cast<char>(c), '\0'};
+  const input_seq_t* special = c ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
+  if (special) {
+    switch (special->ret_code) {
+      case 52: return {{{qual, "\\AXBC~\\"}}};                          // ESC: X after it is typed
+      case 53: return {{{qual, "\\A\\"}}};                             // TAB: a blank
+      case 54: case 55: return {{{qual, "\\ABC\\"}, {verb, "\\X~\\"}}};  // the line ends there
+      case 58: return {{{qual, "\\AXBC~\\"}}};                          // Ctrl-W: the screen again
+      default: break;
+    }
+  }
+  const tio_key_action_t action = special ? special->action : ctrl_key_table[c].action;
+  if (!action || action == tio__redisplay_line) return {{{qual, "\\AXBC~\\"}}};
+  if (action == tio__toggle_insert) return {{{qual, "\\AXC~\\"}}, false, true};
+  if (action == tio__crs_left) return {{{qual, "\\XABC~\\"}}};
+  if (action == tio__crs_right) return {{{qual, "\\ABXC~\\"}}};
+  if (action == tio__end_of_line) return {{{qual, "\\ABCX~\\"}}};
+  if (action == tio__start_of_line) return {{{verb, "\\XSHOW\\"}}};
+  if (action == tio__delete_left) return {{{qual, "\\XBC~\\"}}};
+  if (action == tio__delete_to_CRS) return {{{verb, "\\XBC~\\"}}};
+  if (action == tio__Ctrl_C || action == tio__Ctrl_Z) return {{}, true};
+  ADD_FAILURE() << "control character " << c << " bound to a routine this test does not know";
+  return {};
+}
+
+TEST(LineEditor, EachControlKeyDoesWhatItsTableRowBinds) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  std::vector<int> ending;
+  for (int c = 0; c < 32; ++c) {
+    SCOPED_TRACE("control character " + std::to_string(c));
+    const ControlKeyEffect e = EffectOfControlKey(c);
+    if (e.ends) {
+      ending.push_back(c);
+      continue;
+    }
+    const std::string key(1, static_cast<char>(c));
+    const size_t mark = q.out().size();
+    const std::string own = std::string("Q") + static_cast<char>('A' + c / 16) + static_cast<char>('A' + c % 16);
+    q.Send("SHOW FACILITY /ABC" + std::string(kLeft) + kLeft + key + "X" + (e.twice ? key : "") + kEnd + own + "\r");
+    size_t at = mark;
+    for (auto [message, name] : e.answers) {
+      if (size_t tilde = name.find('~'); tilde != std::string::npos) name.replace(tilde, 1, own);
+      ASSERT_TRUE(q.WaitFor(name, at)) << q.out().substr(mark);
+      const size_t found = q.out().find(name, at);
+      EXPECT_NE(q.out().substr(at, found - at).find(message), std::string::npos) << q.out().substr(mark);
+      at = found + name.size();
+    }
+    ASSERT_TRUE(q.WaitFor("QBX> ", at)) << q.out().substr(mark);
+  }
+  q.Send("EXIT\r");
+  // The keys that end the program: each in a session of its own.
+  EXPECT_EQ(ending, (std::vector<int>{3, 26}));
+  for (int c : ending) {
+    SCOPED_TRACE("control character " + std::to_string(c));
+    Dir own;
+    PtyQbx p(own.path());
+    ASSERT_TRUE(p.WaitFor("QBX> ")) << p.out();
+    p.Send("SHOW FACILITY /ABC" + std::string(kLeft) + kLeft + std::string(1, static_cast<char>(c)) + "X\r");
+    ASSERT_TRUE(p.WaitFor("STTY")) << p.out();
+    EXPECT_EQ(p.out().find("IVQUAL"), std::string::npos) << p.out();
   }
 }
 

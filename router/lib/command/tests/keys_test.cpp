@@ -67,6 +67,27 @@ TEST(KeyTable, RowsCarryTheirGoldVariantsAndActions) {
   EXPECT_EQ(input_seq_table[137].gold_ret_code, 0);
 }
 
+// One row for each control character; nine of them bound to a routine.
+TEST(KeyTable, TheControlKeyTableBindsNineKeysTypedWithCtrl) {
+  const struct {
+    int ch;
+    tio_key_action_t action;
+  } kBound[] = {{1, tio__toggle_insert}, {3, tio__Ctrl_C},         {4, tio__crs_left},
+                {5, tio__end_of_line},   {6, tio__crs_right},      {8, tio__start_of_line},
+                {18, tio__redisplay_line}, {21, tio__delete_to_CRS}, {26, tio__Ctrl_Z}};
+  for (int c = 0; c < TIO_CTRL_KEYS; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_NE(ctrl_key_table[c].key_label, nullptr);
+    EXPECT_STRNE(ctrl_key_table[c].key_label, "");
+    tio_key_action_t want = nullptr;
+    for (const auto& b : kBound)
+      if (b.ch == c) want = b.action;
+    EXPECT_EQ(ctrl_key_table[c].action, want);
+  }
+  EXPECT_STREQ(ctrl_key_table[1].key_label, "CTRL_A");
+  EXPECT_STREQ(ctrl_key_table[26].key_label, "CTRL_Z");
+}
+
 TEST(KeyTable, OtherSequencesStandForTheCursorKeys) {
   const input_seq_t* left = knltio_find_alt_esc_seq("\x1bOD");
   ASSERT_NE(left, nullptr);

@@ -1,0 +1,163 @@
+// The kernel's terminal service: its start (the piping test, the
+// interrupt), and the virtual screen: what each update does to its cells
+// and its cursor, scrolling at the last row, suspension, and nothing at all
+// before its blocks exist.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/knl_tio.h"
+
+namespace {
+
+constexpr int kCols = KNLTIO_VSCREEN_COLS;
+
+// Blocks of the test's own in place of whatever the program allocated,
+// put back afterwards.
+class VirtualScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_text_ = VSCREEN, saved_attr_ = VSCREEN_ATTR;
+    saved_x_ = g_VSCR_X, saved_y_ = g_VSCR_Y;
+    VSCREEN = text_.data(), VSCREEN_ATTR = attr_.data();
+    knltio_update_VSCREEN(KNLTIO_VSCR_CLEAR, 0, 0);
+  }
+  void TearDown() override {
+    VSCREEN = saved_text_, VSCREEN_ATTR = saved_attr_;
+    g_VSCR_X = saved_x_, g_VSCR_Y = saved_y_;
+  }
+  static void Write(const std::string& text, int attr = 0) {
+    for (char c : text) knltio_update_VSCREEN(static_cast<unsigned char>(c), attr, 0);
+  }
+  std::string Row(int row) const {
+    std::string r(text_.data() + row * kCols, kCols);
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  }
+  int Attr(int row, int col) const { return attr_[static_cast<size_t>(row * kCols + col)]; }
+
+  std::vector<char> text_ = std::vector<char>(KNLTIO_VSCREEN_SIZE);
+  std::vector<char> attr_ = std::vector<char>(KNLTIO_VSCREEN_SIZE);
+
+ private:
+  char* saved_text_ = nullptr;
+  char* saved_attr_ = nullptr;
+  int saved_x_ = 0, saved_y_ = 0;
+};
+
+TEST_F(VirtualScreen, ARowTakes131CharactersAndALineFeedStartsTheNext) {
+  Write(std::string(140, 'x'), 2);
+  EXPECT_EQ(Row(0), std::string(131, 'x'));
+  EXPECT_EQ(Attr(0, 130), 2);
+  EXPECT_EQ(Attr(0, 131), 0);
+  EXPECT_EQ(g_VSCR_X, 131);
+  knltio_update_VSCREEN(KNLTIO_VSCR_LINE_FEED, 0, 0);
+  Write("next");
+  EXPECT_EQ(Row(1), "next");
+  EXPECT_EQ(g_VSCR_X, 4);
+  EXPECT_EQ(g_VSCR_Y, 1);
+}
+
+TEST_F(VirtualScreen, LineFeedsPastTheLastRowScrollTheScreen) {
+  Write("first");
+  knltio_update_VSCREEN(KNLTIO_VSCR_LINE_FEED, 0, 0);
+  Write("second");
+  for (int i = 0; i < 100; ++i) knltio_update_VSCREEN(KNLTIO_VSCR_LINE_FEED, 0, 0);
+  EXPECT_EQ(g_VSCR_Y, 99);
+  EXPECT_EQ(g_VSCR_X, 0);
+  for (int r = 0; r < KNLTIO_VSCREEN_ROWS; ++r) EXPECT_EQ(Row(r).find("first"), std::string::npos) << r;
+  EXPECT_EQ(Row(0), "");  // "second" went out with the 101st line feed
+}
+
+TEST_F(VirtualScreen, CursorCodesEraseAndClear) {
+  const struct {
+    const char* what;
+    int code, arg1, arg2;
+    int x, y;
+  } kMoves[] = {
+      {"to row 3, column 5", KNLTIO_VSCR_CURSOR_TO, 3, 5, 4, 2},
+      {"the column set", KNLTIO_VSCR_COLUMN, 10, 0, 10, 2},
+      {"the column moved on", KNLTIO_VSCR_COLUMN_BY, 3, 0, 13, 2},
+      {"the column moved back past the start", KNLTIO_VSCR_COLUMN_BY, -50, 0, 0, 2},
+      {"a position past the screen", KNLTIO_VSCR_CURSOR_TO, 200, 300, 131, 99},
+      {"a position before it", KNLTIO_VSCR_CURSOR_TO, 0, -4, 0, 0},
+      {"carriage return", KNLTIO_VSCR_RETURN, 0, 0, 0, 0},
+      {"bell and backspace do nothing", 7, 0, 0, 0, 0},
+  };
+  for (const auto& m : kMoves) {
+    knltio_update_VSCREEN(m.code, m.arg1, m.arg2);
+    EXPECT_EQ(g_VSCR_X, m.x) << m.what;
+    EXPECT_EQ(g_VSCR_Y, m.y) << m.what;
+  }
+  Write("abcdefghij", 1);
+  knltio_update_VSCREEN(KNLTIO_VSCR_COLUMN, 4, 0);
+  knltio_update_VSCREEN(KNLTIO_VSCR_ERASE_TO_END, 0, 0);
+  EXPECT_EQ(Row(0), "abcd");
+  EXPECT_EQ(Attr(0, 3), 1);
+  EXPECT_EQ(Attr(0, 4), 0);
+  EXPECT_EQ(g_VSCR_X, 4);
+  knltio_update_VSCREEN(KNLTIO_VSCR_CLEAR, 0, 0);
+  EXPECT_EQ(Row(0), "");
+  EXPECT_EQ(Attr(0, 0), 0);
+  EXPECT_EQ(g_VSCR_X, 0);
+}
+
+TEST_F(VirtualScreen, WhileSuspendedOnlyTheMatchingResumeIsTaken) {
+  const struct {
+    int suspend, other_resume, resume;
+  } kPairs[] = {{KNLTIO_VSCR_SUSPEND, KNLTIO_VSCR_RESUME_TEMP, KNLTIO_VSCR_RESUME},
+                {KNLTIO_VSCR_SUSPEND_TEMP, KNLTIO_VSCR_RESUME, KNLTIO_VSCR_RESUME_TEMP}};
+  for (const auto& p : kPairs) {
+    knltio_update_VSCREEN(KNLTIO_VSCR_CLEAR, 0, 0);
+    knltio_update_VSCREEN(p.suspend, 0, 0);
+    Write("hidden");
+    knltio_update_VSCREEN(p.other_resume, 0, 0);
+    Write("still");
+    knltio_update_VSCREEN(KNLTIO_VSCR_CURSOR_TO, 5, 5);
+    EXPECT_EQ(Row(0), "");
+    EXPECT_EQ(g_VSCR_X, 0);
+    knltio_update_VSCREEN(p.resume, 0, 0);
+    Write("shown");
+    EXPECT_EQ(Row(0), "shown");
+  }
+}
+
+TEST_F(VirtualScreen, NothingHappensBeforeItsBlocksExist) {
+  VSCREEN = nullptr;
+  g_VSCR_X = 7;
+  Write("text");
+  knltio_update_VSCREEN(KNLTIO_VSCR_CLEAR, 0, 0);
+  EXPECT_EQ(g_VSCR_X, 7);
+  VSCREEN = text_.data();
+  EXPECT_EQ(Row(0), "");
+}
+
+// Started with its input on a pipe, the program counts as piped, and the
+// operator's interrupt then ends it with exit code 0.
+TEST(TerminalService, AStartOnAPipeIsPipedAndTheInterruptEndsWithExitCode0) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[0], STDIN_FILENO);
+    g_TIO_inited = 0;
+    g_piped_to_rshd = 2;
+    if (knltio_init_term(1) != QBX_STS_OK || g_piped_to_rshd != 1 || test_for_rshd_piping() != 1) _exit(2);
+    raise(SIGINT);
+    _exit(3);  // the interrupt did not end the program
+  }
+  close(fds[0]);
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
