@@ -416,42 +416,28 @@ int knl_file_beside_program(const char* name, char* r_path, size_t size) {
   return 1;
 }
 
-// The folders the last search for the help library looked in.
-static std::string g_help_folders;
-
 int knl_get_help_file_name(char* r_file_name, size_t size) {
-  g_help_folders.clear();
   if (const char* env = std::getenv("QBXHELP")) {
     std::snprintf(r_file_name, size, "%s", env);
     return 1;
   }
   // The current folder and then the router's folder, both only when the
-  // current folder can be read; last the folder of the program (where the
-  // build leaves the library beside it).
-  std::vector<std::string> folders;
-  auto add = [&folders](const std::string& folder) {
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-  };
+  // current folder can be read.
   char cwd[1024];
   if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) {
-    add(cwd);
-    if (const char* dir = knl_get_qbx_dir()) add(dir);
-  }
-  char beside[1024];
-  if (knl_file_beside_program("", beside, sizeof beside)) add(beside);
-  for (const std::string& folder : folders) {
-    g_help_folders += folder + "\n";
-    const std::string there = folder + default_help_file_name;
-    if (Readable(there)) {
-      std::snprintf(r_file_name, size, "%s", there.c_str());
-      return 1;
+    std::vector<std::string> folders{cwd};
+    if (const char* dir = knl_get_qbx_dir()) folders.push_back(dir);
+    for (const std::string& folder : folders) {
+      const std::string there = folder + default_help_file_name;
+      if (Readable(there)) {
+        std::snprintf(r_file_name, size, "%s", there.c_str());
+        return 1;
+      }
     }
   }
   std::snprintf(r_file_name, size, "%s", default_help_file_name);
   return 0;
 }
-
-const char* knl_get_help_file_folders(void) { return g_help_folders.c_str(); }
 
 FILE* knl_open_qbx_file(const char* file_name, const char* mode) {
   if (!file_name || !mode || !*mode) {
