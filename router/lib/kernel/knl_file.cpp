@@ -60,24 +60,6 @@ FILE* OpenRegularFile(const char* name, bool overwrite) {
 
 uint32_t Setting(const char* name, uint32_t fallback) { return knl_number_setting(name, fallback, 0xFFFFFFFFu, 0); }
 
-// QBX_LOG_BUFFER_SIZE, at most what the memory pools can give; a larger
-// value is refused with a message (once per value) and the default used.
-uint32_t BufferSizeSetting() {
-  constexpr uint32_t kDefault = 8192;
-  const uint32_t size = Setting("QBX_LOG_BUFFER_SIZE", kDefault);
-  if (size <= RDM_MAX_PIECE_SIZE) return size;
-  static std::string refused;
-  const char* value = std::getenv("QBX_LOG_BUFFER_SIZE");
-  if (refused != value) {
-    refused = value;
-    char text[200];
-    std::snprintf(text, sizeof text, "QBX_LOG_BUFFER_SIZE %.40s is more than the largest log buffer of %zu bytes; %u is used",
-                  value, RDM_MAX_PIECE_SIZE, kDefault);
-    knl_message_box("QBX", text);
-  }
-  return kDefault;
-}
-
 uint64_t NowTimblk() {
   knl_timespec_t tod;
   knl_tod(&tod);
@@ -244,7 +226,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
 knl_log_buffer_block_t* NewBlock(const char* name) {
   auto* b = NewRecord<knl_log_buffer_block_t>("Failed to allocate error log buffer");
   std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
-  b->log_buffer_size = BufferSizeSetting();
+  b->log_buffer_size = Setting("QBX_LOG_BUFFER_SIZE", 8192);
   b->flush_interval = Setting("QBX_LOG_BUFFER_FLUSH_INTERVAL", 3);
   b->nr_flush_retries_on_error = Setting("QBX_LOG_BUFFER_MAX_RETRIES_ON_ERROR", 3);
   if (std::getenv("QBX_LOG_BUFFER_DISABLE")) knl_log_buffer_disable = 1;
