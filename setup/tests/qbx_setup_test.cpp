@@ -182,6 +182,18 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
   EXPECT_TRUE(fs::exists(dest / "QBXENVPS"));
   EXPECT_FALSE(fs::exists(windows_.path() / "QBXENVPS"));
 
+  // Its HELP, from a folder of the operator's without QBXHELP, reads the
+  // help library installed in the folder that ROOT names.
+  {
+    platform::testing::ScopedEnv no_help("QBXHELP", std::nullopt);
+    const fs::path commands = work_.path() / "help.in";
+    Write(commands, "HELP EXIT\n");
+    Outcome help = RunProgram({(dest / "qbx").string()}, work_.path(), work_.path(), -1, commands);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_THAT(help.out + help.err, HasSubstr("\nEXIT\n\n  Ends the command program.\n")) << help.out << help.err;
+    EXPECT_THAT(help.out + help.err, Not(HasSubstr("HLPNOTFND"))) << help.out << help.err;
+  }
+
   // It loads the router library installed beside it, never one of the
   // build tree.
   for (auto [program, library] : {std::pair{"qbx", "libzentrix.so"}, std::pair{"kelstrup-install", "libkelstrup.so"}}) {

@@ -135,9 +135,14 @@ void api_last_call(void) {
 void fct_first_call(void) { fct_init_ddc_data(); }
 void brm_first_call(void) {
   static const api_record_type_t types[] = {
-      {"brm_routing_info_t", 2101, sizeof(brm_routing_info_t), "%ULrouting"},
+      // The routing of a hop: one bit of 29 (bits 6 to 28 have no meaning).
+      {"brm_routing_info_t", 2101, sizeof(brm_routing_info_t),
+       "%29FL(brm_backend_to_backend,brm_backend_to_all_routers,brm_router_to_all_backends,"
+       "brm_router_to_all_frontends,brm_frontend_to_router,brm_frontend_to_frontend,brm_06,"
+       "brm_07,brm_08,brm_09,brm_10,brm_11,brm_12,brm_13,brm_14,brm_15,brm_16,brm_17,brm_18,"
+       "brm_19,brm_20,brm_21,brm_22,brm_23,brm_24,brm_25,brm_26,brm_27,brm_28)flag"},
       {"brm_v3_message_t", 2102, sizeof(brm_v3_message_t),
-       "%ULrouting%ULevent_number%32Crecip_spec%UWmessage_type%UWpadding"},
+       "%O(brm_routing_info_t)routing%ULevent_number%32Crecip_spec%UWmessage_type%UWpadding"},
       {"brm_v2_message_t", 2103, sizeof(brm_v2_message_t),
        "%UBv2_type%16UBv2_evt_mask%3UBreserved%ULv2_evt_sts%ULv2_evtnam_len%32Cv2_evtnam%ULv2_data_len"},
   };

@@ -43,6 +43,15 @@ void brm_create_channel_event(ncf_fdb_t* facility, uint32_t channel_id, uint32_t
 // backed up, at most once in 10 seconds.
 void brm_report_blockage(void);
 
+struct ncf_ndb_t;
+// Sends a built message (header and data, `broadcast_data_len` bytes) to
+// the nodes of a null-ended list, as one query.
+void brm_query(ncf_ndb_t* const* router_list, const void* broadcast_info, uint32_t broadcast_data_len,
+               ncf_fdb_t* facility);
+// Forwards a message that came to this router to the nodes of the other
+// side with channels that asked for it.
+void brm_route_broadcast(const void* broadcast_info, uint32_t data_len, ncf_fdb_t* facility);
+
 // Statuses of the broadcast manager (subsystem 21), registered at its first
 // call.
 #define BRM_MSGS(X)                                                                          \
@@ -97,10 +106,10 @@ bool brm_recipient_matches(const std::string& pattern, const std::string& name);
 // at the first call.
 enum { BRM_DT_ROUTING_INFO = 2101, BRM_DT_V3_MESSAGE = 2102, BRM_DT_V2_MESSAGE = 2103 };
 struct brm_routing_info_t {
-  uint32_t routing;
+  uint32_t flag;  // one bit of the hop's routing
 };
 struct brm_v3_message_t {
-  uint32_t routing;
+  brm_routing_info_t routing;
   uint32_t event_number;
   char recip_spec[32];
   uint16_t message_type;
@@ -132,13 +141,19 @@ struct ddc_marshal_operation_t;
 // as its registered type; the data after it is left as it is. False when the
 // message is shorter than its header.
 bool brm_marshal_header(const void* msg, size_t len, const ddc_marshal_operation_t& op, std::vector<uint8_t>* out);
-// Builds the older form of a message; false when the event number (128 or
-// above) has no bit in the older mask (the message then names no event), or
-// when, for a node of another architecture (`op`), the format text is no
-// valid description or the user data is shorter than what it describes.
-// For such a node the header is marshalled as its registered type and the
-// user data by its format text (copied when the text is empty).
+// Builds the older form of a message; an event number of 128 or above has
+// no bit in the older mask, which then stays empty. False when, for a node
+// of another architecture (`op`), the format text is no valid description
+// or the user data is shorter than what it describes. For such a node the
+// header is marshalled as its registered type and the user data by its
+// format text (copied when the text is empty).
 bool brm__cnvrt_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op = nullptr);
+// The same as the query/response manager's conversion for an older node:
+// the current message `msg` in that node's older form in `out` (room for
+// *outlen bytes; *outlen becomes the length). QBX_STS_INVMSGFMT when the
+// message has no older form for the node; it then does not go to it.
+qbx_status_t brm__cnvrt_to_v2(ncf_ndb_t* ndb, void* par, int dtype, const void* msg, uint32_t len, void* out,
+                              uint32_t* outlen);
 // Reads an older node's message into the current form; false when it does
 // not fit the bytes received: shorter than its header, a direction above
 // 3, no event bit, a recipient of 32 or more characters or with a NUL, or

@@ -58,41 +58,26 @@ bool brm_too_many_error_reports() {
 // A node whose software predates the current broadcast form.
 bool IsOlder(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF && n->ndb_vers < kCurrentForm; }
 
-// Sends the older form to the older nodes of a hop: one query to those
-// that read this node's data form, one of its own to each node of another
-// architecture, with the header and the user data marshalled for it.
-void QueryOlder(const std::vector<ncf_ndb_t*>& older, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
-  brm_msg_t m;
-  if (!brm_decode_message(msg.data(), msg.size(), &m)) return;
-  std::vector<ncf_ndb_t*> same;
-  for (ncf_ndb_t* n : older) {
-    ddc_marshal_operation_t op;
-    if (!ncf_marshal_action(n, 0, &op)) {
-      same.push_back(n);
-      continue;
-    }
-    std::vector<uint8_t> v2;
-    if (!brm__cnvrt_to_v2(m, &v2, &op)) {
-      ERR_TRACE(kSbs, "brm_query?event %u (format \"%s\") has no older form for %s, not sent", m.event_number,
-                m.msgfmt.c_str(), n->ndb_name.c_str());
-      continue;
-    }
-    ncf_ndb_t* one[] = {n, nullptr};
-    const qbx_status_t sts = qrm_query(g_ctx, one, v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
-    if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
-  }
-  if (same.empty()) return;
-  std::vector<uint8_t> v2;
-  if (!brm__cnvrt_to_v2(m, &v2)) {
-    ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number, same.size());
-    return;
-  }
-  same.push_back(nullptr);
-  const qbx_status_t sts = qrm_query(g_ctx, same.data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
-}
-
 }  // namespace
+
+// The older form of a current message for one older node, its header and
+// data marshalled when the node is of another architecture.
+qbx_status_t brm__cnvrt_to_v2(ncf_ndb_t* ndb, void*, int, const void* msg, uint32_t len, void* out,
+                              uint32_t* outlen) {
+  brm_msg_t m;
+  if (!ndb || !out || !outlen || !brm_decode_message(msg, len, &m)) return QBX_STS_INVMSGFMT;
+  ddc_marshal_operation_t op;
+  const bool marshal = ncf_marshal_action(ndb, 0, &op) != 0;
+  std::vector<uint8_t> v2;
+  if (!brm__cnvrt_to_v2(m, &v2, marshal ? &op : nullptr) || v2.size() > *outlen) {
+    ERR_TRACE(kSbs, "brm__cnvrt_to_v2?event %u (format \"%s\") has no older form for %s", m.event_number,
+              m.msgfmt.c_str(), ndb->ndb_name.c_str());
+    return QBX_STS_INVMSGFMT;
+  }
+  memcpy(out, v2.data(), v2.size());
+  *outlen = static_cast<uint32_t>(v2.size());
+  return QBX_STS_OK;
+}
 
 void brm_report_blockage(void) {
   if (!brm_too_many_error_reports()) err_write_operator_log(QBX_STS_BRODISBLO, -1);
@@ -116,15 +101,18 @@ void brm_create_channel_event(ncf_fdb_t* facility, uint32_t channel_id, uint32_t
   api_send_acp_msg_to_app(fac_id, routing_flag, ipchdl, channel_id, pieces);
 }
 
-namespace {
-
 // Sends one built message to a node list: nodes whose link is backed up are
 // left out, the order shifts from one broadcast to the next, and every node
 // of the hop (this one too, for a hop within the node) is charged to flow
 // control with the length of the message's data.
-void brm_query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
+void brm_query(ncf_ndb_t* const* router_list, const void* broadcast_info, uint32_t broadcast_data_len,
+               ncf_fdb_t* facility) {
+  if (!router_list || !broadcast_info) return;
+  ncf_fdb_t* f = facility;
+  const auto* msg = static_cast<const uint8_t*>(broadcast_info);
   std::vector<ncf_ndb_t*> kept;
-  for (ncf_ndb_t* n : nodes) {
+  for (ncf_ndb_t* const* p = router_list; *p && kept.size() < kListSize; ++p) {
+    ncf_ndb_t* n = *p;
     if (n != NCF_NDB_SELF && n->ndb_cn_nio_xbufs > kMaxBacklog) {
       brm_report_blockage();
       continue;
@@ -136,39 +124,29 @@ void brm_query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, n
   std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
   for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
   uint32_t dir = 0, charge = 0;
-  if (brm_credit_charge(msg.data(), msg.size(), &dir, &charge) && fct_decr_link_credits)
+  if (brm_credit_charge(msg, broadcast_data_len, &dir, &charge) && fct_decr_link_credits)
     fct_decr_link_credits(f, list.data(), dir, charge);
-  // Older nodes get the older form, in queries of their own.
-  std::vector<ncf_ndb_t*> current, older;
-  for (size_t i = 0; i < kept.size(); ++i) (IsOlder(list[i]) ? older : current).push_back(list[i]);
-  if (!older.empty()) QueryOlder(older, msg, f);
-  // The query/response manager converts the message, by its type, for the
-  // nodes of another architecture.
-  if (current.empty()) return;
-  current.push_back(nullptr);
+  // One query to every node of the hop: the query/response manager converts
+  // the message by its type for the nodes of another architecture, and
+  // through brm__cnvrt_to_v2 into the older form for older nodes.
   static const int kType = BRM_DT_V3_MESSAGE;
   const qbx_status_t sts =
-      qrm_query(g_ctx, current.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f, &kType);
+      qrm_query(g_ctx, list.data(), msg, broadcast_data_len, nullptr, f, &kType, brm__cnvrt_to_v2);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
 }
 
+namespace {
+
 // The nodes of one kind (frontends or backends) whose channels asked for
-// the event under a matching name, of those this node reaches.
+// the event under a matching name.
 std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t ndtype, const brm_msg_t& m) {
   std::vector<ncf_ndb_t*> found(kListSize, nullptr), out;
   const qbx_status_t sts = rsc_getevtdst(f, static_cast<uint8_t>(m.event_number), m.message_type,
                                          m.recip_spec.c_str(), ndtype, kListSize, found.data());
   if (QBX_STATUS_FAILED(sts)) return out;
-  const std::vector<ncf_ndb_t*> reachable =
-      Nodes(f, ndtype == RSC_EVTDST_BACKENDS ? NCF_LD_ABR : NCF_LD_AFR);
   for (ncf_ndb_t* n : found) {
     if (!n) break;
-    for (ncf_ndb_t* r : reachable) {
-      if (r == n) {
-        out.push_back(n);
-        break;
-      }
-    }
+    out.push_back(n);
   }
   return out;
 }
@@ -190,19 +168,30 @@ void brm_deliver_broadcast(const brm_msg_t& m, ncf_fdb_t* f) {
   }
 }
 
-void brm_route_broadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb_t* f) {
+}  // namespace
+
+// Forwards a broadcast that came to this router to the nodes of the other
+// side whose channels asked for it.
+void brm_route_broadcast(const void* broadcast_info, uint32_t data_len, ncf_fdb_t* facility) {
+  brm_msg_t m;
+  if (!facility || !brm_decode_message(broadcast_info, data_len, &m)) return;
+  ncf_fdb_t* f = facility;
   const bool from_frontend = m.routing == brm_frontend_to_router;
-  const std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? RSC_EVTDST_BACKENDS : RSC_EVTDST_FRONTENDS, m);
+  std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? RSC_EVTDST_BACKENDS : RSC_EVTDST_FRONTENDS, m);
   if (to.empty()) {
     ERR_TRACE(kSbs, "BRM_ROUTE_BROADCAST - No router participants for broadcast, Dst=%s , Fac=%s",
               from_frontend ? "backends" : "frontends", f->fdb_f_name);
     return;
   }
-  std::vector<uint8_t> out(raw);
+  const auto* p = static_cast<const uint8_t*>(broadcast_info);
+  std::vector<uint8_t> out(p, p + data_len);
   const uint32_t routing = from_frontend ? brm_router_to_all_backends : brm_router_to_all_frontends;
   memcpy(out.data(), &routing, 4);
-  brm_query(to, out, f);
+  to.push_back(nullptr);
+  brm_query(to.data(), out.data(), static_cast<uint32_t>(out.size()), f);
 }
+
+namespace {
 
 qbx_status_t brm_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
   brm_msg_t m;
@@ -234,8 +223,7 @@ qbx_status_t brm_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t
     return QBX_STS_OK;
   }
   if (m.routing == brm_frontend_to_router || m.routing == brm_backend_to_all_routers) {
-    const auto* p = static_cast<const uint8_t*>(msg);
-    brm_route_broadcast(std::vector<uint8_t>(p, p + len), m, f);
+    brm_route_broadcast(msg, len, f);
   } else {
     ++f->fdb_cn_bm_ncf_events_delivered;
     brm_deliver_broadcast(m, f);
@@ -290,7 +278,9 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
               f->fdb_f_name);
     return;
   }
-  brm_query(nodes, msg, f);
+  std::vector<ncf_ndb_t*> list(nodes);
+  list.push_back(nullptr);
+  brm_query(list.data(), msg.data(), static_cast<uint32_t>(msg.size()), f);
 }
 
 // A user event from an application channel (request codes 6 and 15). A
@@ -322,17 +312,20 @@ struct NcfEventRow {
 };
 
 constexpr NcfEventRow kNcfEvents[] = {
-    {3, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE},
-    {7, 107, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
-    {8, 101, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
-    {9, 106, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
-    {10, 100, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
-    {14, 99, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
-    {15, 96, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 98, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
-    {16, 105, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
-    {17, 104, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
-    {27, 96, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
-    {28, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {3, QBX_EVTNUM_FACDEAD, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, QBX_EVTNUM_FACDEAD, BRM_BACKEND_NODE,
+     BRM_BACKEND_NODE},
+    {7, QBX_EVTNUM_RTRFELOSS, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {8, QBX_EVTNUM_RTRBELOSS, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {9, QBX_EVTNUM_RTRFEGAIN, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {10, QBX_EVTNUM_RTRBEGAIN, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {14, QBX_EVTNUM_FERTRLOSS, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, QBX_EVTNUM_FACDEAD, BRM_FRONTEND_NODE,
+     BRM_FRONTEND_NODE},
+    {15, QBX_EVTNUM_FACREADY, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, QBX_EVTNUM_FERTRGAIN, BRM_FRONTEND_NODE,
+     BRM_FRONTEND_NODE},
+    {16, QBX_EVTNUM_BERTRLOSS, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {17, QBX_EVTNUM_BERTRGAIN, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {27, QBX_EVTNUM_FACREADY, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {28, QBX_EVTNUM_FACDEAD, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
 };
 
 qbx_status_t brm_ncf_event_handler(int32_t, int32_t evtcod, void* data, int32_t len) {

@@ -138,7 +138,7 @@ bool brm__cnvrt_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out, const ddc_m
     memcpy(out->data(), &h, BRM_V2_HDR_LEN);
   }
   if (!data.empty()) memcpy(out->data() + BRM_V2_HDR_LEN, data.data(), data.size());
-  return m.event_number < 128;
+  return true;
 }
 
 bool brm__cnvrt_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out, const ddc_marshal_operation_t* op) {
@@ -170,7 +170,7 @@ bool brm__cnvrt_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out, 
   std::string name(reinterpret_cast<const char*>(p + 28), name_len);
   if (name.find('\0') != std::string::npos) return false;
   if (name.empty()) name = "*";
-  const uint16_t type = event >= 96 && event <= 113 ? 5 : 6;
+  const uint16_t type = event >= QBX_EVTNUM_FACREADY && event <= QBX_EVTNUM_SRRECOVERCMPL ? 5 : 6;
   // No format text travels in the older form: the data gets an empty one.
   *out = brm_build_message(kRouting[p[0]], static_cast<uint32_t>(event), name.c_str(), type, "",
                            in + BRM_V2_HDR_LEN, data_len);

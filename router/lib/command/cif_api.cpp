@@ -492,8 +492,11 @@ bool EventList(std::vector<uint8_t>* list, bool* has_list) {
       list->push_back(static_cast<uint8_t>(n));
     }
   }
-  if (!any) *list = {QBX_EVTNUM_USER, 0, QBX_EVTNUM_TO, 250, QBX_EVTNUM_QBX, 96, QBX_EVTNUM_TO, 113};
-  if (list->size() == 1 && (*list)[0] == QBX_EVTNUM_QBX) *list = {QBX_EVTNUM_QBX, 96, QBX_EVTNUM_TO, 113};
+  if (!any)
+    *list = {QBX_EVTNUM_USER, 0, QBX_EVTNUM_TO, 250, QBX_EVTNUM_QBX, QBX_EVTNUM_FACREADY, QBX_EVTNUM_TO,
+             QBX_EVTNUM_SRRECOVERCMPL};
+  if (list->size() == 1 && (*list)[0] == QBX_EVTNUM_QBX)
+    *list = {QBX_EVTNUM_QBX, QBX_EVTNUM_FACREADY, QBX_EVTNUM_TO, QBX_EVTNUM_SRRECOVERCMPL};
   if (list->size() == 1 && (*list)[0] == QBX_EVTNUM_USER) *list = {QBX_EVTNUM_USER, 0, QBX_EVTNUM_TO, 250};
   list->push_back(QBX_EVTNUM_ENDLIST);
   return true;
@@ -1206,9 +1209,10 @@ void cifapi__print_msgsb(const api_msgsb_t* msgsb) {
     }
     case 5: {
       const unsigned n = msgsb->evtnum;
+      const bool router_event = n >= QBX_EVTNUM_FACREADY && n <= QBX_EVTNUM_SRRECOVERCMPL;
       cifapi_write_label_int_str("  evtnum:", n,
-                                 n >= 96 && n <= 113 ? g_cif_qbx_event_texts[n - 96].symbol
-                                                     : "Unrecognised qbx event number");
+                                 router_event ? g_cif_qbx_event_texts[n - QBX_EVTNUM_FACREADY].symbol
+                                              : "Unrecognised qbx event number");
       break;
     }
     case 6:

@@ -369,17 +369,6 @@ qbx_status_t cifcommand_help(void) {
   tio_get_size(&rows, &cols);
   qbx_status_t sts = cifhelp_help(topic.c_str(), rows - 6, cols);
   if (sts == QBX_STS_HLPNOTFND || sts == QBX_STS_HLBNCPTBL) cif_error_message(sts, cifhelp_library_name(), -1);
-  // Where the library was looked for, when QBXHELP does not name it.
-  const std::string folders = knl_get_help_file_folders();
-  if (sts == QBX_STS_HLPNOTFND && !folders.empty()) {
-    std::string text =
-        "  QBXHELP is not set, and none of these folders holds " + std::string(cifhelp_library_name()) + ":\n";
-    for (size_t at = 0, end; at < folders.size(); at = end + 1) {
-      end = folders.find('\n', at);
-      text += "    " + folders.substr(at, end - at) + "\n";
-    }
-    cif_write(text.c_str());
-  }
   set_error_code(QBX_STS_OK);
   return QBX_STS_OK;
 }

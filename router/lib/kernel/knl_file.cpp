@@ -60,24 +60,6 @@ FILE* OpenRegularFile(const char* name, bool overwrite) {
 
 uint32_t Setting(const char* name, uint32_t fallback) { return knl_number_setting(name, fallback, 0xFFFFFFFFu, 0); }
 
-// QBX_LOG_BUFFER_SIZE, at most what the memory pools can give; a larger
-// value is refused with a message (once per value) and the default used.
-uint32_t BufferSizeSetting() {
-  constexpr uint32_t kDefault = 8192;
-  const uint32_t size = Setting("QBX_LOG_BUFFER_SIZE", kDefault);
-  if (size <= RDM_MAX_PIECE_SIZE) return size;
-  static std::string refused;
-  const char* value = std::getenv("QBX_LOG_BUFFER_SIZE");
-  if (refused != value) {
-    refused = value;
-    char text[200];
-    std::snprintf(text, sizeof text, "QBX_LOG_BUFFER_SIZE %.40s is more than the largest log buffer of %zu bytes; %u is used",
-                  value, RDM_MAX_PIECE_SIZE, kDefault);
-    knl_message_box("QBX", text);
-  }
-  return kDefault;
-}
-
 uint64_t NowTimblk() {
   knl_timespec_t tod;
   knl_tod(&tod);
@@ -244,7 +226,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
 knl_log_buffer_block_t* NewBlock(const char* name) {
   auto* b = NewRecord<knl_log_buffer_block_t>("Failed to allocate error log buffer");
   std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
-  b->log_buffer_size = BufferSizeSetting();
+  b->log_buffer_size = Setting("QBX_LOG_BUFFER_SIZE", 8192);
   b->flush_interval = Setting("QBX_LOG_BUFFER_FLUSH_INTERVAL", 3);
   b->nr_flush_retries_on_error = Setting("QBX_LOG_BUFFER_MAX_RETRIES_ON_ERROR", 3);
   if (std::getenv("QBX_LOG_BUFFER_DISABLE")) knl_log_buffer_disable = 1;
@@ -416,42 +398,28 @@ int knl_file_beside_program(const char* name, char* r_path, size_t size) {
   return 1;
 }
 
-// The folders the last search for the help library looked in.
-static std::string g_help_folders;
-
 int knl_get_help_file_name(char* r_file_name, size_t size) {
-  g_help_folders.clear();
   if (const char* env = std::getenv("QBXHELP")) {
     std::snprintf(r_file_name, size, "%s", env);
     return 1;
   }
   // The current folder and then the router's folder, both only when the
-  // current folder can be read; last the folder of the program (where the
-  // build leaves the library beside it).
-  std::vector<std::string> folders;
-  auto add = [&folders](const std::string& folder) {
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-  };
+  // current folder can be read.
   char cwd[1024];
   if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) {
-    add(cwd);
-    if (const char* dir = knl_get_qbx_dir()) add(dir);
-  }
-  char beside[1024];
-  if (knl_file_beside_program("", beside, sizeof beside)) add(beside);
-  for (const std::string& folder : folders) {
-    g_help_folders += folder + "\n";
-    const std::string there = folder + default_help_file_name;
-    if (Readable(there)) {
-      std::snprintf(r_file_name, size, "%s", there.c_str());
-      return 1;
+    std::vector<std::string> folders{cwd};
+    if (const char* dir = knl_get_qbx_dir()) folders.push_back(dir);
+    for (const std::string& folder : folders) {
+      const std::string there = folder + default_help_file_name;
+      if (Readable(there)) {
+        std::snprintf(r_file_name, size, "%s", there.c_str());
+        return 1;
+      }
     }
   }
   std::snprintf(r_file_name, size, "%s", default_help_file_name);
   return 0;
 }
-
-const char* knl_get_help_file_folders(void) { return g_help_folders.c_str(); }
 
 FILE* knl_open_qbx_file(const char* file_name, const char* mode) {
   if (!file_name || !mode || !*mode) {

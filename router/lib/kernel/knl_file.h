@@ -103,13 +103,9 @@ uint64_t knl_get_file_size(const char* pszFilename);
 int knl_convert_prot_mask(int Protection);
 const char* knl_get_qbx_dir(void);
 // The help library: QBXHELP's value, else qbx.hlb in the current folder or
-// the router's folder (both only when the current folder can be read) or
-// the folder of the running program, whichever has it first (1), else the
-// bare name (0).
+// the router's folder (both only when the current folder can be read),
+// whichever has it first (1), else the bare name (0).
 int knl_get_help_file_name(char* r_file_name, size_t size);
-// The folders the last search of knl_get_help_file_name looked in, each
-// followed by a line end; empty when QBXHELP named the library.
-const char* knl_get_help_file_folders(void);
 // 1 with the path of `name` in the folder of the running program (the
 // folder itself, with its separator at the end, for an empty name).
 int knl_file_beside_program(const char* name, char* r_path, size_t size);

@@ -125,6 +125,27 @@ enum {
 // Success of the bounded string copies (subsystem UTL has no message table).
 #define UTL_STS_SUCCESS QBX_MAKE_STATUS(1, 1, 24)
 
+// The router's own event numbers (message type 5), as the public header
+// names them for applications.
+#define QBX_EVTNUM_FACREADY 96
+#define QBX_EVTNUM_FACDEAD 97
+#define QBX_EVTNUM_FERTRGAIN 98
+#define QBX_EVTNUM_FERTRLOSS 99
+#define QBX_EVTNUM_RTRBEGAIN 100
+#define QBX_EVTNUM_RTRBELOSS 101
+#define QBX_EVTNUM_KEYRANGEGAIN 102
+#define QBX_EVTNUM_KEYRANGELOSS 103
+#define QBX_EVTNUM_BERTRGAIN 104
+#define QBX_EVTNUM_BERTRLOSS 105
+#define QBX_EVTNUM_RTRFEGAIN 106
+#define QBX_EVTNUM_RTRFELOSS 107
+#define QBX_EVTNUM_SRPRIMARY 108
+#define QBX_EVTNUM_SRSTANDBY 109
+#define QBX_EVTNUM_SRSECONDARY 110
+#define QBX_EVTNUM_SRSHADOWLOST 111
+#define QBX_EVTNUM_SRSHADOWGAIN 112
+#define QBX_EVTNUM_SRRECOVERCMPL 113
+
 // Transaction id: seven 32-bit words (28 bytes).
 typedef struct qbx_tid_t {
   uint32_t words[7];

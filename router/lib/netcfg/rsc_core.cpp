@@ -423,20 +423,20 @@ static void TellChannels(rsc_fad_t* fd, rsc_ppb_t* p, uint32_t old_s, uint32_t n
     if (d->ppb != p) continue;
     if (new_s == rsc_ps_standby && old_s != rsc_ps_standby) {
       rsc_count_declaration(d.get(), rsc_cnt_standby_decl);
-      RaiseChannelEvent(d.get(), 109);
+      RaiseChannelEvent(d.get(), QBX_EVTNUM_SRSTANDBY);
     }
     if (new_s >= rsc_ps_active) {
       rsc_count_declaration(d.get(), rsc_cnt_primary_decl);
       if (new_s == rsc_ps_sec_act) {
-        RaiseChannelEvent(d.get(), 110);
+        RaiseChannelEvent(d.get(), QBX_EVTNUM_SRSECONDARY);
       } else {
-        if (old_s != rsc_ps_remember && old_s != rsc_ps_pri_act) RaiseChannelEvent(d.get(), 108);
-        if (new_s == rsc_ps_remember && old_s == rsc_ps_pri_act) RaiseChannelEvent(d.get(), 111);
-        if (new_s == rsc_ps_pri_act && old_s == rsc_ps_remember) RaiseChannelEvent(d.get(), 112);
+        if (old_s != rsc_ps_remember && old_s != rsc_ps_pri_act) RaiseChannelEvent(d.get(), QBX_EVTNUM_SRPRIMARY);
+        if (new_s == rsc_ps_remember && old_s == rsc_ps_pri_act) RaiseChannelEvent(d.get(), QBX_EVTNUM_SRSHADOWLOST);
+        if (new_s == rsc_ps_pri_act && old_s == rsc_ps_remember) RaiseChannelEvent(d.get(), QBX_EVTNUM_SRSHADOWGAIN);
       }
       const bool quiet = old_s == rsc_ps_active || old_s == rsc_ps_pri_act || old_s == rsc_ps_remember ||
                          (old_s == rsc_ps_sec_act && new_s != rsc_ps_remember);
-      if (!quiet) RaiseChannelEvent(d.get(), 113);
+      if (!quiet) RaiseChannelEvent(d.get(), QBX_EVTNUM_SRRECOVERCMPL);
     }
   }
 }
@@ -858,15 +858,15 @@ void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
   const uint32_t s = p->ppb_pst;
   if (s == rsc_ps_standby) {
     rsc_count_declaration(d, rsc_cnt_standby_decl);
-    RaiseChannelEvent(d, 109);
+    RaiseChannelEvent(d, QBX_EVTNUM_SRSTANDBY);
   }
   if (rsc_krid_kind(p->ppb_krid) == rsc_krid_tr_call_out) rsc_count_declaration(d, rsc_cnt_tr_call_out_decl);
   if (rsc_krid_kind(p->ppb_krid) == rsc_krid_be_call_out) rsc_count_declaration(d, rsc_cnt_be_call_out_decl);
   if (s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember ||
       (s == rsc_ps_sec_act && !p->ppb_remember_pending)) {
     rsc_count_declaration(d, rsc_cnt_primary_decl);
-    RaiseChannelEvent(d, s == rsc_ps_sec_act ? 110 : 108);
-    RaiseChannelEvent(d, 113);
+    RaiseChannelEvent(d, s == rsc_ps_sec_act ? QBX_EVTNUM_SRSECONDARY : QBX_EVTNUM_SRPRIMARY);
+    RaiseChannelEvent(d, QBX_EVTNUM_SRRECOVERCMPL);
   }
 }
 

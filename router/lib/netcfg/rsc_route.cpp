@@ -83,7 +83,7 @@ bool ActiveOrAbout(uint32_t s) {
   return s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_shd_rec_icpl || s == rsc_ps_shd_rec_cpl;
 }
 
-constexpr uint32_t kEvtKeyRangeGain = 102, kEvtKeyRangeLoss = 103;
+constexpr uint32_t kEvtKeyRangeGain = QBX_EVTNUM_KEYRANGEGAIN, kEvtKeyRangeLoss = QBX_EVTNUM_KEYRANGELOSS;
 
 // The key-range gain or loss event of a range, to the facility's
 // subscribers, carrying the range's key-range message.

@@ -15,6 +15,7 @@
 #include "platform/testing/testing.h"
 
 std::map<std::string, int32_t> LibraryStatuses();
+std::map<std::string, int32_t> LibraryEventNumbers();
 
 namespace {
 
@@ -39,6 +40,35 @@ TEST(QbxLibrary, ExportsTheOlderCallsButNotTheBasicCallableForms) {
                            "qbxvb_abort_txw", "qbxvb_start_tx", "qbxvb_error_text", "ios_error_text",
                            "ios_init_ddc_data", "fct_app_may_send"})
     EXPECT_EQ(dlsym(RTLD_DEFAULT, name), nullptr) << name;
+}
+
+// The router's own events carry the numbers 96 to 113 in the order of the
+// public header's names, the numbers the library gives them.
+TEST(QbxHeader, NamesTheRoutersEventsAsTheLibraryNumbersThem) {
+  const std::vector<std::pair<std::string, int32_t>> header = {
+      {"FACREADY", QBX_EVTNUM_FACREADY},
+      {"FACDEAD", QBX_EVTNUM_FACDEAD},
+      {"FERTRGAIN", QBX_EVTNUM_FERTRGAIN},
+      {"FERTRLOSS", QBX_EVTNUM_FERTRLOSS},
+      {"RTRBEGAIN", QBX_EVTNUM_RTRBEGAIN},
+      {"RTRBELOSS", QBX_EVTNUM_RTRBELOSS},
+      {"KEYRANGEGAIN", QBX_EVTNUM_KEYRANGEGAIN},
+      {"KEYRANGELOSS", QBX_EVTNUM_KEYRANGELOSS},
+      {"BERTRGAIN", QBX_EVTNUM_BERTRGAIN},
+      {"BERTRLOSS", QBX_EVTNUM_BERTRLOSS},
+      {"RTRFEGAIN", QBX_EVTNUM_RTRFEGAIN},
+      {"RTRFELOSS", QBX_EVTNUM_RTRFELOSS},
+      {"SRPRIMARY", QBX_EVTNUM_SRPRIMARY},
+      {"SRSTANDBY", QBX_EVTNUM_SRSTANDBY},
+      {"SRSECONDARY", QBX_EVTNUM_SRSECONDARY},
+      {"SRSHADOWLOST", QBX_EVTNUM_SRSHADOWLOST},
+      {"SRSHADOWGAIN", QBX_EVTNUM_SRSHADOWGAIN},
+      {"SRRECOVERCMPL", QBX_EVTNUM_SRRECOVERCMPL},
+  };
+  int32_t number = 96;
+  for (const auto& [name, value] : header) EXPECT_EQ(value, number++) << name;
+  const std::map<std::string, int32_t> by_name(header.begin(), header.end());
+  EXPECT_EQ(by_name, LibraryEventNumbers());
 }
 
 TEST(QbxHeader, StatusesMatchTheLibrary) {

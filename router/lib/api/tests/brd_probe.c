@@ -38,9 +38,10 @@ static qbx_status_t Open(uint32_t* channel, const char* facility, const char* ki
 int main(int argc, char** argv) {
   uint32_t channel = 0;
   if (argc == 7 && strcmp(argv[1], "listen") == 0) {
-    const int router = strcmp(argv[5], "QBX") == 0; /* router events 96 to 113 */
+    const int router = strcmp(argv[5], "QBX") == 0; /* the router's own events */
     const uint8_t user_events[] = {QBX_EVTNUM_USER, (uint8_t)atoi(argv[5]), QBX_EVTNUM_ENDLIST};
-    const uint8_t router_events[] = {QBX_EVTNUM_QBX, 96, QBX_EVTNUM_TO, 113, QBX_EVTNUM_ENDLIST};
+    const uint8_t router_events[] = {QBX_EVTNUM_QBX, QBX_EVTNUM_FACREADY, QBX_EVTNUM_TO, QBX_EVTNUM_SRRECOVERCMPL,
+                                     QBX_EVTNUM_ENDLIST};
     const uint8_t* events = router ? router_events : user_events;
     qbx_status_t sts = Open(&channel, argv[2], argv[3], argv[4], events);
     if (sts != QBX_STS_OK) {

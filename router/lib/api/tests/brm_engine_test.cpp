@@ -100,7 +100,13 @@ TEST(BroadcastEngine, AMessageForANodeOfAnotherArchitectureIsConvertedByItsForma
   ASSERT_EQ(qrm_marshal_output_msg(&sparc, m.data(), static_cast<uint32_t>(m.size()), &type, nullptr, nullptr, &out),
             1);
   ASSERT_EQ(out.size(), m.size());
-  EXPECT_EQ(word(out, 0), __builtin_bswap32(brm_router_to_all_backends));
+  // The routing as its type gives it, a bit set, for such a node.
+  ddc_marshal_operation_t op;
+  ASSERT_EQ(ncf_marshal_action(&sparc, 0, &op), 1);
+  brm_routing_info_t routing{brm_router_to_all_backends};
+  uint32_t routing_net = 0, rlen = 4;
+  ASSERT_EQ(ddc_marshal_msg(&routing, BRM_DT_ROUTING_INFO, &routing_net, &op, &rlen, nullptr), QBX_STS_OK);
+  EXPECT_EQ(word(out, 0), routing_net);
   EXPECT_EQ(word(out, 4), __builtin_bswap32(9u));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()) + BRM_HDR_LEN), "%2UL");
   EXPECT_EQ(word(out, BRM_HDR_LEN + 8), __builtin_bswap32(words[0]));

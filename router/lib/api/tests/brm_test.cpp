@@ -156,13 +156,15 @@ TEST(OlderBroadcasts, GoOutWithoutTypeOrFormat) {
     EXPECT_EQ(data_len, 7u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v2.data()) + 64, 7), "payload");  // no format
   }
-  // "*" goes as no name; numbers of 128 and above have no older bit.
+  // "*" goes as no name; numbers of 128 and above go with an empty mask.
   brm_msg_t all;
   all.routing = brm_frontend_to_router;
   all.recip_spec = "*";
   all.event_number = 130;
   std::vector<uint8_t> v2;
-  EXPECT_FALSE(brm__cnvrt_to_v2(all, &v2));
+  ASSERT_TRUE(brm__cnvrt_to_v2(all, &v2));
+  ASSERT_EQ(v2.size(), BRM_V2_HDR_LEN);
+  EXPECT_EQ(std::vector<uint8_t>(v2.begin() + 1, v2.begin() + 17), std::vector<uint8_t>(16, 0));
   all.event_number = 3;
   ASSERT_TRUE(brm__cnvrt_to_v2(all, &v2));
   uint32_t name_len;
@@ -232,8 +234,8 @@ TEST(OlderBroadcasts, ThatDoNotFitWhatWasReceivedAreRefused) {
 
 namespace {
 
-// The message types are known to the type registry with their sizes; the
-// field texts need no pointers, so their lengths are the sizes as well.
+// The message types are known to the type registry with their sizes, which
+// their field texts lay out.
 TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
   router_test::StartKernel();
   brm_first_call();
@@ -246,10 +248,53 @@ TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
     ASSERT_NE(ddc_dtype_to_dsdef(t.dtype), nullptr) << t.name;
     EXPECT_STREQ(ddc_typename_from_dtype(t.dtype), t.name);
     EXPECT_EQ(ddc_dtype_to_size(t.dtype), t.size);
-    uint32_t len = 0;
-    ASSERT_EQ(ddc_examine_dsdef(ddc_dtype_to_dsdef(t.dtype), &len), QBX_STS_OK) << t.name;
-    EXPECT_EQ(len, t.size) << t.name;
+    EXPECT_EQ(ddc_layout_size(ddc_dtype_to_dsdef(t.dtype)), t.size) << t.name;
   }
+}
+
+// The routing is a set of 29 bits under the name flag, each bit named, the
+// 23 without meaning too; the current header begins with it.
+TEST(BroadcastTypes, TheRoutingIsABitSetThatNamesEachBit) {
+  router_test::StartKernel();
+  brm_first_call();
+  struct Field {
+    std::string name;
+    int kind;
+    std::string texts;
+    uint32_t count;
+  };
+  const ddc_matsub_t collect = [](const char* name, int kind, const char* texts, uint32_t count, uintptr_t*,
+                                  void* context) {
+    static_cast<std::vector<Field>*>(context)->push_back({name, kind, texts, count});
+  };
+  std::vector<Field> fields;
+  uintptr_t at = 0;
+  ASSERT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(BRM_DT_ROUTING_INFO), &at, "*", collect, &fields), QBX_STS_OK);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].name, "flag");
+  EXPECT_EQ(fields[0].kind, DDC_FL);
+  EXPECT_EQ(fields[0].count, 29u);
+  const struct {
+    int bit;
+    const char* name;
+  } kBits[] = {{0, "brm_backend_to_backend"},      {1, "brm_backend_to_all_routers"},
+               {2, "brm_router_to_all_backends"},  {3, "brm_router_to_all_frontends"},
+               {4, "brm_frontend_to_router"},      {5, "brm_frontend_to_frontend"},
+               {6, "brm_06"},                      {17, "brm_17"},
+               {28, "brm_28"}};
+  for (const auto& b : kBits) {
+    EXPECT_EQ(ddc_bit_nr_from_name(fields[0].texts.c_str(), b.name, 29), b.bit) << b.name;
+    const brm_routing_info_t info{1u << b.bit};
+    char text[256] = "";
+    ddc_convert_2_text(fields[0].texts.c_str(), DDC_FL, 29, &info, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string("[") + b.name + "]");
+  }
+  fields.clear();
+  at = 0;
+  ASSERT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(BRM_DT_V3_MESSAGE), &at, "routing", collect, &fields), QBX_STS_OK);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].kind, DDC_O);
+  EXPECT_EQ(fields[0].texts, "brm_routing_info_t");
 }
 
 // The broadcast manager's statuses read as its own texts once its first
@@ -348,7 +393,14 @@ TEST(BroadcastMessages, TheHeaderGoesInTheFormOfANodeOfAnotherArchitecture) {
   memcpy(&routing, net.data(), 4);
   memcpy(&event, net.data() + 4, 4);
   memcpy(&type, net.data() + 40, 2);
-  EXPECT_EQ(routing, Swapped(brm_router_to_all_backends));
+  // The routing goes as its type, a bit set; the numbers swapped.
+  const brm_routing_info_t info{brm_router_to_all_backends};
+  uint32_t info_net = 0, rlen = 4;
+  ddc_marshal_operation_t op = SwapOp(0);
+  ASSERT_EQ(ddc_marshal_msg(const_cast<brm_routing_info_t*>(&info), BRM_DT_ROUTING_INFO, &info_net, &op, &rlen,
+                            nullptr),
+            QBX_STS_OK);
+  EXPECT_EQ(routing, info_net);
   EXPECT_EQ(event, Swapped(9));
   EXPECT_EQ(type, __builtin_bswap16(6));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(net.data()) + 8), "SRV*");

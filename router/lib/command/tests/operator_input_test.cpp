@@ -116,25 +116,44 @@ TEST(OperatorInput, HelpFromAPipeOrACommandFileLeavesTheFollowingLinesToBeComman
   }
 }
 
-// Without QBXHELP, HELP finds the library beside the program, as the build
-// leaves it; where there is none, it says which folders it looked in.
-TEST(OperatorInput, HelpFindsTheLibraryBesideTheProgramOrSaysWhereItLooked) {
-  platform::testing::TempDir dir;
-  cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", "HELP EXIT\n");
-  EXPECT_NE(run.out.find("\nEXIT\n\n  Ends the command program.\n"), std::string::npos) << run.out;
-  // A copy of the program in a folder without the library.
-  fs::create_directory(dir / "bin");
-  fs::copy_file(QBX_PROGRAM, dir / "bin" / "qbx");
-  const std::string cmd = "cd '" + dir.path().string() + "' && WINDIR='" + dir.path().string() +
-                          "' timeout 120 bin/qbx < in > out 2>&1";
-  ASSERT_NE(std::system(cmd.c_str()), -1);
-  std::ifstream in(dir / "out");
-  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file qbx.hlb not found)\n"
-                     "  QBXHELP is not set, and none of these folders holds qbx.hlb:\n    " +
-                     dir.path().string() + "/\n    " + dir.path().string() + "/bin/\n"),
-            std::string::npos)
-      << out;
+// Without QBXHELP, HELP looks for the library in the current folder and
+// then in the router's folder, both only while the current folder can be
+// read; one beside the program is not looked for. (The program runs from a
+// folder of its own; the cases where nothing is found need no /qbx/qbx.hlb
+// on the machine, which would be read last.)
+TEST(OperatorInput, HelpFindsTheLibraryInTheCurrentOrTheRoutersFolder) {
+  const std::string kFound = "\nEXIT\n\n  Ends the command program.\n";
+  const std::string kNotFound = "%QBX-I-HLPNOTFND, no help available (help file qbx.hlb not found)\n";
+  const struct {
+    const char* what;
+    const char* library_in;  // the folder holding qbx.hlb: here, root or bin
+    bool cwd_gone;
+    bool found;
+  } kCases[] = {
+      {"in the current folder", "here", false, true},
+      {"in the router's folder", "root", false, true},
+      {"only beside the program", "bin", false, false},
+      {"in the router's folder, the current folder gone", "root", true, false},
+  };
+  for (const auto& c : kCases) {
+    if (!c.found && fs::exists("/qbx/qbx.hlb")) continue;
+    platform::testing::TempDir dir;
+    for (const char* sub : {"here", "root", "bin"}) fs::create_directory(dir / sub);
+    fs::copy_file(QBX_PROGRAM, dir / "bin" / "qbx");
+    fs::copy_file(QBX_HELP_LIBRARY, dir / c.library_in / "qbx.hlb");
+    ASSERT_EQ(RunQbxIn(dir.path(), "registry set ROOT '" + (dir / "root").string() + "/'").exit_code, 0);
+    std::ofstream(dir / "in") << "HELP EXIT\n";
+    const std::string d = dir.path().string();
+    const std::string cmd = "cd '" + d + "/here' && " + (c.cwd_gone ? "rmdir \"$PWD\" && " : "") + "WINDIR='" + d +
+                            "' env -u QBXHELP timeout 120 '" + d + "/bin/qbx' < '" + d + "/in' > '" + d +
+                            "/out' 2>&1";
+    ASSERT_NE(std::system(cmd.c_str()), -1);
+    std::ifstream in(dir / "out");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(out.find(kFound) != std::string::npos, c.found) << c.what << "\n" << out;
+    EXPECT_EQ(out.find(kNotFound) != std::string::npos, !c.found) << c.what << "\n" << out;
+    EXPECT_EQ(out.find("QBXHELP is not set"), std::string::npos) << c.what << "\n" << out;
+  }
 }
 
 // An installation folder named in the registry that does not exist (as

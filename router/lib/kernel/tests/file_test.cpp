@@ -12,6 +12,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
@@ -123,23 +124,19 @@ TEST_F(LogBuffers, SettingsThatAreZeroOrNotNumbersGiveTheDefault) {
   }
 }
 
-// A size larger than the memory pools can give is refused with a message
-// and the default buffer is used; the lines land in the file, none of them
-// written past the buffer.
-TEST_F(LogBuffers, ASizeLargerThanTheLargestBufferIsRefused) {
-  for (const char* v : {"4294967281", "4294967288", "4294967295", "99999999999"}) {
+// A buffer of a size that cannot be allocated (more than the memory pools
+// give) ends the process on the log buffering's fatal error.
+TEST_F(LogBuffers, ABufferThatCannotBeAllocatedEndsTheProcess) {
+  for (const char* v : {"4294967281", "4294967295", "99999999999"}) {
     ScopedEnv size("QBX_LOG_BUFFER_SIZE", v);
-    std::string log = Path((std::string("big-") + v + ".log").c_str());
-    ::testing::internal::CaptureStderr();
-    knl_write_to_log_file(log.c_str(), "a line of the operator log\n");
-    knl_write_to_log_file(log.c_str(), "and one more line after it\n");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(std::string("QBX_LOG_BUFFER_SIZE ") + v + " is more than the largest log buffer of 4294967280 bytes; 8192 is used"),
-              std::string::npos)
-        << v << ": " << said;
-    EXPECT_EQ(knl_current_log_buffer_block()->log_buffer_size, 8192u) << v;
-    FakeTimers::FireAll();
-    EXPECT_EQ(ReadFile(log), "a line of the operator log\nand one more line after it\n") << v;
+    const std::string log = Path((std::string("big-") + v + ".log").c_str());
+    EXPECT_DEATH(
+        {
+          knl_set_fatal_handler(nullptr);
+          knl_write_to_log_file(log.c_str(), "a line of the operator log\n");
+        },
+        "QBX exception: Failed to allocate error log buffer\n")
+        << v;
   }
 }
 
