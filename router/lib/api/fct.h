@@ -130,9 +130,6 @@ void fct_last_call(void);
 // null-terminated partner list.
 void fct_decr_link_credits(struct ncf_fdb_t* fdbptr, struct ncf_ndb_t* const* prt_lst, uint32_t msg_dir,
                            uint32_t msg_len);
-// The node's journal freed space: requests held for want of it are granted
-// now if it is enough, not at the next one-second check.
-void fct_local_room_changed(void);
 }
 
 // The engine's flow control, with what it does outside itself passed in, so
@@ -184,8 +181,6 @@ class fct_engine_t {
                              bool older, bool swap);
   // The one-second check.
   void FlowCheck();
-  // Local room (journal space) came back: held requests are tried again.
-  void LocalRoomChanged();
   // The facility is gone from this node.
   void FacilityDown(ncf_fdb_t* f);
   // A node goes: its link blocks and requests with it.

@@ -189,7 +189,12 @@ void fct_engine_t::AdjustAvailableCredit(fct_link_credit_t* l, int32_t change) {
 void fct_engine_t::RequestCredit(fct_link_credit_t* l) {
   ncf_ndb_t* n = l->dst_ndbptr;
   if (l->msg_dir == fct_fctl_brd_tr_to_fe && n && n != NCF_NDB_SELF && n->ndb_vers < FCT_OLDER_PROTOCOL) {
-    // An older frontend takes broadcasts without granting.
+    // An older frontend takes broadcasts without granting: its credit is
+    // added at once, as often as it takes to bring the link back above the
+    // mark, and what that lets go onward goes. Nothing else ever adds to
+    // such a link, so one broadcast of more than 30,000 bytes would
+    // otherwise leave it below 0 for good, and the backends' broadcast
+    // requests held on it would wait for ever.
     AdjustAvailableCredit(l, FCT_INITIAL_CREDIT);
     return;
   }
@@ -309,8 +314,8 @@ void fct_engine_t::ProcessCreditGrantMsg(ncf_fdb_t* f, ncf_ndb_t* from, qbx_stat
   if (QBX_STATUS_FAILED(sts)) {
     // The link or the partner went: what waited on it goes on.
     ERR_TRACE(kSbs, "?query response error %s, cleaning up", err_qbx_message_text(sts));
-    for (uint32_t dir = fct_fctl_fe_to_tr; dir <= fct_fctl_brd_tr_to_fe; ++dir)
-      if (fct_link_credit_t* l = FindLink(f, from, dir)) Release(l);
+    if (!from) return;
+    for (uint32_t dir = fct_fctl_null; dir <= fct_fctl_brd_tr_to_fe; ++dir) Release(Link(f, from, dir));
     return;
   }
   uint32_t dir = 0;
@@ -318,13 +323,10 @@ void fct_engine_t::ProcessCreditGrantMsg(ncf_fdb_t* f, ncf_ndb_t* from, qbx_stat
     ERR_TRACE(kSbs, "?malformed credit grant of %u bytes from %s dropped", len, NodeName(from));
     return;
   }
-  fct_link_credit_t* l = FindLink(f, from, dir);
-  if (!l || l->grant_wait_secs == 0) {
-    // Only what was asked for is taken: a grant nobody waits for adds nothing.
-    ERR_TRACE(kSbs, "?unasked credit grant %s from %s for %s dropped", fct_dir_name(dir), NodeName(from),
-              f->fdb_f_name);
-    return;
-  }
+  if (!from) return;
+  // A grant is taken whether or not its request still waits: one that comes
+  // after the request was released (a failed query, say) only adds credit.
+  fct_link_credit_t* l = Link(f, from, dir);
   const int32_t overdraft = l->avail_credit < 0 ? Clamp(-static_cast<int64_t>(l->avail_credit)) : 0;
   const int32_t grant = Clamp(static_cast<int64_t>(FCT_INITIAL_CREDIT) + overdraft / 3);
   l->grant_wait_secs = 0;
@@ -354,12 +356,15 @@ void fct_engine_t::FlowCheck() {
   }
 }
 
-void fct_engine_t::LocalRoomChanged() {
-  if (link_reqs_.empty()) return;
-  for (ncf_fdb_t* f : ports_.facilities()) CheckLocalAndGrant(f);
-}
-
 void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
+  // A request that waits on a link of the facility ends as if its partner
+  // had granted, so that what that grant lets go onward (the partners'
+  // requests that now have room) is answered; then the blocks go.
+  std::vector<std::pair<ncf_ndb_t*, uint32_t>> waiting;
+  for (LinkRec* l : links_)
+    if (l->rec.fdbptr == f && l->rec.grant_wait_secs != 0) waiting.emplace_back(l->rec.dst_ndbptr, l->rec.msg_dir);
+  for (const auto& [n, dir] : waiting)
+    if (fct_link_credit_t* l = FindLink(f, n, dir)) Release(l);
   for (auto it = links_.begin(); it != links_.end();) {
     if ((*it)->rec.fdbptr != f) {
       ++it;

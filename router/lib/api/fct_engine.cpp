@@ -215,8 +215,4 @@ void fct_facility_deleted(ncf_fdb_t* fdbptr) {
   if (g_engine && fdbptr) g_engine->FacilityDown(fdbptr);
 }
 
-void fct_local_room_changed(void) {
-  if (g_engine) g_engine->LocalRoomChanged();
-}
-
 }  // extern "C"

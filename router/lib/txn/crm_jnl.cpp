@@ -18,9 +18,6 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm_engine.h"
 
-// The engine's flow control, where it is linked.
-extern "C" void fct_local_room_changed(void) __attribute__((weak));
-
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
@@ -184,8 +181,6 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   void remove_classes(const jnl_je_id_t& entry, uint32_t classes) override {
     if (!channel_ || jnl_je_id_is_zero(&entry)) return;
     crm_jnl_delete_channel(channel_, entry, classes);
-    // Routers held back for want of journal space hear of it at once.
-    if (fct_local_room_changed) fct_local_room_changed();
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     q_.request(tid, kr_id, first_enq);

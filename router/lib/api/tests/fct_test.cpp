@@ -224,20 +224,33 @@ TEST_F(FlowEngine, AGrantAddsTwentyThousandAndAThirdOfTheOverdraft) {
   EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
 }
 
-TEST_F(FlowEngine, OnlyAnAskedGrantAddsCredit) {
-  ncf_ndb_t* rtr = &nodes_[0];
+// A grant adds to the link of its node and direction whether or not a
+// request still waits on it (one that comes after a failed query released
+// the request, say), making the link where there is none.
+TEST_F(FlowEngine, AGrantIsTakenWhetherOrNotItsRequestStillWaits) {
+  ncf_ndb_t *rtr = &nodes_[0], *other = &nodes_[1];
   Charge(rtr, fct_fctl_fe_to_tr, 100);
   Grant(rtr, fct_fctl_fe_to_tr);  // nobody asked
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 19900);
-  Charge(rtr, fct_fctl_fe_to_tr, 15000);
-  Grant(&nodes_[1], fct_fctl_fe_to_tr);  // asked of another node
-  Grant(rtr, fct_fctl_tr_to_be);          // another direction
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
+  Grant(other, fct_fctl_fe_to_tr);  // no link yet: made, then granted
+  ASSERT_NE(engine_.FindLink(&fac_, other, 1), nullptr);
+  EXPECT_EQ(engine_.FindLink(&fac_, other, 1)->avail_credit, 40000);
+  Grant(rtr, fct_fctl_tr_to_be);  // another direction: its own link
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 3)->avail_credit, 40000);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
+  // What cannot be read adds nothing.
   uint8_t junk[3] = {0, 0, 1};
   engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_OK, junk, 3, false, false);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 4900);
-  Grant(rtr, fct_fctl_fe_to_tr);
-  Grant(rtr, fct_fctl_fe_to_tr);  // a repeat
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
+  // Asked, released by a failed query, then the grant comes after all.
+  Charge(rtr, fct_fctl_fe_to_tr, 35000);  // 4,900: asked
+  ASSERT_EQ(requests_.size(), 1u);
+  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 24900);
+  Grant(rtr, fct_fctl_fe_to_tr);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 44900);
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
 }
 
 TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
@@ -297,41 +310,6 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   journal_free_ = 0;
   engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
   EXPECT_EQ(grants_.size(), 1u);
-}
-
-// Space the journal frees lets a held request go at once, without waiting
-// for the next check; while it is still short the request stays held.
-TEST_F(FlowEngine, JournalSpaceFreedLetsAHeldRouterGoAtOnce) {
-  ncf_ndb_t* rtr = &nodes_[0];
-  const uint32_t room = FCT_JNL_RESERVE + FCT_JNL_KEPT_BACK;
-  struct Case {
-    uint32_t freed_to;
-    size_t grants;
-  } cases[] = {{room - 1, 0}, {room, 1}, {1u << 30, 1}};
-  uint32_t usecnt = 0;
-  for (const Case& c : cases) {
-    grants_.clear();
-    journal_free_ = room - 1;
-    engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
-    ASSERT_TRUE(grants_.empty());
-    journal_free_ = c.freed_to;
-    engine_.LocalRoomChanged();
-    ASSERT_EQ(grants_.size(), c.grants) << c.freed_to;
-    if (c.grants) {
-      EXPECT_EQ(grants_[0].dir, 3u);
-      EXPECT_EQ(grants_[0].usecnt, usecnt);
-    }
-    EXPECT_EQ(engine_.QueuedLinkRequests(), 1u - c.grants);
-    // What stays held still goes at the first check that finds room.
-    journal_free_ = room;
-    Seconds(1);
-    EXPECT_EQ(grants_.size(), 1u);
-    EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
-  }
-  // Nothing held: nothing is granted.
-  grants_.clear();
-  engine_.LocalRoomChanged();
-  EXPECT_TRUE(grants_.empty());
 }
 
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
@@ -400,12 +378,11 @@ TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
   EXPECT_EQ(credit, -25000 + 20000 + 25000 / 3);
   ASSERT_EQ(grants_.size(), 1u);
   EXPECT_EQ(grants_[0].to, fe);
-  // Still short: it has asked again, and one grant per request is taken.
+  // Still short: it has asked again.
   EXPECT_EQ(requests_.size(), 2u);
   Grant(dead, fct_fctl_tr_to_be);
   EXPECT_EQ(l->avail_credit, credit + 20000);
-  Grant(dead, fct_fctl_tr_to_be);
-  EXPECT_EQ(l->avail_credit, credit + 20000);
+  EXPECT_EQ(requests_.size(), 2u);
 }
 
 TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
@@ -415,12 +392,26 @@ TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
   Charge(other, fct_fctl_fe_to_tr, 15000);
   engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
   EXPECT_NE(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 3u);
   engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 25000);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 5)->avail_credit, 25000);
   EXPECT_NE(engine_.FindLink(&fac_, other, 1)->grant_wait_secs, 0u);
+  // Every direction value has its link to that node now, none of them
+  // waiting and none asked.
+  for (uint32_t dir = 0; dir <= 8; ++dir) {
+    fct_link_credit_t* l = engine_.FindLink(&fac_, rtr, dir);
+    ASSERT_NE(l, nullptr) << dir;
+    EXPECT_EQ(l->grant_wait_secs, 0u) << dir;
+  }
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 3)->avail_credit, 20000);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 10u);
+  EXPECT_EQ(requests_.size(), 3u);
 }
 
+// The requests that wait on the facility's links end as if granted, and
+// what those grants let go onward is answered; what is still held after
+// that is counted as granted and dropped without an answer.
 TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
   ncf_ndb_t *rtr = &nodes_[0], *fe = &nodes_[1];
   partners_[fct_fctl_fe_to_tr] = {rtr};
@@ -429,11 +420,23 @@ TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
   Charge(rtr, fct_fctl_tr_to_be, 30000);
   engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
   engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
+  journal_free_ = 0;
+  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_tr_to_be, qrm_rsp_id_t{2, 6});
   EXPECT_TRUE(app_grants_.empty());
+  EXPECT_TRUE(grants_.empty());
+  const size_t asked = requests_.size();
   engine_.FacilityDown(&fac_);
   EXPECT_EQ(app_grants_.size(), 1u);
-  EXPECT_TRUE(grants_.empty());  // counted, not answered
+  // The link towards the backend is back at 10,000: the frontend's request
+  // has room and is answered; the one held for journal space is not.
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].usecnt, 1u);
+  EXPECT_EQ(grants_[0].to, fe);
+  EXPECT_EQ(grants_[0].dir, 1u);
+  EXPECT_EQ(requests_.size(), asked);
   EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_sent, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_grants_sent, 1u);
+  EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
   EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 0u);
   EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
@@ -446,6 +449,16 @@ TEST_F(FlowEngine, OlderFrontendsTakeBroadcastsWithoutAsking) {
   EXPECT_TRUE(requests_.empty());
   EXPECT_EQ(engine_.FindLink(&fac_, fe, 8)->avail_credit, 25000);
   Charge(fe, fct_fctl_tr_to_fe, 15000);
+  EXPECT_EQ(requests_.size(), 1u);
+  // One broadcast of the largest size: the credit is added as often as it
+  // takes to bring the link above the mark, so a backend's broadcast
+  // request checked against it has room (nothing else would add to it).
+  partners_[fct_fctl_brd_tr_to_fe] = {fe};
+  Charge(fe, fct_fctl_brd_tr_to_fe, 65535);
+  EXPECT_EQ(engine_.FindLink(&fac_, fe, 8)->avail_credit, 25000 - 65535 + 3 * 20000);
+  engine_.ProcessCreditRequestMsg(&fac_, &nodes_[1], fct_fctl_brd_be_to_tr, qrm_rsp_id_t{5, 6});
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].dir, 7u);
   EXPECT_EQ(requests_.size(), 1u);
 }
 
