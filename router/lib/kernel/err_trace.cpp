@@ -56,8 +56,8 @@ char dummy_shared_memory[256];
 // The ring of recent trace points keeps a pointer to each point's own trace
 // text. A text that does not live as long as the program (one built at run
 // time) may be gone when the ring is shown: its slot keeps a copy of the
-// text instead.
-constexpr size_t kRingCopy = 160;
+// text instead, whole up to the longest trace text (1023 characters).
+constexpr size_t kRingCopy = 1024;
 
 struct RingSlot {
   std::atomic<uint32_t> seq{0};  // odd while the copy is written
@@ -363,11 +363,11 @@ void err_first_call(void) {
       "%ULtrace_id%UWnode_length%UWproc_name%UWdate_length%UWsub_length%UWmsg_length%UWtime_length", ""};
   static const char* const log_def[] = {
       "%SLoutput_to_console%SLoutput_to_tty%UWnum_files%1024Cfile_list%4ULfile_ptr", ""};
+  qbx_status_t sts = err_register_messages(env_sbs_err, -11, 3, ERR_msg_list);
+  if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   ddc_define_ds("err_trace_conditions_t", 901, sizeof(err_trace_conditions_t), conditions_def);
   ddc_define_ds("err_trace_fmt_t", 902, sizeof(err_trace_fmt_t), fmt_def);
   ddc_define_ds("err_log_data_t", 903, sizeof(err_log_data_t), log_def);
-  qbx_status_t sts = err_register_messages(env_sbs_err, -11, 3, ERR_msg_list);
-  if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   retrieve_err_global_data();
   err_trace_log_enabled = 1;
 }
@@ -457,7 +457,8 @@ void err_hex_dump(int subsystem, const char* trace_msg, const char* title, const
     int on;
   };
   static std::map<std::pair<int, std::string>, Decision> decisions;
-  if (!err_global_trace_id || !title) return;
+  err_check_started_and_reload();
+  if (!title) return;
   const uint32_t word = err_trace_generation();
   Decision& d = decisions.try_emplace({subsystem, title}, Decision{0, 0}).first->second;
   if (d.generation != word) {

@@ -184,15 +184,20 @@ TEST_F(Trace, RingKeepsEachTracePointsOwnText) {
   }
 
   // A text built at run time may be gone when the ring is shown: the slot
-  // keeps a copy of the text (not of the line), cut at 159 characters.
+  // keeps a copy of the text (not of the line), whole up to the longest
+  // trace text (1023 characters).
   char built[32] = "built %u";
   err_write_trace(env_sbs_knl, built, 0, 9u);
   EXPECT_NE(NewestSlot(), built);
   std::strcpy(built, "changed");
   EXPECT_EQ(Ring().back(), "built %u");
-  const std::string long_built = "long %s " + long_text;
-  TraceBuiltText(env_sbs_knl, long_built.c_str());
-  EXPECT_EQ(Ring().back(), long_built.substr(0, 159));
+  TraceBuiltText(env_sbs_knl, long_text.c_str());
+  EXPECT_EQ(Ring().back(), long_text);
+  const std::string longest(1023, 'z');
+  TraceBuiltText(env_sbs_knl, longest.c_str());
+  EXPECT_EQ(Ring().back(), longest);
+  TraceBuiltText(env_sbs_knl, (longest + "tail").c_str());
+  EXPECT_EQ(Ring().back(), longest);
 }
 
 // The ring holds the last 100 texts passed, oldest first.
@@ -467,6 +472,7 @@ TEST(ErrorServices, CallsBeforeTheFirstCallAreFatal) {
       {"err_write_file", [] { err_write_file("text\n"); }},
       {"err_EnumTrace", [] { err_EnumTrace([](void*, const char*) {}, nullptr); }},
       {"err_new_check_trace_state", [] { err_new_check_trace_state(env_sbs_knl, "f.cpp", "f", "text"); }},
+      {"err_hex_dump", [] { err_hex_dump(env_sbs_knl, "dump", "title", "abc", 3); }},
   };
   for (const Case& c : cases) {
     volatile char* started = err_global_trace_id;
