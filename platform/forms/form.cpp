@@ -424,10 +424,12 @@ TextMeasure& ShownTextMeasure() {
 
 void SetTextMeasure(TextMeasure measure) { ShownTextMeasure() = std::move(measure); }
 
-Twips Form::TextWidth(std::string_view text) const {
+Twips MeasureText(const Font& font, std::string_view text) {
   const TextMeasure& measure = ShownTextMeasure();
-  return measure ? measure(Font, text) : FixedTextWidth(Font, text);
+  return measure ? measure(font, text) : FixedTextWidth(font, text);
 }
+
+Twips Form::TextWidth(std::string_view text) const { return MeasureText(Font, text); }
 Twips Form::TextHeight(std::string_view text) const { return FixedTextHeight(Font, text); }
 
 void Form::SetWindowState(int state) {

@@ -93,4 +93,7 @@ Twips FixedTextHeight(const Font& font, std::string_view text);
 // (an empty function) a form measures with the fixed model above.
 using TextMeasure = std::function<Twips(const Font& font, std::string_view text)>;
 void SetTextMeasure(TextMeasure measure);
+// The width of text in a font as the view measures it (the fixed model
+// with no view set).
+Twips MeasureText(const Font& font, std::string_view text);
 }  // namespace platform::forms

@@ -1,6 +1,7 @@
 #include "tools/codelib/messages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/base/utf8.h"
@@ -14,7 +15,10 @@ namespace forms = platform::forms;
 using namespace appframe;  // NOLINT: the scroll codes
 
 MessagesView::MessagesView(CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place)
-    : appframe::ScrollArea(font), lines_(lines), font_(font) {
+    : appframe::ScrollArea(font),
+      lines_(lines),
+      font_(font),
+      width_([font](std::string_view text) { return font.TextWidth(text); }) {
   contentWidth = place.contentWidth;
   contentHeight = place.contentHeight;
 }
@@ -23,7 +27,7 @@ void MessagesView::AddLine(const std::string& text) {
   lines_->AddTextEntry(lines_->BucketOf(contentHeight), text.c_str(), contentHeight);
   vScroll = contentHeight + lineHeight - (clientHeight / lineHeight) * lineHeight;
   if (vScroll < 0) vScroll = 0;
-  const int width = font_.TextWidth(text);
+  const int width = width_(text);
   contentHeight += lineHeight;
   if (contentWidth < width) contentWidth = width + charWidth;
   vThumb = contentHeight;
@@ -44,6 +48,12 @@ void MessagesView::Erase() {
   contentWidth = contentHeight = hScroll = vScroll = hThumb = vThumb = 0;
   vBar = {};
   hBar = {};
+}
+
+void MessagesView::MeasureWith(std::function<int(std::string_view)> width) {
+  width_ = std::move(width);
+  // The font's average character: the width of an "x".
+  charWidth = std::max(width_("x"), 1);
 }
 
 std::vector<std::string> MessagesView::VisibleTexts() const {
@@ -71,6 +81,12 @@ CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::Fo
   // The frame's bold font: Arial, weight 700, a cell of 15 pixels, which is
   // an em of 10 points.
   this->lines.Font = forms::Font{"Arial", 10, true};
+  // The lines and the character width are measured in the font the lines
+  // are drawn in (a line of that font is its 15-pixel cell, with no
+  // external leading).
+  view.MeasureWith([this](std::string_view text) {
+    return static_cast<int>(forms::MeasureText(this->lines.Font, text) / forms::Screen().TwipsPerPixelX);
+  });
   LoadEvent += [this] {
     Caption = "KRL Messages";
     const int px = forms::Screen().TwipsPerPixelX;

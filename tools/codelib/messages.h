@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,10 +33,15 @@ class MessagesView : public appframe::ScrollArea {
   void Erase();
   // The texts that painting draws, top to bottom.
   std::vector<std::string> VisibleTexts() const;
+  // Measures the lines (and the average character) in the font they are
+  // drawn in: width in pixels of a text.
+  void MeasureWith(std::function<int(std::string_view)> width);
 
  private:
   CHashTable* lines_;
   appframe::FontMetrics font_;
+  // The width of a text in pixels; the font model's until measured.
+  std::function<int(std::string_view)> width_;
 };
 
 class CMessagesWnd : public platform::forms::Form {

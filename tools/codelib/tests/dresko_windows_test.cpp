@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -1376,6 +1377,7 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
   };
   bool bars_shown = false, list_bars_off = false, last_whole_at_end = false, whole_again = false;
   int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_arrow = -2, hbar_after_line = -1;
+  int char_width = -1, drawn_char_width = -2, content_width = -1, drawn_content_width = -2;
   std::string first_text, cut_text;
   person.When("the 31 lines reported", [messages, bar] {
     QListWidget* list = messages();
@@ -1391,6 +1393,13 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
     first_text = list->item(29)->text().toStdString();
     QScrollBar *v = bar("own_vertical_bar"), *h = bar("own_horizontal_bar");
     bars_shown = v->isVisible() && h != nullptr && h->isVisible() && v->maximum() > list->count();
+    // The widths are the ones the lines are drawn in.
+    auto* wnd = dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd"));
+    const QFontMetrics drawn(list->font());
+    char_width = wnd->view.charWidth;
+    drawn_char_width = drawn.horizontalAdvance(QChar('x'));
+    content_width = wnd->view.contentWidth;
+    drawn_content_width = drawn.horizontalAdvance(QString::fromStdString(wide)) + drawn_char_width;
     list_bars_off = !list->verticalScrollBar()->isVisible() && !list->horizontalScrollBar()->isVisible();
     shot("dresko-messages-bars-reported");
     const QRect thumb = BarPart(v, QStyle::SC_ScrollBarSlider), groove = BarPart(v, QStyle::SC_ScrollBarGroove);
@@ -1441,6 +1450,8 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
   builder_app::testing::UseRealInput(false);
   server.Join();
   EXPECT_TRUE(bars_shown) << "both bars, the vertical one over the lines' pixels";
+  EXPECT_EQ(char_width, drawn_char_width) << "the average character of the font drawn";
+  EXPECT_EQ(content_width, drawn_content_width) << "the widest line as drawn, and a character";
   EXPECT_TRUE(list_bars_off) << "the list's own bars stay off";
   EXPECT_GT(top_at_start, 0);
   EXPECT_GT(last_whole_at_top, 0);

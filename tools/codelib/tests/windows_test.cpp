@@ -279,6 +279,14 @@ TEST_F(DreskoWindows, TheMessagesWindowDrawsItsLinesInTheBoldFont) {
   EXPECT_EQ(font.name, "Arial");
   EXPECT_TRUE(font.bold);
   EXPECT_DOUBLE_EQ(font.size, 10);
+  // The lines and the average character are measured in that font.
+  const MessagesView& view = frame->messages_window()->view;
+  const int px = forms::Screen().TwipsPerPixelX;
+  const std::string wide = "%KRL-I-WIDE, " + std::string(60, 'w') + " \xc3\xa9t\xc3\xa9";
+  app->AddMessage(wide);
+  EXPECT_EQ(view.charWidth, forms::MeasureText(font, "x") / px);
+  EXPECT_EQ(view.contentWidth, forms::MeasureText(font, wide) / px + view.charWidth);
+  EXPECT_EQ(view.lineHeight, 15);
 }
 
 // A view draws its lines in the fixed-pitch Courier, weight 400, a cell 14
