@@ -53,6 +53,7 @@ void ClipboardObject::Clear() {
   has_text_ = false;
   picture_.reset();
   GetJournal().Add(JournalKind::Clipboard, "Clear");
+  if (UserAgent* agent = CurrentUserAgent(); agent && agent->ReachesClipboard()) agent->PutClipboardText("");
 }
 
 void ClipboardObject::SetText(std::string text) {
@@ -60,6 +61,20 @@ void ClipboardObject::SetText(std::string text) {
   text_ = std::move(text);
   has_text_ = true;
   picture_.reset();
+  if (UserAgent* agent = CurrentUserAgent(); agent && agent->ReachesClipboard()) agent->PutClipboardText(text_);
+}
+
+void ClipboardObject::Refresh() const {
+  UserAgent* agent = CurrentUserAgent();
+  if (agent == nullptr || !agent->ReachesClipboard()) return;
+  std::optional<std::string> text = agent->ClipboardText();
+  has_text_ = text.has_value() && !text->empty();
+  text_ = has_text_ ? std::move(*text) : std::string();
+}
+
+const std::string& ClipboardObject::GetText() const {
+  Refresh();
+  return text_;
 }
 
 void ClipboardObject::SetData(Picture picture) {
@@ -67,9 +82,11 @@ void ClipboardObject::SetData(Picture picture) {
   text_.clear();
   has_text_ = false;
   picture_ = std::move(picture);
+  if (UserAgent* agent = CurrentUserAgent(); agent && agent->ReachesClipboard()) agent->PutClipboardText("");
 }
 
 bool ClipboardObject::GetFormat(int format) const {
+  if (format == vbCFText) Refresh();
   return format == vbCFText ? has_text_ : format == vbCFBitmap ? picture_ != nullptr : false;
 }
 

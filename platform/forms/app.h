@@ -48,21 +48,23 @@ ScreenObject& Screen();
 
 constexpr int vbCFText = 1, vbCFBitmap = 2;
 
-// Holds a text or a picture.
+// Holds a text or a picture; in windows its text is the desktop's.
 struct ClipboardObject {
   void Clear();
   void SetText(std::string text);
   // The text; "" when it holds none.
-  const std::string& GetText() const { return text_; }
+  const std::string& GetText() const;
   void SetData(Picture picture);
   Picture GetData() const { return picture_; }
   // Whether it holds data of `format` (vbCFText, vbCFBitmap).
   bool GetFormat(int format) const;
 
  private:
-  std::string text_;
-  bool has_text_ = false;
+  // Read again from the desktop's clipboard when the agent reaches one.
+  mutable std::string text_;
+  mutable bool has_text_ = false;
   Picture picture_;
+  void Refresh() const;
 };
 ClipboardObject& Clipboard();
 

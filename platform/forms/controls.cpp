@@ -163,6 +163,27 @@ void TextBox::Undo() {
   typing_run_ = false;
 }
 
+void TextBox::Copy() {
+  if (sel_length_ > 0 && PasswordChar.empty()) Clipboard().SetText(SelText());
+}
+
+void TextBox::Cut() {
+  if (Locked || sel_length_ == 0 || !PasswordChar.empty()) return;
+  Copy();
+  typing_run_ = false;
+  UserEdit([&] { SetSelText(""); });
+  typing_run_ = false;
+}
+
+void TextBox::Paste() {
+  if (Locked || !Clipboard().GetFormat(vbCFText)) return;
+  std::string text = Clipboard().GetText();
+  if (!MultiLine) text = text.substr(0, text.find_first_of("\r\n"));
+  typing_run_ = false;
+  UserEdit([&] { SetSelText(text); });
+  typing_run_ = false;
+}
+
 // ---- buttons -------------------------------------------------------------------
 
 void CommandButton::Press() {

@@ -77,6 +77,14 @@ class TextBox : public Control {
   // nothing to undo. Nothing in a locked box.
   bool CanUndo() const { return undo_.has_value(); }
   void Undo();
+  // The clipboard edits of a person: Copy puts the selection on the
+  // Clipboard, Cut also removes it, Paste replaces the selection with the
+  // Clipboard's text (a single-line box takes its first line). Each is a run
+  // of its own for Undo. A locked box takes no Cut or Paste; a password box
+  // gives nothing away.
+  void Copy();
+  void Cut();
+  void Paste();
 
  protected:
   std::string text_;

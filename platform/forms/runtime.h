@@ -138,6 +138,12 @@ class UserAgent {
   // Sounds the beep that Beep asks for (a person's agent rings the
   // display's bell; a script has the journal line).
   virtual void SoundBeep() {}
+  // The system clipboard that Clipboard reaches: a person's agent hands a
+  // text put there to the desktop and reads one back from it (nullopt when
+  // the desktop holds none); a script has only the run time's own.
+  virtual void PutClipboardText(const std::string& text) { (void)text; }
+  virtual std::optional<std::string> ClipboardText() const { return std::nullopt; }
+  virtual bool ReachesClipboard() const { return false; }
   // Draws `form` as it is now, at once (Form::Refresh): a program about to
   // work without waiting shows what it set before it starts.
   virtual void DrawFormNow(const Form& form) { (void)form; }

@@ -600,7 +600,13 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_HELP_USING, [] { ShowHelpTopic(0, "helponhelp"); });
   // The text views' commands act on the active window's text.
   OnCommand(ID_EDIT_COPY, [this] {
-    if (forms::TextBox* t = ActiveText(); t != nullptr && t->SelLength() > 0) forms::Clipboard().SetText(t->SelText());
+    if (forms::TextBox* t = ActiveText()) t->Copy();
+  });
+  OnCommand(ID_EDIT_CUT, [this] {
+    if (CDocWnd* d = ActiveDocument()) d->text.Cut();
+  });
+  OnCommand(ID_EDIT_PASTE, [this] {
+    if (CDocWnd* d = ActiveDocument()) d->text.Paste();
   });
   OnCommand(ID_EDIT_SELECT_ALL, [this] {
     if (forms::TextBox* t = ActiveText()) {
@@ -649,6 +655,10 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     else if (key == 'A' && shift == forms::vbCtrlMask) command = ID_EDIT_SELECT_ALL;
     else if ((key == 'C' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbCtrlMask))
       command = ID_EDIT_COPY;
+    else if ((key == 'V' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbShiftMask))
+      command = ID_EDIT_PASTE;
+    else if ((key == 'X' && shift == forms::vbCtrlMask) || (key == forms::vbKeyDelete && shift == forms::vbShiftMask))
+      command = ID_EDIT_CUT;
     else if ((key == 'Z' && shift == forms::vbCtrlMask) || (key == forms::vbKeyBack && shift == forms::vbAltMask))
       command = ID_EDIT_UNDO;
     else if (key == forms::vbKeyF1 && shift == forms::vbShiftMask) command = ID_CONTEXT_HELP;

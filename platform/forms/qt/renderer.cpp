@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
@@ -3619,6 +3620,17 @@ void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
 void WindowUser::ShowMousePointer(int) { renderer_.ShowPointer(); }
 
 void WindowUser::SoundBeep() { QApplication::beep(); }
+
+void WindowUser::PutClipboardText(const std::string& text) {
+  if (text.empty()) QApplication::clipboard()->clear();
+  else QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::optional<std::string> WindowUser::ClipboardText() const {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasText()) return std::nullopt;
+  return data->text().toStdString();
+}
 
 void WindowUser::DrawFormNow(const Form& form) { renderer_.DrawNow(form); }
 

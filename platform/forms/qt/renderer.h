@@ -136,6 +136,10 @@ class WindowUser : public UserAgent {
   void Idle(std::string_view what) override;
   void ShowMousePointer(int pointer) override;
   void SoundBeep() override;
+  // The Clipboard's text is the desktop's (QClipboard).
+  void PutClipboardText(const std::string& text) override;
+  std::optional<std::string> ClipboardText() const override;
+  bool ReachesClipboard() const override { return true; }
   void DrawFormNow(const Form& form) override;
   // The help window: one read-only window with the page's title and text,
   // reused for the next page; in front of a modal window and usable

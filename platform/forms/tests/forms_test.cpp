@@ -87,6 +87,56 @@ TEST_F(FormsTest, UndoTakesBackTheLastRunOfTypingOnly) {
   }
 }
 
+// A text box's clipboard edits: the selection goes to the Clipboard, a
+// locked or password box keeps what it holds, a single-line box takes the
+// first line of a paste, and Undo takes a paste back whole.
+TEST_F(FormsTest, CutCopyAndPasteOfATextBox) {
+  FieldsForm f;
+  f.Show();
+  struct Case {
+    const char* text;
+    int sel_start, sel_length;
+    const char* edit;  // 'x' Cut, 'c' Copy, 'v' Paste, 'z' Undo
+    bool locked;
+    bool password;
+    const char* clipboard_before;
+    const char* text_after;
+    const char* clipboard_after;
+  };
+  const Case cases[] = {
+      {"hello world", 0, 5, "x", false, false, "", " world", "hello"},
+      {"hello world", 6, 5, "c", false, false, "", "hello world", "world"},
+      {"hello world", 6, 5, "v", false, false, "there", "hello there", "there"},
+      {"hello", 5, 0, "vz", false, false, " you", "hello", " you"},
+      {"hello", 0, 5, "xvv", false, false, "", "hellohello", "hello"},
+      {"hello", 0, 5, "x", true, false, "old", "hello", "old"},
+      {"hello", 5, 0, "v", true, false, "old", "hello", "old"},
+      {"hello", 0, 5, "c", true, false, "old", "hello", "hello"},
+      {"secret", 0, 6, "xc", false, true, "old", "secret", "old"},
+      {"a", 1, 0, "v", false, false, "b\r\nc", "ab", "b\r\nc"},
+      {"", 0, 0, "c", false, false, "old", "", "old"},
+  };
+  for (const Case& c : cases) {
+    f.a.Locked = false;
+    f.a.PasswordChar = c.password ? "*" : "";
+    f.a.SetText(c.text);
+    f.a.SetSelStart(c.sel_start);
+    f.a.SetSelLength(c.sel_length);
+    f.a.Locked = c.locked;
+    Clipboard().SetText(c.clipboard_before);
+    for (const char* e = c.edit; *e != '\0'; ++e) {
+      if (*e == 'x') f.a.Cut();
+      else if (*e == 'c') f.a.Copy();
+      else if (*e == 'v') f.a.Paste();
+      else f.a.Undo();
+    }
+    EXPECT_EQ(f.a.Text(), c.text_after) << c.text << " " << c.edit;
+    EXPECT_EQ(Clipboard().GetText(), c.clipboard_after) << c.text << " " << c.edit;
+  }
+  f.a.PasswordChar = "";
+  f.a.Locked = false;
+}
+
 // The context-help mode: the next press raises its window's ContextHelp
 // with what it landed on, and not its own events; Escape ends the mode
 // with nothing raised.

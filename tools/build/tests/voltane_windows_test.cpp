@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -49,6 +50,7 @@
 #include "platform/appframe/qt/windows.h"
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
+#include "platform/forms/app.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
 #include "platform/registry/registry.h"
@@ -1223,6 +1225,54 @@ TEST(VoltaneInWindows, UndoKeysAndContextHelpOfTheFrame) {
   EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"),
             (std::vector<std::string>{"context " + std::to_string(0x10000 + ID_CHANGE_LOCAL_DIR),
                                       "context " + std::to_string(0x20000 + 128)}));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// Cut, copy and paste keys of the frame: the selection typed in a
+// description window is cut to the desktop's clipboard and pasted into a
+// file window; Undo takes the paste back whole; Ctrl+Insert copies and
+// Shift+Delete cuts.
+TEST(VoltaneInWindows, ClipboardKeysCutCopyAndPasteBetweenTextWindows) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-clipboard-keys", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  // The text of the description window in front.
+  auto text = [] {
+    platform::forms::Form* view = platform::forms::Screen().ActiveForm();
+    auto* box = view ? dynamic_cast<platform::forms::TextBox*>(view->Find("text")) : nullptr;
+    return box ? box->Text() : std::string("(no description window)");
+  };
+  auto desktop = [] { return QApplication::clipboard()->text().toStdString(); };
+  QApplication::clipboard()->clear();
+  std::vector<std::string> seen;
+  auto step = [&](const std::string& keys, const std::string& what, const std::string& want,
+                  const std::string& want_clipboard) {
+    builder_app::testing::DoScript(person, Steps(keys), look, "MDIFrameWnd");
+    person.When(what, [&, want, want_clipboard] { return text() == want && desktop() == want_clipboard; },
+                [&] { seen.push_back(text() + "|" + desktop()); }, std::chrono::seconds(10));
+  };
+  const std::string open = "key CTRL+N\nchoose CNewTypeDlg types BVT-Description-File\nclick CNewTypeDlg IDOK\n";
+  step(open + "type abc def\n", "the first text typed", "abc def", "");
+  step("key SHIFT+HOME\nkey CTRL+X\n", "the selection cut", "", "abc def");
+  step("key CTRL+N\nchoose CNewTypeDlg types Review-File\nclick CNewTypeDlg IDOK\n", "a file window", "", "abc def");
+  step("key CTRL+V\n", "the cut text pasted", "abc def", "abc def");
+  person.Then("the pasted text seen", [] {
+    builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("MDIFrameWnd"), "voltane-pasted");
+  });
+  step("key CTRL+V\n", "pasted at the caret", "abc defabc def", "abc def");
+  step("key CTRL+Z\n", "the paste undone", "abc def", "abc def");
+  step("key SHIFT+INSERT\n", "pasted again", "abc defabc def", "abc def");
+  step("key SHIFT+HOME\nkey CTRL+INSERT\n", "the whole line copied", "abc defabc def", "abc defabc def");
+  step("key SHIFT+DELETE\n", "the line cut", "", "abc defabc def");
+  builder_app::testing::DoScript(person, Steps("menu file_exit\nanswer NO\nanswer NO\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(seen, (std::vector<std::string>{"abc def|", "|abc def", "|abc def", "abc def|abc def",
+                                            "abc defabc def|abc def", "abc def|abc def", "abc defabc def|abc def",
+                                            "abc defabc def|abc defabc def", "|abc defabc def"}));
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
