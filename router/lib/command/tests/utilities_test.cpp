@@ -21,6 +21,7 @@
 #include "router/lib/command/tests/command_line.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -157,6 +158,9 @@ TEST_F(UtilitiesTest, AFacilityNameNamesTheCharacterItRefuses) {
     EXPECT_EQ(cifutil_good_facility_name(c.name), c.good) << c.name;
     EXPECT_EQ(g_out, c.message) << c.name;
   }
+  // The message's text, as a program fills it in, takes the character as one.
+  EXPECT_STREQ(err_get_message_text(QBX_STS_FACNAMILL, nullptr),
+               "%%QBX-F-FACNAMILL, facility name %s contains illegal character \"%c\"");
 }
 
 TEST_F(UtilitiesTest, LogicalNamesAreEnvironmentVariablesInUpperCase) {
