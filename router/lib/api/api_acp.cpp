@@ -242,14 +242,6 @@ void api_send_open_channel_2_app(uint32_t channel, bool server_chan, uint32_t ip
   Deliver(server_chan ? 0 : 1, ipchdl, channel, m);
 }
 
-void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum) {
-  std::vector<uint8_t> m(API_ACP2APP_HDR_LEN, 0);
-  const uint32_t words[] = {channel, 0, 5 /* router event */, 0, 0};
-  memcpy(m.data(), words, sizeof words);
-  m[48] = static_cast<uint8_t>(evtnum);
-  Deliver(KindOf(ipchdl, channel), ipchdl, channel, m);
-}
-
 void api_send_acp_msg_to_app(uint32_t fac_id, uint32_t flags, uint32_t ipchdl, uint32_t channel,
                              const ipc_msg_array_t* msgarray_ptr) {
   WaitQueues().send(fac_id, flags, ipchdl, channel, msgarray_ptr);

@@ -93,7 +93,7 @@ void api_build_status_data_msg(uint32_t channel, uint32_t fac_id, int32_t msgtyp
 
 // The engine's answers to an application's open (the routing core calls
 // them): the opened message with the process's counter page and slot, or
-// the closed message with the failure; a router event to a channel.
+// the closed message with the failure.
 void api_send_open_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, uint32_t page_number,
                                  uint32_t page_offset, qbx_status_t status);
 void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, qbx_status_t status);
@@ -101,7 +101,6 @@ void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl
 // `server_chan`).
 void api_send_status_data_2_app(uint32_t channel, bool server_chan, uint32_t ipchdl, uint32_t fac_id, int32_t msgtype,
                                 qbx_status_t status, uint32_t reason);
-void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
 // Any other message to an application's channel, given in pieces that end
 // with a null piece: written at once, or queued behind the channel's
 // waiting messages. `flags` is the kind of the channel's queue: 1 a client

@@ -44,7 +44,6 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
     ERR_TRACE(env_sbs_api, "api_send_acp_msg_to_app?msg wait Q created on CH %d IPCHDL %d", WqCh(channel), WqInt(ipchdl));
   }
   if (q->waitq_length < 0) return;  // overflowed: dropped
-  if (fac_id && !q->fac_id) q->fac_id = fac_id;
   std::vector<uint8_t> m;
   for (const ipc_msg_array_t* a = pieces; a->msgptr_p; ++a) {
     const auto* from = static_cast<const uint8_t*>(a->msgptr_p);

@@ -165,21 +165,9 @@ extern "C" int cifutil_good_facility_name(const char* name) {
   for (size_t i = 1; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (std::isalnum(c) || c == '_' || c == '$') continue;
-    // The character named whole: all bytes of a UTF-8 character, a byte
-    // that begins none as its hexadecimal value.
-    const size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-    bool whole = len > 1 && i + len <= n;
-    for (size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
-    char shown[8];
-    if (whole) {
-      std::memcpy(shown, name + i, len);
-      shown[len] = '\0';
-    } else if (c >= 0x20 && c < 0x7F) {
-      shown[0] = static_cast<char>(c);
-      shown[1] = '\0';
-    } else {
-      std::snprintf(shown, sizeof shown, "<%2.2x>", c);
-    }
+    // The message names one character: a byte of a longer character stands
+    // as '?' (the name itself shows which it is), never a piece of it.
+    const char shown = c < 0x80 ? static_cast<char>(c) : '?';
     return cif_error_message(QBX_STS_FACNAMILL, name, shown, -1), 0;
   }
   return 1;

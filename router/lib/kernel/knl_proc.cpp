@@ -583,55 +583,16 @@ void knl_get_full_image_name(const char* argv0, char* r_image_name, size_t len) 
   std::snprintf(r_image_name, len, "%s", argv0 ? argv0 : "");
 }
 
-// The file name of a process's program (the own one for a null pid): 1,
-// or 0 with "<not available>" when the system does not tell.
-int knl_get_process_image_name(const uint32_t* p_pid, char* p_outbuf, size_t outbuflen) {
-  if (outbuflen == 0) return 0;
-  const std::string link = p_pid ? "/proc/" + std::to_string(*p_pid) + "/exe" : std::string("/proc/self/exe");
-  char target[4096];
-  const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-  if (n <= 0) {
-    std::snprintf(p_outbuf, outbuflen, "%s", "<not available>");
-    return 0;
-  }
-  target[n] = '\0';
-  const char* slash = std::strrchr(target, '/');
-  std::snprintf(p_outbuf, outbuflen, "%s", slash ? slash + 1 : target);
-  return 1;
+// The system gives no image name of a process here.
+int knl_get_process_image_name(const uint32_t*, char* p_outbuf, size_t outbuflen) {
+  if (p_outbuf && outbuflen > 0) std::snprintf(p_outbuf, outbuflen, "%s", "<not available>");
+  return 0;
 }
 
-namespace {
-std::mutex g_process_name_lock;
-std::string g_process_name;  // as the process named itself
-}  // namespace
+// No process name either: the caller's buffer stays as it was.
+qbx_status_t knl_get_process_name(char*, size_t) { return QBX_STS_OK; }
 
-// The name the process gave itself, else the system's name of it.
-qbx_status_t knl_get_process_name(char* p_nambuf, size_t plen) {
-  if (!p_nambuf || plen == 0) return QBX_STS_OK;
-  std::string name;
-  {
-    std::lock_guard<std::mutex> guard(g_process_name_lock);
-    name = g_process_name;
-  }
-  if (name.empty()) {
-    char comm[64] = "";
-    const int fd = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      const ssize_t n = read(fd, comm, sizeof comm - 1);
-      close(fd);
-      if (n > 0) comm[n] = '\0';
-      comm[std::strcspn(comm, "\n")] = '\0';
-    }
-    name = comm;
-  }
-  std::snprintf(p_nambuf, plen, "%s", name.c_str());
-  return QBX_STS_OK;
-}
-
-void knl_set_process_name(const char* prcnam) {
-  std::lock_guard<std::mutex> guard(g_process_name_lock);
-  g_process_name = prcnam ? prcnam : "";
-}
+void knl_set_process_name(const char*) {}
 
 void knl_get_command_device(char* devbuf, size_t buflen) {
   knl_assert(buflen >= 8, "buflen >= 8", __FILE__, __LINE__);

@@ -15,6 +15,7 @@
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/api/brm.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -415,7 +416,8 @@ static rsc_tpsb_t* MasterTpsb(rsc_ppb_t* p) {
 static void RaiseChannelEvent(rsc_dpb_t* d, uint32_t evtnum) {
   if (!(d->dpb_flags & kDclSent)) return;
   if (!(d->dpb_qbx_evtnum[evtnum / 8] & (1u << (evtnum % 8)))) return;
-  api_send_event_2_app(d->dpb_chan, d->dpb_mhqid, evtnum);
+  brm_create_channel_event(d->fdb, d->dpb_chan, d->dpb_mhqid, evtnum, (d->dpb_dclflg & RSC_DCL_CLIENT) ? 1u : 0u,
+                           nullptr, 0, 5);
 }
 
 static void TellChannels(rsc_fad_t* fd, rsc_ppb_t* p, uint32_t old_s, uint32_t new_s) {
@@ -922,7 +924,7 @@ void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
   // the placeholder.
   char image[65] = "";
   if (pid && rsc_krid_kind(p->ppb_krid) == rsc_krid_range &&
-      knl_get_process_image_name(&pid, image, sizeof image) > 0 && image[0]) {
+      (knl_get_process_image_name(&pid, image, sizeof image), image[0])) {
     for (char* q = image; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
     std::snprintf(c->image_name, sizeof c->image_name, "%.63s", image);
   }

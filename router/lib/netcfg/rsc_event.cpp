@@ -1,9 +1,14 @@
 // Where a broadcast event goes: on a router, the frontend or backend nodes
 // whose update masks asked for it; on the node of the channels, the local
 // server and requester channels whose declarations asked for it.
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "router/lib/api/api_msg.h"
+#include "router/lib/api/brm.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -104,4 +109,22 @@ qbx_status_t rsc_getevtrcv(ncf_fdb_t* facid, uint8_t evtnum, uint32_t evttype, c
   }
   facid->fdb_cn_rsc_getevtrcv_success += *numrcv;
   return QBX_STS_OK;
+}
+
+// One event to one channel of an application: the engine-to-application
+// header (the facility, the message type, the data's length, the event
+// number, a zero transaction id) and the data, in a queue of the channel's
+// kind (1 a client channel, 0 a server channel).
+void brm_create_channel_event(ncf_fdb_t* facility, uint32_t channel_id, uint32_t ipchdl, uint32_t event_number,
+                              uint32_t routing_flag, const void* data_buffer, uint32_t data_length,
+                              uint16_t message_type) {
+  std::vector<uint8_t> out(API_ACP2APP_HDR_LEN, 0);
+  const uint32_t fac_id = facility ? facility->fdb_id : 0;
+  const uint32_t words[] = {channel_id, fac_id, message_type, 0, data_buffer ? data_length : 0};
+  memcpy(out.data(), words, sizeof words);
+  out[48] = static_cast<uint8_t>(event_number);
+  const ipc_msg_array_t pieces[] = {{out.data(), static_cast<uint32_t>(out.size())},
+                                    {data_buffer && data_length ? data_buffer : nullptr, data_length},
+                                    {nullptr, 0}};
+  api_send_acp_msg_to_app(fac_id, routing_flag, ipchdl, channel_id, pieces);
 }

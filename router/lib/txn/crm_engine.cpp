@@ -299,7 +299,8 @@ qbx_status_t OnAppRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
       const crm_qbx_tid_t base = crm_next_tid_block();
       const uint32_t mask = CRM_TID_BLOCK_MASK;
       std::vector<uint8_t> m = crm_app_msg(0, rq.fac_id, kMtTid, 0, base, &mask, sizeof mask);
-      api_send_acp_bytes_to_app(rq.ipchdl, rq.channel, m.data(), m.size());
+      const ipc_msg_array_t pieces[2] = {{m.data(), static_cast<uint32_t>(m.size())}, {nullptr, 0}};
+      api_send_acp_msg_to_app(rq.fac_id, 1, rq.ipchdl, rq.channel, pieces);
       break;
     }
     default: break;

@@ -21,6 +21,7 @@
 #include "router/lib/command/tests/command_line.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -115,28 +116,27 @@ TEST_F(UtilitiesTest, FileNamesAreCompletedFromTheDefault) {
   EXPECT_STREQ(n, "");
 }
 
-TEST_F(UtilitiesTest, AProcessIsShownByItsNameAndItsProgram) {
+TEST_F(UtilitiesTest, AProcessHasNoNameOrImageTheSystemGives) {
   // What SHOW PROCESS and the partition's start-up message show of a
-  // process: the name it gave itself, else the system's, and its program.
-  char name[64] = "";
-  ASSERT_EQ(knl_get_process_name(name, sizeof name), QBX_STS_OK);
-  EXPECT_NE(std::string(name), "");
+  // process: no name of its own (the buffer stays as it was, also after the
+  // process named itself) and no image name.
+  char name[64] = "unchanged";
   knl_set_process_name("qbxcsv_test");
   ASSERT_EQ(knl_get_process_name(name, sizeof name), QBX_STS_OK);
-  EXPECT_STREQ(name, "qbxcsv_test");
-  knl_set_process_name("");
-  char image[256] = "";
-  EXPECT_EQ(knl_get_process_image_name(nullptr, image, sizeof image), 1);
-  EXPECT_EQ(std::string(image), fs::read_symlink("/proc/self/exe").filename().string());
-  const uint32_t parent = static_cast<uint32_t>(getppid());
-  EXPECT_EQ(knl_get_process_image_name(&parent, image, sizeof image), 1);
-  EXPECT_EQ(std::string(image), fs::read_symlink("/proc/" + std::to_string(parent) + "/exe").filename().string());
-  const uint32_t none = 0x7FFFFFF0u;
-  EXPECT_EQ(knl_get_process_image_name(&none, image, sizeof image), 0);
-  EXPECT_STREQ(image, "<not available>");
+  EXPECT_STREQ(name, "unchanged");
+  const uint32_t parent = static_cast<uint32_t>(getppid()), none = 0x7FFFFFF0u;
+  for (const uint32_t* pid : {static_cast<const uint32_t*>(nullptr), &parent, &none}) {
+    char image[256] = "x";
+    EXPECT_EQ(knl_get_process_image_name(pid, image, sizeof image), 0);
+    EXPECT_STREQ(image, "<not available>");
+  }
+  // Cut to one character less than the buffer holds.
+  char small[6] = "xxxxx";
+  EXPECT_EQ(knl_get_process_image_name(nullptr, small, sizeof small), 0);
+  EXPECT_STREQ(small, "<not ");
 }
 
-TEST_F(UtilitiesTest, AFacilityNameNamesTheWholeCharacterItRefuses) {
+TEST_F(UtilitiesTest, AFacilityNameNamesTheCharacterItRefuses) {
   const struct {
     const char* name;
     int good;
@@ -144,17 +144,23 @@ TEST_F(UtilitiesTest, AFacilityNameNamesTheWholeCharacterItRefuses) {
   } cases[] = {
       {"F1_$", 1, ""},
       {"AB-C", 0, "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"\n"},
-      {"F\xc3\x84" "C", 0, "%QBX-F-FACNAMILL, facility name F\xc3\x84" "C contains illegal character \"\xc3\x84\"\n"},
-      {"F\xe2\x82\xac", 0, "%QBX-F-FACNAMILL, facility name F\xe2\x82\xac contains illegal character \"\xe2\x82\xac\"\n"},
-      // A byte that begins no character, and one cut short.
-      {"F\x80", 0, "%QBX-F-FACNAMILL, facility name F\x80 contains illegal character \"<80>\"\n"},
-      {"F\xc3", 0, "%QBX-F-FACNAMILL, facility name F\xc3 contains illegal character \"<c3>\"\n"},
+      {"AB C", 0, "%QBX-F-FACNAMILL, facility name AB C contains illegal character \" \"\n"},
+      // A character of more than one byte, a byte that begins none and one
+      // cut short are named by '?', never by a piece of a character.
+      {"F\xc3\x84" "C", 0, "%QBX-F-FACNAMILL, facility name F\xc3\x84" "C contains illegal character \"?\"\n"},
+      {"F\xe2\x82\xac", 0, "%QBX-F-FACNAMILL, facility name F\xe2\x82\xac contains illegal character \"?\"\n"},
+      {"F\x80", 0, "%QBX-F-FACNAMILL, facility name F\x80 contains illegal character \"?\"\n"},
+      {"F\xc3", 0, "%QBX-F-FACNAMILL, facility name F\xc3 contains illegal character \"?\"\n"},
+      {"F\xff", 0, "%QBX-F-FACNAMILL, facility name F\xff contains illegal character \"?\"\n"},
   };
   for (const auto& c : cases) {
     g_out.clear();
     EXPECT_EQ(cifutil_good_facility_name(c.name), c.good) << c.name;
     EXPECT_EQ(g_out, c.message) << c.name;
   }
+  // The message's text, as a program fills it in, takes the character as one.
+  EXPECT_STREQ(err_get_message_text(QBX_STS_FACNAMILL, nullptr),
+               "%%QBX-F-FACNAMILL, facility name %s contains illegal character \"%c\"");
 }
 
 TEST_F(UtilitiesTest, LogicalNamesAreEnvironmentVariablesInUpperCase) {

@@ -14,6 +14,7 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/api/api_waitq.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
@@ -1879,6 +1880,103 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
+// The test program's link sends the messages the engine hands the node's
+// applications through this recorder first.
+struct AppMessage {
+  uint32_t fac_id, flags, ipchdl, channel;
+  std::vector<uint8_t> bytes;
+};
+static std::vector<AppMessage> g_app_messages;
+extern "C" void __real__Z23api_send_acp_msg_to_appjjjjPK15ipc_msg_array_t(uint32_t, uint32_t, uint32_t, uint32_t,
+                                                                          const ipc_msg_array_t*);
+extern "C" void __wrap__Z23api_send_acp_msg_to_appjjjjPK15ipc_msg_array_t(uint32_t fac_id, uint32_t flags,
+                                                                          uint32_t ipchdl, uint32_t channel,
+                                                                          const ipc_msg_array_t* pieces) {
+  AppMessage m{fac_id, flags, ipchdl, channel, {}};
+  for (const ipc_msg_array_t* a = pieces; a->msgptr_p; ++a) {
+    const auto* from = static_cast<const uint8_t*>(a->msgptr_p);
+    m.bytes.insert(m.bytes.end(), from, from + a->msglen);
+  }
+  g_app_messages.push_back(std::move(m));
+  __real__Z23api_send_acp_msg_to_appjjjjPK15ipc_msg_array_t(fac_id, flags, ipchdl, channel, pieces);
+}
+
+// A partition's change of state reaches each subscribed channel as a router
+// event of the facility, in a queue of the channel's kind.
+TEST_F(RoutingBackend, AStandbyEventToAChannelCarriesItsFacility) {
+  ASSERT_NE(f_->fdb_id, 0u);
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec_cpl);
+  const struct {
+    uint32_t chan, dclflg, flags;
+  } channels[] = {{1, RSC_DCL_SERVER, 0}, {2, RSC_DCL_CLIENT, 1}};
+  for (const auto& c : channels) {
+    auto dp = std::make_unique<rsc_dpb_t>();
+    dp->dpb_pid = 4250;
+    dp->dpb_mhqid = 78;
+    dp->dpb_chan = c.chan;
+    dp->dpb_dclflg = c.dclflg;
+    dp->dpb_flags = 1;  // told of its declaration
+    dp->dpb_qbx_evtnum[109 / 8] |= 1u << (109 % 8);
+    dp->dpb_krid = p->ppb_krid;
+    dp->ppb = p;
+    dp->fdb = f_;
+    d_->dpbs.push_back(std::move(dp));
+  }
+  p->servers = 2;
+  g_app_messages.clear();
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  std::vector<const AppMessage*> events;
+  for (const AppMessage& m : g_app_messages)
+    if (m.bytes.size() >= 60 && m.bytes[48] == 109) events.push_back(&m);
+  ASSERT_EQ(events.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const AppMessage& m = *events[i];
+    uint32_t words[5];
+    std::memcpy(words, m.bytes.data(), sizeof words);
+    EXPECT_EQ(words[0], channels[i].chan);
+    EXPECT_EQ(words[1], f_->fdb_id);  // the facility, bytes 4 to 7
+    EXPECT_EQ(words[2], 5u);          // a router event
+    EXPECT_EQ(words[4], 0u);          // no data
+    EXPECT_EQ(m.bytes.size(), 60u);
+    EXPECT_EQ(m.fac_id, f_->fdb_id);
+    EXPECT_EQ(m.flags, channels[i].flags);
+    EXPECT_EQ(m.ipchdl, 78u);
+    EXPECT_EQ(m.channel, channels[i].chan);
+  }
+  d_->dpbs.clear();
+}
+
+// A block of transaction ids asked for on a client's channel waits, when the
+// link takes nothing, in a client channel's queue of the facility (the kind
+// that the facility's client fullness and a forced close read).
+TEST_F(RoutingBackend, ATidBlockWaitsAsAClientChannelsMessageOfItsFacility) {
+  ASSERT_NE(f_->fdb_id, 0u);
+  crm_startup();
+  uint32_t request[5] = {4251, 79, 3, 0, f_->fdb_id};  // pid, IPC handle, channel, sequence, facility
+  g_app_messages.clear();
+  evt_gen(env_sbs_api, crm_api_get_tid, request, sizeof request);
+  evt_dispatch();
+  ASSERT_EQ(g_app_messages.size(), 1u);
+  const AppMessage& m = g_app_messages.front();
+  EXPECT_EQ(m.fac_id, f_->fdb_id);
+  EXPECT_EQ(m.flags, 1u);
+  EXPECT_EQ(m.ipchdl, 79u);
+  ASSERT_GE(m.bytes.size(), 12u);
+  uint32_t words[3];
+  std::memcpy(words, m.bytes.data(), sizeof words);
+  EXPECT_EQ(words[1], f_->fdb_id);
+  EXPECT_EQ(words[2], 14u);
+  // The same message where the link takes nothing.
+  api_waitq_t queues(api_waitq_t::ports_t{[](uint32_t, const ipc_msg_array_t*) { return false; },
+                                          [](int32_t, const api_msg_close_t&) {}});
+  const ipc_msg_array_t pieces[2] = {{m.bytes.data(), static_cast<uint32_t>(m.bytes.size())}, {nullptr, 0}};
+  queues.send(m.fac_id, m.flags, m.ipchdl, m.channel, pieces);
+  ASSERT_EQ(queues.queues().size(), 1u);
+  EXPECT_EQ(queues.queues().front().kind, 1u);
+  EXPECT_EQ(queues.queues().front().fac_id, f_->fdb_id);
+}
+
 // A declaration of process `pid` on the facility of `d` (a server's of
 // partition `p`, or a client's without one).
 rsc_dpb_t* AddDeclaration(rsc_fad_t* d, ncf_fdb_t* f, uint32_t pid, uint32_t flags, rsc_ppb_t* p = nullptr) {
@@ -2187,7 +2285,7 @@ TEST_F(RoutingBackend, OnlyAKeyRangePartitionsCountersNameItsServersImage) {
   for (auto& p : d_->ppbs) {
     const std::string image = rsc_counters(p->ppb_krid)->image_name;
     if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range)
-      EXPECT_NE(image, "XXX.XXX");
+      EXPECT_EQ(image, "<NOT AVAILABLE>");  // the kernel's text, upper-cased
     else
       EXPECT_EQ(image, "XXX.XXX");
   }
