@@ -46,7 +46,8 @@ bool WritePieces(uint32_t ipchdl, const ipc_msg_array_t* pieces) {
 }
 
 api_waitq_t& WaitQueues() {
-  static api_waitq_t queues(api_waitq_t::ports_t{
+  // Never destroyed: its records stay with the record manager to the end.
+  static api_waitq_t& queues = *new api_waitq_t(api_waitq_t::ports_t{
       WritePieces, [](int32_t evtcod, const api_msg_close_t& close) {
         evt_gen(env_sbs_api, evtcod, &close, static_cast<int32_t>(sizeof close));
       }});
