@@ -46,7 +46,8 @@ bool WritePieces(uint32_t ipchdl, const ipc_msg_array_t* pieces) {
 }
 
 api_waitq_t& WaitQueues() {
-  static api_waitq_t queues(api_waitq_t::ports_t{
+  // Never destroyed: its records stay with the record manager to the end.
+  static api_waitq_t& queues = *new api_waitq_t(api_waitq_t::ports_t{
       WritePieces, [](int32_t evtcod, const api_msg_close_t& close) {
         evt_gen(env_sbs_api, evtcod, &close, static_cast<int32_t>(sizeof close));
       }});
@@ -235,10 +236,10 @@ void api_send_close_channel_2_app(uint32_t channel, bool server_chan, uint32_t i
 
 void api_send_open_channel_2_app(uint32_t channel, bool server_chan, uint32_t ipchdl, uint32_t fac_id,
                                  uint32_t page_number, uint32_t page_offset, qbx_status_t status) {
-  std::vector<uint8_t> m(76, 0);
+  std::vector<uint8_t> m(sizeof(api_acp2app_open_channel_msg_t), 0);
   api_build_status_data_msg(channel, fac_id, kMtOpenedMsg, status, 0, m.data());
-  memcpy(m.data() + 68, &page_number, 4);
-  memcpy(m.data() + 72, &page_offset, 4);
+  const api_process_counter_dsc_t dsc{page_number, page_offset};
+  memcpy(m.data() + offsetof(api_acp2app_open_channel_msg_t, process_counter), &dsc, sizeof dsc);
   Deliver(server_chan ? 0 : 1, ipchdl, channel, m);
 }
 

@@ -44,7 +44,7 @@ constexpr uint8_t kEvtQbx = 253;
 constexpr uint8_t kEvtTo = 254;
 constexpr uint8_t kEvtEnd = 255;
 constexpr uint32_t kOpenFixedLen = sizeof(api_msg_open_t);
-constexpr uint32_t kKeysegHdrLen = 12;
+constexpr uint32_t kKeysegHdrLen = sizeof(api_keyseg_hdr_t);
 constexpr uint32_t QBX_F_SEN_ACCEPT_BIT = 0x01;
 constexpr uint32_t QBX_F_SEN_FORGET_BIT = 0x10;
 constexpr uint32_t QBX_F_REP_ACCEPT_BIT = 0x01;
@@ -1159,9 +1159,8 @@ static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, co
   size_t at = kOpenFixedLen;
   size_t lo_at = at + kKeysegHdrLen * numseg, hi_at = lo_at + total;
   for (uint32_t i = 0; i < numseg; ++i, at += kKeysegHdrLen) {
-    Put32(req, at, static_cast<uint32_t>(pkeyseg[i].ks_type));
-    Put32(req, at + 4, pkeyseg[i].ks_length);
-    Put32(req, at + 8, pkeyseg[i].ks_offset);
+    const api_keyseg_hdr_t seg{static_cast<uint32_t>(pkeyseg[i].ks_type), pkeyseg[i].ks_length, pkeyseg[i].ks_offset};
+    memcpy(req + at, &seg, sizeof seg);
     memcpy(req + lo_at, pkeyseg[i].ks_lo_bound, pkeyseg[i].ks_length);
     memcpy(req + hi_at, pkeyseg[i].ks_hi_bound, pkeyseg[i].ks_length);
     lo_at += pkeyseg[i].ks_length;
@@ -1678,14 +1677,14 @@ static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint3
     blk.start_msg_sent_to_acp = true;
     api_app2acp_msg_hdr_t hdr;
     api_fill_message_header(&hdr, channel);
-    std::vector<uint8_t> body(88, 0);
-    memcpy(body.data(), &hdr, sizeof hdr);
-    memcpy(body.data() + 20, &blk.tid, sizeof blk.tid);
-    Put32(body.data(), 52, timoutms);
-    Put32(body.data(), 56, joinchan);
-    memcpy(body.data() + 60, g_api_fe_username, strnlen(g_api_fe_username, 20));
-    Put32(body.data(), 84, Low32(blk.usrhdl));
-    sts = api_send_message(API_EVT_APP2ACP_START, body.data(), body.size());
+    api_msg_start_t start{};
+    start.hdr = hdr;
+    start.tid = blk.tid;
+    start.timoutms = timoutms;
+    start.joinchan = joinchan;
+    memcpy(start.fe_username, g_api_fe_username, strnlen(g_api_fe_username, sizeof start.fe_username - 1));
+    start.usrhdl = Low32(blk.usrhdl);
+    sts = api_send_message(API_EVT_APP2ACP_START, &start, sizeof start);
     if (QBX_STATUS_FAILED(sts)) return sts;
   }
   Add(&rsc_prc_cntr_t::api_app_started_tx);

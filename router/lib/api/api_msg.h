@@ -34,6 +34,67 @@ bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiReques
 // Transaction requests to the engine. Each begins with the header and the
 // transaction id; a message (send, reply) carries its format text with its
 // NUL (a lone NUL when there is none) and then its data.
+// Their fixed parts, as the engine reads them.
+typedef struct api_msg_start_t {  // code 7
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+  uint32_t flags;
+  uint32_t timoutms;
+  uint32_t joinchan;
+  char fe_username[21];
+  uint8_t align[3];
+  uint32_t usrhdl;
+} api_msg_start_t;
+typedef struct api_msg_send_t {  // codes 8 to 10, then the format and the data
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+  uint32_t flags;
+  char fe_username[21];
+  uint8_t align[3];
+  uint32_t usrhdl;
+} api_msg_send_t;
+typedef struct api_msg_reply_t {  // code 16, then the format and the data
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+  uint32_t flags;
+} api_msg_reply_t;
+typedef struct api_msg_accept_t {  // codes 4 and 13
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+  uint32_t flags;
+  uint32_t reason;
+} api_msg_accept_t;
+typedef struct api_msg_reject_t {  // codes 5 and 14
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+  uint32_t flags;
+  uint32_t reason;
+} api_msg_reject_t;
+typedef struct api_msg_acktx_t {  // code 17
+  api_app2acp_msg_hdr_t hdr;
+  qbx_tid_t tid;
+} api_msg_acktx_t;
+typedef struct api_msg_broadcast_t {  // codes 6 and 15, then the format and the data
+  api_app2acp_msg_hdr_t hdr;
+  uint32_t flags;
+  uint8_t evtnum;
+  char rcpnam[31];
+} api_msg_broadcast_t;
+typedef struct api_msg_get_t {  // code 18, then four texts each ended by a NUL
+  api_app2acp_msg_hdr_t hdr;
+  uint32_t flags;
+} api_msg_get_t;
+typedef struct api_msg_set_t {  // code 19, laid out as a get
+  api_app2acp_msg_hdr_t hdr;
+  uint32_t flags;
+} api_msg_set_t;
+// One key segment's header in an open request (12 bytes).
+typedef struct api_keyseg_hdr_t {
+  uint32_t ks_type;
+  uint32_t ks_length;
+  uint32_t ks_offset;
+} api_keyseg_hdr_t;
+
 #define API_SEND_FIXED_LEN 80u
 #define API_REPLY_FIXED_LEN 52u
 #define API_VOTE_LEN 56u
@@ -66,6 +127,45 @@ std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, c
 // the words of the call that checks (`caller`).
 enum api_msgfmt_caller_t { api_msgfmt_send, api_msgfmt_reply, api_msgfmt_broadcast };
 qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen, api_msgfmt_caller_t caller = api_msgfmt_send);
+
+// Every message from the engine to an application: this header, then
+// `msglen` bytes of data.
+typedef struct api_acp2app_msg_t {
+  uint32_t channel;
+  uint32_t fac_id;
+  int32_t msgtype;  // the status block the application receives, from here
+  uint32_t usrhdl;
+  uint32_t msglen;
+  qbx_tid_t tid;
+  uint8_t evtnum;
+  uint8_t align[3];  // to here
+  uint32_t kr_id;
+  uint32_t first_enq_nr;
+} api_acp2app_msg_t;
+// The status and reason of an accepted, rejected, opened or closed message.
+typedef struct api_status_data_t {
+  qbx_status_t status;
+  uint32_t reason;
+} api_status_data_t;
+typedef struct api_acp2app_status_data_msg_t {
+  api_acp2app_msg_t hdr;
+  api_status_data_t status_data;
+} api_acp2app_status_data_msg_t;
+// Where the process's counter block lies in the node's counter pages.
+typedef struct api_process_counter_dsc_t {
+  uint32_t page_number;
+  uint32_t page_offset;
+} api_process_counter_dsc_t;
+// The opened message: its counter page is not counted in `msglen`.
+typedef struct api_acp2app_open_channel_msg_t {
+  api_acp2app_msg_t hdr;
+  api_status_data_t status_data;
+  api_process_counter_dsc_t process_counter;
+} api_acp2app_open_channel_msg_t;
+// The data of a block of transaction ids (the header's `tid` is its base).
+typedef struct api_msg_get_tid_t {
+  uint32_t tid_blk_mask;
+} api_msg_get_tid_t;
 
 // A message from the engine: the fixed part and where its data lies.
 struct ApiEngineMsg {

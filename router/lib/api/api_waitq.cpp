@@ -9,6 +9,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/rdm.h"
 
 uint32_t API_MAX_CHANNEL_WAITQ_BYTES = 100000;
 uint32_t API_MAX_CHANNEL_FULL_COUNT = 2000;
@@ -23,10 +24,55 @@ constexpr uint32_t kHardLimitBytes = 16u << 20;
 
 constexpr int32_t kWaitqMtClosed = 10;
 
+constexpr int kDtChannelqHdr = 1403;
+constexpr int kDtChannelq = 1404;
+constexpr int kDtSaveMsg = 1405;
+
 int WqInt(uint32_t v) { return static_cast<int>(v); }
 int WqCh(uint32_t channel) { return static_cast<int>(channel & 0xFFFFu); }
 
+// The record of a queue shows its counts as they are now.
+void SyncRecord(api_waitq_chan_t& q) {
+  q.rec->ipchdl = q.ipchdl;
+  q.rec->channel = q.channel;
+  q.rec->waitq_length = q.waitq_length;
+  q.rec->waitq_bytes = q.waitq_bytes;
+  q.rec->kind = q.kind;
+  q.rec->full_count = q.full_count;
+}
+
 }  // namespace
+
+api_waitq_t::api_waitq_t(ports_t ports) : ports_(std::move(ports)) {
+  api_init_ddc_data();
+  hdr_ = static_cast<api_channelq_hdr_t*>(rdm_create_record(env_sbs_api, nullptr, kDtChannelqHdr));
+  hdr_->unused = 0;
+}
+
+api_waitq_t::~api_waitq_t() {
+  for (api_waitq_chan_t& q : queues_) drop_queue(q);
+  rdm_delete_record(env_sbs_api, hdr_);
+}
+
+void api_waitq_t::add_msg(api_waitq_chan_t& q, std::vector<uint8_t> m) {
+  auto* rec = static_cast<api_save_msg_t*>(rdm_create_record(env_sbs_api, q.rec, kDtSaveMsg));
+  q.msgs.push_back(api_waitq_msg_t{std::move(m), rec});
+  // The copy stays where it is while it waits: the deque moves no element
+  // at its ends.
+  rec->msg = q.msgs.back().bytes.data();
+  rec->msglen = static_cast<uint32_t>(q.msgs.back().bytes.size());
+}
+
+void api_waitq_t::drop_msgs(api_waitq_chan_t& q) {
+  for (api_waitq_msg_t& m : q.msgs) rdm_delete_record(env_sbs_api, m.rec);
+  q.msgs.clear();
+}
+
+void api_waitq_t::drop_queue(api_waitq_chan_t& q) {
+  drop_msgs(q);
+  rdm_delete_record(env_sbs_api, q.rec);
+  q.rec = nullptr;
+}
 
 void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t channel,
                        const ipc_msg_array_t* pieces) {
@@ -39,8 +85,11 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
     c.ipchdl = ipchdl;
     c.channel = channel;
     c.kind = kind;
+    c.rec = static_cast<api_channelq_t*>(rdm_create_record(env_sbs_api, hdr_, kDtChannelq));
+    c.rec->fac_id = nullptr;
     queues_.push_back(std::move(c));
     q = std::prev(queues_.end());
+    SyncRecord(*q);
     ERR_TRACE(env_sbs_api, "api_send_acp_msg_to_app?msg wait Q created on CH %d IPCHDL %d", WqCh(channel), WqInt(ipchdl));
   }
   if (q->waitq_length < 0) return;  // overflowed: dropped
@@ -51,7 +100,8 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
   }
   q->waitq_length += 1;
   q->waitq_bytes += static_cast<uint32_t>(m.size());
-  q->msgs.push_back(std::move(m));
+  add_msg(*q, std::move(m));
+  SyncRecord(*q);
   if (q->waitq_bytes > kHardLimitBytes) overflow(*q);
 }
 
@@ -62,16 +112,19 @@ void api_waitq_t::can_send() {
       if (q->msgs.empty()) {
         ERR_TRACE(env_sbs_api, "api_cb_acp_ipc_can_send?msg wait Q deleted on CH %d IPCHDL %d", WqCh(q->channel),
                   WqInt(q->ipchdl));
+        drop_queue(*q);
         q = queues_.erase(q);
         continue;
       }
-      const std::vector<uint8_t>& m = q->msgs.front();
+      const std::vector<uint8_t>& m = q->msgs.front().bytes;
       const ipc_msg_array_t pieces[2] = {{m.data(), static_cast<uint32_t>(m.size())}, {nullptr, 0}};
       if (ports_.write(q->ipchdl, pieces)) {
         q->full_count = 0;
         if (q->waitq_length > 0) q->waitq_length -= 1;
         q->waitq_bytes -= static_cast<uint32_t>(m.size());
+        rdm_delete_record(env_sbs_api, q->msgs.front().rec);
         q->msgs.pop_front();
+        SyncRecord(*q);
         sent = true;
       }
       ++q;
@@ -88,11 +141,13 @@ void api_waitq_t::close_channel(const api_msg_close_t& close) {
     if (q->waitq_length == -1) {
       // Its final closed message is still to be delivered.
       q->waitq_length = -2;
+      SyncRecord(*q);
       ++q;
     } else {
       ERR_TRACE(env_sbs_api,
                 "api_cb_app2acp_close_channel?deleting channel wait Q for IPCHDL %d CH %d MSGS %d BYTES %d",
                 WqInt(q->ipchdl), WqCh(q->channel), static_cast<int>(q->msgs.size()), WqInt(q->waitq_bytes));
+      drop_queue(*q);
       q = queues_.erase(q);
     }
     if (close.channel != 0) return;
@@ -106,7 +161,11 @@ void api_waitq_t::app_has_died(uint32_t ipchdl) {
   close_channel(api_msg_close_t{0, ipchdl, 0, 0, 0, 0});
   // Nothing is delivered to an application that has gone, not even the
   // closed message of a channel closed by force, which that close keeps.
-  queues_.remove_if([&](const api_waitq_chan_t& q) { return q.ipchdl == ipchdl; });
+  queues_.remove_if([&](api_waitq_chan_t& q) {
+    if (q.ipchdl != ipchdl) return false;
+    drop_queue(q);
+    return true;
+  });
 }
 
 bool api_waitq_t::fac_full(uint32_t fac_id, uint32_t kind) {
@@ -120,6 +179,7 @@ bool api_waitq_t::fac_full(uint32_t fac_id, uint32_t kind) {
 bool api_waitq_t::channelq_full(api_waitq_chan_t& q) {
   if (q.waitq_bytes < API_MAX_CHANNEL_WAITQ_BYTES) return false;
   if (q.full_count++ < API_MAX_CHANNEL_FULL_COUNT) {
+    SyncRecord(q);
     ERR_TRACE(env_sbs_api, "api__channelq_full?channel full, IPCHDL %d CH %d MSGS %d BYTES %d", WqInt(q.ipchdl),
               WqCh(q.channel), static_cast<int>(q.msgs.size()), WqInt(q.waitq_bytes));
     return true;
@@ -135,11 +195,12 @@ void api_waitq_t::overflow(api_waitq_chan_t& q) {
   // the channel.
   const api_msg_close_t close{0, q.ipchdl, q.channel, 0, q.fac_id, 0};
   ports_.raise_close(q.kind == 1 ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, close);
-  q.msgs.clear();
+  drop_msgs(q);
   std::vector<uint8_t> m;
   m.resize(68);
   api_build_status_data_msg(q.channel, q.fac_id, kWaitqMtClosed, QBX_STS_CACHEXHAU, 0, m.data());
-  q.msgs.push_back(std::move(m));
+  add_msg(q, std::move(m));
   q.waitq_length = -1;
   q.waitq_bytes = 68;
+  SyncRecord(q);
 }

@@ -12,6 +12,7 @@
 #include <list>
 #include <vector>
 
+#include "router/lib/api/api.h"
 #include "router/lib/kernel/qbx_status.h"
 
 struct ipc_msg_array_t;
@@ -33,9 +34,17 @@ struct api_msg_close_t {
 };
 static_assert(sizeof(api_msg_close_t) == 24, "close request");
 
-// The wait queue of one channel: the fields of the record api_channelq_t,
-// with the facility by its handle, and the waiting messages, oldest first,
-// each a copy of the whole message, its pieces joined (api_save_msg_t).
+// One waiting message: a copy of the whole message, its pieces joined, and
+// its record (api_save_msg_t, owned by the channel's record) that points at
+// the copy.
+struct api_waitq_msg_t {
+  std::vector<uint8_t> bytes;
+  api_save_msg_t* rec = nullptr;
+};
+
+// The wait queue of one channel: the fields of its record (api_channelq_t,
+// owned by the head of all wait queues, in creation order), with the facility
+// by its handle, and the waiting messages, oldest first.
 struct api_waitq_chan_t {
   uint32_t fac_id = 0;
   uint32_t ipchdl = 0;
@@ -47,7 +56,8 @@ struct api_waitq_chan_t {
   uint32_t waitq_bytes = 0;
   uint32_t kind = 0;  // 1 a client channel, 0 any other
   uint32_t full_count = 0;
-  std::deque<std::vector<uint8_t>> msgs;
+  std::deque<api_waitq_msg_t> msgs;
+  api_channelq_t* rec = nullptr;
 };
 
 class api_waitq_t {
@@ -60,7 +70,10 @@ class api_waitq_t {
     // closed it.
     std::function<void(int32_t evtcod, const api_msg_close_t& close)> raise_close;
   };
-  explicit api_waitq_t(ports_t ports) : ports_(std::move(ports)) {}
+  explicit api_waitq_t(ports_t ports);
+  ~api_waitq_t();
+  api_waitq_t(const api_waitq_t&) = delete;
+  api_waitq_t& operator=(const api_waitq_t&) = delete;
 
   // Delivers one message to a channel: at once while nothing of the channel
   // waits and the link takes it, else behind the channel's waiting ones.
@@ -80,7 +93,11 @@ class api_waitq_t {
 
  private:
   void overflow(api_waitq_chan_t& q);
+  void add_msg(api_waitq_chan_t& q, std::vector<uint8_t> m);
+  void drop_msgs(api_waitq_chan_t& q);
+  void drop_queue(api_waitq_chan_t& q);
 
   ports_t ports_;
+  api_channelq_hdr_t* hdr_ = nullptr;
   std::list<api_waitq_chan_t> queues_;
 };

@@ -3,8 +3,10 @@
 // kept for a replay to another router; the servers' replies, returned
 // messages and the outcome back to the requester; the requester's time-out
 // and its going away.
+#include <cstddef>
 #include <cstring>
 
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
@@ -31,9 +33,9 @@ bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_r
   size_t fixed = 20;
   switch (evtcod) {
     case crm_api_close_client: case crm_api_get_tid: fixed = 20; break;
-    case crm_api_accept_client: case crm_api_reject_client: fixed = 56; break;
-    case crm_api_start: fixed = 88; break;
-    case crm_api_send_first: case crm_api_send_started: case crm_api_send_next: fixed = 80; break;
+    case crm_api_accept_client: case crm_api_reject_client: fixed = sizeof(api_msg_accept_t); break;
+    case crm_api_start: fixed = sizeof(api_msg_start_t); break;
+    case crm_api_send_first: case crm_api_send_started: case crm_api_send_next: fixed = sizeof(api_msg_send_t); break;
     default: return false;
   }
   if (!b || len < fixed) return false;
@@ -43,17 +45,18 @@ bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_r
   out->seq_nr = crm_get_u32(b + 12);
   out->fac_id = crm_get_u32(b + 16);
   if (fixed == 20) return len == 20 || evtcod == crm_api_close_client;
-  memcpy(out->tid.bytes, b + 20, 28);
-  out->flags = crm_get_u32(b + 48);
+  static_assert(sizeof out->tid.bytes == sizeof(qbx_tid_t), "a transaction id");
+  memcpy(out->tid.bytes, b + offsetof(api_msg_send_t, tid), sizeof out->tid.bytes);
+  out->flags = crm_get_u32(b + offsetof(api_msg_send_t, flags));
   if (evtcod == crm_api_accept_client || evtcod == crm_api_reject_client) {
-    out->reason = crm_get_u32(b + 52);
+    out->reason = crm_get_u32(b + offsetof(api_msg_accept_t, reason));
   } else if (evtcod == crm_api_start) {
-    out->timoutms = crm_get_u32(b + 52);
-    memcpy(out->fe_user, b + 60, sizeof out->fe_user);
-    out->usrhdl = crm_get_u32(b + 84);
+    out->timoutms = crm_get_u32(b + offsetof(api_msg_start_t, timoutms));
+    memcpy(out->fe_user, b + offsetof(api_msg_start_t, fe_username), sizeof out->fe_user);
+    out->usrhdl = crm_get_u32(b + offsetof(api_msg_start_t, usrhdl));
   } else {
-    memcpy(out->fe_user, b + 52, sizeof out->fe_user);
-    out->usrhdl = crm_get_u32(b + 76);
+    memcpy(out->fe_user, b + offsetof(api_msg_send_t, fe_username), sizeof out->fe_user);
+    out->usrhdl = crm_get_u32(b + offsetof(api_msg_send_t, usrhdl));
     const auto* rest = reinterpret_cast<const char*>(b + fixed);
     const void* nul = memchr(rest, 0, len - fixed);
     if (!nul) return false;  // the format must be terminated inside the request

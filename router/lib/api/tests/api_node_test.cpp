@@ -117,6 +117,35 @@ TEST_F(ApiNodeTest, AnApplicationThatStopsReadingDoesNotStallTheEngine) {
   }
 }
 
+// An operator's LIST in the engine shows the messages that wait for an
+// application that does not read: its channels' queues under their head,
+// each with its counts and its waiting messages; once it reads again, none.
+TEST_F(ApiNodeTest, AListInTheEngineShowsTheQueuesOfAnApplicationThatDoesNotRead) {
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  const std::string list =
+      "printf 'LIST api_channelq_hdr_t:api_channelq_t:*\\nLIST api_channelq_hdr_t:api_channelq_t:api_save_msg_t:msglen\\n' | " +
+      Qbx();
+  const pid_t flood = nodes_.Start('a', {API_PROBE, "flood", "60000"});
+  ASSERT_TRUE(nodes_.WaitFor(flood, "asked 200, stopping\n", 30)) << nodes_.Output(flood);
+  std::string out;
+  const auto shows_queues = [&] {
+    out = nodes_.RunToEnd('a', {"sh", "-c", list});
+    return out.find("waitq_bytes:") != std::string::npos && out.find("msglen:") != std::string::npos;
+  };
+  EXPECT_TRUE(router_testing::WaitUntil(shows_queues, 30)) << out;
+  EXPECT_NE(out.find("waitq_length:"), std::string::npos) << out;
+  EXPECT_NE(out.find("full_count:"), std::string::npos) << out;
+  kill(-flood, SIGCONT);
+  EXPECT_TRUE(nodes_.WaitFor(flood, "continued: 200 answers, 200 closed, 200 of them normally\n", 60))
+      << nodes_.Output(flood);
+  const auto drained = [&] {
+    out = nodes_.RunToEnd('a', {"sh", "-c", list});
+    return out.find("Level api_channelq_t") != std::string::npos && out.find("waitq_bytes:") == std::string::npos;
+  };
+  EXPECT_TRUE(router_testing::WaitUntil(drained, 30)) << out;
+}
+
 TEST_F(ApiNodeTest, AWaitingApplicationLearnsAtOnceThatTheEngineIsGone) {
   const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
   ASSERT_NE(started.find("QBX started"), std::string::npos) << started;

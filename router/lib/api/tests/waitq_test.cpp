@@ -12,6 +12,7 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_waitq.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -227,6 +228,53 @@ TEST(WaitQueues, ClosesAndDeathsRemoveTheirQueues) {
     for (const api_waitq_chan_t& q : f.q.queues()) left.push_back({q.ipchdl, q.channel});
     EXPECT_EQ(left, c.left) << c.name;
   }
+}
+
+// What an operator's LIST walks: the head of the queues (1403) without an
+// owner, each channel's queue (1404) under it in creation order with its
+// counts, each waiting message (1405) under its queue, oldest first; a queue
+// that drains or closes leaves the record manager with its messages.
+TEST(WaitQueues, TheQueuesAndTheirMessagesAreRecordsOfTheRecordManager) {
+  struct Rec {
+    uint32_t ipchdl, channel;
+    int32_t length;
+    uint32_t bytes;
+    std::vector<std::string> msgs;
+    bool operator==(const Rec& o) const {
+      return ipchdl == o.ipchdl && channel == o.channel && length == o.length && bytes == o.bytes && msgs == o.msgs;
+    }
+  };
+  auto records = [](const api_waitq_t&) {
+    std::vector<Rec> out;
+    uint32_t hctx = 0;
+    void* head = nullptr;
+    for (void* h; (h = rdm_find(nullptr, 1403, &hctx));) head = h;  // the newest head is this fixture's
+    if (!head) return out;
+    uint32_t ctx = 0;
+    while (auto* q = static_cast<api_channelq_t*>(rdm_find(head, 1404, &ctx))) {
+      Rec r{q->ipchdl, q->channel, q->waitq_length, q->waitq_bytes, {}};
+      uint32_t mctx = 0;
+      while (auto* m = static_cast<api_save_msg_t*>(rdm_find(q, 1405, &mctx)))
+        r.msgs.emplace_back(static_cast<const char*>(m->msg), m->msglen);
+      out.push_back(r);
+    }
+    return out;
+  };
+  Fixture f;
+  f.open = false;
+  f.Send(3, 2, "one");
+  f.Send(4, 1, "xy");
+  f.Send(3, 2, "three");
+  EXPECT_EQ(records(f.q), (std::vector<Rec>{{3, 2, 2, 8, {"one", "three"}}, {4, 1, 1, 2, {"xy"}}}));
+  f.open = true;
+  f.take = 1;
+  f.q.can_send();
+  EXPECT_EQ(records(f.q), (std::vector<Rec>{{3, 2, 1, 5, {"three"}}, {4, 1, 1, 2, {"xy"}}}));
+  f.q.close_channel(api_msg_close_t{0, 4, 1, 0, 7, 0});
+  EXPECT_EQ(records(f.q), (std::vector<Rec>{{3, 2, 1, 5, {"three"}}}));
+  f.take = -1;
+  f.q.can_send();
+  EXPECT_EQ(records(f.q), std::vector<Rec>{});
 }
 
 TEST(WaitQueues, AnApplicationsDeathRemovesTheClosedMessageOfAForcedClose) {
