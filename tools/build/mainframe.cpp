@@ -635,6 +635,8 @@ void MDIFrameWnd::BindCommands() {
     if (CDocWnd* d = ActiveDocument()) d->text.Undo();
   });
   OnCommand(ID_CONTEXT_HELP, [] { forms::EnterContextHelp(); });
+  // Help on the active window: the document or messages window in front, else the frame.
+  OnCommand(ID_HELP, [this] { ShowHelpTopic(WindowTopic(ActiveForm())); });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
@@ -662,6 +664,7 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     else if ((key == 'Z' && shift == forms::vbCtrlMask) || (key == forms::vbKeyBack && shift == forms::vbAltMask))
       command = ID_EDIT_UNDO;
     else if (key == forms::vbKeyF1 && shift == forms::vbShiftMask) command = ID_CONTEXT_HELP;
+    else if (key == forms::vbKeyF1 && shift == 0) command = ID_HELP;
     else if (key == 'F' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND;
     else if (key == 'G' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND_NEXT;
     else if (key == 'P' && shift == forms::vbCtrlMask) command = ID_FILE_PRINT;
@@ -674,17 +677,25 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
   };
   // Help on what is pressed in the context-help mode: a toolbar button's or
   // menu item's command, else the window.
-  window.ContextHelp += [this](forms::Control* pressed) { ShowContextHelpOf(pressed); };
+  window.ContextHelp += [this, &window](forms::Control* pressed) { ShowContextHelpOf(window, pressed); };
 }
 
-void MDIFrameWnd::ShowContextHelpOf(const forms::Control* pressed) {
+unsigned MDIFrameWnd::WindowTopic(const forms::Form* window) {
+  // The window layer numbers a window's topic from 0x20000 by the resource
+  // of its template: file 132, description 131, messages 130, frame 128.
+  unsigned resource = 128;
+  if (const auto* doc = dynamic_cast<const CDocWnd*>(window)) resource = doc->description ? 131 : 132;
+  else if (dynamic_cast<const CMessageFrame*>(window) != nullptr) resource = 130;
+  return 0x20000u + resource;
+}
+
+void MDIFrameWnd::ShowContextHelpOf(const forms::Form& window, const forms::Control* pressed) {
   int command = 0;
   if (const auto* item = dynamic_cast<const forms::MenuItem*>(pressed)) command = CommandOf(item);
   for (int i = 0; command == 0 && pressed != nullptr && i < ToolbarButtonCount(); ++i)
     if (pressed == &toolbar_button[i]) command = ToolbarCommand(i);
-  // The window layer numbers a command's topic from 0x10000 and a window's
-  // from 0x20000 by its resource (the frame's is 128).
-  ShowHelpTopic(command != 0 ? 0x10000u + static_cast<unsigned>(command) : 0x20000u + 128u);
+  // A command's topic is numbered from 0x10000; else the window pressed in.
+  ShowHelpTopic(command != 0 ? 0x10000u + static_cast<unsigned>(command) : WindowTopic(&window));
 }
 
 std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const forms::PrinterObject& printer,

@@ -62,6 +62,7 @@ enum CommandId {
   ID_EDIT_SELECT_ALL = 57642,
   ID_EDIT_UNDO = 57643,
   ID_CONTEXT_HELP = 57669,
+  ID_HELP = 57670,
   ID_HELP_SEARCH = 57667,
   ID_HELP_USING = 57668,
   ID_FILE_SAVE = 57603,
@@ -201,7 +202,10 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void BuildMenus();
   void InstallAccelerators(platform::forms::Form& window);
   // The help of what a press in the context-help mode landed on.
-  void ShowContextHelpOf(const platform::forms::Control* pressed);
+  void ShowContextHelpOf(const platform::forms::Form& window, const platform::forms::Control* pressed);
+  // The help topic of one of the frame's windows: 0x20000 plus the resource
+  // of its template (the frame's own is 128).
+  static unsigned WindowTopic(const platform::forms::Form* window);
   void BindCommands();
   void OnSetSession();
   void OnChangeLocalDirectory();

@@ -1165,7 +1165,9 @@ TEST(VoltaneInWindows, TheToolbarDraggedByAGapDocksAtTheEdgeItIsLetGoAt) {
 // (and the undo taken back by Ctrl+Z); Shift+F1 then the question-mark
 // pointer, and the next press on a toolbar button shows that command's
 // topic rather than running it; Escape leaves the mode with nothing shown;
-// a press on the workspace in it shows the frame's topic.
+// a press on the workspace in it shows the frame's topic. F1, and a press
+// in the mode, in a description, file or messages window show that
+// window's topic.
 TEST(VoltaneInWindows, UndoKeysAndContextHelpOfTheFrame) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -1218,13 +1220,53 @@ TEST(VoltaneInWindows, UndoKeysAndContextHelpOfTheFrame) {
   });
   person.When("the pointer back after the workspace", [] { return !QuestionMarkPointer(); }, [] {},
               std::chrono::seconds(10));
+  // F1, then Shift+F1 and a press in the middle of the window in front.
+  auto help_of_the_window_in_front = [&](const std::string& which) {
+    builder_app::testing::DoScript(person, Steps("key F1\nkey SHIFT+F1\n"), look, "MDIFrameWnd");
+    person.When("the question-mark pointer over the " + which, QuestionMarkPointer, [] {},
+                std::chrono::seconds(10));
+    person.Then("a press in the " + which, [] {
+      QWidget* frame = builder_app::testing::WindowOf("MDIFrameWnd");
+      auto* mdi = frame ? frame->findChild<QMdiArea*>() : nullptr;
+      QMdiSubWindow* front = mdi ? mdi->activeSubWindow() : nullptr;
+      ASSERT_NE(front, nullptr);
+      ASSERT_NE(front->widget(), nullptr);
+      builder_app::testing::ClickAt(front->widget(), front->widget()->rect().center());
+    });
+    person.When("the pointer back after the " + which, [] { return !QuestionMarkPointer(); }, [] {},
+                std::chrono::seconds(10));
+  };
+  help_of_the_window_in_front("description window");
+  platform::forms::Form* before = platform::forms::Screen().ActiveForm();
+  auto new_window = [&](const std::string& type, const std::string& which) {
+    builder_app::testing::DoScript(person,
+                                   Steps("key CTRL+N\nchoose CNewTypeDlg types " + type + "\nclick CNewTypeDlg IDOK\n"),
+                                   look, "MDIFrameWnd");
+    person.When("a new " + which + " in front", [&] {
+      platform::forms::Form* now = platform::forms::Screen().ActiveForm();
+      return now != nullptr && now != before;
+    }, [&] { before = platform::forms::Screen().ActiveForm(); }, std::chrono::seconds(10));
+    help_of_the_window_in_front(which);
+  };
+  new_window("Review-File", "file window");
+  person.Then("a click in the program's messages window", [] {
+    QWidget* log = builder_app::testing::WidgetOf("CMessageFrame", "text");
+    ASSERT_NE(log, nullptr);
+    builder_app::testing::ClickAt(log, log->rect().center());
+  });
+  person.When("the messages window in front", [] {
+    return dynamic_cast<CMessageFrame*>(platform::forms::Screen().ActiveForm()) != nullptr;
+  }, [] {}, std::chrono::seconds(10));
+  help_of_the_window_in_front("messages window");
   builder_app::testing::DoScript(person, Steps("menu file_exit\nanswer NO\n"), look, "MDIFrameWnd");
   RunVoltane(person, run.scratch / "journal.txt");
   EXPECT_EQ(texts, (std::vector<std::string>{"abc", "", "abc"}));
   EXPECT_FALSE(asked_to_change);
+  auto window = [](int resource) { return "context " + std::to_string(0x20000 + resource); };
   EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"),
-            (std::vector<std::string>{"context " + std::to_string(0x10000 + ID_CHANGE_LOCAL_DIR),
-                                      "context " + std::to_string(0x20000 + 128)}));
+            (std::vector<std::string>{"context " + std::to_string(0x10000 + ID_CHANGE_LOCAL_DIR), window(128),
+                                      window(131), window(131), window(132), window(132), window(130),
+                                      window(130)}));
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
