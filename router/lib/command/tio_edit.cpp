@@ -785,7 +785,13 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           *text = "";
           return LINE_CANCEL;
         }
-        if (g_ctrl_z_exit) return LINE_EOF;
+        if (g_ctrl_z_exit) {
+          Put("\r\n");
+          g_recall_delta = 0;
+          g_state_group = "DEFAULT";
+          *text = l.left + l.right;
+          return LINE_DONE;
+        }
         break;
       default:
         if (code > 0 && code < TIO_KEY_CODES) input_seq_table[code].action(ch, code, prompt.c_str(), l);
@@ -906,13 +912,11 @@ int tio__Ctrl_C(int, int, const char*, tio_line_t& l) {
   return 136;
 }
 
-// At the operator's terminal the program ends, as at EXIT, without a word;
-// the history is kept.
+// At the operator's terminal the kernel is asked to end the program; the
+// line ends as at Return, and the command loop stops after it.
 int tio__Ctrl_Z(int, int code, const char*, tio_line_t&) {
   if (!g_knltio_echo_enabled) return code;
-  Put("\r\n");
-  WriteHistoryFile();
-  Restore();
+  knltio_Ctrl_Z();
   g_ctrl_z_exit = true;
   return 136;
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "router/lib/kernel/knl.h"
+
 extern "C" {
 
 char* VSCREEN = nullptr;
@@ -18,6 +20,7 @@ int g_knltio_echo_enabled = 1;
 int g_piped_to_rshd = 2;
 int g_org_stdout_handle = -1;
 int g_ctrl_c_flag = 0;
+int TIO_Ctrl_Z_exit_requested = 0;
 
 }  // extern "C"
 
@@ -54,6 +57,15 @@ int test_for_rshd_piping(void) {
     g_org_stdout_handle = STDOUT_FILENO;
   }
   return g_piped_to_rshd;
+}
+
+void knltio_set_ctrl_z_exit(int yes) { TIO_Ctrl_Z_exit_requested = yes; }
+
+int knltio_get_ctrl_z_exit(void) { return TIO_Ctrl_Z_exit_requested; }
+
+void knltio_Ctrl_Z(void) {
+  knl_exit(1, "knltio_Ctrl_Z");
+  knltio_set_ctrl_z_exit(1);
 }
 
 qbx_status_t knltio_open_tty(void*) { return QBX_STS_OK; }

@@ -35,6 +35,8 @@ extern int g_piped_to_rshd;
 extern int g_org_stdout_handle;
 // Set by the operator's interrupt, which ends the program.
 extern int g_ctrl_c_flag;
+// Set when the operator typed Ctrl-Z: the command loop stops on it.
+extern int TIO_Ctrl_Z_exit_requested;
 
 // Starts the terminal service once (until the terminal library sets
 // g_TIO_inited): decides whether the program is piped and installs the
@@ -46,6 +48,12 @@ qbx_status_t knltio_open_tty(void* redir_info);
 qbx_status_t knltio_close_term(void);
 // Decides once whether the program is piped (g_piped_to_rshd).
 int test_for_rshd_piping(void);
+
+// The operator's Ctrl-Z: asks the kernel to end the program with exit code
+// 1 and marks the request for the command loop.
+void knltio_Ctrl_Z(void);
+void knltio_set_ctrl_z_exit(int yes);
+int knltio_get_ctrl_z_exit(void);
 
 // The codes of knltio_update_VSCREEN besides a character.
 enum {

@@ -380,8 +380,16 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   step("RECALL/1\r\r", "\\ONE\\");
 }
 
+// Ctrl-C drops the line and ends the input; Ctrl-Z ends the line as Return
+// does, the command runs, and the program then ends at the kernel's exit
+// request. Either way the terminal is given back and the history kept.
 TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
-  for (const char* key : {"\x03", "\x1a"}) {
+  const struct {
+    const char* key;
+    bool runs;  // the line typed before the key runs and is stored
+  } cases[] = {{"\x03", false}, {"\x1a", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key[0]));
     Dir dir;
     PtyQbx q(dir.path());
     ASSERT_TRUE(q.WaitFor("QBX> "));
@@ -390,19 +398,20 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     // The next prompt: the terminal is raw again, and the key reaches the
     // editor rather than the terminal's own signal keys.
     ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\DONE\\")));
-    q.Send(std::string("SHOW FACILITY /CANCELLED") + key);
+    q.Send(std::string("SHOW FACILITY /ENDED") + c.key);
     ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
     ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
     std::string stty = q.out().substr(q.out().find("STTY"));
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-    EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
-    // The program ends as at EXIT, with no notice of how.
-    EXPECT_EQ(q.out().find("exitcode"), std::string::npos) << q.out();
-    // The history is kept on both ways out.
+    const std::string before = q.out().substr(0, q.out().find("STTY"));
+    EXPECT_EQ(before.find("\\ENDED\\") != std::string::npos, c.runs) << before;
+    // Only Ctrl-Z goes through the kernel's exit request, with code 1.
+    EXPECT_EQ(before.find("knltio_Ctrl_Z: exitcode=1") != std::string::npos, c.runs) << before;
+    EXPECT_EQ(before.find("exitcode=0"), std::string::npos) << before;
     std::ifstream in(dir.path() / "history");
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(hist, "SHOW FACILITY /DONE\n") << static_cast<int>(key[0]);
+    EXPECT_EQ(hist, c.runs ? "SHOW FACILITY /DONE\nSHOW FACILITY /ENDED\n" : "SHOW FACILITY /DONE\n");
   }
 }
 
@@ -483,7 +492,11 @@ TEST(LineEditor, EachControlKeyDoesWhatItsTableRowBinds) {
     ASSERT_TRUE(p.WaitFor("QBX> ")) << p.out();
     p.Send("SHOW FACILITY /ABC" + std::string(kLeft) + kLeft + std::string(1, static_cast<char>(c)) + "X\r");
     ASSERT_TRUE(p.WaitFor("STTY")) << p.out();
-    EXPECT_EQ(p.out().find("IVQUAL"), std::string::npos) << p.out();
+    // Ctrl-C drops the line; Ctrl-Z ends it as it stands, and it runs.
+    const std::string before = p.out().substr(0, p.out().find("STTY"));
+    EXPECT_EQ(before.find("IVQUAL") != std::string::npos, c == 26) << before;
+    EXPECT_EQ(before.find("\\ABC\\") != std::string::npos, c == 26) << before;
+    EXPECT_EQ(before.find("X\\"), std::string::npos) << before;
   }
 }
 
