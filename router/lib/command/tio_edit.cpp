@@ -936,6 +936,8 @@ void tio_edit_start(void) {
     signal(SIGINT, OnInterrupt);
   }
   ReadHistoryFile();
+  // The window's own title, at a terminal that is the program's alone.
+  if (test_for_rshd_piping() == 0) PutRaw("\x1b]2;QBX command window\a");
   tio_init_termcap(std::getenv("TERM"));
   // The keypad in application mode, and back, by the terminal's own
   // sequences (kept for the interrupt, which may not look them up).

@@ -887,6 +887,25 @@ TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
 // The keys a pipe has too (escape sequences, BS, DEL, Ctrl-A, TAB, ESC)
 // give the commands they give at the terminal; its other control
 // characters are characters of the line (command_files_test.cpp).
+// The window's title is set as the program starts at a terminal, before
+// the first prompt; from a pipe no title is sent.
+TEST(LineEditor, TheWindowIsTitledAtStartOnlyAtATerminal) {
+  const std::string kTitle = "\x1b]2;QBX command window\a";
+  Dir dir;
+  {
+    PtyQbx q(dir.path());
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+    EXPECT_NE(q.out().substr(0, q.out().find("QBX> ")).find(kTitle), std::string::npos) << q.out();
+  }
+  std::string cmd = std::string("cd ") + dir.path().string() + " && echo EXIT | WINDIR=" + dir.path().string() + " " +
+                    QBX_PROGRAM + " > out 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir.path() / "out");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("QBX transaction router"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << out;
+}
+
 TEST(LineEditor, TheSameKeysFromAPipeGiveTheSameCommands) {
   Dir dir;
   std::ofstream(dir.path() / "keys") << Keys(false) << "EXIT\r";
