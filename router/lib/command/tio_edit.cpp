@@ -700,9 +700,13 @@ int tio__read_character(int* ch) {
     *ch = c;
     int code = 51;
     if (!typed) {
+      // At the terminal byte 8 is Ctrl-H, unless the terminal's erase
+      // character is BS: then it is what the Backspace key sends.
+      if (c == 8 && g_ctrl_key_mode && g_active && g_saved.c_cc[VERASE] != 8 && ctrl_key_table[c].action)
+        return 137;
       // The special characters keep their own codes, also typed with Ctrl
-      // (Ctrl-H is BS, which is what the Backspace key sends; Ctrl-A
-      // toggles insert either way); then the control keys with a routine.
+      // (Ctrl-A toggles insert either way); then the control keys with a
+      // routine.
       const int special = CharCode(c);
       if (special == 54 || special == 55) {
         *ch = '\n';

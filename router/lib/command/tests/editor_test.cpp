@@ -50,8 +50,19 @@ class Dir {
 // qbx under a pseudo-terminal, followed by "stty -a" on the same terminal.
 class PtyQbx {
  public:
-  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  // `erase`: the terminal's erase character, where not its default.
+  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}, int erase = -1) {
+    struct termios t {};
+    if (erase >= 0) {
+      int m = -1, s = -1;
+      if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(s, &t);
+        close(m);
+        close(s);
+      }
+      t.c_cc[VERASE] = static_cast<cc_t>(erase);
+    }
+    pid_ = forkpty(&master_, nullptr, erase >= 0 ? &t : nullptr, nullptr);
     if (pid_ == 0) {
       for (const std::string& e : env) putenv(strdup(e.c_str()));
       setenv("WINDIR", dir.c_str(), 1);
@@ -191,7 +202,7 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
 // acts as itself without its plain definition; PF1 after PF1 arms GOLD again.
 TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   Dir dir;
-  PtyQbx q(dir.path());
+  PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
   ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
   q.Send("DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r"
          "DEFINE/KEY PF2 \"SHOW FACILITY /PLAINPF2\" /TERMINATE\r");
@@ -248,7 +259,7 @@ TEST(LineEditor, TheEscapeScannerCollectsUpToTheFinalCharacter) {
 
 TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   Dir dir;
-  PtyQbx q(dir.path());
+  PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
   ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
   q.Send(Keys());
   ASSERT_TRUE(q.WaitFor("\\AFTERESC\\")) << q.out();
@@ -415,10 +426,26 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
   }
 }
 
+// Byte 8 at the terminal is Ctrl-H, to the start of the line, unless the
+// terminal's erase character is BS: then it deletes left, as Backspace.
+TEST(LineEditor, ByteEightIsCtrlHUnlessItIsTheTerminalsEraseCharacter) {
+  const struct {
+    int erase;
+    const char* answer;
+  } cases[] = {{0x7f, "\\XSHOW\\"}, {8, "\\ABX\\"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.erase);
+    Dir dir;
+    PtyQbx q(dir.path(), {}, c.erase);
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+    Step(q, "SHOW FACILITY /ABC\bX\r", c.answer);
+  }
+}
+
 // What a control character typed at the terminal does, as the tables bind
 // it: a character of the special-character table (ESC, TAB, CR, LF, BS,
-// Ctrl-W, Ctrl-A) acts as that key, whether Ctrl was held or not (Ctrl-H
-// is BS, what the Backspace key sends); any other acts by its row of the
+// Ctrl-W, Ctrl-A) acts as that key, whether Ctrl was held or not (byte 8
+// is Ctrl-H, as the terminal's erase character is DEL); any other acts by its row of the
 // control-key table, and a row without a routine does nothing. Each key is
 // typed in "SHOW FACILITY /ABC" with the cursor before B, then X, and at
 // the line's end letters of the case's own (where the answers show ~), and
@@ -432,7 +459,7 @@ struct ControlKeyEffect {
 ControlKeyEffect EffectOfControlKey(int c) {
   const std::string qual = "IVQUAL", verb = "IVVERB";
   const char one[2] = {static_cast<char>(c), '\0'};
-  const input_seq_t* special = c ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
+  const input_seq_t* special = c && c != 8 ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
   if (special) {
     switch (special->ret_code) {
       case 52: return {{{qual, "\\AXBC~\\"}}};                          // ESC: X after it is typed
