@@ -639,9 +639,11 @@ int tio__process_esc_seq(std::string& seq) {
   if (label.empty()) return 0;
   const std::string lookup = g_gold_mode ? GoldLabel(label) : label;
   const bool was_gold = g_gold_mode;
+  int code = KeyCode(label);
+  char defined[2048];
+  tiokey_return_programmed_seq(&code, defined, sizeof defined);
   g_gold_mode = false;
-  std::string defined;
-  if (ProgrammedText(lookup, &defined)) {
+  if (code == 51) {
     seq = defined;
     return 51;
   }
@@ -727,9 +729,10 @@ int tio__read_character(int* ch) {
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {
-        std::string defined;
-        const std::string gl = std::string("GOLD_") + static_cast<char>(std::toupper(c));
-        if (!ProgrammedText(gl, &defined)) return 61;
+        int gold_code = KeyCode(std::string("GOLD_") + static_cast<char>(std::toupper(c)));
+        char defined[2048];
+        tiokey_return_programmed_seq(&gold_code, defined, sizeof defined);
+        if (gold_code != 51) return 61;
         g_pending = defined + g_pending;
         continue;
       }
