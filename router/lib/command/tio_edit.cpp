@@ -260,7 +260,7 @@ void tio__get_from_history(int step, tio_line_t& l) {
   if (step == g_extra) step = 0;
   const int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
   const int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
-  if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step >= -kHistory) {
+  if (slot >= 0 && !g_history[slot].empty()) {
     g_recall_delta += step;
     g_extra = 0;
     l.left = g_history[slot];
@@ -768,7 +768,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       case 54:
       case 55:
         Put("\r\n");
-        g_recall_delta = 0;
+        if (!g_feeded_from_rsh) g_recall_delta = 0;
         g_state_group = "DEFAULT";
         *text = l.left + l.right;
         return LINE_DONE;
@@ -794,7 +794,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         }
         if (g_ctrl_z_exit) {
           Put("\r\n");
-          g_recall_delta = 0;
+          if (!g_feeded_from_rsh) g_recall_delta = 0;
           g_state_group = "DEFAULT";
           *text = l.left + l.right;
           return LINE_DONE;

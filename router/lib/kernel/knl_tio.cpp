@@ -19,6 +19,7 @@ int g_kp_appl_mode = 0;
 int g_knltio_echo_enabled = 1;
 int g_piped_to_rshd = 2;
 int g_org_stdout_handle = -1;
+int g_feeded_from_rsh = 0;
 int g_ctrl_c_flag = 0;
 int TIO_Ctrl_Z_exit_requested = 0;
 
@@ -55,6 +56,7 @@ int test_for_rshd_piping(void) {
   if (g_piped_to_rshd == 2) {
     g_piped_to_rshd = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? 0 : 1;
     g_org_stdout_handle = STDOUT_FILENO;
+    g_feeded_from_rsh = g_piped_to_rshd;
   }
   return g_piped_to_rshd;
 }

@@ -33,6 +33,9 @@ extern int g_knltio_echo_enabled;
 // descriptor of the standard output it then writes to.
 extern int g_piped_to_rshd;
 extern int g_org_stdout_handle;
+// The input comes from a remote shell client: its lines neither go to the
+// history nor bring the recall back to the newest line.
+extern int g_feeded_from_rsh;
 // Set by the operator's interrupt, which ends the program.
 extern int g_ctrl_c_flag;
 // Set when the operator typed Ctrl-Z: the command loop stops on it.

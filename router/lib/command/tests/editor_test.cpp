@@ -684,6 +684,23 @@ TEST(LineEditor, TheOldestOfFiftyLinesIsRecalledByTheFiftiethUpArrow) {
   EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
 }
 
+// With all fifty slots full, a down arrow from a fresh line shows the slot
+// after the newest line, which is the second oldest. That line is stored
+// over the oldest: two down arrows then go two slots on.
+TEST(LineEditor, TheDownArrowFromAFreshLineWrapsRoundAFullHistory) {
+  Dir dir;
+  {
+    std::ofstream history(dir.path() / "history");
+    for (int i = 1; i <= 50; ++i) history << "SHOW FACILITY /L" << i << "\n";
+  }
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  size_t mark = Step(q, std::string(kDown) + "\r", "\\L2\\");
+  EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, std::string(kDown) + kDown + "\r", "\\L4\\");
+  EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
+}
+
 TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   Dir dir;
   // An entry given as the text of TERMCAP, and the shipped file with its
