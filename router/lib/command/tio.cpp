@@ -51,7 +51,6 @@ std::vector<Input> g_inputs;
 FILE* g_out = nullptr;       // QBX_OUT, or null for standard output
 FILE* g_redirect = nullptr;  // /OUTPUT of the command being run
 std::string g_redirect_name;
-int g_ctrl_z = 0;
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
 
@@ -208,8 +207,8 @@ void tio_pop_input_file(void) {
 }
 
 int tio_get_ctrl_z_exit(void) {
-  int z = g_ctrl_z;
-  g_ctrl_z = 0;
+  const int z = knltio_get_ctrl_z_exit();
+  knltio_set_ctrl_z_exit(0);
   return z;
 }
 

@@ -260,7 +260,7 @@ void tio__get_from_history(int step, tio_line_t& l) {
   if (step == g_extra) step = 0;
   const int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
   const int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
-  if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step >= -kHistory) {
+  if (slot >= 0 && !g_history[slot].empty()) {
     g_recall_delta += step;
     g_extra = 0;
     l.left = g_history[slot];
@@ -639,9 +639,11 @@ int tio__process_esc_seq(std::string& seq) {
   if (label.empty()) return 0;
   const std::string lookup = g_gold_mode ? GoldLabel(label) : label;
   const bool was_gold = g_gold_mode;
+  int code = KeyCode(label);
+  char defined[2048];
+  tiokey_return_programmed_seq(&code, defined, sizeof defined);
   g_gold_mode = false;
-  std::string defined;
-  if (ProgrammedText(lookup, &defined)) {
+  if (code == 51) {
     seq = defined;
     return 51;
   }
@@ -700,9 +702,13 @@ int tio__read_character(int* ch) {
     *ch = c;
     int code = 51;
     if (!typed) {
+      // At the terminal byte 8 is Ctrl-H, unless the terminal's erase
+      // character is BS: then it is what the Backspace key sends.
+      if (c == 8 && g_ctrl_key_mode && g_active && g_saved.c_cc[VERASE] != 8 && ctrl_key_table[c].action)
+        return 137;
       // The special characters keep their own codes, also typed with Ctrl
-      // (Ctrl-H is BS, which is what the Backspace key sends; Ctrl-A
-      // toggles insert either way); then the control keys with a routine.
+      // (Ctrl-A toggles insert either way); then the control keys with a
+      // routine.
       const int special = CharCode(c);
       if (special == 54 || special == 55) {
         *ch = '\n';
@@ -723,9 +729,10 @@ int tio__read_character(int* ch) {
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {
-        std::string defined;
-        const std::string gl = std::string("GOLD_") + static_cast<char>(std::toupper(c));
-        if (!ProgrammedText(gl, &defined)) return 61;
+        int gold_code = KeyCode(std::string("GOLD_") + static_cast<char>(std::toupper(c)));
+        char defined[2048];
+        tiokey_return_programmed_seq(&gold_code, defined, sizeof defined);
+        if (gold_code != 51) return 61;
         g_pending = defined + g_pending;
         continue;
       }
@@ -761,7 +768,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       case 54:
       case 55:
         Put("\r\n");
-        g_recall_delta = 0;
+        if (!g_feeded_from_rsh) g_recall_delta = 0;
         g_state_group = "DEFAULT";
         *text = l.left + l.right;
         return LINE_DONE;
@@ -785,7 +792,13 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           *text = "";
           return LINE_CANCEL;
         }
-        if (g_ctrl_z_exit) return LINE_EOF;
+        if (g_ctrl_z_exit) {
+          Put("\r\n");
+          if (!g_feeded_from_rsh) g_recall_delta = 0;
+          g_state_group = "DEFAULT";
+          *text = l.left + l.right;
+          return LINE_DONE;
+        }
         break;
       default:
         if (code > 0 && code < TIO_KEY_CODES) input_seq_table[code].action(ch, code, prompt.c_str(), l);
@@ -906,13 +919,11 @@ int tio__Ctrl_C(int, int, const char*, tio_line_t& l) {
   return 136;
 }
 
-// At the operator's terminal the program ends, as at EXIT, without a word;
-// the history is kept.
+// At the operator's terminal the kernel is asked to end the program; the
+// line ends as at Return, and the command loop stops after it.
 int tio__Ctrl_Z(int, int code, const char*, tio_line_t&) {
   if (!g_knltio_echo_enabled) return code;
-  Put("\r\n");
-  WriteHistoryFile();
-  Restore();
+  knltio_Ctrl_Z();
   g_ctrl_z_exit = true;
   return 136;
 }
@@ -932,6 +943,8 @@ void tio_edit_start(void) {
     signal(SIGINT, OnInterrupt);
   }
   ReadHistoryFile();
+  // The window's own title, at a terminal that is the program's alone.
+  if (test_for_rshd_piping() == 0) PutRaw("\x1b]2;QBX command window\a");
   tio_init_termcap(std::getenv("TERM"));
   // The keypad in application mode, and back, by the terminal's own
   // sequences (kept for the interrupt, which may not look them up).

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "router/lib/kernel/knl.h"
+
 extern "C" {
 
 char* VSCREEN = nullptr;
@@ -17,7 +19,9 @@ int g_kp_appl_mode = 0;
 int g_knltio_echo_enabled = 1;
 int g_piped_to_rshd = 2;
 int g_org_stdout_handle = -1;
+int g_feeded_from_rsh = 0;
 int g_ctrl_c_flag = 0;
+int TIO_Ctrl_Z_exit_requested = 0;
 
 }  // extern "C"
 
@@ -52,8 +56,18 @@ int test_for_rshd_piping(void) {
   if (g_piped_to_rshd == 2) {
     g_piped_to_rshd = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) ? 0 : 1;
     g_org_stdout_handle = STDOUT_FILENO;
+    g_feeded_from_rsh = g_piped_to_rshd;
   }
   return g_piped_to_rshd;
+}
+
+void knltio_set_ctrl_z_exit(int yes) { TIO_Ctrl_Z_exit_requested = yes; }
+
+int knltio_get_ctrl_z_exit(void) { return TIO_Ctrl_Z_exit_requested; }
+
+void knltio_Ctrl_Z(void) {
+  knl_exit(1, "knltio_Ctrl_Z");
+  knltio_set_ctrl_z_exit(1);
 }
 
 qbx_status_t knltio_open_tty(void*) { return QBX_STS_OK; }

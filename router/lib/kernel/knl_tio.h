@@ -33,8 +33,13 @@ extern int g_knltio_echo_enabled;
 // descriptor of the standard output it then writes to.
 extern int g_piped_to_rshd;
 extern int g_org_stdout_handle;
+// The input comes from a remote shell client: its lines neither go to the
+// history nor bring the recall back to the newest line.
+extern int g_feeded_from_rsh;
 // Set by the operator's interrupt, which ends the program.
 extern int g_ctrl_c_flag;
+// Set when the operator typed Ctrl-Z: the command loop stops on it.
+extern int TIO_Ctrl_Z_exit_requested;
 
 // Starts the terminal service once (until the terminal library sets
 // g_TIO_inited): decides whether the program is piped and installs the
@@ -46,6 +51,12 @@ qbx_status_t knltio_open_tty(void* redir_info);
 qbx_status_t knltio_close_term(void);
 // Decides once whether the program is piped (g_piped_to_rshd).
 int test_for_rshd_piping(void);
+
+// The operator's Ctrl-Z: asks the kernel to end the program with exit code
+// 1 and marks the request for the command loop.
+void knltio_Ctrl_Z(void);
+void knltio_set_ctrl_z_exit(int yes);
+int knltio_get_ctrl_z_exit(void);
 
 // The codes of knltio_update_VSCREEN besides a character.
 enum {

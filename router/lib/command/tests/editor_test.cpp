@@ -50,8 +50,19 @@ class Dir {
 // qbx under a pseudo-terminal, followed by "stty -a" on the same terminal.
 class PtyQbx {
  public:
-  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  // `erase`: the terminal's erase character, where not its default.
+  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}, int erase = -1) {
+    struct termios t {};
+    if (erase >= 0) {
+      int m = -1, s = -1;
+      if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(s, &t);
+        close(m);
+        close(s);
+      }
+      t.c_cc[VERASE] = static_cast<cc_t>(erase);
+    }
+    pid_ = forkpty(&master_, nullptr, erase >= 0 ? &t : nullptr, nullptr);
     if (pid_ == 0) {
       for (const std::string& e : env) putenv(strdup(e.c_str()));
       setenv("WINDIR", dir.c_str(), 1);
@@ -191,7 +202,7 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
 // acts as itself without its plain definition; PF1 after PF1 arms GOLD again.
 TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   Dir dir;
-  PtyQbx q(dir.path());
+  PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
   ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
   q.Send("DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r"
          "DEFINE/KEY PF2 \"SHOW FACILITY /PLAINPF2\" /TERMINATE\r");
@@ -248,7 +259,7 @@ TEST(LineEditor, TheEscapeScannerCollectsUpToTheFinalCharacter) {
 
 TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   Dir dir;
-  PtyQbx q(dir.path());
+  PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
   ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
   q.Send(Keys());
   ASSERT_TRUE(q.WaitFor("\\AFTERESC\\")) << q.out();
@@ -380,8 +391,16 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   step("RECALL/1\r\r", "\\ONE\\");
 }
 
+// Ctrl-C drops the line and ends the input; Ctrl-Z ends the line as Return
+// does, the command runs, and the program then ends at the kernel's exit
+// request. Either way the terminal is given back and the history kept.
 TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
-  for (const char* key : {"\x03", "\x1a"}) {
+  const struct {
+    const char* key;
+    bool runs;  // the line typed before the key runs and is stored
+  } cases[] = {{"\x03", false}, {"\x1a", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key[0]));
     Dir dir;
     PtyQbx q(dir.path());
     ASSERT_TRUE(q.WaitFor("QBX> "));
@@ -390,26 +409,43 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     // The next prompt: the terminal is raw again, and the key reaches the
     // editor rather than the terminal's own signal keys.
     ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\DONE\\")));
-    q.Send(std::string("SHOW FACILITY /CANCELLED") + key);
+    q.Send(std::string("SHOW FACILITY /ENDED") + c.key);
     ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
     ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
     std::string stty = q.out().substr(q.out().find("STTY"));
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-    EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
-    // The program ends as at EXIT, with no notice of how.
-    EXPECT_EQ(q.out().find("exitcode"), std::string::npos) << q.out();
-    // The history is kept on both ways out.
+    const std::string before = q.out().substr(0, q.out().find("STTY"));
+    EXPECT_EQ(before.find("\\ENDED\\") != std::string::npos, c.runs) << before;
+    // Only Ctrl-Z goes through the kernel's exit request, with code 1.
+    EXPECT_EQ(before.find("knltio_Ctrl_Z: exitcode=1") != std::string::npos, c.runs) << before;
+    EXPECT_EQ(before.find("exitcode=0"), std::string::npos) << before;
     std::ifstream in(dir.path() / "history");
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(hist, "SHOW FACILITY /DONE\n") << static_cast<int>(key[0]);
+    EXPECT_EQ(hist, c.runs ? "SHOW FACILITY /DONE\nSHOW FACILITY /ENDED\n" : "SHOW FACILITY /DONE\n");
+  }
+}
+
+// Byte 8 at the terminal is Ctrl-H, to the start of the line, unless the
+// terminal's erase character is BS: then it deletes left, as Backspace.
+TEST(LineEditor, ByteEightIsCtrlHUnlessItIsTheTerminalsEraseCharacter) {
+  const struct {
+    int erase;
+    const char* answer;
+  } cases[] = {{0x7f, "\\XSHOW\\"}, {8, "\\ABX\\"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.erase);
+    Dir dir;
+    PtyQbx q(dir.path(), {}, c.erase);
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+    Step(q, "SHOW FACILITY /ABC\bX\r", c.answer);
   }
 }
 
 // What a control character typed at the terminal does, as the tables bind
 // it: a character of the special-character table (ESC, TAB, CR, LF, BS,
-// Ctrl-W, Ctrl-A) acts as that key, whether Ctrl was held or not (Ctrl-H
-// is BS, what the Backspace key sends); any other acts by its row of the
+// Ctrl-W, Ctrl-A) acts as that key, whether Ctrl was held or not (byte 8
+// is Ctrl-H, as the terminal's erase character is DEL); any other acts by its row of the
 // control-key table, and a row without a routine does nothing. Each key is
 // typed in "SHOW FACILITY /ABC" with the cursor before B, then X, and at
 // the line's end letters of the case's own (where the answers show ~), and
@@ -423,7 +459,7 @@ struct ControlKeyEffect {
 ControlKeyEffect EffectOfControlKey(int c) {
   const std::string qual = "IVQUAL", verb = "IVVERB";
   const char one[2] = {static_cast<char>(c), '\0'};
-  const input_seq_t* special = c ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
+  const input_seq_t* special = c && c != 8 ? knltio_find_entry(TIO_FIND_STD_SEQ, one) : nullptr;
   if (special) {
     switch (special->ret_code) {
       case 52: return {{{qual, "\\AXBC~\\"}}};                          // ESC: X after it is typed
@@ -483,7 +519,11 @@ TEST(LineEditor, EachControlKeyDoesWhatItsTableRowBinds) {
     ASSERT_TRUE(p.WaitFor("QBX> ")) << p.out();
     p.Send("SHOW FACILITY /ABC" + std::string(kLeft) + kLeft + std::string(1, static_cast<char>(c)) + "X\r");
     ASSERT_TRUE(p.WaitFor("STTY")) << p.out();
-    EXPECT_EQ(p.out().find("IVQUAL"), std::string::npos) << p.out();
+    // Ctrl-C drops the line; Ctrl-Z ends it as it stands, and it runs.
+    const std::string before = p.out().substr(0, p.out().find("STTY"));
+    EXPECT_EQ(before.find("IVQUAL") != std::string::npos, c == 26) << before;
+    EXPECT_EQ(before.find("\\ABC\\") != std::string::npos, c == 26) << before;
+    EXPECT_EQ(before.find("X\\"), std::string::npos) << before;
   }
 }
 
@@ -641,6 +681,23 @@ TEST(LineEditor, TheOldestOfFiftyLinesIsRecalledByTheFiftiethUpArrow) {
   const size_t mark = q.out().size();
   q.Send(keys + "\r");
   EXPECT_TRUE(q.WaitFor("\\L1\\", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
+}
+
+// With all fifty slots full, a down arrow from a fresh line shows the slot
+// after the newest line, which is the second oldest. That line is stored
+// over the oldest: two down arrows then go two slots on.
+TEST(LineEditor, TheDownArrowFromAFreshLineWrapsRoundAFullHistory) {
+  Dir dir;
+  {
+    std::ofstream history(dir.path() / "history");
+    for (int i = 1; i <= 50; ++i) history << "SHOW FACILITY /L" << i << "\n";
+  }
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  size_t mark = Step(q, std::string(kDown) + "\r", "\\L2\\");
+  EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, std::string(kDown) + kDown + "\r", "\\L4\\");
   EXPECT_EQ(q.out().find("\a", mark), std::string::npos) << q.out().substr(mark);
 }
 
@@ -874,6 +931,25 @@ TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
 // The keys a pipe has too (escape sequences, BS, DEL, Ctrl-A, TAB, ESC)
 // give the commands they give at the terminal; its other control
 // characters are characters of the line (command_files_test.cpp).
+// The window's title is set as the program starts at a terminal, before
+// the first prompt; from a pipe no title is sent.
+TEST(LineEditor, TheWindowIsTitledAtStartOnlyAtATerminal) {
+  const std::string kTitle = "\x1b]2;QBX command window\a";
+  Dir dir;
+  {
+    PtyQbx q(dir.path());
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+    EXPECT_NE(q.out().substr(0, q.out().find("QBX> ")).find(kTitle), std::string::npos) << q.out();
+  }
+  std::string cmd = std::string("cd ") + dir.path().string() + " && echo EXIT | WINDIR=" + dir.path().string() + " " +
+                    QBX_PROGRAM + " > out 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir.path() / "out");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("QBX transaction router"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << out;
+}
+
 TEST(LineEditor, TheSameKeysFromAPipeGiveTheSameCommands) {
   Dir dir;
   std::ofstream(dir.path() / "keys") << Keys(false) << "EXIT\r";
