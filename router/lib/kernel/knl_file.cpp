@@ -223,7 +223,21 @@ void FlushBlock(knl_log_buffer_block_t* b) {
   }
 }
 
+// A block retired from a file waits for its flush timer, which a process
+// that never dispatches timers does not run: before a file gets a new block,
+// its retired ones are written out (in order, ahead of the new text) and go.
+void FlushRetiredBlocks(const char* name) {
+  std::vector<knl_log_buffer_block_t*> blocks = g_blocks;
+  for (knl_log_buffer_block_t* b : blocks) {
+    if (b == p_knl_lbb || b->flush_interval != 0 || b->timer_id == 0) continue;
+    if (std::strncmp(b->log_filename, name, KNL_LOG_FILENAME_LEN) != 0) continue;
+    CancelTimer(b);
+    FlushBlock(b);
+  }
+}
+
 knl_log_buffer_block_t* NewBlock(const char* name) {
+  FlushRetiredBlocks(name);
   auto* b = NewRecord<knl_log_buffer_block_t>("Failed to allocate error log buffer");
   std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
   b->log_buffer_size = Setting("QBX_LOG_BUFFER_SIZE", 8192);

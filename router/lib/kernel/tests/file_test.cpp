@@ -115,6 +115,30 @@ TEST_F(LogBuffers, AlternatingFilesEachGetTheirText) {
   EXPECT_EQ(ReadFile(b), "b1 b2 ");
 }
 
+// A process that never runs its timers (an application writing a trace to
+// two files) neither gathers retired blocks nor keeps their text back: each
+// file's earlier text is written when the file gets its next block.
+TEST_F(LogBuffers, AlternatingFilesWithoutTimersKeepAtMostTwoBlocks) {
+  std::string a = Path("norun-a.log"), b = Path("norun-b.log");
+  std::string want_a, want_b;
+  constexpr int kRounds = 50;
+  for (int i = 0; i < kRounds; ++i) {
+    std::string la = "a" + std::to_string(i) + "\n", lb = "b" + std::to_string(i) + "\n";
+    knl_write_to_log_file(a.c_str(), la.c_str());
+    knl_write_to_log_file(b.c_str(), lb.c_str());
+    ASSERT_LE(FakeTimers::pending.size(), 2u) << i;
+    if (i + 1 < kRounds) want_a += la;
+    if (i + 1 < kRounds) want_b += lb;
+  }
+  // The last line of each is still buffered: the retired block of a and the
+  // current block of b.
+  EXPECT_EQ(ReadFile(a), want_a);
+  EXPECT_EQ(ReadFile(b), want_b);
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(a), want_a + "a" + std::to_string(kRounds - 1) + "\n");
+  EXPECT_EQ(ReadFile(b), want_b + "b" + std::to_string(kRounds - 1) + "\n");
+}
+
 TEST_F(LogBuffers, SettingsThatAreZeroOrNotNumbersGiveTheDefault) {
   for (const char* v : {"0", "word", "12x"}) {
     ScopedEnv size("QBX_LOG_BUFFER_SIZE", v);
