@@ -443,11 +443,19 @@ void ListBox::UserClickItemPicture(int index, Twips x, Twips y) {
   UserRelease(vbLeftButton, 0, x, y);
 }
 
-void ListBox::UserScrollBar(bool vertical, int code, int position) {
-  if (!OwnBars || !Enabled() || !(vertical ? VBar : HBar).Shown()) return;
+void ProgramBars::RaiseBarUse(EventSource& source, bool vertical, int code, int position) {
+  if (!(vertical ? VBar : HBar).Shown()) return;
   const std::string detail = std::to_string(code) + "," + std::to_string(position);
-  if (vertical) RaiseWith(VBarScroll, "VBarScroll", detail, code, position);
-  else RaiseWith(HBarScroll, "HBarScroll", detail, code, position);
+  if (vertical) source.RaiseWith(VBarScroll, "VBarScroll", detail, code, position);
+  else source.RaiseWith(HBarScroll, "HBarScroll", detail, code, position);
+}
+
+void ListBox::UserScrollBar(bool vertical, int code, int position) {
+  if (OwnBars && Enabled()) RaiseBarUse(*this, vertical, code, position);
+}
+
+void TextSurface::UserScrollBar(bool vertical, int code, int position) {
+  if (Enabled()) RaiseBarUse(*this, vertical, code, position);
 }
 
 void ListBox::UserClickItem(int index, Twips x, Twips y) {
@@ -721,6 +729,7 @@ void ImageList::KeepDesign() { Keep(images_); }
 void PictureBox::KeepDesign() { Keep(Align, Picture, AutoRedraw, BorderStyle); }
 void Shape::KeepDesign() { Keep(ShapeKind, FillColor, FillStyle, BorderColor, BorderWidth); }
 void LineControl::KeepDesign() { Keep(X1, Y1, X2, Y2, BorderColor, BorderWidth); }
+void TextSurface::KeepDesign() { Keep(Runs, VBar, HBar); }
 void StatusBar::KeepDesign() { Keep(Style, SimpleText, Panels); }
 void TabStrip::KeepDesign() { Keep(tabs_, selected_); }
 void TabDialog::KeepDesign() { Keep(captions_, enabled_tabs_, tab_); }

@@ -250,7 +250,29 @@ class ImageList;
 // it; Backspace takes the last character; other control keys do nothing.
 void TypeIntoLabel(std::string& text, bool& selected, int ascii);
 
-class ListBox : public ListControl {
+// Scroll bars the program runs itself: the screen shows a vertical and a
+// horizontal bar as VBar and HBar give them (a bar shows while its max is
+// above its min, its thumb at pos, a thumb of the least size) and scrolls
+// nothing by itself. What a person does with a shown bar is raised as
+// VBarScroll or HBarScroll with the scroll code of the window layer (0 a
+// line up or left, 1 down or right, 2 and 3 a page, 4 the thumb let go at
+// the position, 5 the thumb dragged to the position, 6 the top, 7 the
+// bottom, 8 the end of the scrolling) and the thumb's position.
+class ProgramBars {
+ public:
+  struct Bar {
+    int min = 0, max = 0, pos = 0;
+    bool Shown() const { return max > min; }
+  };
+  Bar VBar, HBar;
+  Event<int, int> VBarScroll, HBarScroll;
+
+ protected:
+  // Raises from `source` a person's use of the bar, if it shows.
+  void RaiseBarUse(EventSource& source, bool vertical, int code, int position);
+};
+
+class ListBox : public ListControl, public ProgramBars {
  public:
   using ListControl::ListControl;
   std::string_view Kind() const override { return "ListBox"; }
@@ -335,23 +357,10 @@ class ListBox : public ListControl {
  public:
   // By default the press is on the middle of the picture.
   void UserClickItemPicture(int index, Twips x = -1, Twips y = -1);
-  // Scroll bars the program runs itself (OwnBars set): the screen shows a
-  // vertical and a horizontal bar as VBar and HBar give them, in place of
-  // the list's own (a bar shows while its max is above its min, its thumb
-  // at pos, a thumb of the least size), and scrolls nothing by itself. What
-  // a person does with a shown bar is raised as VBarScroll or HBarScroll
-  // with the scroll code of the window layer (0 a line up or left, 1 down or
-  // right, 2 and 3 a page, 4 the thumb let go at the position, 5 the thumb
-  // dragged to the position, 6 the top, 7 the bottom, 8 the end of the
-  // scrolling) and the thumb's position; the program moves the list
-  // (TopIndex) and sets the bars anew.
-  struct Bar {
-    int min = 0, max = 0, pos = 0;
-    bool Shown() const { return max > min; }
-  };
+  // With OwnBars set the list's scroll bars are the program's (ProgramBars),
+  // in place of its own: the program moves the list (TopIndex) and sets the
+  // bars anew.
   bool OwnBars = false;
-  Bar VBar, HBar;
-  Event<int, int> VBarScroll, HBarScroll;
   // A person's use of a bar; nothing where the list runs its own bars or
   // the bar is not shown.
   void UserScrollBar(bool vertical, int code, int position = 0);
@@ -505,6 +514,33 @@ class LineControl : public Control {
   Twips X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   Color BorderColor = vbBlack;
   int BorderWidth = 1;
+};
+
+// A surface the program draws lines of text on: each run of text at a
+// pixel position of its own (its left edge and its top, which may lie off
+// the surface's left or top edge), in the surface's font and fore colour on
+// its back colour. A person selects nothing on it. Its scroll bars are the
+// program's (ProgramBars), along its right and bottom edges.
+class TextSurface : public Control, public ProgramBars {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "TextSurface"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  struct Run {
+    int x = 0, y = 0;
+    std::string text;
+    bool operator==(const Run&) const = default;
+  };
+  std::vector<Run> Runs;
+  // The size of the part that shows the runs (less the bars shown), set by
+  // the screen as it shows the surface; 0 where none shows it.
+  Twips DrawnViewWidth = 0, DrawnViewHeight = 0;
+  // A person's use of a bar; nothing where the bar is not shown.
+  void UserScrollBar(bool vertical, int code, int position = 0);
 };
 
 class StatusBar : public Control {

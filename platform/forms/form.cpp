@@ -420,6 +420,10 @@ TextMeasure& ShownTextMeasure() {
   static TextMeasure measure;
   return measure;
 }
+LineMeasure& ShownLineMeasure() {
+  static LineMeasure measure;
+  return measure;
+}
 }  // namespace
 
 void SetTextMeasure(TextMeasure measure) { ShownTextMeasure() = std::move(measure); }
@@ -427,6 +431,13 @@ void SetTextMeasure(TextMeasure measure) { ShownTextMeasure() = std::move(measur
 Twips MeasureText(const Font& font, std::string_view text) {
   const TextMeasure& measure = ShownTextMeasure();
   return measure ? measure(font, text) : FixedTextWidth(font, text);
+}
+
+void SetLineMeasure(LineMeasure measure) { ShownLineMeasure() = std::move(measure); }
+
+Twips MeasureLine(const Font& font) {
+  const LineMeasure& measure = ShownLineMeasure();
+  return measure ? measure(font) : 0;
 }
 
 Twips Form::TextWidth(std::string_view text) const { return MeasureText(Font, text); }

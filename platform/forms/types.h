@@ -96,4 +96,10 @@ void SetTextMeasure(TextMeasure measure);
 // The width of text in a font as the view measures it (the fixed model
 // with no view set).
 Twips MeasureText(const Font& font, std::string_view text);
+// The height of a line of text in a font as the view draws it (its
+// character cell and external leading): what a program that draws its own
+// lines steps them by. 0 with no view set (nothing draws them).
+using LineMeasure = std::function<Twips(const Font& font)>;
+void SetLineMeasure(LineMeasure measure);
+Twips MeasureLine(const Font& font);
 }  // namespace platform::forms

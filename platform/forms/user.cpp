@@ -381,10 +381,21 @@ ScriptedUser& ScriptedUser::ChooseItem(ListBox& list, int index) {
   return Do("choose item " + std::to_string(index) + " of " + Name(list), [&list, index] { list.UserClickItem(index); });
 }
 
+namespace {
+std::string BarStep(bool vertical, const std::string& name, int code, int position) {
+  return std::string(vertical ? "vertical" : "horizontal") + " bar of " + name + ": code " + std::to_string(code) +
+         " at " + std::to_string(position);
+}
+}  // namespace
+
 ScriptedUser& ScriptedUser::ScrollBar(ListBox& list, bool vertical, int code, int position) {
-  return Do(std::string(vertical ? "vertical" : "horizontal") + " bar of " + Name(list) + ": code " +
-                std::to_string(code) + " at " + std::to_string(position),
+  return Do(BarStep(vertical, Name(list), code, position),
             [&list, vertical, code, position] { list.UserScrollBar(vertical, code, position); });
+}
+
+ScriptedUser& ScriptedUser::ScrollBar(TextSurface& surface, bool vertical, int code, int position) {
+  return Do(BarStep(vertical, Name(surface), code, position),
+            [&surface, vertical, code, position] { surface.UserScrollBar(vertical, code, position); });
 }
 
 ScriptedUser& ScriptedUser::DblChooseItem(ListBox& list, int index) {

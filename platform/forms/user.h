@@ -24,6 +24,7 @@ class Control;
 class Form;
 class ComboBox;
 class ListBox;
+class TextSurface;
 class TabStrip;
 class TabDialog;
 class Grid;
@@ -139,6 +140,8 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& DblChooseItem(ListBox& list, int index);
   // A use of a list's own-run scroll bar (ListBox::UserScrollBar).
   ScriptedUser& ScrollBar(ListBox& list, bool vertical, int code, int position = 0);
+  // Likewise on a text surface's bar (TextSurface::UserScrollBar).
+  ScriptedUser& ScrollBar(TextSurface& surface, bool vertical, int code, int position = 0);
   // A click on the picture of a list's item (not on its text).
   ScriptedUser& ClickItemPicture(ListBox& list, int index);
   ScriptedUser& ChooseTab(TabStrip& tabs, int index);

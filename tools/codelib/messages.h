@@ -1,9 +1,8 @@
 // The messages window: the running log of server and client messages, an
-// MDI child over the frame's line table, scrolled by whole lines
-// vertically and by character widths horizontally.
+// MDI child that draws the frame's line table itself, scrolled by whole
+// lines vertically and by pixels (a character width a step) horizontally.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,11 +30,14 @@ class MessagesView : public appframe::ScrollArea {
 
   void AddLine(const std::string& text);
   void Erase();
-  // The texts that painting draws, top to bottom.
+  // The lines that painting draws, top to bottom: each one's top in the
+  // content (its key in the table) and its text.
+  std::vector<std::pair<int, std::string>> VisibleLines() const;
   std::vector<std::string> VisibleTexts() const;
   // Measures the lines (and the average character) in the font they are
-  // drawn in: width in pixels of a text.
-  void MeasureWith(std::function<int(std::string_view)> width);
+  // drawn in: width in pixels of a text, and the height of a line (0 keeps
+  // the font model's).
+  void MeasureWith(std::function<int(std::string_view)> width, int line_height = 0);
 
  private:
   CHashTable* lines_;
@@ -52,30 +54,25 @@ class CMessagesWnd : public platform::forms::Form {
   void AddLine(const std::string& text);
   void Erase();
   MessagesView view;
-  // The lines as a person sees them: a list over the whole window.
-  platform::forms::ListBox lines{this, "lines"};
-  // Draws the lines that came too soon after the last drawing.
-  platform::forms::Timer draw_timer{this, "draw_timer"};
+  // The surface over the whole window that the visible lines are drawn on,
+  // with the window's scroll bars.
+  platform::forms::TextSurface lines{this, "lines"};
 
  private:
-  // The client size the scrolling counts with: as many of the font's lines
-  // as the list shows rows.
-  void Sized();
+  // The client size the scrolling counts with: the part of the surface the
+  // lines show in (less the bars the screen shows).
   std::pair<int, int> ClientSize() const;
-  // The view's offsets from where the list shows the lines now (a wheel may
-  // have moved it), and its client size.
-  void FromList();
-  // The list shows the lines from the one at vScroll down, their texts from
-  // the column at hScroll on.
-  void ShowScroll();
-  // Draws the window at once, as often as the lines' number allows.
+  void Sized();
+  // Sizes the view anew when the client size is no longer the one it
+  // counts with (a bar came or went, the window was resized).
+  void Resized();
+  // The visible lines at x = -hScroll, y = key - vScroll, and the bars.
+  void Paint();
+  // Draws the window at once; a bar that the drawing brings or takes away
+  // changes the client, which is counted and drawn again.
   void DrawAtOnce();
   PCKRLMDIFrame* frame_;
   MessagesPlace place_;
-  int column_ = 0;  // the first column the list shows
-  // When the window was last drawn at once (ms), and the pause after it.
-  bool drawn_ = false;
-  std::uint64_t drawn_at_ = 0, draw_pause_ = 0;
 };
 
 }  // namespace codelib

@@ -69,6 +69,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/qt/own_bars.h"
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/x_client.h"
 #include "platform/forms/app.h"
@@ -481,17 +482,8 @@ class IndentingDelegate : public QStyledItemDelegate {
 // view's stay off.
 class BarList : public QListWidget {
  public:
-  explicit BarList(QWidget* parent) : QListWidget(parent) {
-    for (QScrollBar*& b : own) {
-      b = new QScrollBar(&b == &own[0] ? Qt::Vertical : Qt::Horizontal, this);
-      b->setObjectName(&b == &own[0] ? "own_vertical_bar" : "own_horizontal_bar");
-      // The program moves the thumb: a press or a drag only tells it.
-      b->setSingleStep(0);
-      b->setPageStep(0);
-      b->hide();
-    }
-  }
-  QScrollBar* own[2] = {};  // vertical, horizontal
+  explicit BarList(QWidget* parent) : QListWidget(parent), bars(this) {}
+  OwnBars bars;
   // The bars as the program gives them: range, thumb, shown or not.
   void ShowBars(const ListBox::Bar& vertical, const ListBox::Bar& horizontal) {
     owned_ = true;
@@ -500,13 +492,7 @@ class BarList : public QListWidget {
     // A line wider than the items' area runs on past its right edge, as the
     // program scrolls it, rather than ending in an ellipsis.
     if (textElideMode() != Qt::ElideNone) setTextElideMode(Qt::ElideNone);
-    const ListBox::Bar* given[2] = {&vertical, &horizontal};
-    for (int i = 0; i < 2; ++i) {
-      QScrollBar* b = own[i];
-      if (b->minimum() != given[i]->min || b->maximum() != given[i]->max) b->setRange(given[i]->min, given[i]->max);
-      if (b->value() != given[i]->pos && !b->isSliderDown()) b->setValue(given[i]->pos);
-      if (b->isVisibleTo(this) != given[i]->Shown()) b->setVisible(given[i]->Shown());
-    }
+    bars.Show(vertical, horizontal);
     PlaceBars();
   }
 
@@ -524,30 +510,12 @@ class BarList : public QListWidget {
  private:
   bool owned_ = false;
   void PlaceBars() {
-    const bool v = own[0]->isVisibleTo(this), h = own[1]->isVisibleTo(this);
-    if (!v && !h && viewportMargins().isNull()) return;
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QMargins margins(0, 0, v ? extent : 0, h ? extent : 0);
+    const QMargins margins = bars.Taken();
+    if (margins.isNull() && viewportMargins().isNull()) return;
     if (viewportMargins() != margins) setViewportMargins(margins);
-    const QRect inside = contentsRect();
-    if (v) own[0]->setGeometry(inside.right() - extent + 1, inside.top(), extent, inside.height() - margins.bottom());
-    if (h) own[1]->setGeometry(inside.left(), inside.bottom() - extent + 1, inside.width() - margins.right(), extent);
+    bars.Place(contentsRect());
   }
 };
-
-// The scroll code of the window layer for what a person did with a bar.
-int BarScrollCode(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return 0;
-    case QAbstractSlider::SliderSingleStepAdd: return 1;
-    case QAbstractSlider::SliderPageStepSub: return 2;
-    case QAbstractSlider::SliderPageStepAdd: return 3;
-    case QAbstractSlider::SliderMove: return 5;
-    case QAbstractSlider::SliderToMinimum: return 6;
-    case QAbstractSlider::SliderToMaximum: return 7;
-    default: return -1;
-  }
-}
 
 // The left edge of a list item's picture (its row's, less its indent).
 int ItemLeft(QListWidget* l, QListWidgetItem* item) {
@@ -864,7 +832,10 @@ class ContextHelpEntry : public QObject {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->context_help_entry = std::make_unique<ContextHelpEntry>(this);
-  if (renderers_alive++ == 0) SetTextMeasure(ShownTextWidth);
+  if (renderers_alive++ == 0) {
+    SetTextMeasure(ShownTextWidth);
+    SetLineMeasure(ShownLineHeight);
+  }
   impl_->wake.setSingleShot(true);
   QApplication::setQuitOnLastWindowClosed(false);
   // The model's screen is the one the windows are shown on: a window that
@@ -876,7 +847,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 }
 
 Renderer::~Renderer() {
-  if (--renderers_alive == 0) SetTextMeasure({});
+  if (--renderers_alive == 0) {
+    SetTextMeasure({});
+    SetLineMeasure({});
+  }
   if (!impl_->pointer.empty()) QGuiApplication::restoreOverrideCursor();
   // The forms may be gone already: no event reaches them from here on.
   impl_->control_of.clear();
@@ -1824,28 +1798,23 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     };
     return w;
   }
+  if (auto* surface = dynamic_cast<TextSurface*>(&c)) {
+    auto* w = new TextSurfaceWidget(parent);
+    w->bars.Tell(
+        this, [this] { return syncing; },
+        [this, surface](bool vertical, int code, int at) {
+          self->Act([surface, vertical, code, at] { surface->UserScrollBar(vertical, code, at); });
+        });
+    return w;
+  }
   if (auto* list = dynamic_cast<ListBox*>(&c)) {
     auto* w = new BarList(parent);
     w->setItemDelegate(new IndentingDelegate(w));
-    for (int i = 0; i < 2; ++i) {
-      QScrollBar* bar = w->own[i];
-      const bool vertical = i == 0;
-      QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, list, bar, vertical](int action) {
-        const int code = BarScrollCode(action);
-        if (code < 0 || syncing) return;
-        const int at = bar->sliderPosition();
-        self->Act([list, vertical, code, at] { list->UserScrollBar(vertical, code, at); });
-      });
-      // The thumb let go: its position, then the end of the scrolling.
-      QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, list, bar, vertical] {
-        if (syncing) return;
-        const int at = bar->sliderPosition();
-        self->Act([list, vertical, at] {
-          list->UserScrollBar(vertical, 4, at);
-          list->UserScrollBar(vertical, 8, at);
+    w->bars.Tell(
+        this, [this] { return syncing; },
+        [this, list](bool vertical, int code, int at) {
+          self->Act([list, vertical, code, at] { list->UserScrollBar(vertical, code, at); });
         });
-      });
-    }
     QObject::connect(w, &QListWidget::itemClicked, this, [this, list, w](QListWidgetItem* item) {
       const int i = w->row(item);
       if (!syncing) self->Act([list, i] { list->UserClickItem(i); });
@@ -2056,6 +2025,13 @@ Twips ShownTextWidth(const Font& font, std::string_view text) {
   return static_cast<Twips>(widest) * 15;
 }
 
+Twips ShownLineHeight(const Font& font) {
+  // In the face of ShownTextWidth: its cell and external leading.
+  const QFont own = QApplication::font("QTableWidget");
+  const QFontMetrics metrics(ShownFont(font, own, own));
+  return static_cast<Twips>(metrics.height() + std::max(0, metrics.leading())) * 15;
+}
+
 namespace {
 
 // A heading of a grid that does not fit its column is drawn condensed, then
@@ -2233,6 +2209,18 @@ Qt::Alignment LabelAlignment(int a) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+}  // namespace
+
+namespace {
+// A text surface shows its runs and its bars; the model learns the part
+// that shows the runs.
+void SyncTextSurface(TextSurface& surface, TextSurfaceWidget* w) {
+  w->Show(surface.Runs, surface.VBar, surface.HBar);
+  if (!w->isVisible()) return;
+  const QSize view = w->ViewSize();
+  surface.DrawnViewWidth = view.width() * 15;
+  surface.DrawnViewHeight = view.height() * 15;
+}
 }  // namespace
 
 void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
@@ -2682,6 +2670,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* x = dynamic_cast<ListBox*>(&c))
     if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 0 && l->sizeHintForRow(0) > 0)
       x->DrawnItemHeight = (l->sizeHintForRow(0) + l->spacing()) * 15;
+  if (auto* x = dynamic_cast<TextSurface*>(&c)) SyncTextSurface(*x, static_cast<TextSurfaceWidget*>(w));
   if (auto* x = dynamic_cast<ListBox*>(&c))
     if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) {
       x->DrawnViewHeight = l->viewport()->height() * 15;

@@ -70,6 +70,8 @@ QRect PxRect(Twips left, Twips top, Twips width, Twips height);
 // their text with it (Form::TextWidth): a window that sizes its grid's
 // columns in widths of "A" sizes them in the letter it shows.
 Twips ShownTextWidth(const Font& font, std::string_view text);
+// The height of a line in a font as the view draws it.
+Twips ShownLineHeight(const Font& font);
 
 class Renderer {
  public:

@@ -40,6 +40,7 @@
 #include "platform/appframe/script.h"
 #include "platform/base/text.h"
 #include "platform/forms/qt/layout_check.h"
+#include "platform/forms/qt/own_bars.h"
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
@@ -841,6 +842,41 @@ int TopRowShown(QListWidget* list) {
   return top == nullptr ? -1 : list->row(top);
 }
 
+// The messages window's surface as the screen shows it, and its window.
+platform::forms::qt::TextSurfaceWidget* MessagesSurface() {
+  return dynamic_cast<platform::forms::qt::TextSurfaceWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines"));
+}
+CMessagesWnd* MessagesForm() { return dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd")); }
+// The height of a line of the font the surface draws in.
+int DrawnLineHeight(const QWidget* w) {
+  const QFontMetrics m(w->font());
+  return m.height() + std::max(0, m.leading());
+}
+// The line (its place among `lines`) drawn at the surface's top edge; -1
+// where none is, or where the lines drawn do not follow each other a line
+// of the drawn font apart.
+int TopLineShown(const platform::forms::qt::TextSurfaceWidget* w, const std::vector<std::string>& lines) {
+  if (w == nullptr || w->runs().empty() || w->runs()[0].y != 0) return -1;
+  for (std::size_t i = 0; i < w->runs().size(); ++i)
+    if (w->runs()[i].y != static_cast<int>(i) * DrawnLineHeight(w)) return -1;
+  const auto at = std::find(lines.begin(), lines.end(), w->runs()[0].text);
+  return at == lines.end() ? -1 : static_cast<int>(at - lines.begin());
+}
+// Whether the line of `text` is drawn whole in the height the lines show in.
+bool WholeInHeight(const platform::forms::qt::TextSurfaceWidget* w, const std::string& text) {
+  if (w == nullptr) return false;
+  for (const auto& run : w->runs())
+    if (run.text == text) return run.y >= 0 && run.y + DrawnLineHeight(w) <= w->ViewSize().height();
+  return false;
+}
+// The last line drawn whole.
+int LastWholeShown(const platform::forms::qt::TextSurfaceWidget* w, const std::vector<std::string>& lines) {
+  int last = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (WholeInHeight(w, lines[i])) last = static_cast<int>(i);
+  return last;
+}
+
 // The prompt pane reads "Ready" as the program starts and again once the
 // pointer has left a toolbar button for the toolbar beside the buttons or
 // the workspace; a press on a line's text that becomes a drag selects the
@@ -1228,7 +1264,8 @@ TEST(DreskoInWindows, TheIdlePromptTheLinePressedIntoADragAndTheScrollKeys) {
 // The KRL Messages window of a Set Library that reports 31 lines: the last
 // line shows whole at the bottom; at the keyboard Home scrolls to the first
 // line, Page Down brings the line shown whole at the bottom to the top, End
-// shows the last line whole at the bottom again; no key highlights a line.
+// shows the last line whole at the bottom again. The lines are drawn a line
+// of the window's font apart from its top edge.
 TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
   if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(300))) return;
   platform::forms::qt::EnsureApplication(true);
@@ -1252,50 +1289,47 @@ TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
   appframe::qt::testing::Looker looker("dresko-messages-keys", rules);
   builder_app::testing::Person person;
   Walk(person, looker, kSetLibraryLib1);
-  auto messages = [] { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines")); };
+  std::vector<std::string> reported;
+  for (int i = 0; i < 30; ++i) reported.push_back("%KRL-I-NOTE, note " + std::to_string(10 + i));
+  reported.push_back("%KRL-S-LIBSET, KRL library LIB1 set");
+  auto messages = MessagesSurface;
+  auto top = [&reported] { return TopLineShown(MessagesSurface(), reported); };
   auto shot = [](const char* name) {
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), name);
   };
   bool last_whole_at_start = false, last_whole_at_end = false;
   int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_end = -2;
-  std::vector<int> highlighted;
-  auto note_highlighted = [&highlighted, messages] {
-    highlighted.push_back(static_cast<int>(messages()->selectedItems().size()));
-  };
-  person.When("the 31 lines reported", [messages] {
-    QListWidget* list = messages();
-    return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
-           TopRowShown(list) > 0;
+  int line_height = -1, drawn_line_height = -2;
+  person.When("the 31 lines reported", [messages, top] {
+    auto* list = messages();
+    return list != nullptr && MessagesForm() != nullptr && MessagesForm()->view.contentHeight == 31 * DrawnLineHeight(list) &&
+           builder_app::testing::ClickablePoint(list).has_value() && top() > 0;
   }, [&] {
-    QListWidget* list = messages();
-    top_at_start = TopRowShown(list);
-    last_whole_at_start = WholeInHeight(list, 30);
+    auto* list = messages();
+    top_at_start = top();
+    last_whole_at_start = WholeInHeight(list, reported[30]);
+    line_height = MessagesForm()->view.lineHeight;
+    drawn_line_height = DrawnLineHeight(list);
     shot("dresko-messages-keys-reported");
     // The keyboard to the messages window: a click on its lines.
     builder_app::testing::ClickAt(list, *builder_app::testing::ClickablePoint(list));
   }, std::chrono::seconds(60));
   person.When("the messages window has the keyboard", [] {
     QWidget* k = builder_app::testing::Keyboard();
-    return k != nullptr && k->objectName() == "CMessagesWnd.lines";
+    return k != nullptr && k->objectName().startsWith("CMessagesWnd");
   }, [] { builder_app::testing::PressAtKeyboard(platform::forms::vbKeyHome, 0); }, std::chrono::seconds(20));
-  person.When("Home: the first line at the top", [messages] { return TopRowShown(messages()) == 0; }, [&] {
-    QListWidget* list = messages();
-    note_highlighted();
-    for (int i = 0; i < list->count(); ++i)
-      if (WholeInHeight(list, i)) last_whole_at_top = i;
+  person.When("Home: the first line at the top", [top] { return top() == 0; }, [&] {
+    last_whole_at_top = LastWholeShown(messages(), reported);
     builder_app::testing::PressAtKeyboard(platform::forms::vbKeyPageDown, 0);
   }, std::chrono::seconds(20));
-  person.When("Page Down", [messages] { return TopRowShown(messages()) > 0; }, [&] {
-    top_after_page = TopRowShown(messages());
-    note_highlighted();
+  person.When("Page Down", [top] { return top() > 0; }, [&] {
+    top_after_page = top();
     shot("dresko-messages-keys-page-down");
     builder_app::testing::PressAtKeyboard(platform::forms::vbKeyEnd, 0);
   }, std::chrono::seconds(20));
-  person.When("End", [messages, &top_after_page] { return TopRowShown(messages()) > top_after_page; }, [&] {
-    QListWidget* list = messages();
-    top_after_end = TopRowShown(list);
-    last_whole_at_end = WholeInHeight(list, 30);
-    note_highlighted();
+  person.When("End", [top, &top_after_page] { return top() > top_after_page; }, [&] {
+    top_after_end = top();
+    last_whole_at_end = WholeInHeight(messages(), reported[30]);
     shot("dresko-messages-keys-end");
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
@@ -1307,7 +1341,7 @@ TEST(DreskoInWindows, TheMessagesWindowsKeysScrollItsLines) {
   EXPECT_EQ(top_after_page, last_whole_at_top);
   EXPECT_EQ(top_after_end, top_at_start);
   EXPECT_TRUE(last_whole_at_end) << "End shows the last line whole";
-  EXPECT_EQ(highlighted, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(line_height, drawn_line_height) << "the lines a line of the drawn font apart";
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
@@ -1334,7 +1368,7 @@ QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
 // vertical thumb dragged to the top shows the first line; a press below the
 // thumb pages as the window's rules do (the line shown whole at the bottom
 // comes to the top), a press on the down arrow moves one line; the
-// horizontal thumb dragged half way takes the lines' first characters off;
+// horizontal thumb dragged half way draws the lines that many pixels left;
 // the line that View Element then reports brings the view back to the left
 // edge, at the bottom.
 TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
@@ -1348,8 +1382,11 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
     KrlPacket p;
     ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
     EXPECT_EQ(p.type, 11);
-    for (int i = 0; i < 29; ++i) s.SendPacket(101, 1, MessageData("%KRL-I-NOTE, note " + std::to_string(10 + i)));
-    s.SendPacket(101, 1, MessageData(wide));
+    // The wide line among the first, in view as the horizontal bar is used.
+    for (int i = 0; i < 29; ++i) {
+      if (i == 10) s.SendPacket(101, 1, MessageData(wide));
+      s.SendPacket(101, 1, MessageData("%KRL-I-NOTE, note " + std::to_string(10 + i)));
+    }
     s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
@@ -1367,82 +1404,91 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
   appframe::qt::testing::Looker looker("dresko-messages-bars", rules);
   builder_app::testing::Person person;
   Walk(person, looker, kSetLibraryLib1);
-  auto messages = [] { return qobject_cast<QListWidget*>(builder_app::testing::WidgetOf("CMessagesWnd", "lines")); };
+  std::vector<std::string> reported;
+  for (int i = 0; i < 29; ++i) {
+    if (i == 10) reported.push_back(wide);
+    reported.push_back("%KRL-I-NOTE, note " + std::to_string(10 + i));
+  }
+  reported.push_back("%KRL-S-LIBSET, KRL library LIB1 set");
+  reported.push_back("%KRL-I-LISTED, the elements of LIB1");
+  auto messages = MessagesSurface;
+  auto top = [&reported] { return TopLineShown(MessagesSurface(), reported); };
   auto bar = [messages](const char* name) {
-    QListWidget* list = messages();
+    auto* list = messages();
     return list == nullptr ? nullptr : list->findChild<QScrollBar*>(name);
+  };
+  // Where the lines are drawn across: every one at the same left offset.
+  auto left = [messages] {
+    auto* list = messages();
+    if (list == nullptr || list->runs().empty()) return 1;
+    for (const auto& run : list->runs())
+      if (run.x != list->runs()[0].x) return 1;
+    return list->runs()[0].x;
   };
   auto shot = [](const char* name) {
     builder_app::testing::SaveScreenshot(builder_app::testing::WindowOf("PCKRLMDIFrame"), name);
   };
-  bool bars_shown = false, list_bars_off = false, last_whole_at_end = false, whole_again = false;
+  bool bars_shown = false, last_whole_at_end = false, whole_again = false;
   int top_at_start = -1, last_whole_at_top = -1, top_after_page = -2, top_after_arrow = -2, hbar_after_line = -1;
   int char_width = -1, drawn_char_width = -2, content_width = -1, drawn_content_width = -2;
-  std::string first_text, cut_text;
-  person.When("the 31 lines reported", [messages, bar] {
-    QListWidget* list = messages();
+  int scrolled_left = 1, h_scroll = -1, scrolled_width = -1;
+  bool wide_drawn_whole = false;
+  person.When("the 31 lines reported", [messages, bar, top] {
+    auto* list = messages();
     QScrollBar* v = bar("own_vertical_bar");
-    // The window counts with the width its lines show in, less the bar.
-    auto* wnd = dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd"));
-    return list != nullptr && list->count() == 31 && builder_app::testing::ClickablePoint(list).has_value() &&
-           TopRowShown(list) > 0 && v != nullptr && v->isVisible() && v->value() > 0 && wnd != nullptr &&
-           wnd->view.clientWidth == list->viewport()->width();
+    // The window counts with the size its lines show in, less the bars.
+    CMessagesWnd* wnd = MessagesForm();
+    return list != nullptr && wnd != nullptr && wnd->view.contentHeight == 31 * DrawnLineHeight(list) &&
+           builder_app::testing::ClickablePoint(list).has_value() && top() > 0 && v != nullptr && v->isVisible() &&
+           v->value() > 0 && wnd->view.clientWidth == list->ViewSize().width() &&
+           wnd->view.clientHeight == list->ViewSize().height();
   }, [&] {
-    QListWidget* list = messages();
-    top_at_start = TopRowShown(list);
-    first_text = list->item(29)->text().toStdString();
+    auto* list = messages();
+    top_at_start = top();
     QScrollBar *v = bar("own_vertical_bar"), *h = bar("own_horizontal_bar");
-    bars_shown = v->isVisible() && h != nullptr && h->isVisible() && v->maximum() > list->count();
+    bars_shown = v->isVisible() && h != nullptr && h->isVisible() && v->maximum() > 31;
     // The widths are the ones the lines are drawn in.
-    auto* wnd = dynamic_cast<CMessagesWnd*>(builder_app::testing::FormNamed("CMessagesWnd"));
+    CMessagesWnd* wnd = MessagesForm();
     const QFontMetrics drawn(list->font());
     char_width = wnd->view.charWidth;
     drawn_char_width = drawn.horizontalAdvance(QChar('x'));
     content_width = wnd->view.contentWidth;
     drawn_content_width = drawn.horizontalAdvance(QString::fromStdString(wide)) + drawn_char_width;
-    list_bars_off = !list->verticalScrollBar()->isVisible() && !list->horizontalScrollBar()->isVisible();
     shot("dresko-messages-bars-reported");
     const QRect thumb = BarPart(v, QStyle::SC_ScrollBarSlider), groove = BarPart(v, QStyle::SC_ScrollBarGroove);
     builder_app::testing::DragAndDrop(v, thumb.center(), v, QPoint(groove.center().x(), groove.top()));
   }, std::chrono::seconds(60));
-  person.When("the thumb at the top: the first line at the top", [messages] { return TopRowShown(messages()) == 0; },
-              [&] {
-    QListWidget* list = messages();
-    for (int i = 0; i < list->count(); ++i)
-      if (WholeInHeight(list, i)) last_whole_at_top = i;
+  person.When("the thumb at the top: the first line at the top", [top] { return top() == 0; }, [&] {
+    last_whole_at_top = LastWholeShown(messages(), reported);
     QScrollBar* v = bar("own_vertical_bar");
     const QRect below = BarPart(v, QStyle::SC_ScrollBarAddPage);
     builder_app::testing::ClickAt(v, QPoint(below.center().x(), below.bottom() - 2));
   }, std::chrono::seconds(20));
-  person.When("a press below the thumb", [messages] { return TopRowShown(messages()) > 0; }, [&] {
-    top_after_page = TopRowShown(messages());
+  person.When("a press below the thumb", [top] { return top() > 0; }, [&] {
+    top_after_page = top();
     QScrollBar* v = bar("own_vertical_bar");
     builder_app::testing::ClickAt(v, BarPart(v, QStyle::SC_ScrollBarAddLine).center());
   }, std::chrono::seconds(20));
-  person.When("a press on the down arrow", [messages, &top_after_page] {
-    return TopRowShown(messages()) != top_after_page;
-  }, [&] {
-    top_after_arrow = TopRowShown(messages());
+  person.When("a press on the down arrow", [top, &top_after_page] { return top() != top_after_page; }, [&] {
+    top_after_arrow = top();
     QScrollBar* h = bar("own_horizontal_bar");
     const QRect thumb = BarPart(h, QStyle::SC_ScrollBarSlider), groove = BarPart(h, QStyle::SC_ScrollBarGroove);
     builder_app::testing::DragAndDrop(h, thumb.center(), h, QPoint(groove.center().x(), groove.center().y()));
   }, std::chrono::seconds(20));
-  person.When("the horizontal thumb half way", [messages, &first_text] {
-    QListWidget* list = messages();
-    return list->item(29)->text().toStdString() != first_text;
-  }, [&] {
-    cut_text = messages()->item(29)->text().toStdString();
+  person.When("the horizontal thumb half way", [left] { return left() < 0; }, [&] {
+    scrolled_left = left();
+    for (const auto& run : messages()->runs()) wide_drawn_whole = wide_drawn_whole || run.text == wide;
+    h_scroll = MessagesForm()->view.hScroll;
+    scrolled_width = MessagesForm()->view.contentWidth - MessagesForm()->view.clientWidth;
     shot("dresko-messages-bars-right");
   }, std::chrono::seconds(20));
   Walk(person, looker, "menu view_element\nclick CViewElementDlg IDOK\n");
-  person.When("the line View Element reports", [messages] {
-    QListWidget* list = messages();
-    return list != nullptr && list->count() == 32 && WholeInHeight(list, 31);
+  person.When("the line View Element reports", [messages, &reported] {
+    return WholeInHeight(messages(), reported[31]);
   }, [&] {
-    QListWidget* list = messages();
-    whole_again = list->item(29)->text().toStdString() == first_text;
+    whole_again = left() == 0;
     hbar_after_line = bar("own_horizontal_bar")->value();
-    last_whole_at_end = WholeInHeight(list, 31);
+    last_whole_at_end = WholeInHeight(messages(), reported[31]);
     shot("dresko-messages-bars-new-line");
   }, std::chrono::seconds(30));
   Walk(person, looker, "menu file_exit\nanswer yes Do you really want to exit?\n");
@@ -1452,15 +1498,16 @@ TEST(DreskoInWindows, TheMessagesWindowsScrollBarsScrollItsLinesByItsRules) {
   EXPECT_TRUE(bars_shown) << "both bars, the vertical one over the lines' pixels";
   EXPECT_EQ(char_width, drawn_char_width) << "the average character of the font drawn";
   EXPECT_EQ(content_width, drawn_content_width) << "the widest line as drawn, and a character";
-  EXPECT_TRUE(list_bars_off) << "the list's own bars stay off";
   EXPECT_GT(top_at_start, 0);
   EXPECT_GT(last_whole_at_top, 0);
   EXPECT_EQ(top_after_page, last_whole_at_top) << "the line shown whole at the bottom comes to the top";
   EXPECT_EQ(top_after_arrow, top_after_page + 1);
-  EXPECT_EQ(first_text, wide);
-  EXPECT_LT(cut_text.size(), wide.size());
-  EXPECT_NE(cut_text, "");
-  EXPECT_EQ(first_text.rfind(cut_text), first_text.size() - cut_text.size()) << "whole characters off the left";
+  // Half the thumb's way is half the pixels the lines scroll by, not a
+  // number of whole characters.
+  EXPECT_EQ(scrolled_left, -h_scroll) << "the lines drawn left by the pixels scrolled";
+  EXPECT_TRUE(wide_drawn_whole) << "no characters taken off the wide line's text";
+  EXPECT_GT(h_scroll, scrolled_width / 3);
+  EXPECT_LT(h_scroll, scrolled_width * 2 / 3);
   EXPECT_TRUE(whole_again) << "the new line brings the view back to the left edge";
   EXPECT_EQ(hbar_after_line, 0);
   EXPECT_TRUE(last_whole_at_end);

@@ -158,10 +158,22 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
 }
 
 
+// The line the messages window draws at its top (its place among `lines`):
+// -1 where none is drawn at the top edge, -2 where the lines drawn do not
+// follow each other a line's height apart at the left offset.
+int TopDrawn(const CMessagesWnd& w, const std::vector<std::string>& lines) {
+  const std::vector<forms::TextSurface::Run>& runs = w.lines.Runs;
+  if (runs.empty() || runs[0].y != 0) return -1;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    if (runs[i].y != static_cast<int>(i) * w.view.lineHeight || runs[i].x != -w.view.hScroll) return -2;
+  const auto at = std::find(lines.begin(), lines.end(), runs[0].text);
+  return at == lines.end() ? -1 : static_cast<int>(at - lines.begin());
+}
+
 // The messages window shows each new line as the last whole line in view,
-// and its scroll keys move the lines that its list shows by the window's
-// rules: Page Down brings the line shown whole at the bottom to the top.
-TEST_F(DreskoWindows, TheMessagesWindowShowsTheNewLineLastAndItsKeysScrollItsList) {
+// and its scroll keys move the lines that it draws by the window's rules:
+// Page Down brings the line shown whole at the bottom to the top.
+TEST_F(DreskoWindows, TheMessagesWindowShowsTheNewLineLastAndItsKeysScrollItsLines) {
   app->ShowMessagesWindow();
   CMessagesWnd* w = frame->messages_window();
   ASSERT_NE(w, nullptr);
@@ -173,7 +185,7 @@ TEST_F(DreskoWindows, TheMessagesWindowShowsTheNewLineLastAndItsKeysScrollItsLis
   ASSERT_GT(rows, 2);
   ASSERT_LT(rows, count);
   EXPECT_EQ(w->view.vScroll, (count - rows) * lh);
-  EXPECT_EQ(w->lines.TopIndex, count - rows) << "the new line is the bottom whole line";
+  EXPECT_EQ(TopDrawn(*w, frame->MessageLines()), count - rows) << "the new line is the bottom whole line";
   struct Step {
     int key;
     int top;
@@ -183,23 +195,16 @@ TEST_F(DreskoWindows, TheMessagesWindowShowsTheNewLineLastAndItsKeysScrollItsLis
                {forms::vbKeyPageUp, 1},  // back by a page less a line
                {forms::vbKeyEnd, count - rows},
                {forms::vbKeyUp, count - rows - 1}};
-  std::vector<int> tops, listed;
+  std::vector<int> tops;
   forms::ScriptedUser u{forms::kManualClock};
   u.Click(w->lines);
-  for (const Step& step : steps)
-    u.Key(step.key).Check([&] {
-      tops.push_back(w->lines.TopIndex);
-      listed.push_back(w->lines.ListIndex());
-    });
+  for (const Step& step : steps) u.Key(step.key).Check([&] { tops.push_back(TopDrawn(*w, frame->MessageLines())); });
   u.Run();
   ASSERT_EQ(tops.size(), std::size(steps));
-  for (std::size_t i = 0; i < std::size(steps); ++i) {
-    EXPECT_EQ(tops[i], steps[i].top) << "step " << i;
-    EXPECT_EQ(listed[i], -1) << "the keys select no line";
-  }
+  for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(tops[i], steps[i].top) << "step " << i;
   // A new line brings the view back to its bottom.
   app->AddMessage("%KRL-I-LINE, one more");
-  EXPECT_EQ(w->lines.TopIndex, count + 1 - rows);
+  EXPECT_EQ(TopDrawn(*w, frame->MessageLines()), count + 1 - rows);
 }
 
 // A request made from a command dialog reports its lines at once: the
@@ -299,18 +304,51 @@ TEST_F(DreskoWindows, AViewDrawsItsLinesInCourier) {
   EXPECT_DOUBLE_EQ(font.size, 9);
 }
 
-// The messages window is a log to read, not a list to choose from: a click
-// on a line leaves no line selected.
-TEST_F(DreskoWindows, AClickOnAMessageSelectsNothing) {
+// The messages window draws the lines in view itself, in its font, each at
+// its top in the content less vScroll and at -hScroll, in pixels: a line
+// scrolled to the right keeps its text whole and is drawn further left by a
+// character width (the screen cuts it at the window's edge), whatever bytes
+// its characters take. It is a log to read: a click on a line changes
+// nothing drawn.
+TEST_F(DreskoWindows, TheMessagesWindowDrawsTheLinesInViewAtTheirOffsets) {
   app->ShowMessagesWindow();
-  app->AddMessage("%KRL-I-ONE, first");
-  app->AddMessage("%KRL-I-TWO, second");
   CMessagesWnd* w = frame->messages_window();
   ASSERT_NE(w, nullptr);
+  const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
+  const int line = w->view.lineHeight;
+  // A client area of 4 lines and a half.
+  w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + (4 * line + line / 2) * py);
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += "\xC3\x84\xE2\x82\xAC";  // "Ä€" twenty times
+  std::vector<std::string> texts;
+  for (int i = 0; i < 9; ++i) texts.push_back("%KRL-I-LINE, line " + std::to_string(i));
+  texts.push_back(wide);
+  for (const std::string& text : texts) app->AddMessage(text);
+  auto drawn = [&](int first, int count, int x) {
+    std::vector<forms::TextSurface::Run> runs;
+    for (int i = first; i < first + count; ++i)
+      runs.push_back({x, i * line - w->view.vScroll, texts[static_cast<std::size_t>(i)]});
+    return runs;
+  };
+  // The last four lines, the new one the bottom whole line.
+  EXPECT_EQ(w->view.vScroll, 6 * line);
+  EXPECT_EQ(w->lines.Runs, drawn(6, 4, 0));
   forms::ScriptedUser u{forms::kManualClock};
-  u.ChooseItem(w->lines, 1).Check([&] { EXPECT_EQ(w->lines.ListIndex(), -1); });
+  u.Click(w->lines).Check([&] { EXPECT_EQ(w->lines.Runs, drawn(6, 4, 0)) << "a click draws the same"; });
+  // From the top, the line cut by the bottom edge is drawn too.
+  u.Key(forms::vbKeyHome).Check([&] { EXPECT_EQ(w->lines.Runs, drawn(0, 5, 0)); });
+  u.Key(forms::vbKeyEnd);
+  u.Do("narrower than the wide line", [&] {
+    w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
+  });
+  const int cw = w->view.charWidth;
+  u.Key(forms::vbKeyRight).Check([&] {
+    EXPECT_EQ(w->view.hScroll, cw);
+    EXPECT_EQ(w->lines.Runs, drawn(6, 4, -cw));
+  });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(w->lines.Runs, drawn(6, 4, -2 * cw)); });
+  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(w->lines.Runs, drawn(6, 4, -cw)); });
   u.Run();
-  EXPECT_EQ(w->lines.ListCount(), 2);
 }
 
 // The messages window scrolls its lines by its own keys: each new line is
@@ -325,45 +363,37 @@ TEST_F(DreskoWindows, TheMessagesWindowsKeysScrollItsLinesAndANewLineShowsAtTheB
   const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
   const int line = w->view.lineHeight;
   ASSERT_EQ(line, 15);
-  // A client area of 10 lines and a half, the list drawing rows of the
-  // font's line.
+  // A client area of 10 lines and a half.
   w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + (10 * line + line / 2) * py);
-  w->lines.DrawnItemHeight = line * py;
-  w->lines.DrawnViewHeight = w->ScaleHeight();
   for (int i = 0; i < 30; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(10 + i));
-  forms::ListBox& list = w->lines;
-  ASSERT_EQ(list.ListCount(), 30);
-  EXPECT_EQ(list.TopIndex, 20) << "the last line is the bottom whole line";
+  auto top = [&] { return TopDrawn(*w, frame->MessageLines()); };
+  ASSERT_EQ(frame->MessageLines().size(), 30u);
+  EXPECT_EQ(top(), 20) << "the last line is the bottom whole line";
   forms::ScriptedUser u{forms::kManualClock};
-  auto key = [&](int code, int top) {
-    u.Key(code).Check([&list, top, code] {
-      EXPECT_EQ(list.TopIndex, top) << "key " << code;
-      EXPECT_EQ(list.ListIndex(), -1) << "key " << code << " selects nothing";
-    });
+  auto key = [&](int code, int expected) {
+    u.Key(code).Check([&top, expected, code] { EXPECT_EQ(top(), expected) << "key " << code; });
   };
-  u.Do("focus", [&] { list.SetFocus(); });
   const std::pair<int, int> steps[] = {{forms::vbKeyHome, 0},     {forms::vbKeyDown, 1},   {forms::vbKeyPageDown, 10},
                                        {forms::vbKeyEnd, 20},     {forms::vbKeyPageUp, 11}, {forms::vbKeyUp, 10}};
-  for (const auto& [code, top] : steps) key(code, top);
-  u.Do("scrolled by its bar", [&] { list.TopIndex = 5; }).Key(forms::vbKeyDown).Check([&] {
-    EXPECT_EQ(list.TopIndex, 6);
-  });
-  const std::string first = list.List(0);
+  for (const auto& [code, expected] : steps) key(code, expected);
+  // The thumb dragged to a third: 150 / 450 of the 308 pixels it runs over,
+  // in whole lines.
+  u.ScrollBar(w->lines, true, appframe::SB_THUMBTRACK, 150).Key(forms::vbKeyDown).Check([&] { EXPECT_EQ(top(), 7); });
   // The lines fit the window's width: Right moves nothing.
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(w->lines.Runs.at(0).x, 0); });
   u.Do("narrower than the lines", [&] {
     w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
   });
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(2)); });
-  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), first.substr(2)); });
+  const int cw = w->view.charWidth;
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(w->lines.Runs.at(0).x, -cw); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(w->lines.Runs.at(0).x, -2 * cw); });
+  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(w->lines.Runs.at(0).x, -cw); });
+  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(w->lines.Runs.at(0).x, -2 * cw); });
   // A new line brings the view back to the left edge and to the bottom.
   u.Do("a new line", [&] { app->AddMessage("%KRL-I-LAST, the last line"); });
   u.Check([&] {
-    EXPECT_EQ(list.List(0), first);
-    EXPECT_EQ(list.List(30), "%KRL-I-LAST, the last line");
-    EXPECT_EQ(list.TopIndex, 21);
+    EXPECT_EQ(top(), 21);
+    EXPECT_EQ(w->lines.Runs.back().text, "%KRL-I-LAST, the last line");
   });
   u.Run();
 }
@@ -381,13 +411,10 @@ TEST_F(DreskoWindows, TheMessagesWindowsScrollBarsScrollItByItsOwnRules) {
   const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
   const int line = w->view.lineHeight;
   ASSERT_EQ(line, 15);
-  // A client area of 10 lines and a half (157 pixels), the list drawing
-  // rows of the font's line.
+  // A client area of 10 lines and a half (157 pixels).
   w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + (10 * line + line / 2) * py);
-  w->lines.DrawnItemHeight = line * py;
-  w->lines.DrawnViewHeight = w->ScaleHeight();
-  forms::ListBox& list = w->lines;
-  EXPECT_TRUE(list.OwnBars);
+  forms::TextSurface& list = w->lines;
+  auto top = [&] { return TopDrawn(*w, frame->MessageLines()); };
   EXPECT_FALSE(list.VBar.Shown());
   for (int i = 0; i < 30; ++i) app->AddMessage("%KRL-I-LINE, line " + std::to_string(10 + i));
   ASSERT_EQ(w->view.clientHeight, 157);
@@ -412,13 +439,11 @@ TEST_F(DreskoWindows, TheMessagesWindowsScrollBarsScrollItByItsOwnRules) {
   };
   forms::ScriptedUser u{forms::kManualClock};
   for (const Step& step : steps)
-    u.ScrollBar(list, true, step.code, step.position).Check([&list, step] {
-      EXPECT_EQ(list.TopIndex, step.top) << "code " << step.code;
+    u.ScrollBar(list, true, step.code, step.position).Check([&list, &top, step] {
+      EXPECT_EQ(top(), step.top) << "code " << step.code;
       EXPECT_EQ(list.VBar.pos, step.thumb) << "code " << step.code;
-      EXPECT_EQ(list.ListIndex(), -1);
     });
-  const std::string first = list.List(0);
-  int column = -1;
+  int shift = -1;
   u.Do("narrower than the lines", [&] {
     w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
   });
@@ -426,75 +451,50 @@ TEST_F(DreskoWindows, TheMessagesWindowsScrollBarsScrollItByItsOwnRules) {
     EXPECT_TRUE(list.HBar.Shown());
     EXPECT_EQ(list.HBar.max, w->view.contentWidth) << "the widest line's pixels";
   });
-  u.ScrollBar(list, false, appframe::SB_LINERIGHT).Check([&] { EXPECT_EQ(list.List(0), first.substr(1)); });
+  u.ScrollBar(list, false, appframe::SB_LINERIGHT).Check([&] { EXPECT_EQ(list.Runs.at(0).x, -w->view.charWidth); });
+  // The thumb dragged half way moves the lines by the pixels it stands for.
   u.Do("drag the thumb half way", [&] {
     const int width = w->view.contentWidth, most = width - w->view.clientWidth;
     list.UserScrollBar(false, appframe::SB_THUMBTRACK, width / 2);
-    column = static_cast<int>(static_cast<double>(width / 2) / width * most) / w->view.charWidth;
+    shift = static_cast<int>(static_cast<double>(width / 2) / width * most);
   });
   u.Check([&] {
-    ASSERT_GT(column, 1);
-    EXPECT_EQ(list.List(0), first.substr(static_cast<std::size_t>(column)));
+    ASSERT_GT(shift, w->view.charWidth);
+    EXPECT_EQ(list.Runs.at(0).x, -shift);
     EXPECT_EQ(list.HBar.pos, w->view.contentWidth / 2);
   });
   u.ScrollBar(list, false, appframe::SB_THUMBPOSITION, 0).Check([&] {
-    EXPECT_EQ(list.List(0), first.substr(static_cast<std::size_t>(column))) << "the thumb let go stays";
+    EXPECT_EQ(list.Runs.at(0).x, -shift) << "the thumb let go stays";
   });
   u.Do("a new line", [&] { app->AddMessage("%KRL-I-LAST, the last line"); });
   u.Check([&] {
-    EXPECT_EQ(list.List(0), first) << "back at the left edge";
+    EXPECT_EQ(list.Runs.at(0).x, 0) << "back at the left edge";
     EXPECT_EQ(list.HBar.pos, 0);
-    EXPECT_EQ(list.TopIndex, 21);
+    EXPECT_EQ(top(), 21);
   });
   u.Do("erase", [&] { frame->EraseMessages(); });
   u.Check([&] {
     EXPECT_FALSE(list.VBar.Shown());
     EXPECT_FALSE(list.HBar.Shown());
   });
-  u.ScrollBar(list, true, appframe::SB_LINEDOWN).Check([&] { EXPECT_EQ(list.TopIndex, 0); });
-  u.Run();
-}
-
-// Scrolled to the right, a line loses whole characters at its left, never a
-// part of one.
-TEST_F(DreskoWindows, TheMessagesWindowTakesWholeCharactersOffTheLeftOfItsLines) {
-  app->ShowMessagesWindow();
-  CMessagesWnd* w = frame->messages_window();
-  ASSERT_NE(w, nullptr);
-  const int py = forms::Screen().TwipsPerPixelY, px = forms::Screen().TwipsPerPixelX;
-  w->lines.DrawnItemHeight = w->view.lineHeight * py;
-  w->lines.DrawnViewHeight = w->ScaleHeight();
-  std::string text;
-  for (int i = 0; i < 20; ++i) text += "\xC3\x84\xE2\x82\xAC";  // "Ä€" twenty times
-  app->AddMessage(text);
-  forms::ListBox& list = w->lines;
-  forms::ScriptedUser u{forms::kManualClock};
-  u.Do("focus", [&] { list.SetFocus(); });
-  u.Do("narrower than the line", [&] {
-    w->Move(w->Left, w->Top, w->Width - w->ScaleWidth() + (w->view.contentWidth / 2) * px, w->Height);
-  });
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), text.substr(2)); });
-  u.Key(forms::vbKeyRight).Check([&] { EXPECT_EQ(list.List(0), text.substr(5)); });
-  u.Key(forms::vbKeyLeft).Check([&] { EXPECT_EQ(list.List(0), text.substr(2)); });
+  u.ScrollBar(list, true, appframe::SB_LINEDOWN).Check([&] { EXPECT_TRUE(list.Runs.empty()); });
   u.Run();
 }
 
 // Each new line is drawn at once, also while the request that reports it
-// still runs, as the bottom whole line; lines that come faster than the
-// window is drawn are drawn together as a pause of 50 ms ends.
+// still runs, as the bottom whole line, however fast the lines come.
 TEST_F(DreskoWindows, TheMessagesWindowIsDrawnAtOnceWithEachNewLine) {
   app->ShowMessagesWindow();
   CMessagesWnd* w = frame->messages_window();
   ASSERT_NE(w, nullptr);
   const int py = forms::Screen().TwipsPerPixelY, line = w->view.lineHeight;
-  // A client area of 4 lines, drawn in rows of the font's line.
+  // A client area of 4 lines.
   w->Move(w->Left, w->Top, w->Width, w->Height - w->ScaleHeight() + 4 * line * py);
-  w->lines.DrawnItemHeight = line * py;
-  w->lines.DrawnViewHeight = w->ScaleHeight();
   struct Recorder : forms::ScriptedUser {
     explicit Recorder(CMessagesWnd* w) : ScriptedUser(forms::kManualClock), wnd(w) {}
     void DrawFormNow(const forms::Form& form) override {
-      if (&form == wnd) drawn.push_back({wnd->lines.ListCount(), wnd->lines.TopIndex});
+      if (&form == wnd)
+        drawn.push_back({wnd->view.contentHeight / wnd->view.lineHeight, wnd->view.vScroll / wnd->view.lineHeight});
     }
     CMessagesWnd* wnd;
     std::vector<std::pair<int, int>> drawn;  // the lines and the top line, as drawn
@@ -507,15 +507,11 @@ TEST_F(DreskoWindows, TheMessagesWindowIsDrawnAtOnceWithEachNewLine) {
   };
   report(1);
   r.Wait(100);
-  report(5);  // the first is drawn at once, the next four come too soon
+  report(5);
   r.Wait(30);
-  report(1);  // still too soon
-  r.Wait(30);  // the pause is over: the seven lines are drawn
-  report(1);   // too soon again
-  r.Wait(100);
   report(1);
   r.Run();
-  EXPECT_EQ(r.drawn, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {7, 3}, {8, 4}, {9, 5}}));
+  EXPECT_EQ(r.drawn, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 2}, {7, 3}}));
 }
 
 // A view's list fills its window as the window opens, and grows and
