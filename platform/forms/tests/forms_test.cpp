@@ -405,6 +405,24 @@ TEST_F(FormsTest, AListWhoseBarsTheProgramRunsTellsItEachUseOfAShownBar) {
   EXPECT_EQ(told.size(), 3u);
 }
 
+// A text surface's bars are the program's: a use of a shown one is told
+// and journalled; a bar not shown and a disabled surface tell nothing.
+TEST_F(FormsTest, ATextSurfaceTellsItsProgramEachUseOfAShownBar) {
+  FieldsForm f;
+  TextSurface surface{&f, "log"};
+  std::vector<std::string> told;
+  surface.VBarScroll += [&](int code, int at) { told.push_back("v" + std::to_string(code) + "@" + std::to_string(at)); };
+  surface.HBarScroll += [&](int code, int at) { told.push_back("h" + std::to_string(code) + "@" + std::to_string(at)); };
+  surface.VBar = {0, 600, 0};
+  user.ScrollBar(surface, true, 3).ScrollBar(surface, false, 1);
+  user.Run();
+  EXPECT_EQ(told, std::vector<std::string>{"v3@0"}) << "no horizontal bar is shown";
+  EXPECT_EQ(Events("frm.log.VBar"), std::vector<std::string>{"frm.log.VBarScroll 3,0"});
+  surface.SetEnabled(false);
+  surface.UserScrollBar(true, 1);
+  EXPECT_EQ(told.size(), 1u);
+}
+
 // The item under a point of a list: its rows of ItemHeight from TopIndex.
 TEST_F(FormsTest, TheItemUnderAListsPointCountsRowsFromTheTopIndex) {
   FieldsForm f;

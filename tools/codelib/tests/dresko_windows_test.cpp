@@ -330,12 +330,16 @@ TEST(DreskoInWindows, SetLibraryViewFetchAndTheMessagesByMouseAndKeyboard) {
                       platform::forms::qt::DrawSymbol(CViewWnd::kExpandedIcon, kMarkSize).toImage();
   });
   // The line of the messages window that the person clicked is not left
-  // highlighted.
+  // highlighted: the lines are drawn on the window's surface, with no list
+  // to choose one from.
   int highlighted = -1;
   person.Then("the messages window's lines", [&highlighted] {
     QWidget* w = builder_app::testing::WindowOf("CMessagesWnd");
-    auto* list = w == nullptr ? nullptr : w->findChild<QListWidget*>();
-    if (list != nullptr) highlighted = static_cast<int>(list->selectedItems().size());
+    if (w == nullptr || dynamic_cast<platform::forms::qt::TextSurfaceWidget*>(
+                            builder_app::testing::WidgetOf("CMessagesWnd", "lines")) == nullptr)
+      return;
+    auto* list = w->findChild<QListWidget*>();
+    highlighted = list == nullptr ? 0 : 1 + static_cast<int>(list->selectedItems().size());
   });
   // Maximized by a double-click on its title bar, the messages window is
   // shown normally again by View, KRL Messages, as by every report.

@@ -1033,6 +1033,67 @@ TEST_F(RendererTest, AListWhoseBarsTheProgramRunsShowsThemAndTellsItTheirUse) {
   });
 }
 
+// A text surface draws each run of text at its pixel position, in its font,
+// where its left edge or top lies off the surface too; it shows the
+// program's bars along its right and bottom, tells the program of a press on
+// them, and gives the model the part its runs show in (less the bars).
+TEST_F(RendererTest, ATextSurfaceDrawsItsRunsWhereTheProgramPutsThemWithItsBars) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("LOG");
+  TextSurface surface{&f, "surface"};
+  surface.Move(0, 0, 3000, 1500);
+  surface.Font = Font{"Arial", 10, true};
+  const std::string wide = std::string(40, 'W');
+  surface.Runs = {{-30, -5, wide}, {-30, 40, wide}};
+  surface.VBar = {0, 600, 0};
+  std::vector<std::string> told;
+  surface.VBarScroll += [&](int code, int) { told.push_back("v" + std::to_string(code)); };
+  f.SetClientSize(3000, 1500);
+  // The rows and the leftmost column of the image that hold ink.
+  auto inked = [](const QImage& image, int width) {
+    std::vector<int> rows;
+    int left = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+      bool ink = false;
+      for (int x = 0; x < width; ++x)
+        if (qGray(image.pixel(x, y)) < 128) ink = true, left = std::min(left, x);
+      if (ink) rows.push_back(y);
+    }
+    return std::make_pair(rows, left);
+  };
+  user.Do("drawn", [&] {
+        renderer.Sync();
+        QWidget* w = renderer.Widget(surface);
+        ASSERT_NE(w, nullptr);
+        auto* v = w->findChild<QScrollBar*>("own_vertical_bar");
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(v->maximum(), 600);
+        EXPECT_EQ(surface.DrawnViewWidth, (w->width() - v->width()) * 15);
+        EXPECT_EQ(surface.DrawnViewHeight, w->height() * 15);
+        const QFontMetrics m(w->font());
+        const auto [rows, left] = inked(w->grab().toImage(), w->width() - v->width());
+        ASSERT_FALSE(rows.empty());
+        // The first run's top lies 5 pixels above the surface: its ink
+        // starts at the top edge; the second's at its own top or below.
+        EXPECT_EQ(rows.front(), 0);
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), 40 + m.ascent() - 1) != rows.end());
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), 39) == rows.end()) << "nothing above the second run";
+        // Cut at the left: ink from the left edge on.
+        EXPECT_EQ(left, 0);
+        QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, QPoint(v->width() / 2, v->height() - 4));
+        QWheelEvent wheel(QPointF(20, 20), w->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+      })
+      .Do("told", [&] { EXPECT_EQ(told, std::vector<std::string>{"v1"}) << "the arrow, and nothing by the wheel"; });
+  user.Run([&] {
+    f.Show();
+    renderer.Sync();
+  });
+}
+
 // A person's click on the item already selected of a list with label
 // editing opens the editor over it; a double click there opens none and
 // raises DblClick once.
