@@ -243,6 +243,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
   std::vector<std::unique_ptr<CDocWnd>> docs_;
   std::vector<std::unique_ptr<CDocWnd>> closed_;
   std::string find_text_;
+  // The command of the item highlighted in the open menus; 0: none.
+  int menu_command_ = 0;
 };
 
 }  // namespace voltane
