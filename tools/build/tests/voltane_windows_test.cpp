@@ -1572,6 +1572,13 @@ TEST(VoltaneInWindows, ShiftF10AndTheMenuKeyOnTheSheetShowTheFocusedControlsCont
   };
   // The help asked for so far (the journal file is written at the end).
   auto asked = [] { return platform::forms::GetJournal().Texts(platform::forms::JournalKind::Help).size(); };
+  // A key pressed on the widget of the control with the focus (the help
+  // viewer each help opens may have taken the keyboard of the display).
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* w = builder_app::testing::WidgetOf("CBuildOptionsSheet", focused()->DisplayName());
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, key, modifiers);
+  };
   std::vector<std::string> wanted, focus;
   const platform::forms::Control* last = nullptr;
   // The focused control's name, and the help its context menu asks for.
@@ -1585,28 +1592,22 @@ TEST(VoltaneInWindows, ShiftF10AndTheMenuKeyOnTheSheetShowTheFocusedControlsCont
     return XWindowOf("CBuildOptionsSheet") != 0 && focused() != nullptr && builder_app::testing::Keyboard() != nullptr;
   }, [&] {
     note();
-    ASSERT_TRUE(builder_app::testing::PressAtKeyboard(platform::forms::vbKeyF10, platform::forms::vbShiftMask));
+    press(Qt::Key_F10, Qt::ShiftModifier);
   }, std::chrono::seconds(10));
   // The help of each press, when it has one, before the next key.
-  auto next = [&](const std::string& what, std::function<void()> press) {
+  auto next = [&](const std::string& what, std::function<void()> then) {
     person.When("the help of the " + what + " asked for", [&] { return asked() == wanted.size(); }, [&] {
-      ASSERT_TRUE(builder_app::testing::PressAtKeyboard(platform::forms::vbKeyTab, 0));
+      press(Qt::Key_Tab, Qt::NoModifier);
     }, std::chrono::seconds(10));
     person.When("the focus on the next control of the table", [&] {
       return focused() != nullptr && focused() != last && sheet()->ControlHelp(focused()) != 0;
-    }, [&, press] {
+    }, [&, then] {
       note();
-      press();
+      then();
     }, std::chrono::seconds(10));
   };
-  next("first control", [] {
-    ASSERT_TRUE(builder_app::testing::PressAtKeyboard(platform::forms::vbKeyF10, platform::forms::vbShiftMask));
-  });
-  next("second control", [] {
-    QWidget* keyboard = builder_app::testing::Keyboard();
-    ASSERT_NE(keyboard, nullptr);
-    QTest::keyClick(keyboard, Qt::Key_Menu);
-  });
+  next("first control", [&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+  next("second control", [&] { press(Qt::Key_Menu, Qt::NoModifier); });
   person.When("the help of the third control asked for", [&] { return asked() == wanted.size(); }, [] {},
               std::chrono::seconds(10));
   builder_app::testing::DoScript(person, Steps("click CBuildOptionsSheet IDCANCEL\nmenu file_exit\n"), look,
