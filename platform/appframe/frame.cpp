@@ -92,18 +92,73 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
   };
   Resize += [this] { LayOutBars(); };
   // Dragged by its gaps, a docking toolbar goes to the edge it is let go
-  // nearest; the pointer shows the move while the button is held.
-  toolbar.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+  // near, or floats away from them; the pointer shows the move while the
+  // button is held. A floating one is dragged by its caption, and its
+  // window made narrower or wider by its left or right edge.
+  toolbar_caption.SetContainer(&toolbar);
+  toolbar_caption.SetVisible(false);
+  toolbar_caption.BackColor = 0x800000;  // a caption's dark blue
+  toolbar_caption.ForeColor = forms::vbWhite;
+  toolbar_close.SetContainer(&toolbar);
+  toolbar_close.SetVisible(false);
+  toolbar_close.Caption = "x";
+  toolbar_close.ToolTipText = "Close";
+  toolbar.MouseDown += [this](int button, int, forms::Twips x, forms::Twips) {
     if (!docking_ || button != forms::vbLeftButton) return;
+    if (toolbar.Floating && (sizing_edge_ = FloatingEdgeAt(x)) != 0) return;
     dragging_bar_ = true;
     toolbar.MousePointer = 15;
   };
+  toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips) {
+    if (!toolbar.Floating) return;
+    if (sizing_edge_ == 1 && (button & forms::vbLeftButton) != 0) {
+      floating_width_ = x;
+      LayOutFloatingBar();
+      return;
+    }
+    if (sizing_edge_ == 0 && !dragging_bar_) toolbar.MousePointer = FloatingEdgeAt(x) != 0 ? 9 : forms::vbDefault;
+  };
   toolbar.MouseUp += [this](int button, int, forms::Twips x, forms::Twips y) {
-    if (!dragging_bar_ || button != forms::vbLeftButton) return;
+    if (button != forms::vbLeftButton) return;
+    if (sizing_edge_ != 0) {
+      // The left edge moves the window's left side with it.
+      if (sizing_edge_ < 0) {
+        const forms::Twips right = toolbar.Left + toolbar.Width;
+        floating_width_ = toolbar.Width - x;
+        LayOutFloatingBar();
+        toolbar.Left = right - toolbar.Width;
+      }
+      sizing_edge_ = 0;
+      toolbar.MousePointer = forms::vbDefault;
+      return;
+    }
+    if (!dragging_bar_) return;
     dragging_bar_ = false;
     toolbar.MousePointer = forms::vbDefault;
-    if (const int edge = EdgeNear(toolbar.Left + x, toolbar.Top + y)) DockToolbar(edge);
+    LetGoToolbar(toolbar.Left + x, toolbar.Top + y);
   };
+  toolbar.DblClick += [this] {
+    dragging_bar_ = false;
+    toolbar.MousePointer = forms::vbDefault;
+    if (docking_ && !toolbar.Floating) FloatToolbar(toolbar.Left, toolbar.Top);
+  };
+  toolbar_caption.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != forms::vbLeftButton) return;
+    dragging_caption_ = true;
+    toolbar_caption.MousePointer = 15;
+  };
+  toolbar_caption.MouseUp += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (!dragging_caption_ || button != forms::vbLeftButton) return;
+    dragging_caption_ = false;
+    toolbar_caption.MousePointer = forms::vbDefault;
+    LetGoToolbar(toolbar.Left + toolbar_caption.Left + x, toolbar.Top + toolbar_caption.Top + y);
+  };
+  toolbar_caption.DblClick += [this] {
+    dragging_caption_ = false;
+    toolbar_caption.MousePointer = forms::vbDefault;
+    DockToolbar(last_edge_);
+  };
+  toolbar_close.Click += [this] { ShowToolbar(false); };
   toolbar_button.Wire([this](forms::CommandButton& b) {
     b.Click += [this, &b] {
       if (!TakeButtonPress()) Execute(ToolbarCommand(b.index()));
@@ -255,8 +310,98 @@ std::string FrameWnd::ToolbarCaption(int command) const {
 
 void FrameWnd::DockToolbar(int edge) {
   if (edge < 1 || edge > 4) return;
+  toolbar.Floating = false;
   toolbar.Align = edge;
+  last_edge_ = edge;
+  toolbar_caption.SetVisible(false);
+  toolbar_close.SetVisible(false);
   if (Loaded()) LayOutBars();
+}
+
+void FrameWnd::FloatToolbar(forms::Twips x, forms::Twips y) {
+  if (!toolbar.Floating && toolbar.Align >= 1 && toolbar.Align <= 4) last_edge_ = toolbar.Align;
+  toolbar.Floating = true;
+  toolbar.Align = 0;
+  toolbar.Left = x;
+  toolbar.Top = y;
+  toolbar_caption.SetVisible(true);
+  toolbar_close.SetVisible(true);
+  if (Loaded()) LayOutBars();
+}
+
+void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
+  // Let go on the bar itself: nothing moves.
+  if (x >= toolbar.Left && x < toolbar.Left + toolbar.Width && y >= toolbar.Top && y < toolbar.Top + toolbar.Height)
+    return;
+  // Near an edge of the client area (within a docked bar's depth): docked
+  // there; anywhere else floating, its caption under the pointer.
+  const int px = forms::Screen().TwipsPerPixelX;
+  const forms::Twips near = (std::max(picture_height_, 24) + 12) * px;
+  const forms::Twips width = ScaleWidth();
+  const forms::Twips height = ScaleHeight() - (status_bar.Visible() ? status_bar.Height : 0);
+  const bool inside = x >= 0 && x < width && y >= 0 && y < height;
+  const int edge = EdgeNear(x, y);
+  const forms::Twips distance[] = {y, height - y, x, width - x};
+  if (inside && edge != 0 && distance[edge - 1] < near) {
+    DockToolbar(edge);
+    return;
+  }
+  FloatToolbar(x - 8 * px, y - 6 * px);
+}
+
+int FrameWnd::FloatingEdgeAt(forms::Twips x) const {
+  const forms::Twips edge = 4 * forms::Screen().TwipsPerPixelX;
+  if (x < edge) return -1;
+  if (x >= toolbar.Width - edge) return 1;
+  return 0;
+}
+
+void FrameWnd::LayOutFloatingBar() {
+  // A caption along the top with the close box at its right; below it the
+  // buttons in rows as wide as the window, as many rows as they need. The
+  // window is never narrower than its widest button.
+  const int px = forms::Screen().TwipsPerPixelX;
+  const bool pictures = picture_width_ > 0;
+  const int border = 3 * px, caption = 16 * px, gap = 2 * px;
+  const int height = pictures ? picture_height_ * px : 24 * px;
+  const int overlap = pictures ? picture_overlap_ * px : 0;
+  const int separator = pictures ? (picture_separator_ - picture_overlap_ / 2) * px : 6 * px;
+  std::vector<int> widths(static_cast<std::size_t>(ToolbarButtonCount()), 0);
+  forms::Twips one_row = 0, widest = 0;
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    const Button& entry = buttons_[static_cast<std::size_t>(i)];
+    int width = separator;
+    if (entry.command != 0)
+      width = pictures ? picture_width_ * px
+                       : (static_cast<int>(ToolbarCaption(entry.command).size()) * 7 + 14) * px;
+    widths[static_cast<std::size_t>(i)] = width;
+    one_row += width - (entry.command != 0 ? overlap : 0);
+    if (entry.command != 0) widest = std::max<forms::Twips>(widest, width);
+  }
+  if (floating_width_ <= 0) floating_width_ = one_row + overlap + 2 * border;
+  floating_width_ = std::max<forms::Twips>(floating_width_, widest + 2 * border);
+  const forms::Twips right = floating_width_ - border;
+  forms::Twips x = border, y = border + caption + gap;
+  bool row_has_button = false;
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    const int width = widths[static_cast<std::size_t>(i)];
+    if (buttons_[static_cast<std::size_t>(i)].command == 0) {
+      // A separator ends no row; it is no gap at the start of one.
+      if (row_has_button) x += width;
+      continue;
+    }
+    if (row_has_button && x + width > right) {
+      x = border;
+      y += height + gap;
+    }
+    toolbar_button[i].Move(x, y, width, height);
+    x += width - overlap;
+    row_has_button = true;
+  }
+  const forms::Twips deep = y + height + border;
+  toolbar_caption.Move(border, border, floating_width_ - 2 * border, caption);
+  toolbar_close.Move(floating_width_ - border - caption, border, caption, caption);
+  toolbar.Move(toolbar.Left, toolbar.Top, floating_width_, deep);
 }
 
 int FrameWnd::EdgeNear(forms::Twips x, forms::Twips y) const {
@@ -271,7 +416,38 @@ int FrameWnd::EdgeNear(forms::Twips x, forms::Twips y) const {
   return edge;
 }
 
+void FrameWnd::ButtonFaces() {
+  const bool pictures = picture_width_ > 0;
+  for (int i = 0; i < ToolbarButtonCount(); ++i) {
+    const Button& entry = buttons_[static_cast<std::size_t>(i)];
+    if (entry.command == 0) continue;
+    forms::CommandButton& b = toolbar_button[i];
+    // A command with neither a menu item nor a caption of its own shows a
+    // blank button (the frame's owner names it); a picture button shows its
+    // image's picture without a caption, or its caption when the image has
+    // no picture.
+    const std::string caption = ToolbarCaption(entry.command);
+    const std::string picture = pictures ? ButtonPicture(entry.image) : std::string();
+    if (pictures) {
+      b.Caption = picture.empty() ? caption : std::string();
+      if (picture.empty()) b.Picture = forms::Picture();
+      else if (!b.Picture || b.Picture->name != picture) b.Picture = forms::LoadPicture(picture);
+    } else {
+      b.Caption = caption;
+    }
+    const std::string tip = ButtonToolTip(entry.command);
+    b.ToolTipText = tip.empty() ? caption : tip;
+  }
+}
+
 void FrameWnd::LayOutBars() {
+  ButtonFaces();
+  if (toolbar.Floating) {
+    LayOutFloatingBar();
+    const int status = 22 * forms::Screen().TwipsPerPixelX;
+    status_bar.Move(0, std::max<forms::Twips>(0, ScaleHeight() - status), ScaleWidth(), status);
+    return;
+  }
   // The toolbar: a row of buttons along its edge (a column along the left
   // or right one), each named by its command's menu item; a separator is a
   // gap. The status bar's panes lie along the bottom.
@@ -302,21 +478,7 @@ void FrameWnd::LayOutBars() {
       (upright ? y : x) += pictures ? (picture_separator_ - picture_overlap_ / 2) * px : 3 * gap;
       continue;
     }
-    // A command with neither a menu item nor a caption of its own shows a
-    // blank button (the frame's owner names it); a picture button shows its
-    // image's picture without a caption, or its caption when the image has
-    // no picture.
     const std::string caption = ToolbarCaption(entry.command);
-    const std::string picture = pictures ? ButtonPicture(entry.image) : std::string();
-    if (pictures) {
-      b.Caption = picture.empty() ? caption : std::string();
-      if (picture.empty()) b.Picture = forms::Picture();
-      else if (!b.Picture || b.Picture->name != picture) b.Picture = forms::LoadPicture(picture);
-    } else {
-      b.Caption = caption;
-    }
-    const std::string tip = ButtonToolTip(entry.command);
-    b.ToolTipText = tip.empty() ? caption : tip;
     const int width = pictures ? picture_width_ * px : (static_cast<int>(caption.size()) * 7 + 14) * px;
     if (upright) {
       if (y > left && y + height > room - gap) {

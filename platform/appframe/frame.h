@@ -164,16 +164,28 @@ class FrameWnd : public forms::MdiForm {
   // of their borders.
   void UsePictureButtons(int width, int height, int separator, int left = 2, int overlap = 0);
   // A toolbar the person may drag by its gaps to another edge of the
-  // frame: let go beyond the bar, it docks at the edge nearest the pointer
-  // (along the left and right edges its buttons stand in a column, more
-  // columns when the frame is too low for one). Off by default: the bar
-  // stays at the top.
+  // frame: let go near an edge, it docks there (along the left and right
+  // edges its buttons stand in a column, more columns when the frame is too
+  // low for one); let go away from every edge, it floats in a small window
+  // of its own, with a caption and a close box, whose left or right edge
+  // dragged makes the window narrower or wider and its buttons rows of that
+  // width. A double-click on the floating window's caption docks it again
+  // at the edge it last had; one on a gap of the docked bar floats it. Off
+  // by default: the bar stays at the top.
   void AllowToolbarDocking(bool allow = true) { docking_ = allow; }
   // Docks the toolbar at an edge: 1 top, 2 bottom, 3 left, 4 right.
   void DockToolbar(int edge);
+  // Floats the toolbar with its window's upper-left corner at (x, y) of the
+  // frame's client area.
+  void FloatToolbar(forms::Twips x, forms::Twips y);
+  // 0 while the toolbar floats.
   int ToolbarEdge() const { return toolbar.Align; }
+  bool ToolbarFloating() const { return toolbar.Floating; }
 
   forms::PictureBox toolbar{this, "toolbar"};
+  // The floating toolbar's caption and its close box.
+  forms::Label toolbar_caption{this, "toolbar_caption"};
+  forms::CommandButton toolbar_close{this, "toolbar_close"};
 
  protected:
   // A menu item or popup is selected (opened or chosen), before its command
@@ -220,6 +232,8 @@ class FrameWnd : public forms::MdiForm {
   // Places the toolbar's buttons in a row along the top (each captioned by
   // its command's menu item) and the status bar along the bottom.
   void LayOutBars();
+  // Each button's caption, picture and tool tip from its command and image.
+  void ButtonFaces();
   std::string ToolbarCaption(int command) const;
   bool Enabled(const Command& c) const;
 
@@ -234,6 +248,20 @@ class FrameWnd : public forms::MdiForm {
   // The edge of the frame nearest a point of its client area; 0 while the
   // point is on the toolbar itself.
   int EdgeNear(forms::Twips x, forms::Twips y) const;
+  // A drag of the toolbar let go at (x, y) of the frame's client area:
+  // docked near an edge, floated away from every edge; nothing on the bar.
+  void LetGoToolbar(forms::Twips x, forms::Twips y);
+  // The floating toolbar's window edge under a point of it: -1 left, 1
+  // right, 0 neither.
+  int FloatingEdgeAt(forms::Twips x) const;
+  // Lays the floating toolbar's buttons out in rows of its window's width.
+  void LayOutFloatingBar();
+  int last_edge_ = 1;
+  // The floating window's width (0: one row of every button).
+  forms::Twips floating_width_ = 0;
+  // The floating window's edge being dragged (-1 left, 1 right, 0 none).
+  int sizing_edge_ = 0;
+  bool dragging_caption_ = false;
   // Picture buttons: their size and the separators' width (pixels); 0: the
   // buttons carry their captions.
   int picture_width_ = 0, picture_height_ = 0, picture_separator_ = 0, picture_left_ = 2, picture_overlap_ = 0;

@@ -726,7 +726,7 @@ void ComboBox::KeepDesign() {
 }
 void Image::KeepDesign() { Keep(Picture, Stretch); }
 void ImageList::KeepDesign() { Keep(images_); }
-void PictureBox::KeepDesign() { Keep(Align, Picture, AutoRedraw, BorderStyle); }
+void PictureBox::KeepDesign() { Keep(Align, Floating, Picture, AutoRedraw, BorderStyle); }
 void Shape::KeepDesign() { Keep(ShapeKind, FillColor, FillStyle, BorderColor, BorderWidth); }
 void LineControl::KeepDesign() { Keep(X1, Y1, X2, Y2, BorderColor, BorderWidth); }
 void TextSurface::KeepDesign() { Keep(Runs, VBar, HBar); }

@@ -481,6 +481,10 @@ class PictureBox : public Control {
 
  public:
   int Align = 0;  // 1 top, 2 bottom, 3 left, 4 right
+  // Shown as a small window of its own above its form's window (no frame
+  // of the window layer's: what it holds draws its caption), its Left and
+  // Top from the form's client area as when it was floated; Align is 0.
+  bool Floating = false;
   forms::Picture Picture;
   bool AutoRedraw = false;
   int BorderStyle = 1;  // 0 none, 1 fixed single

@@ -333,6 +333,9 @@ bool Control::Journalled(std::string_view event, std::string_view detail) const 
 
 void Control::CheckUncovered(Twips x, Twips y) const {
   if (Width <= 0 || Height <= 0) return;  // not laid out: nothing to test
+  // In a floating picture box: a window of its own, above the form's.
+  for (const Control* c = this; c; c = c->container())
+    if (const auto* box = dynamic_cast<const PictureBox*>(c); box && box->Floating) return;
   Twips px = FormLeft() + (x || y ? x : Width / 2), py = FormTop() + (x || y ? y : Height / 2);
   std::string what = "cannot click " + form_->name() + "." + DisplayName();
   if (px < 0 || py < 0 || px >= form_->ScaleWidth() || py >= form_->ScaleHeight())

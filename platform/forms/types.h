@@ -49,6 +49,10 @@ constexpr int vbKeyBack = 8, vbKeyTab = 9, vbKeyReturn = 13, vbKeyShift = 16, vb
               vbKeyHome = 36, vbKeyLeft = 37, vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40, vbKeyInsert = 45,
               vbKeyDelete = 46, vbKeyF1 = 112, vbKeyF2 = 113, vbKeyF3 = 114, vbKeyF4 = 115, vbKeyF5 = 116,
               vbKeyF10 = 121, vbKeyF12 = 123;
+// The key that asks for the context menu of what has the focus. Typed
+// characters come as their own codes (punctuation and beyond ASCII), so its
+// code lies beyond every character's.
+constexpr int vbKeyApps = 0x110000 + 93;
 
 // Mouse pointers.
 constexpr int vbDefault = 0, vbArrow = 1, vbHourglass = 11;

@@ -89,6 +89,13 @@ CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string c
   // F1 shows the help of the control with the focus, from the table.
   KeyPreview = true;
   KeyDown += [this](int& key, int shift) {
+    // Shift+F10 and the menu key ask for the focused control's context
+    // menu, as the right button does over it.
+    if ((key == forms::vbKeyF10 && shift == forms::vbShiftMask) || (key == forms::vbKeyApps && shift == 0)) {
+      key = 0;
+      ShowContextHelp(ActiveControl());
+      return;
+    }
     if (key != forms::vbKeyF1 || shift != 0) return;
     key = 0;
     ShowControlHelp(ActiveControl());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/appframe/dialog.h"
 #include "platform/base/files.h"
@@ -398,7 +399,10 @@ void MDIFrameWnd::ShowPrompt(int command) {
   SetPaneText(0, prompt.substr(0, prompt.find('\n')));
 }
 
-void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) { ShowPrompt(CommandOf(&item)); }
+void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
+  menu_command_ = CommandOf(&item);
+  ShowPrompt(menu_command_);
+}
 
 std::string MDIFrameWnd::ButtonPicture(int image) const {
   // The pictures of the toolbar's bitmap, by their place in it.
@@ -409,12 +413,14 @@ std::string MDIFrameWnd::ButtonPicture(int image) const {
 }
 
 void MDIFrameWnd::OnMenuCommandEnded(forms::MenuItem&) {
+  menu_command_ = 0;
   // The prompt stays while the command's dialogs are open; then the pane is
   // idle again. Exit may have ended the frame's window by now.
   if (Loaded()) SetPaneText(0, "Ready");
 }
 
 void MDIFrameWnd::OnMenuClosed() {
+  menu_command_ = 0;
   // Menus closed with nothing chosen leave the pane idle; a chosen command
   // keeps its prompt until it has ended.
   if (Loaded() && !RunningMenuCommand()) SetPaneText(0, "Ready");
@@ -635,8 +641,13 @@ void MDIFrameWnd::BindCommands() {
     if (CDocWnd* d = ActiveDocument()) d->text.Undo();
   });
   OnCommand(ID_CONTEXT_HELP, [] { forms::EnterContextHelp(); });
-  // Help on the active window: the document or messages window in front, else the frame.
-  OnCommand(ID_HELP, [this] { ShowHelpTopic(WindowTopic(ActiveForm())); });
+  // Help on the item highlighted in the open menus (F1 pressed there), else on
+  // the active window: the document or messages window in front, else the
+  // frame.
+  OnCommand(ID_HELP, [this] {
+    const int item = std::exchange(menu_command_, 0);
+    ShowHelpTopic(item != 0 ? 0x10000u + static_cast<unsigned>(item) : WindowTopic(ActiveForm()));
+  });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);

@@ -185,6 +185,9 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // Back to "Ready" once a command has run.
   void OnMenuCommandEnded(platform::forms::MenuItem& item) override;
   void OnMenuClosed() override;
+  // An open window's entry in the Window menu: no command's topic for F1.
+  void OnWindowListSelect(platform::forms::Form&) override { menu_command_ = 0; }
+  void OnWindowListSeparatorSelect() override { menu_command_ = 0; }
   std::string ButtonCaption(int command) const override;
   std::string ButtonToolTip(int command) const override;
   std::string ButtonPicture(int image) const override;
@@ -243,6 +246,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
   std::vector<std::unique_ptr<CDocWnd>> docs_;
   std::vector<std::unique_ptr<CDocWnd>> closed_;
   std::string find_text_;
+  // The command of the item highlighted in the open menus; 0: none.
+  int menu_command_ = 0;
 };
 
 }  // namespace voltane

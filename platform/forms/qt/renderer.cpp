@@ -170,7 +170,7 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
       {Qt::Key_Left, vbKeyLeft, 0},       {Qt::Key_Right, vbKeyRight, 0},     {Qt::Key_Up, vbKeyUp, 0},
       {Qt::Key_Down, vbKeyDown, 0},       {Qt::Key_Home, vbKeyHome, 0},       {Qt::Key_End, vbKeyEnd, 0},
       {Qt::Key_PageUp, vbKeyPageUp, 0},   {Qt::Key_PageDown, vbKeyPageDown, 0}, {Qt::Key_Insert, vbKeyInsert, 0},
-      {Qt::Key_Delete, vbKeyDelete, 0},
+      {Qt::Key_Delete, vbKeyDelete, 0},   {Qt::Key_Menu, vbKeyApps, 0},
   };
   for (const auto& n : named)
     if (n.qt == k) {
@@ -547,6 +547,27 @@ class SeparatorWatch : public QObject {
   QAction* last_ = nullptr;
 };
 
+// Passes F1 pressed in an open menu on (the menu keeps the keyboard while it
+// is open, so the window under it would never see the key); its other keys
+// stay the menu's.
+class MenuHelpKeyWatch : public QObject {
+ public:
+  MenuHelpKeyWatch(QMenu* menu, std::function<void()> told) : QObject(menu), told_(std::move(told)) {
+    menu->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() != Qt::Key_F1 || (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    told_();
+    return true;
+  }
+
+ private:
+  std::function<void()> told_;
+};
+
 // Tells, once the menu bar has handled each event, which of its entries it
 // highlights now (nullptr for none). A greyed menu of the bar opens no popup
 // and so raises nothing of its own as the pointer comes onto it while the
@@ -764,6 +785,14 @@ struct Renderer::Impl : QObject {
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
+  // A floating picture box: a small tool window of its own above its form's
+  // window, which never takes the keyboard and has no frame of the window
+  // manager's (what it holds is its caption). True when `c` floats.
+  bool PlaceFloating(WindowView& v, Control& c, QWidget* w);
+  // Where it stands on the screen: at its Left and Top from the form's
+  // client area as they were when last changed, so that it stays where it
+  // was put when the form's window moves.
+  QRect FloatingGeometry(WindowView& v, Control& c, QWidget* w);
   void FlowUnplaced(WindowView& v);
   // Takes up the frame the window manager put around `window`.
   void LearnFrame(QWidget& window);
@@ -781,6 +810,9 @@ struct Renderer::Impl : QObject {
   void ListWindows(QMenu& menu, MenuItem& item, Form& frame);
   // A separator of `menu` under the pointer raises its item's Select.
   void WatchSeparators(QMenu& menu);
+  // F1 in the open menu: the menus close and the key goes to the window
+  // they belong to (whose help then knows the item highlighted last).
+  void PassHelpKeyOn(QMenu& menu);
   // A greyed menu of the bar highlighted raises its Select, and its
   // CloseUp when the menus close from there.
   void WatchMenuBar(WindowView& v);
@@ -1511,6 +1543,17 @@ bool Renderer::Impl::OpenMenuByKey(const QKeyEvent& k, Form* form) {
   return false;
 }
 
+void Renderer::Impl::PassHelpKeyOn(QMenu& menu) {
+  new MenuHelpKeyWatch(&menu, [this] {
+    if (syncing) return;
+    while (QWidget* open = QApplication::activePopupWidget())
+      if (!open->close()) break;
+    self->Act([] {
+      if (ActiveForm() != nullptr) internal::DeliverKey(vbKeyF1, 0, 0);
+    });
+  });
+}
+
 void Renderer::Impl::WatchSeparators(QMenu& menu) {
   if (menu.property("separators_watched").toBool()) return;
   menu.setProperty("separators_watched", true);
@@ -1654,6 +1697,7 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
             if (m->Available()) m->Raise(m->Click, "Click");
           });
         });
+        PassHelpKeyOn(*mv.menu);
         for (MenuItem* b : below) add(b, mv.menu);
         // A window list menu ends with the frame's open windows.
         QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m, menu = mv.menu, form = v.form] {
@@ -2223,6 +2267,26 @@ void SyncTextSurface(TextSurface& surface, TextSurfaceWidget* w) {
 }
 }  // namespace
 
+bool Renderer::Impl::PlaceFloating(WindowView& v, Control& c, QWidget* w) {
+  auto* box = dynamic_cast<PictureBox*>(&c);
+  if (box == nullptr || !box->Floating || !v.top() || !v.client) return false;
+  if (!w->isWindow() || w->parentWidget() != v.top()) {
+    w->setParent(v.top(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setProperty("floated_at", QVariant());
+  }
+  return true;
+}
+
+QRect Renderer::Impl::FloatingGeometry(WindowView& v, Control& c, QWidget* w) {
+  const QPoint model(Px(c.Left), Px(c.Top));
+  const QSize size(Px(c.Width), Px(c.Height));
+  const QVariant at = w->property("floated_at");
+  if (at.isValid() && at.toPoint() == model) return QRect(w->pos(), size);
+  w->setProperty("floated_at", model);
+  return QRect(v.client->mapToGlobal(model), size);
+}
+
 void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   QWidget* w = cv.widget;
   // The container: a frame, panel, picture box or tabbed dialog; else the
@@ -2234,7 +2298,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       parent = it->second.widget;
       if (auto* dialog = dynamic_cast<TabDialog*>(box)) page_shown = c.tab_page() < 0 || c.tab_page() == dialog->Tab();
     }
-  if (w->parentWidget() != parent) w->setParent(parent);
+  if (!PlaceFloating(v, c, w) && (w->parentWidget() != parent || w->isWindow())) {
+    if (w->isWindow()) w->setParent(parent, Qt::Widget);
+    else w->setParent(parent);
+  }
 
   if (auto* x = dynamic_cast<Shape*>(&c)) {
     static_cast<ShapeWidget*>(w)->SetLook(
@@ -2699,6 +2766,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (c.Width <= 0 && c.Height <= 0) {
     // Placed but not sized: its natural size where the model puts it.
     g = QRect(QPoint(Px(c.Left), Px(c.Top)), w->sizeHint());
+  } else if (w->isWindow()) {
+    g = FloatingGeometry(v, c, w);
   } else {
     g = PxRect(c.Left, c.Top, c.Width, c.Height);
   }
@@ -2931,6 +3000,11 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   auto control = control_of.find(watched);
   Control* c = control == control_of.end() ? nullptr : control->second;
   if (type == QEvent::Close) {
+    // A floating control's window goes by its own close box only.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && control_of.count(watched)) {
+      event->ignore();
+      return true;
+    }
     auto it = form_of.find(watched);
     if (it == form_of.end()) return false;
     auto view = windows.find(it->second);

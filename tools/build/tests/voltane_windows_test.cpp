@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -40,6 +44,7 @@
 #include <iostream>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -1161,6 +1166,176 @@ TEST(VoltaneInWindows, TheToolbarDraggedByAGapDocksAtTheEdgeItIsLetGoAt) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// The whole screen as a person sees it (windows of their own, such as a
+// floating toolbar, beside the program's main window).
+void SaveScreen(const std::string& name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  screen->grabWindow(0).save(&buffer, "PNG");
+  std::error_code ec;
+  fs::create_directories(SCREENSHOT_DIR, ec);
+  const fs::path file = fs::path(SCREENSHOT_DIR) / (name + ".png");
+  if (!platform::WriteFileAtomically(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
+    ADD_FAILURE() << "cannot write " << file;
+}
+
+// The toolbar let go in the middle of the workspace floats in a window of
+// its own above the frame, with a caption and a close box, the workspace
+// taking the room it left; its window's right edge dragged to a third of
+// its width wraps the buttons into rows of that width; a double-click on
+// its caption docks it at the top again, and one on a gap of the docked
+// bar floats it; its close box hides it and clears View's Tool Bar check.
+TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-float", platform::forms::qt::LayoutRules{});
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto caption = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_caption"); };
+  auto close_box = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_close"); };
+  auto frame = [] { return dynamic_cast<appframe::FrameWnd*>(builder_app::testing::FormNamed("MDIFrameWnd")); };
+  auto workspace = [] {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  // The shown buttons' rows, top to bottom: how many buttons each holds.
+  auto rows = [&] {
+    std::map<int, int> by_top;
+    for (int i = 0; i < 16; ++i)
+      if (QWidget* b = button(i); b != nullptr && !b->isHidden()) ++by_top[b->geometry().top()];
+    std::vector<int> counts;
+    for (const auto& [top, count] : by_top) counts.push_back(count);
+    return counts;
+  };
+  auto gap = [&] { return (button(0)->geometry().center() + button(2)->geometry().center()) / 2; };
+  // A window of its own above the frame, not in it, and the workspace up to
+  // the frame's top.
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && workspace() != nullptr &&
+           workspace()->geometry().top() == 0 && caption() != nullptr && caption()->isVisible() &&
+           close_box() != nullptr && close_box()->isVisible();
+  };
+  std::vector<std::string> seen;
+  std::vector<int> one_row, wrapped;
+  int floating_width = 0;
+  person.When("the main window", [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; },
+              [] {}, std::chrono::seconds(10));
+  person.Then("the toolbar dragged by its gap to the middle of the workspace", [&] {
+    ASSERT_EQ(bar()->childAt(gap()), nullptr);
+    builder_app::testing::DragAndDrop(bar(), gap(), workspace(), workspace()->rect().center());
+  });
+  person.When("the toolbar floating", floating, [&] {
+    seen.push_back("floating");
+    one_row = rows();
+    floating_width = bar()->width();
+    SaveScreen("voltane-floating");
+  }, std::chrono::seconds(10));
+  person.Then("the floating window's right edge dragged to a third of its width", [&] {
+    QWidget* b = bar();
+    builder_app::testing::DragAndDrop(b, QPoint(b->width() - 2, b->height() / 2), b,
+                                      QPoint(b->width() / 3, b->height() / 2));
+  });
+  person.When("the buttons in rows of the narrower window", [&] {
+    return floating() && bar()->width() < floating_width / 2 && rows().size() > 1;
+  }, [&] {
+    seen.push_back("narrower");
+    wrapped = rows();
+    SaveScreen("voltane-floating-narrow");
+  }, std::chrono::seconds(10));
+  person.Then("a double-click on the floating window's caption", [&] {
+    builder_app::testing::DoubleClickAt(caption(), QPoint(8, caption()->height() / 2));
+  });
+  person.When("the toolbar docked at the top again", [&] {
+    QWidget* b = bar();
+    return b != nullptr && !b->isWindow() && b->isVisible() && b->geometry().top() == 0 && frame() != nullptr &&
+           frame()->ToolbarEdge() == 1 && workspace()->geometry().top() >= b->geometry().bottom() &&
+           rows().size() == 1 && (caption() == nullptr || !caption()->isVisible());
+  }, [&] {
+    seen.push_back("docked");
+    looker.Look("MDIFrameWnd", "docked-again");
+    SaveScreen("voltane-docked-again");
+  }, std::chrono::seconds(10));
+  person.Then("a double-click on the docked bar's gap", [&] { builder_app::testing::DoubleClickAt(bar(), gap()); });
+  person.When("the toolbar floating again", floating, [&] {
+    seen.push_back("floating again");
+    builder_app::testing::ClickAt(close_box(), close_box()->rect().center());
+  }, std::chrono::seconds(10));
+  person.When("the toolbar closed", [&] {
+    return (bar() == nullptr || !bar()->isVisible()) && frame() != nullptr && !frame()->ToolbarVisible();
+  }, [&] {
+    seen.push_back(std::string("closed, Tool Bar ") + (frame()->IsChecked(appframe::ID_VIEW_TOOLBAR) ? "checked" : "unchecked") +
+                   (frame()->MenuFor(appframe::ID_VIEW_TOOLBAR)->Checked ? ", its item checked" : ""));
+  }, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"),
+                                 [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); }, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(seen, (std::vector<std::string>{"floating", "narrower", "docked", "floating again",
+                                            "closed, Tool Bar unchecked"}));
+  EXPECT_EQ(one_row, std::vector<int>{11});
+  EXPECT_GT(wrapped.size(), 1u);
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// F1 with a menu open: the topic of the item highlighted in it (by the
+// pointer or by the arrow keys), and the menu closes; F1 after that is the
+// window's own help again.
+TEST(VoltaneInWindows, F1InAnOpenMenuShowsTheHighlightedItemsTopic) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-menu-help", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  auto open_menu = [](const std::string& name) {
+    auto* window = qobject_cast<QMainWindow*>(builder_app::testing::WindowOf("MDIFrameWnd"));
+    ASSERT_NE(window, nullptr);
+    auto* entry = window->findChild<QAction*>(QString::fromStdString("MDIFrameWnd." + name));
+    ASSERT_NE(entry, nullptr);
+    builder_app::testing::ClickAt(window->menuBar(), window->menuBar()->actionGeometry(entry).center());
+  };
+  auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  person.When("the main window", [] { return builder_app::testing::WindowOf("MDIFrameWnd") != nullptr; }, [&] {
+    open_menu("view");
+  }, std::chrono::seconds(10));
+  person.When("the View menu open", [&] { return open() != nullptr; }, [&] {
+    QMenu* menu = open();
+    auto* item = menu->findChild<QAction*>("MDIFrameWnd.view_status_bar");
+    if (item == nullptr)
+      for (QAction* a : menu->actions())
+        if (a->objectName() == "MDIFrameWnd.view_status_bar") item = a;
+    ASSERT_NE(item, nullptr);
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+  }, std::chrono::seconds(10));
+  person.When("Status Bar highlighted", [&] {
+    return open() != nullptr && open()->activeAction() != nullptr &&
+           open()->activeAction()->objectName() == "MDIFrameWnd.view_status_bar";
+  }, [&] { QTest::keyClick(open(), Qt::Key_F1); }, std::chrono::seconds(10));
+  person.When("the View menu closed", [&] { return open() == nullptr; }, [&] { open_menu("help"); },
+              std::chrono::seconds(10));
+  person.When("the Help menu open", [&] { return open() != nullptr; }, [&] { QTest::keyClick(open(), Qt::Key_Down); },
+              std::chrono::seconds(10));
+  person.When("its first item highlighted", [&] { return open() != nullptr && open()->activeAction() != nullptr; },
+              [&] { QTest::keyClick(open(), Qt::Key_F1); }, std::chrono::seconds(10));
+  person.When("the Help menu closed", [&] { return open() == nullptr; }, [] {}, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("key F1\nmenu file_exit\n"), look, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  const std::vector<std::string> calls = HelpCalls(run.scratch / "journal.txt");
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  EXPECT_EQ(calls[0], "context " + std::to_string(0x10000 + appframe::ID_VIEW_STATUS_BAR));
+  EXPECT_EQ(calls[1], "context " + std::to_string(0x10000 + ID_HELP_CONTENTS));
+  // No menu open: the topic of the window in front, the messages window.
+  EXPECT_EQ(calls[2], "context " + std::to_string(0x20000 + 130));
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
 // The frame's keys in a description window: typing undone by Alt+Backspace
 // (and the undo taken back by Ctrl+Z); Shift+F1 then the question-mark
 // pointer, and the next press on a toolbar button shows that command's
@@ -1377,6 +1552,71 @@ TEST(VoltaneInWindows, TheBuildOptionsSheetsCaptionHelpButtonShowsTheTopicOfTheC
   EXPECT_EQ(macro_checked_after, macro_checked);
   EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"),
             std::vector<std::string>{"wm_help " + std::to_string(HelpContext(193, 1172))});
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// Shift+F10 and the menu key on the Build Options sheet ask for the
+// context menu of the control with the focus: its topic from the table, as
+// a right-click on it gives; none for the page tabs, which are not in it.
+TEST(VoltaneInWindows, ShiftF10AndTheMenuKeyOnTheSheetShowTheFocusedControlsContextHelp) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-sheet-keys", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  auto sheet = [] { return dynamic_cast<CBuildOptionsSheet*>(builder_app::testing::FormNamed("CBuildOptionsSheet")); };
+  auto focused = [&] {
+    CBuildOptionsSheet* s = sheet();
+    return s != nullptr ? s->ActiveControl() : nullptr;
+  };
+  // The help asked for so far (the journal file is written at the end).
+  auto asked = [] { return platform::forms::GetJournal().Texts(platform::forms::JournalKind::Help).size(); };
+  // A key pressed on the widget of the control with the focus (the help
+  // viewer each help opens may have taken the keyboard of the display).
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* w = builder_app::testing::WidgetOf("CBuildOptionsSheet", focused()->DisplayName());
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, key, modifiers);
+  };
+  std::vector<std::string> wanted, focus;
+  const platform::forms::Control* last = nullptr;
+  // The focused control's name, and the help its context menu asks for.
+  auto note = [&] {
+    last = focused();
+    focus.push_back(last->DisplayName());
+    if (const unsigned help = sheet()->ControlHelp(last)) wanted.push_back("contextmenu " + std::to_string(help));
+  };
+  builder_app::testing::DoScript(person, Steps("menu options_build_options\n"), look, "MDIFrameWnd");
+  person.When("the sheet shown", [&] {
+    return XWindowOf("CBuildOptionsSheet") != 0 && focused() != nullptr && builder_app::testing::Keyboard() != nullptr;
+  }, [&] {
+    note();
+    press(Qt::Key_F10, Qt::ShiftModifier);
+  }, std::chrono::seconds(10));
+  // The help of each press, when it has one, before the next key.
+  auto next = [&](const std::string& what, std::function<void()> then) {
+    person.When("the help of the " + what + " asked for", [&] { return asked() == wanted.size(); }, [&] {
+      press(Qt::Key_Tab, Qt::NoModifier);
+    }, std::chrono::seconds(10));
+    person.When("the focus on the next control of the table", [&] {
+      return focused() != nullptr && focused() != last && sheet()->ControlHelp(focused()) != 0;
+    }, [&, then] {
+      note();
+      then();
+    }, std::chrono::seconds(10));
+  };
+  next("first control", [&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+  next("second control", [&] { press(Qt::Key_Menu, Qt::NoModifier); });
+  person.When("the help of the third control asked for", [&] { return asked() == wanted.size(); }, [] {},
+              std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("click CBuildOptionsSheet IDCANCEL\nmenu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  ASSERT_EQ(focus.size(), 3u);
+  EXPECT_EQ(focus[0], "pages");
+  EXPECT_EQ(wanted.size(), 2u);
+  EXPECT_EQ(HelpCalls(run.scratch / "journal.txt"), wanted);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
