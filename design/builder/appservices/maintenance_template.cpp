@@ -1041,6 +1041,12 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVsCurrField = name;
   if (traits.check && traits.marks_check) gVsFieldCheck = "Y";
   leaving_ = false;
+  // A key field that offers no look-up clears the instance's table before
+  // it asks about a changed record: a No hands the focus back to the
+  // attribute field, whose own entry then sets its table again.
+  const bool sets_lookup = !traits.lookup_table.empty() || traits.own_lookup_table;
+  const bool lookup_first = traits.key_field && traits.own_lookup_table;
+  if (lookup_first) State().LookupTable = traits.lookup_table;
   if (traits.key_field && State().FormMode != "SHOW") {
     if (ChkLeaveAttributes()) {
       // The attribute field keeps the focus and its flags.
@@ -1059,7 +1065,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVsFieldValueAtFocus = ControlValue(*traits.control);
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
-  if (!traits.lookup_table.empty() || traits.own_lookup_table) State().LookupTable = traits.lookup_table;
+  if (sets_lookup && !lookup_first) State().LookupTable = traits.lookup_table;
   const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
   for (int i = 1; i <= 8; ++i)
     FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";
