@@ -230,8 +230,6 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
            &com_ext_1_alt, &com_ext_1})
     c->TabIndex = tab++;
 
-  com_guide.SetVisible(false);
-
   // Leaving a field through the look-up button runs the field's check.
   Func(1).MouseDown.Clear();
 

@@ -507,12 +507,25 @@ TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
         for (auto [button, caption] : captions) EXPECT_EQ(button->Caption, caption) << button->name();
         // The row holds no Help button: F1 opens the window's help.
         EXPECT_FALSE(f.com_helpF1.Visible());
+        // The key frame holds the label and the key field, no Guide Me
+        // panel.
+        std::vector<std::string> in_key_frame;
+        for (forms::Control* c : f.Controls())
+          if (c->container() == &f.key_frame && c->Visible()) in_key_frame.push_back(c->name());
+        EXPECT_EQ(in_key_frame, (std::vector<std::string>{"t_bas__module_name", "bas__module_name"}));
+        EXPECT_FALSE(f.com_guide.Visible());
         // The hidden buttons lie outside the working area.
         EXPECT_GE(f.picture_hide_buttons.Left, 8685);
         for (int i = 2; i <= 8; ++i) {
           EXPECT_GE(f.Func(i).Top, 4275) << i;
           EXPECT_GE(f.Find("com_ext_" + std::to_string(i))->Top, 4275) << i;
         }
+      })
+      // Alt+G shows no guide.
+      .Key('G', forms::vbAltMask)
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
       })
       .Do("second", [] { mtbma_ms_OpenForm("", 0, "WOLK_TOP_MENU", nullptr); })
       .Check([&] {
