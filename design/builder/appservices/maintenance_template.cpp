@@ -395,7 +395,7 @@ void TemplateForm::OnLoad() {
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
-    support_.OpenForm("", 0, LoadedAloneContext(), this);
+    OpenInPlaceOfLoadedAlone();
     Unload();
     return;
   }
@@ -463,6 +463,8 @@ void TemplateForm::OnLoad() {
   Func(1).SetVisible(true);
   for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
 }
+
+void TemplateForm::OpenInPlaceOfLoadedAlone() { support_.OpenForm("", 0, LoadedAloneContext(), this); }
 
 std::string TemplateForm::CaptionSuffix() const { return " [" + gVsCurrModule + "] "; }
 

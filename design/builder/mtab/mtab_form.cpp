@@ -61,7 +61,8 @@ const FormFamily& MtabFamily() {
       mtbma_mc_GetModuleByShortName,
       mtbma_mc_SaveRecord,
       mtbma_mc_DeleteRecord,
-      mtbma_mc_ChkDel};
+      mtbma_mc_ChkDel,
+      mtbma_ms_OpenForm};
   return family;
 }
 

@@ -74,7 +74,8 @@ const mtab::FormFamily& StabFamily() {
       stbma_mc_FindShortName,
       stbma_mc_SaveRecord,
       stbma_mc_DeleteRecord,
-      stbma_mc_ChkDel};
+      stbma_mc_ChkDel,
+      stbma_ms_OpenForm};
   return family;
 }
 

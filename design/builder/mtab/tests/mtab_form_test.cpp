@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #include "design/builder/appservices/app_state.h"
@@ -770,6 +771,37 @@ TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A window loaded other than through the support module opens a regular
+// window in its place the way the menus do: the field that has the focus
+// in the window before skips its check as the focus leaves it.
+TEST_F(MtabFormTest, AWindowLoadedByItselfOpensARegularOneAndSkipsTheFocusedFieldsCheck) {
+  std::unique_ptr<MtabForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("310299")
+      .Do("load a stray window", [&] {
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<MtabForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(mtbma_ms().mVoForms.size(), 2u);
+        EXPECT_TRUE(Form(1).Loaded());
+        EXPECT_EQ(Form(1).Caption, "Maintain M TAB[ 2]");
+        EXPECT_EQ(forms::ActiveForm(), &Form(1));
+        // The date was left unchecked, as typed.
+        EXPECT_EQ(Form().bas__programmer_date.Text(), "310299");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("close the second", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain M TAB[ 1].");
   Start(user);
 }
 
