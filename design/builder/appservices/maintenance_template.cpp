@@ -395,7 +395,7 @@ void TemplateForm::OnLoad() {
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
-    support_.OpenForm("", 0, LoadedAloneContext(), this);
+    OpenInPlaceOfLoadedAlone();
     Unload();
     return;
   }
@@ -463,6 +463,8 @@ void TemplateForm::OnLoad() {
   Func(1).SetVisible(true);
   for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
 }
+
+void TemplateForm::OpenInPlaceOfLoadedAlone() { support_.OpenForm("", 0, LoadedAloneContext(), this); }
 
 std::string TemplateForm::CaptionSuffix() const { return " [" + gVsCurrModule + "] "; }
 
@@ -1041,6 +1043,12 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVsCurrField = name;
   if (traits.check && traits.marks_check) gVsFieldCheck = "Y";
   leaving_ = false;
+  // A key field that offers no look-up clears the instance's table before
+  // it asks about a changed record: a No hands the focus back to the
+  // attribute field, whose own entry then sets its table again.
+  const bool sets_lookup = !traits.lookup_table.empty() || traits.own_lookup_table;
+  const bool lookup_first = traits.key_field && traits.own_lookup_table;
+  if (lookup_first) State().LookupTable = traits.lookup_table;
   if (traits.key_field && State().FormMode != "SHOW") {
     if (ChkLeaveAttributes()) {
       // The attribute field keeps the focus and its flags.
@@ -1059,7 +1067,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVsFieldValueAtFocus = ControlValue(*traits.control);
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
-  if (!traits.lookup_table.empty() || traits.own_lookup_table) State().LookupTable = traits.lookup_table;
+  if (sets_lookup && !lookup_first) State().LookupTable = traits.lookup_table;
   const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
   for (int i = 1; i <= 8; ++i)
     FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";

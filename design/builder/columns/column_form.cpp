@@ -387,6 +387,9 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     f.check = std::move(check);
     if (column) f.valid = {kFields, column};
     f.refocus_on_fail = true;
+    // The key field offers no look-up: its entry clears the table of the
+    // field before, ahead of the question of leaving a changed record.
+    f.own_lookup_table = key;
     AddField(f);
     const std::string table = lookup;
     if (!key) c.GotFocus += [this, table] { State().LookupTable = table; };
@@ -398,7 +401,6 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
          "Column name should not be the same as Table Name.", "If Column name is greater than 15 characters,",
          "use short name here and enter full name in field 'Column Name (Database)'."},
         "NNY", [this] { return CheckColumnName(); }, "column_name", "", true);
-  bas__column_name.GotFocus += [this] { State().LookupTable.clear(); };
   // After the messages of the Delete command the focus goes to the default
   // button.
   com_delete.GotFocus += [this] { appservices::gVoFocusField = &com_default; };

@@ -618,6 +618,9 @@ void ForeignKeyForm::OpenFinder(int n) {
   State().LookupTable.clear();
 }
 
+// Through the form's opener, which lets the focused field skip its check.
+void ForeignKeyForm::OpenInPlaceOfLoadedAlone() { tfkma_ms_OpenForm("", 0, LoadedAloneContext(), this); }
+
 // ---- support module -------------------------------------------------------------------
 
 ForeignKeyForm& tfkma_mB(int n) {

@@ -54,6 +54,7 @@ class ForeignKeyForm : public appservices::TemplateForm {
   std::string UnexpectedWriteError() const override { return "Unexpected error"; }
   // A window loaded by itself opens the regular window on the current table.
   std::string LoadedAloneContext() const override { return "WOLK_TOP_MENU_TAB"; }
+  void OpenInPlaceOfLoadedAlone() override;
   std::string HelpTopic() const override { return "mnt_fkey_hlp"; }
   std::string GuideId() const override { return "FOREIGN_KEY"; }
   std::string RefreshMode() const override { return "CONNECTIONS"; }

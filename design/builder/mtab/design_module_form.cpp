@@ -138,6 +138,8 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   bas__module_name.SetContainer(&key_frame);
   t_bas__module_name.SetContainer(&key_frame);
   t_bas__module_name.Caption = "Module Name:";
+  // A family without a guide has no Guide Me panel in its key frame.
+  com_guide.SetVisible(!family.guide_id.empty());
   bas__module_name.MaxLength = 15;
   const std::pair<forms::Label*, const char*> labels[] = {
       {&t_description, "Description:"},       {&t_programmer_sign, "Signature:"},

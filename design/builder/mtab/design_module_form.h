@@ -70,6 +70,9 @@ struct FormFamily {
   int (*save_record)(const std::string& mode, int n);
   int (*delete_record)(int n);
   int (*chk_del)(int n, std::string& referencing, std::string& allowed);
+  // The family's opener, which also lets the focused field skip its check.
+  void (*open_form)(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                    platform::forms::Form* caller_form);
 };
 
 // The window of a design module.
@@ -118,6 +121,7 @@ class DesignModuleForm : public appservices::TemplateForm {
  protected:
   std::string HelpTopic() const override { return family_.help_topic; }
   std::string GuideId() const override { return family_.guide_id; }
+  void OpenInPlaceOfLoadedAlone() override { family_.open_form("", 0, LoadedAloneContext(), this); }
   std::string RefreshMode() const override { return "MODULE"; }
   platform::forms::Control& KeyField() override { return bas__module_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }

@@ -26,7 +26,8 @@ const FormFamily& MtabFamily() {
       ", (Maintain MTAB)",
       "mnt_mtab",
       "mtab_doc",
-      "MTAB_MODULE",
+      // The window has no Guide Me panel and no guide key.
+      "",
       {"M_TAB", "M_CHA", "M_KEY"},
       "You have now defined the basic characteristics for a new MTAB Design Module.\r\n"
       "In addition it is necessary to specify the columns to be included in your MTAB form.\r\n"
@@ -60,7 +61,8 @@ const FormFamily& MtabFamily() {
       mtbma_mc_GetModuleByShortName,
       mtbma_mc_SaveRecord,
       mtbma_mc_DeleteRecord,
-      mtbma_mc_ChkDel};
+      mtbma_mc_ChkDel,
+      mtbma_ms_OpenForm};
   return family;
 }
 

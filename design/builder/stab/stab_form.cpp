@@ -74,7 +74,8 @@ const mtab::FormFamily& StabFamily() {
       stbma_mc_FindShortName,
       stbma_mc_SaveRecord,
       stbma_mc_DeleteRecord,
-      stbma_mc_ChkDel};
+      stbma_mc_ChkDel,
+      stbma_ms_OpenForm};
   return family;
 }
 
@@ -229,8 +230,6 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
            &bas__pc_modal, &com_first, &com_prev, &com_next, &com_last, &com_close, &com_save, &com_delete,
            &com_ext_1_alt, &com_ext_1})
     c->TabIndex = tab++;
-
-  com_guide.SetVisible(false);
 
   // Leaving a field through the look-up button runs the field's check.
   Func(1).MouseDown.Clear();

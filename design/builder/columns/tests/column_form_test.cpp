@@ -1357,6 +1357,48 @@ TEST_F(ColumnFormTest, TheKeyAndRecordAreasSetTheButtonsMenusAndStatusText) {
   Start(user);
 }
 
+// The key field's entry clears the look-up table before it asks about a
+// changed record: on No the focus goes back to the domain field, whose
+// table stays the domain table, and Find Reserved Words then changes
+// nothing of the record.
+TEST_F(ColumnFormTest, StayingInTheRecordAreaKeepsTheDomainFieldsLookUpTable) {
+  forms::ScriptedUser user{forms::kManualClock};
+  EditColumn(user, "CU_NOTE").Check([] { EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields"); });
+  Enter(user, F(&ColumnForm::bas__comment_text), "Fax")
+      .Check([] { EXPECT_EQ(State().LookupTable, ""); })
+      .Do("click the domain", [] { Form().bas__domain_name.UserClick(); })
+      .Check([] { EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields"); })
+      .Do("click the key", [] { Form().bas__column_name.UserClick(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_EQ(appservices::gVoFocusField, &Form().bas__domain_name);
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_TRUE(Form().Func(3).Enabled());
+      })
+      .Do("Reserved Words...", [] { Form().Func(3).UserClick(); })
+      .Check([] {
+        find::FindWindow& words = *find::Finder("rswfi")->window;
+        EXPECT_TRUE(words.Loaded());
+        words.com_skip_value.UserClick();
+      })
+      .Check([] {
+        ColumnForm& f = Form();
+        EXPECT_FALSE(find::Finder("rswfi")->window->Loaded());
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(State().LookupTable, "qvd_libdef_gl_fields");
+        EXPECT_EQ(f.bas__comment_text.Text(), "Fax");
+        EXPECT_EQ(f.bas__domain_name.Text(), "");
+        EXPECT_EQ(f.bas__column_name.Text(), "CU_NOTE");
+        EXPECT_EQ(appservices::gVsFindReturned, "N");
+      })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
+  Start(user);
+}
+
 // The record moves between DATA and the fields one field at a time: the
 // check boxes by their states "-1" and "0", the upper-case fields as their
 // change handling shows them; a field that refuses its value, or a text

@@ -498,7 +498,22 @@ TEST_F(FkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
         EXPECT_EQ(tfkma_ms_GetBufferValue("DATA", "tmp", "CurrTabType", 0), "T");
         EXPECT_EQ(Form().panSrcCols.Caption, "RESERVATION");
       })
-      .Escape()
+      // With a target typed that its check would refuse, another stray
+      // window opens beside it: the target skips its check as the focus
+      // leaves it.
+      .Type("nosuch")
+      .Do("load another stray window", [&] {
+        stray = std::make_unique<ForeignKeyForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tfkma_ms().mVoForms.size(), 2u);
+        EXPECT_EQ(tfkma_mB(1).Caption, "Maintain Foreign Key[ 2] [RESERVATION]");
+        EXPECT_EQ(Form().bas__target_table.Text(), "NOSUCH");
+      })
+      .Do("close the second", [&] { tfkma_mB(1).com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
 }

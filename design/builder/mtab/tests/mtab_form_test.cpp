@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #include "design/builder/appservices/app_state.h"
@@ -507,12 +508,25 @@ TEST_F(MtabFormTest, TheWindowIsLaidOutAsDesigned) {
         for (auto [button, caption] : captions) EXPECT_EQ(button->Caption, caption) << button->name();
         // The row holds no Help button: F1 opens the window's help.
         EXPECT_FALSE(f.com_helpF1.Visible());
+        // The key frame holds the label and the key field, no Guide Me
+        // panel.
+        std::vector<std::string> in_key_frame;
+        for (forms::Control* c : f.Controls())
+          if (c->container() == &f.key_frame && c->Visible()) in_key_frame.push_back(c->name());
+        EXPECT_EQ(in_key_frame, (std::vector<std::string>{"t_bas__module_name", "bas__module_name"}));
+        EXPECT_FALSE(f.com_guide.Visible());
         // The hidden buttons lie outside the working area.
         EXPECT_GE(f.picture_hide_buttons.Left, 8685);
         for (int i = 2; i <= 8; ++i) {
           EXPECT_GE(f.Func(i).Top, 4275) << i;
           EXPECT_GE(f.Find("com_ext_" + std::to_string(i))->Top, 4275) << i;
         }
+      })
+      // Alt+G shows no guide.
+      .Key('G', forms::vbAltMask)
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
       })
       .Do("second", [] { mtbma_ms_OpenForm("", 0, "WOLK_TOP_MENU", nullptr); })
       .Check([&] {
@@ -757,6 +771,37 @@ TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A window loaded other than through the support module opens a regular
+// window in its place the way the menus do: the field that has the focus
+// in the window before skips its check as the focus leaves it.
+TEST_F(MtabFormTest, AWindowLoadedByItselfOpensARegularOneAndSkipsTheFocusedFieldsCheck) {
+  std::unique_ptr<MtabForm> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("310299")
+      .Do("load a stray window", [&] {
+        ASSERT_EQ(appservices::gVsOpeningForm, "N");
+        stray = std::make_unique<MtabForm>();
+        stray->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(mtbma_ms().mVoForms.size(), 2u);
+        EXPECT_TRUE(Form(1).Loaded());
+        EXPECT_EQ(Form(1).Caption, "Maintain M TAB[ 2]");
+        EXPECT_EQ(forms::ActiveForm(), &Form(1));
+        // The date was left unchecked, as typed.
+        EXPECT_EQ(Form().bas__programmer_date.Text(), "310299");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("close the second", [&] { Form(1).com_close.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain M TAB[ 1].");
   Start(user);
 }
 
