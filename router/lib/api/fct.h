@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-#include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/qbx_status.h"
 #include "router/lib/netcfg/qrm_packet.h"
 
@@ -36,11 +35,10 @@ enum : uint32_t {
 #define FCT_DSP_CODE 6u
 #define FCT_INITIAL_CREDIT 20000
 #define FCT_LOW_CREDIT 10000
-// A backend grants its routers while its journal can still take this many
-// bytes of records: free space beyond the segments the journal keeps back
-// from records (room that growing up to its maximum would add counts).
+// A backend grants its routers while its journal has at least this many
+// bytes free (its maximum less what is in use: room that growing up to its
+// maximum would add counts).
 #define FCT_JNL_RESERVE 200000u
-#define FCT_JNL_KEPT_BACK (JNL_WRITE_FREE_SEGMENTS * JNL_SEGMENT_BYTES)
 #define FCT_CONGESTION_PERIOD 30u
 #define FCT_OLDER_PROTOCOL 19940401u
 #define FCT_MAX_PARTNERS 1000u

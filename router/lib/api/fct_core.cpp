@@ -222,10 +222,7 @@ void fct_engine_t::CheckLinksAndGrant(ncf_fdb_t* f, uint32_t msg_dir) {
 }
 
 void fct_engine_t::CheckLocalAndGrant(ncf_fdb_t* f) {
-  // The reserve is room for what the routers already have on the way: the
-  // segments the journal keeps back take no records, so they are no room.
-  const uint64_t room = uint64_t{FCT_JNL_RESERVE} + FCT_JNL_KEPT_BACK;
-  if (!ports_.journal_kept() || ports_.journal_free() >= room) GrantLinkCreditReqs(f, fct_fctl_tr_to_be);
+  if (!ports_.journal_kept() || ports_.journal_free() >= FCT_JNL_RESERVE) GrantLinkCreditReqs(f, fct_fctl_tr_to_be);
   if (!ports_.waitq_full(f, 0)) {
     GrantLinkCreditReqs(f, fct_fctl_brd_tr_to_be);
   } else {

@@ -107,7 +107,8 @@ static int Hold(const char* facility, const char* go) {
 
 /* Sends `count` messages of `size` bytes (keyed 42) in one transaction as
  * fast as the calls let it, telling each one sent; then accepts, waits for
- * the outcome and (with `go`) until the file `go` exists. */
+ * the outcome (a rejection with its status) and (with `go`) until the file
+ * `go` exists. */
 static int Credit(const char* facility, int count, int size, const char* go) {
   uint32_t channel = 0;
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, NULL, NULL, NULL, 0, NULL);
@@ -139,8 +140,15 @@ static int Credit(const char* facility, int count, int size, const char* go) {
   for (;;) {
     sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 60000, &sb);
     if (sts != QBX_STS_OK) break;
-    if (sb.msgtype == qbx_mt_accepted || sb.msgtype == qbx_mt_rejected) {
-      printf("%s\n", sb.msgtype == qbx_mt_accepted ? "accepted" : "rejected");
+    if (sb.msgtype == qbx_mt_accepted) {
+      printf("accepted\n");
+      break;
+    }
+    if (sb.msgtype == qbx_mt_rejected) {
+      /* With the status the transaction was rejected with, when it came. */
+      qbx_status_data_t why = {0, 0};
+      if (sb.msglen >= sizeof why) memcpy(&why, buffer, sizeof why);
+      printf("rejected %s\n", qbx_error_text(why.status));
       break;
     }
   }

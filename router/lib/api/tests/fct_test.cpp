@@ -272,20 +272,17 @@ TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
   EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
 }
 
-// The journal takes records only while more than ten segments are free, so
-// of what it reports free (its maximum less what is in use) the backend
-// counts only the rest as room for what its routers already have on the
-// way: with 12 segments (196,608 bytes) free, two take records.
+// A backend grants its routers while its journal has 200,000 bytes free.
+// The journal reports its free space in whole segments of 16,384 bytes: 12
+// of them (196,608 bytes) hold the routers back, 13 (212,992) let them go.
 TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   ncf_ndb_t* rtr = &nodes_[0];
-  const uint32_t room = FCT_JNL_RESERVE + 10 * 16384;  // 363,840 bytes
-  ASSERT_EQ(room, FCT_JNL_RESERVE + FCT_JNL_KEPT_BACK);
   struct Case {
     uint32_t free;
     bool granted;
   } cases[] = {
-      {0, false}, {199999, false}, {200000, false}, {12 * 16384, false}, {room - 1, false}, {room, true},
-      {1u << 30, true},
+      {0, false},         {199999, false},        {200000, true},         {200001, true},
+      {12 * 16384, false}, {13 * 16384, true}, {1u << 30, true},
   };
   uint32_t usecnt = 0;
   for (const Case& c : cases) {
@@ -296,7 +293,7 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
     ASSERT_EQ(grants_.size(), c.granted ? 1u : 0u) << c.free;
     if (!c.granted) {
       // The held request goes at the first check that finds room again.
-      journal_free_ = room;
+      journal_free_ = 200000;
       Seconds(1);
       ASSERT_EQ(grants_.size(), 1u) << c.free;
     }
