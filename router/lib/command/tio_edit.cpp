@@ -1067,8 +1067,10 @@ int tio_keypressed_mon_win(char* ch) {
   int c = 0;
   const int code = tio__read_character(&c);
   g_source = source;
-  if (code == 136) return 0;
-  *ch = code == 58 ? '\x17' : static_cast<char>(c);
+  // The end of the input, or a key that was consumed (GOLD with a letter
+  // without a definition, or with a key that gives nothing): no key.
+  if (code == 136 || (code == 61 && !g_in_esc)) return 0;
+  *ch = code == 58 ? '\x17' : code == 61 ? '\0' : static_cast<char>(c);
   return 1;
 }
 
