@@ -256,7 +256,8 @@ int knltio_feed_input(const char* filename) {
   FILE* f = root ? platform::OpenRegularForReading(filename, kInputFileMax) : nullptr;
   if (!f) return 0;
   SetStream(root->in, f, 0);
-  SavePrompt(root->in.fname, filename);
+  FreeText(root->in.fname);
+  root->in.fname = CopyText(filename);
   root->not_to_history = 1;
   return 1;
 }
