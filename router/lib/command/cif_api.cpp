@@ -352,7 +352,7 @@ void HandleAcpMsg() {
   SatisfyReceive();
 }
 
-qbx_status_t CbAcpMsgArrived(int32_t, int32_t, void*, int32_t) {
+qbx_status_t cifapi__cb_ACP2CSV_msg_arrived(int32_t, int32_t, void*, int32_t) {
   ERR_TRACE(env_sbs_cif, "acp message event");
   g_msg_pending = true;
   evt_stop_dispatch();
@@ -1267,7 +1267,7 @@ void cifapi_first_call(void) {
   api_set_active_in_comserver();
   evt_listen(env_sbs_cif, CIF_EVT_API_TIMEOUT, CbTimeoutExpired);
   evt_listen(env_sbs_cif, CIF_EVT_API_WINDOW_CHECK, CbCheckWindowExists);
-  evt_listen(env_sbs_api, API_EVT_ACP2CSV_MSG, CbAcpMsgArrived);
+  evt_listen(env_sbs_api, API_EVT_ACP2CSV_MSG, cifapi__cb_ACP2CSV_msg_arrived);
   CbCheckWindowExists(env_sbs_cif, CIF_EVT_API_WINDOW_CHECK, nullptr, 0);
   ERR_TRACE(env_sbs_cif, "Out cifapi_first_call");
 }

@@ -190,7 +190,7 @@ void Disconnect(cif_cmd_req_t* r) {
   if (!plus.empty() && plus[0] == '+') knl_net_make_qbxd_dead(1);
 }
 
-void DoCommands() {
+void do_commands() {
   if (g_recursion != 0) ERR_TRACE(env_sbs_cif, "WARNING: recursion %d", g_recursion);
   ++g_recursion;
   // Each request runs once, in arrival order; a nested pass skips what an
@@ -396,7 +396,7 @@ void do_env_main_loop_and_cmds() {
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();
     if (cif_state == CIF_SERVER) cifapi_main_loop_pass();
-    DoCommands();
+    do_commands();
   }
 }
 

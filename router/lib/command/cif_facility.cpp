@@ -200,7 +200,7 @@ bool JournalCheck(const Command& c, bool router_call_out) {
   return false;
 }
 
-void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
+void notify_ncf(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
   ncf_msg_t msg = {};
   msg.ncf_msg_hdr.hdr_typ = NCF_HDR_TYP;
   msg.ncf_msg_hdr.hdr_subtyp = kind;
@@ -224,14 +224,26 @@ void DeleteAndReply(ncf_fdb_t* f, const char* name) {
     cifhacfacdel_t d = {f, {}, r->header};
     std::snprintf(d.fname, sizeof d.fname, "%s", name);
     g_facdels.push_back(d);
-    Operation(nullptr, f, 3);
+    notify_ncf(nullptr, f, 3);
     return;
   }
-  Operation(nullptr, f, 3);
+  notify_ncf(nullptr, f, 3);
   cif_error_message(QBX_STS_FACDELETE, name, -1);
 }
 
-qbx_status_t CreateOrAdd(qbx_status_t success) {
+// A node of the command joins the facility with its resulting roles.
+ncf_ndb_t* add_a_nodes_roles(ncf_fdb_t* f, s_node_entry_type& e) {
+  return ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+}
+
+// The nodes new to the facility that keep a role, in the command's order.
+void add_nodes_and_roles(Command& c, ncf_fdb_t* f) {
+  for (s_node_entry_type& e : c.nodes)
+    if (e.definition_version == 1 && Mask(e.role_set[2])) add_a_nodes_roles(f, e);
+}
+
+// CREATE, ADD, and EXTEND of a facility that does not exist yet.
+qbx_status_t inform_ncf_of_new_facility(qbx_status_t success) {
   set_error_code(QBX_STS_OK);
   Command c;
   Reset(c);
@@ -247,16 +259,14 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
   if (!JournalCheck(c, (c.call_out_roles & 2u) != 0)) return get_error_code();
   ncf_fdb_t* f = ncf_add_facility(name, c.nodes[static_cast<size_t>(c.own)].node_name.c_str(), Mask(c.own_role_set),
                                   c.call_out_roles, cli_present("BALANCE") ? 1u : 0u);
-  for (s_node_entry_type& e : c.nodes)
-    if (e.definition_version == 1 && Mask(e.role_set[2]))
-      ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
-  Operation(nullptr, f, 2);
+  add_nodes_and_roles(c, f);
+  notify_ncf(nullptr, f, 2);
   cif_error_message(success, name, -1);
   return QBX_STS_OK;
 }
 
 // BALANCE given switches the frontends' load balancing on, /NOBALANCE off.
-void BalanceStep(ncf_fdb_t* f) {
+void cifaddf__FeLoadBalance(ncf_fdb_t* f) {
   qbx_status_t b = cdu_present("BALANCE");
   if (!f) return;
   if (b == QBX_STS_CLIPRESENT) ncf_SetFeBalanceMode(f, 1);
@@ -317,9 +327,9 @@ qbx_status_t Trim() {
     ncf_ndb_t* n = nullptr;
     if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n)))
       KNL_DIE("TRIM FACILITY: a node of the facility has no entry");
-    if (e.role_set[1].is[FRONTEND]) Operation(n, f, 19);
-    if (e.role_set[1].is[BACKEND]) Operation(n, f, 21);
-    if (e.role_set[1].is[ROUTER]) Operation(n, f, 20);
+    if (e.role_set[1].is[FRONTEND]) notify_ncf(n, f, 19);
+    if (e.role_set[1].is[BACKEND]) notify_ncf(n, f, 21);
+    if (e.role_set[1].is[ROUTER]) notify_ncf(n, f, 20);
   }
   cif_error_message(QBX_STS_FACTRIMMED, name, -1);
   return QBX_STS_OK;
@@ -330,7 +340,7 @@ qbx_status_t Extend() {
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
-  if (!f) return CreateOrAdd(QBX_STS_FACEXTENDED);
+  if (!f) return inform_ncf_of_new_facility(QBX_STS_FACEXTENDED);
   Command c;
   Reset(c);
   bool ok = LoadCurrent(c, f) && GatherNodes(c);
@@ -354,17 +364,17 @@ qbx_status_t Extend() {
       if (!Mask(e.role_set[1])) continue;
       ncf_ndb_t* n = nullptr;
       if (e.definition_version == 1) {
-        n = ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+        n = add_a_nodes_roles(f, e);
       } else if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n))) {
         KNL_DIE("EXTEND FACILITY: a node of the facility has no entry");
       }
-      if (e.role_set[1].is[ROUTER]) Operation(n, f, 17);
-      if (e.role_set[1].is[BACKEND]) Operation(n, f, 18);
-      if (e.role_set[1].is[FRONTEND]) Operation(n, f, 16);
+      if (e.role_set[1].is[ROUTER]) notify_ncf(n, f, 17);
+      if (e.role_set[1].is[BACKEND]) notify_ncf(n, f, 18);
+      if (e.role_set[1].is[FRONTEND]) notify_ncf(n, f, 16);
     }
     cif_error_message(QBX_STS_FACEXTENDED, name, -1);
   }
-  BalanceStep(f);
+  cifaddf__FeLoadBalance(f);
   return get_error_code();
 }
 
@@ -384,8 +394,8 @@ bool Matches(const std::string& name, const std::string& pattern) {
 
 extern "C" {
 
-qbx_status_t cifaddfac_create_facility(void) { return CreateOrAdd(QBX_STS_FACCREATED); }
-qbx_status_t cifaddfac_add_facility(void) { return CreateOrAdd(QBX_STS_FACADDED); }
+qbx_status_t cifaddfac_create_facility(void) { return inform_ncf_of_new_facility(QBX_STS_FACCREATED); }
+qbx_status_t cifaddfac_add_facility(void) { return inform_ncf_of_new_facility(QBX_STS_FACADDED); }
 qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
 qbx_status_t cifaddfac_trim_facility(void) { return Trim(); }
 
@@ -436,7 +446,7 @@ qbx_status_t cifsetfac_set_facility(void) {
     f->fdb_iqt_cnt = static_cast<uint32_t>(v);
     quo_new_quorum_threshold(f, f->fdb_iqt_cnt);
   }
-  BalanceStep(f);
+  cifaddf__FeLoadBalance(f);
   return QBX_STS_OK;
 }
 

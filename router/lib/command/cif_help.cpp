@@ -303,7 +303,7 @@ int TerminalInput(const char* prompt, char* buf, size_t size) {
 
 void TerminalOutput(const char* text) { cif_terminal_write(text); }
 
-qbx_status_t EnsureLoaded() {
+qbx_status_t cifhelp__open_helpfile() {
   if (help_index_created) return QBX_STS_OK;
   int found = knl_get_help_file_name(g_help_library_name, sizeof g_help_library_name);
   // Only a regular file is read, and only up to a bound: a folder, a device
@@ -359,7 +359,7 @@ qbx_status_t cifhelp_load_bytes(const char* data, size_t size) {
 
 qbx_status_t cifhelp_provide_help(const char* cmdlin_input, cifhelp_input_t get_input_line,
                                   cifhelp_output_t write_output_line, int num_of_lin, int num_of_col) {
-  qbx_status_t sts = EnsureLoaded();
+  qbx_status_t sts = cifhelp__open_helpfile();
   if (sts != QBX_STS_OK) return sts;
   Dialogue(g_lib, get_input_line, write_output_line, num_of_lin, num_of_col).Run(cmdlin_input ? cmdlin_input : "");
   return QBX_STS_OK;

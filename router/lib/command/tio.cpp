@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
-#include <vector>
 
 #include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
@@ -24,55 +22,32 @@
 
 namespace {
 
-// An output file named by the user (QBX_OUT=, /OUTPUT=): written from its
-// start, never through a link and only when it is a regular file.
+// An output file named for a subprocess: written from its start, never
+// through a link and only when it is a regular file.
 int OpenOutputFile(const char* path, mode_t mode) {
   return platform::OpenRegularForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
 }
 
-// A command file or QBX_INP= file is operator text; one larger than this is
-// refused when opened, and one that grows past it while read ends there.
-constexpr size_t kInputFileMax = 64u << 20;
-
-// An input file named by the user: a regular file, never a pipe or device
-// that could leave the program waiting or reading without end.
-FILE* OpenInputFile(const char* path) { return platform::OpenRegularForReading(path, kInputFileMax); }
-
-struct Input {
-  FILE* file = nullptr;
-  bool owned = false;
-  std::string name;
-  // Lines of a command file or of fed input neither go to the history nor
-  // run as recall commands.
-  bool not_to_history = false;
-};
-
-std::vector<Input> g_inputs;
-FILE* g_out = nullptr;       // QBX_OUT, or null for standard output
-FILE* g_redirect = nullptr;  // /OUTPUT of the command being run
-std::string g_redirect_name;
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
 
-FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
-
-FILE* Out() {
-  if (g_redirect) return g_redirect;
-  return g_out ? g_out : stdout;
-}
-
-// Whether the current input is the operator at a terminal.
+// Whether the current input is the operator at a terminal: the outermost
+// level, on the program's own terminal.
 bool Interactive() {
-  return g_inputs.size() <= 1 && CurrentInput() == stdin && isatty(STDIN_FILENO) && Out() == stdout &&
-         isatty(STDOUT_FILENO);
+  const _redir_info_* r = g_TIO_curr_redir;
+  FILE* in = r ? r->in.file_ptr : stdin;
+  FILE* out = r ? r->out.file_ptr : stdout;
+  return r == g_TIO_redir_list_root && in == stdin && isatty(STDIN_FILENO) && out == stdout && isatty(STDOUT_FILENO);
 }
 
 }  // namespace
 
 extern "C" {
 
+// Command output and the screen's dumps are written also while the screen
+// functions go to the virtual screen only.
 void tio_terminal_bytes(const char* text) {
-  FILE* f = Out();
+  FILE* f = knltio_output_stream();
   std::fputs(text, f);
   std::fflush(f);
 }
@@ -82,47 +57,18 @@ void cif_terminal_write(const char* text) {
   tio_vscreen_feed(text, std::strlen(text));
 }
 
-int cif_set_output_file(const char* path) {
-  if (g_redirect) {
-    std::fclose(g_redirect);
-    g_redirect = nullptr;
-    g_redirect_name.clear();
-  }
-  if (!path) return 1;
-  int fd = OpenOutputFile(path, 0666);
-  if (fd < 0) return 0;
-  g_redirect = fdopen(fd, "w");
-  if (!g_redirect) {
-    close(fd);
-    return 0;
-  }
-  g_redirect_name = path;
-  return 1;
-}
+int cif_set_output_file(const char* path) { return knltio_set_output(path) == QBX_STS_OK ? 1 : 0; }
 
 int tio_set_feeding(const char* in_file, const char* out_file) {
-  if (in_file && *in_file) {
-    FILE* f = OpenInputFile(in_file);
-    if (!f) return 0;
-    g_inputs.insert(g_inputs.begin(), Input{f, true, in_file, true});
-  }
-  if (out_file && *out_file) {
-    int fd = OpenOutputFile(out_file, 0600);
-    if (fd < 0) return 0;
-    g_out = fdopen(fd, "w");
-    if (!g_out) {
-      close(fd);
-      return 0;
-    }
-  }
+  if (in_file && *in_file && !knltio_feed_input(in_file)) return 0;
+  if (out_file && *out_file && !knltio_feed_output(out_file)) return 0;
   return 1;
 }
 
 void tio_init_tio(int init_type) {
-  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
-  // An interrupt ends the program with exit code 0, whatever its input and
-  // output are; at a terminal the line editor's own handler puts the
-  // terminal back first.
+  // The outermost input level; an interrupt ends the program with exit
+  // code 0, whatever its input and output are; at a terminal the line
+  // editor's own handler puts the terminal back first.
   knltio_init_term(init_type == 2 && Interactive() ? 2 : 1);
   g_TIO_inited = 1;
   if (init_type == 2 && Interactive()) tio_edit_start();
@@ -130,7 +76,7 @@ void tio_init_tio(int init_type) {
 
 void tio_end_tio(int init_type) {
   if (init_type == 2) tio_edit_end();
-  if (g_out) std::fflush(g_out);
+  std::fflush(knltio_output_stream());
 }
 
 // The terminal's window; output that is no terminal counts as 32 rows of
@@ -146,7 +92,7 @@ void tio_get_size(int* rows, int* cols) {
 }
 
 int tio_output_columns(void) {
-  if (Out() != stdout || !isatty(STDOUT_FILENO)) return TIO_MAX_LINE;
+  if (knltio_output_stream() != stdout || !isatty(STDOUT_FILENO)) return TIO_MAX_LINE;
   int rows = 0, cols = 0;
   tio_get_size(&rows, &cols);
   return cols;
@@ -160,20 +106,23 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
   if (Interactive() && tio_edit_active()) {
     g_last_read = tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, nullptr, 1);
   } else {
-    FILE* source = CurrentInput();
+    FILE* source = knltio_input_stream();
+    const _redir_info_* level = g_TIO_curr_redir;
     // Lines of a command file, and lines fed by a remote shell client (the
     // program's input and output are pipes), go neither into the history
     // nor to its recall.
-    const bool to_history = (g_inputs.empty() || !g_inputs.back().not_to_history) && !tio_piped_to_rshd();
+    const bool to_history = !(level && level->not_to_history) && !tio_piped_to_rshd();
     g_last_read =
         tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, source, to_history ? 1 : 0);
     // A file that could not be read on (grown past its bound, a read error)
     // ends its level as its end would, and says so.
-    if (g_last_read == -1 && std::ferror(source) && !g_inputs.empty() && g_inputs.back().owned) {
-      cif_error_message(QBX_STS_ERRACCFIL, g_inputs.back().name.c_str(), -1);
+    if (g_last_read == -1 && std::ferror(source) && level && level->in.fname) {
+      cif_error_message(QBX_STS_ERRACCFIL, level->in.fname, -1);
       std::clearerr(source);
     }
   }
+  // The program's own input ended: the outermost level notes it.
+  if (g_last_read == -1 && g_TIO_curr_redir == g_TIO_redir_list_root) knltio_set_input(nullptr, 0, nullptr, 0, 0);
   if (size) std::snprintf(line_to_edit, size, "%s", line_buffer);
   return g_last_read == -1 ? nullptr : line_buffer;
 }
@@ -184,27 +133,11 @@ int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   return g_last_read;
 }
 
-int tio_input_is_terminal(void) { return CurrentInput() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }
+int tio_input_is_terminal(void) { return knltio_input_stream() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }
 
-int tio_push_input_file(const char* path) {
-  // The bottom level is the program's own input: a command file pushed
-  // before the input was set up sits above it, so that its pop closes it.
-  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false, ""});
-  if (strcasecmp(path, "SYS$INPUT") == 0) {
-    g_inputs.push_back(Input{g_inputs.front().file, false, "", true});
-    return 1;
-  }
-  FILE* f = OpenInputFile(path);
-  if (!f) return 0;
-  g_inputs.push_back(Input{f, true, path, true});
-  return 1;
-}
+int tio_push_input_file(const char* path) { return knltio_set_input(path, 0, nullptr, 0, 0) == QBX_STS_OK ? 1 : 0; }
 
-void tio_pop_input_file(void) {
-  if (g_inputs.size() <= 1) return;
-  if (g_inputs.back().owned) std::fclose(g_inputs.back().file);
-  g_inputs.pop_back();
-}
+void tio_pop_input_file(void) { knltio_set_input(nullptr, 0, nullptr, 0, 1); }
 
 int tio_get_ctrl_z_exit(void) {
   const int z = knltio_get_ctrl_z_exit();
@@ -218,9 +151,7 @@ void tio_write_err(const char* text) {
 }
 
 qbx_status_t tio_spawn(const char* command, const char* output_file) {
-  std::fflush(stdout);
-  if (g_out) std::fflush(g_out);
-  if (g_redirect) std::fflush(g_redirect);
+  std::fflush(nullptr);
   int out_fd = -1;
   if (output_file && *output_file) {
     out_fd = OpenOutputFile(output_file, 0600);
@@ -228,8 +159,8 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
       cif_error_message(QBX_STS_BADOUTFIL, -1);
       return QBX_STS_BADOUTFIL;
     }
-  } else if (Out() != stdout) {
-    out_fd = fileno(Out());
+  } else if (knltio_output_stream() != stdout) {
+    out_fd = fileno(knltio_output_stream());
   }
   bool interactive_shell = !command || !*command;
   tio_edit_suspend();

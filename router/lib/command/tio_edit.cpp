@@ -166,7 +166,7 @@ void EnterRaw() {
 FILE* g_source = nullptr;  // where keys come from when not the terminal
 
 void Put(const std::string& s) {
-  if (!g_knltio_echo_enabled) return;
+  if (!g_knltio_echo_enabled || !knltio_output_enabled()) return;
   tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
@@ -336,15 +336,20 @@ int ReadByte() {
     g_pending.erase(0, 1);
     return c;
   }
-  if (g_source) {
-    int c = std::fgetc(g_source);
-    return c == EOF ? -1 : c;
+  if (!g_source) TellSizeInTitle();
+  // The current input: a command file's or a pipe's next byte, or the
+  // operator's next key.
+  char c = 0;
+  if (g_source ? g_source == knltio_input_stream() : knltio_input_isatty())
+    return knltio_read_something(&c, 1) == 1 ? static_cast<unsigned char>(c) : -1;
+  if (g_source) {  // a stream of the caller's own
+    const int b = std::fgetc(g_source);
+    return b == EOF ? -1 : b;
   }
-  TellSizeInTitle();
-  unsigned char c;
+  // A key polled at the terminal while a command file is read.
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
+    if (n == 1) return static_cast<unsigned char>(c);
     if (n < 0 && errno == EINTR) continue;
     return -1;
   }
@@ -472,7 +477,7 @@ void DoMenu() {
   // painted from it again when the menu ends.
   knltio_update_VSCREEN(KNLTIO_VSCR_SUSPEND, 0, 0);
   for (;;) {
-    Put(tio_termcap_operation(7));
+    knltio_write_esc_seq(7, 0, 0);
     for (const char* item : kItems) Put(std::string(item) + "\n");
     Put("select : ");
     int c = ReadByte();
@@ -481,11 +486,11 @@ void DoMenu() {
     if (c == 'X') break;
     switch (c) {
       case '1':
-        Put(tio_termcap_operation(5));
+        knltio_write_esc_seq(5, 0, 0);
         g_kp_appl_mode = 1;
         break;
       case '2':
-        Put(tio_termcap_operation(6));
+        knltio_write_esc_seq(6, 0, 0);
         g_kp_appl_mode = 0;
         break;
       case '3': g_display_keys = true; break;
@@ -495,13 +500,13 @@ void DoMenu() {
       case '7':
       case '8':
       case '9':
-        Put(tio_termcap_operation(7));
+        knltio_write_esc_seq(7, 0, 0);
         tio_termcap_listing(c == '7' ? TIO_LIST_OPERATIONS : c == '8' ? TIO_LIST_INPUT : TIO_LIST_ALTERNATE,
                             PutListingLine);
         WaitForAKey();
         break;
-      case 'A': Put(tio_termcap_operation(16)); break;
-      case 'B': Put(tio_termcap_operation(17)); break;
+      case 'A': knltio_write_esc_seq(16, 0, 0); break;
+      case 'B': knltio_write_esc_seq(17, 0, 0); break;
       case 'D': g_dev_mode = false; break;
       case 'U': env_prm_set_parameter(1, "unsupported", "true"); break;
       default: break;  // any other key is ignored
@@ -949,7 +954,7 @@ void tio_edit_start(void) {
   // The keypad in application mode, and back, by the terminal's own
   // sequences (kept for the interrupt, which may not look them up).
   std::snprintf(g_keypad_off, sizeof g_keypad_off, "%s", tio_termcap_operation(6));
-  Put(tio_termcap_operation(5));
+  knltio_write_esc_seq(5, 0, 0);
   g_kp_appl_mode = 1;
   DefaultKeys();
 }
@@ -957,7 +962,7 @@ void tio_edit_start(void) {
 void tio_edit_end(void) {
   if (!g_active) return;
   Restore();
-  Put(tio_termcap_operation(6));
+  knltio_write_esc_seq(6, 0, 0);
   g_kp_appl_mode = 0;
   WriteHistoryFile();
   g_active = false;
@@ -1049,21 +1054,23 @@ extern "C" {
 
 int tio_keypressed_mon_win(char* ch) {
   *ch = '\0';
-  unsigned char c = 0;
-  if (!g_pending.empty()) {
-    c = static_cast<unsigned char>(g_pending[0]);
-    g_pending.erase(0, 1);
-  } else {
+  if (g_pending.empty()) {
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || read(STDIN_FILENO, &c, 1) != 1) return 0;
+    if (poll(&p, 1, 0) <= 0) return 0;
   }
-  // The first character of an escape sequence yields none; the rest of the
-  // sequence is read by the next line.
-  if (c == 27 && !g_in_esc) {
-    StartEscSeq();
-    return 1;
-  }
-  *ch = static_cast<char>(c);
+  // The key as a line would read it (key definitions and GOLD included),
+  // from the operator's terminal, without editing. The first character of
+  // an escape sequence yields none; the rest of the sequence is read by the
+  // next line.
+  FILE* const source = g_source;
+  g_source = nullptr;
+  int c = 0;
+  const int code = tio__read_character(&c);
+  g_source = source;
+  // The end of the input, or a key that was consumed (GOLD with a letter
+  // without a definition, or with a key that gives nothing): no key.
+  if (code == 136 || (code == 61 && !g_in_esc)) return 0;
+  *ch = code == 58 ? '\x17' : code == 61 ? '\0' : static_cast<char>(c);
   return 1;
 }
 

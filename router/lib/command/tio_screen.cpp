@@ -73,7 +73,6 @@ VScreen g_vs;
 // The window: 0 the command window, 1 the monitor window.
 int g_mode = 0;
 int g_scroll_x = 0, g_scroll_y = 0;
-bool g_virtual_only = false;
 bool g_window_virtual_only = false;  // as the monitor window was selected
 bool g_batch_update = false;
 std::string g_batch;
@@ -189,7 +188,7 @@ void Feed(const char* s, size_t n) {
 
 // Bytes for the terminal only; kept while a batch is in progress.
 void Terminal(const std::string& bytes) {
-  if (g_virtual_only || bytes.empty()) return;
+  if (knltio_to_virtual_scr_only() || bytes.empty()) return;
   if (g_batch_update) {
     g_batch += bytes;
     return;
@@ -197,25 +196,23 @@ void Terminal(const std::string& bytes) {
   tio_terminal_bytes(bytes.c_str());
 }
 
-// An operation with its numbers put in for its "%d"s, in order.
-std::string WithNumbers(std::string op, int first, int second) {
-  std::string out;
-  int which = 0;
-  for (size_t i = 0; i < op.size(); ++i) {
-    if (op[i] == '%' && i + 1 < op.size() && op[i + 1] == 'd') {
-      out += std::to_string(which++ == 0 ? first : second);
-      ++i;
-    } else {
-      out += op[i];
-    }
+std::string CursorTo(int row, int col) { return knltio__esc_seq_text(0, row, col); }
+
+// A screen function on its own: kept while a batch is in progress.
+void ScreenFunction(int op, int first = 0, int second = 0) {
+  if (knltio_to_virtual_scr_only()) return;
+  if (g_batch_update) {
+    g_batch += knltio__esc_seq_text(op, first, second);
+    return;
   }
-  return out;
+  knltio_write_esc_seq(op, first, second);
 }
 
-std::string CursorTo(int row, int col) {
-  std::string op = tio_termcap_operation(0);
-  if (op.empty()) op = "\x1b[%d;%dH";
-  return WithNumbers(op, row, col);
+// An attribute switched by its screen function; the virtual screen follows.
+void AttributeFunction(int op) {
+  ScreenFunction(op);
+  const std::string text = tio_termcap_operation(op);
+  Feed(text.data(), text.size());
 }
 
 // The attribute last used by a write that carries its own.
@@ -278,12 +275,13 @@ void tio_put_string(const char* str) {
 }
 
 void tio_clrscr(void) {
-  Terminal(CursorTo(1, 1) + Operation(7));
+  ScreenFunction(0, 1, 1);
+  ScreenFunction(7);
   g_vs.Clear();
 }
 
 void tio_clreol(void) {
-  Terminal(Operation(8));
+  ScreenFunction(8);
   g_vs.EraseToEnd();
 }
 
@@ -322,21 +320,21 @@ void tio_put_string_scrolled(const char* str, const char* vscr_str) {
   if (vscr_str) Feed(vscr_str, std::strlen(vscr_str));
 }
 
-void tio__attr_off(void) { tio_put_string(Operation(15).c_str()); }
-void tio__bold_on(void) { tio_put_string(Operation(11).c_str()); }
-void tio__blink_on(void) { tio_put_string(Operation(10).c_str()); }
-void tio__reverse_on(void) { tio_put_string(Operation(12).c_str()); }
-void tio__underline_on(void) { tio_put_string(Operation(13).c_str()); }
+void tio__attr_off(void) { AttributeFunction(15); }
+void tio__bold_on(void) { AttributeFunction(11); }
+void tio__blink_on(void) { AttributeFunction(10); }
+void tio__reverse_on(void) { AttributeFunction(12); }
+void tio__underline_on(void) { AttributeFunction(13); }
 
 void tio__cursor_right(int moves) {
   if (moves <= 0) return;
-  Terminal(WithNumbers(Operation(3), moves, 0));
+  ScreenFunction(3, moves);
   g_vs.MoveBy(moves);
 }
 
 void tio__cursor_left(int moves) {
   if (moves <= 0) return;
-  Terminal(WithNumbers(Operation(2), moves, 0));
+  ScreenFunction(2, moves);
   g_vs.MoveBy(-moves);
 }
 
@@ -450,7 +448,8 @@ int tio_end_batch_update(void) {
 
 int tio_set_cmd_mode(void) {
   g_mode = 0;
-  g_virtual_only = g_window_virtual_only = false;
+  g_window_virtual_only = false;
+  knltio_set_virtual_scr_only(0);
   return 1;
 }
 
@@ -459,7 +458,8 @@ int tio_set_mon_mode(int resume_mode, int virtual_only) {
     g_mode = 1;
     if (!resume_mode) g_scroll_x = g_scroll_y = 0;
   }
-  g_virtual_only = g_window_virtual_only = virtual_only != 0;
+  g_window_virtual_only = virtual_only != 0;
+  knltio_set_virtual_scr_only(g_window_virtual_only);
   return 1;
 }
 
@@ -543,11 +543,11 @@ const char* tio_print_file_name(void) { return g_print_file.c_str(); }
 int tio_piped_to_rshd(void) { return test_for_rshd_piping(); }
 
 void tio_prepare_dump_screen_to_rshd(void) {
-  if (tio_piped_to_rshd()) g_virtual_only = true;
+  if (tio_piped_to_rshd()) knltio_set_virtual_scr_only(1);
 }
 
 void tio_dump_screen_to_rshd(void) {
-  g_virtual_only = g_window_virtual_only;
+  knltio_set_virtual_scr_only(g_window_virtual_only);
   if (!tio_piped_to_rshd()) return;
   // At least the first row, blank or not.
   std::string rows;
@@ -575,7 +575,8 @@ void tio_screen_reset(void) {
   g_old_attribute = 0;
   g_mode = 0;
   g_scroll_x = g_scroll_y = 0;
-  g_virtual_only = g_window_virtual_only = false;
+  g_window_virtual_only = false;
+  knltio_set_virtual_scr_only(0);
   g_batch_update = false;
   g_batch.clear();
 }

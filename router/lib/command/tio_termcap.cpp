@@ -15,6 +15,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "router/lib/command/tio_keys.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
@@ -29,32 +30,16 @@ void ForgetTermcapKeys() {
   }
 }
 
-// The terminal operations.
-struct Operation {
-  const char* description;
-  const char* cap;
-  const char* standard;
-  std::string in_force;  // empty: the standard sequence
-};
+// The sequences in force of the screen functions, from the description;
+// the kernel's table points at them while there is one.
+std::string g_op_in_force[KNLTIO_OUTPUT_SEQS];
 
-Operation g_ops[] = {{"Screen-relative cursor motion  ", "cm", "\x1b[%d;%dH", ""},
-                     {"Moves cursor down one line.    ", "do", "\x1b[%dB", ""},
-                     {"Moves cursor left one space.   ", "le", "\x1b[%dD", ""},
-                     {"Indicates nondestructive space ", "nd", "\x1b[%dC", ""},
-                     {"Moves cursor up one line       ", "up", "\x1b[%dA", ""},
-                     {"Put terminal in keypad-mode    ", "ks", "\x1b[?1h", ""},
-                     {"Out of keypad-mode             ", "ke", "\x1b[?1l", ""},
-                     {"Clear screen and home cursor   ", "cl", "\x1b[H\x1b[J", ""},
-                     {"Clear to end of line           ", "ce", "\x1b[K", ""},
-                     {"Home cursor                    ", "ho", "\x1b[H", ""},
-                     {"Turn on blinking attribute     ", "mb", "\x1b[5m", ""},
-                     {"Turn on bold attribute         ", "md", "\x1b[1m", ""},
-                     {"Turn on reverse-video attribute", "mr", "\x1b[7m", ""},
-                     {"Start underscore mode          ", "us", "\x1b[4m", ""},
-                     {"End underscore mode            ", "ue", "\x1b[24m", ""},
-                     {"Turn off all attributes        ", "me", "\x1b[m", ""},
-                     {"Terminal initialization string ", "is", "", ""},
-                     {"Reset terminal to sane modes   ", "rs", "", ""}};
+void ForgetTermcapOperations() {
+  for (int i = 0; i < KNLTIO_OUTPUT_SEQS; ++i) {
+    g_op_in_force[i].clear();
+    output_seq[i].termcap_esc_seq = nullptr;
+  }
+}
 
 // A sequence shown in 25 columns: ESC as <esc>, other control characters
 // as <ctrl-X>.
@@ -221,7 +206,7 @@ extern "C" {
 
 int tio_init_termcap(const char* termtype) {
   ForgetTermcapKeys();
-  for (Operation& o : g_ops) o.in_force.clear();
+  ForgetTermcapOperations();
   g_entry.clear();
   std::string term = termtype && *termtype ? termtype : "vt100";
   const char* tc = std::getenv("TERMCAP");
@@ -256,31 +241,29 @@ int tio_init_termcap(const char* termtype) {
     g_termcap_seq[k.ret_code] = v.substr(esc);
     k.termcap_esc_seq = g_termcap_seq[k.ret_code].c_str();
   }
-  for (Operation& o : g_ops) {
-    std::string v = Capability(entry, o.cap);
+  for (int op = 0; op < KNLTIO_OUTPUT_SEQS; ++op) {
+    std::string v = Capability(entry, output_seq[op].termcap_name);
     size_t esc = v.find('\x1b');
     if (esc == std::string::npos) continue;
     v = v.substr(esc);
     for (size_t i; (i = v.find("%i")) != std::string::npos;) v.erase(i, 2);  // arguments are 1-based already
-    o.in_force = v;
+    g_op_in_force[op] = v;
+    output_seq[op].termcap_esc_seq = g_op_in_force[op].c_str();
   }
   g_entry = entry;
   if (std::getenv("LISTTC")) WriteListings();
   return 1;
 }
 
-const char* tio_termcap_operation(int index) {
-  if (index < 0 || index >= static_cast<int>(sizeof g_ops / sizeof g_ops[0])) return "";
-  const Operation& o = g_ops[index];
-  return o.in_force.empty() ? o.standard : o.in_force.c_str();
-}
+const char* tio_termcap_operation(int index) { return knltio__seq_in_force(index); }
 
 void tio_termcap_listing(int which, void (*put)(const char* line)) {
   char line[256];
   if (which == TIO_LIST_OPERATIONS) {
-    for (const Operation& o : g_ops) {
-      std::snprintf(line, sizeof line, "%s%s%s%s%s\n", o.in_force.empty() ? "(standard) " : "(termcap)  ",
-                    o.description, o.cap, ": ", Shown(o.in_force.empty() ? o.standard : o.in_force).c_str());
+    for (const knltio_output_seq_t& o : output_seq) {
+      const char* tc = o.termcap_esc_seq;
+      std::snprintf(line, sizeof line, "%s%s%s%s%s\n", tc ? "(termcap)  " : "(standard) ", o.func_description,
+                    o.termcap_name, ": ", Shown(tc ? tc : o.std_esc_seq).c_str());
       put(line);
     }
   } else if (which == TIO_LIST_INPUT) {

@@ -1,12 +1,19 @@
-// The kernel's terminal service: the virtual screen.
+// The kernel's terminal service: the input levels and where output goes,
+// the raw input, the screen functions and the virtual screen.
 #include "router/lib/kernel/knl_tio.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <strings.h>
+#include <string>
 
+#include "platform/base/files.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/rdm.h"
 
 extern "C" {
 
@@ -22,6 +29,29 @@ int g_org_stdout_handle = -1;
 int g_feeded_from_rsh = 0;
 int g_ctrl_c_flag = 0;
 int TIO_Ctrl_Z_exit_requested = 0;
+_redir_info_* g_TIO_redir_list_root = nullptr;
+_redir_info_* g_TIO_curr_redir = nullptr;
+
+knltio_output_seq_t output_seq[KNLTIO_OUTPUT_SEQS] = {
+    {"Screen-relative cursor motion  ", 0, "cm", "\x1b[%d;%dH", nullptr},
+    {"Moves cursor down one line.    ", 1, "do", "\x1b[%dB", nullptr},
+    {"Moves cursor left one space.   ", 2, "le", "\x1b[%dD", nullptr},
+    {"Indicates nondestructive space ", 3, "nd", "\x1b[%dC", nullptr},
+    {"Moves cursor up one line       ", 4, "up", "\x1b[%dA", nullptr},
+    {"Put terminal in keypad-mode    ", 5, "ks", "\x1b[?1h", nullptr},
+    {"Out of keypad-mode             ", 6, "ke", "\x1b[?1l", nullptr},
+    {"Clear screen and home cursor   ", 7, "cl", "\x1b[H\x1b[J", nullptr},
+    {"Clear to end of line           ", 8, "ce", "\x1b[K", nullptr},
+    {"Home cursor                    ", 9, "ho", "\x1b[H", nullptr},
+    {"Turn on blinking attribute     ", 10, "mb", "\x1b[5m", nullptr},
+    {"Turn on bold attribute         ", 11, "md", "\x1b[1m", nullptr},
+    {"Turn on reverse-video attribute", 12, "mr", "\x1b[7m", nullptr},
+    {"Start underscore mode          ", 13, "us", "\x1b[4m", nullptr},
+    {"End underscore mode            ", 14, "ue", "\x1b[24m", nullptr},
+    {"Turn off all attributes        ", 15, "me", "\x1b[m", nullptr},
+    {"Terminal initialization string ", 16, "is", "", nullptr},
+    {"Reset terminal to sane modes   ", 17, "rs", "", nullptr},
+};
 
 }  // extern "C"
 
@@ -40,6 +70,64 @@ char* Cell(char* block, int row, int col) { return block + row * kCols + col; }
 void ClearRow(int row, int from) {
   std::memset(Cell(VSCREEN, row, from), ' ', static_cast<size_t>(kCols - from));
   std::memset(Cell(VSCREEN_ATTR, row, from), 0, static_cast<size_t>(kCols - from));
+}
+
+// A command file is operator text; one larger than this is refused when
+// opened, and one that grows past it while read ends there.
+constexpr size_t kInputFileMax = 64u << 20;
+
+// The standard output: the program's own, or the file named for it.
+FILE* g_std_out = nullptr;
+FILE* StdOut() { return g_std_out ? g_std_out : stdout; }
+
+char* CopyText(const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(rdm_malloc(env_sbs_knl, n));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
+void FreeText(char*& text) {
+  if (text) rdm_free(env_sbs_knl, text);
+  text = nullptr;
+}
+
+void SetStream(tio_IO_t& io, FILE* f, int dev_type) {
+  io.file_ptr = f;
+  io.filehandle = f ? fileno(f) : -1;
+  io.is_it_a_tty = io.filehandle >= 0 && isatty(io.filehandle) ? 1 : 0;
+  io.dev_type = dev_type;
+}
+
+_redir_info_* NewLevel() {
+  auto* level = static_cast<_redir_info_*>(rdm_calloc(env_sbs_knl, sizeof(_redir_info_)));
+  if (level) level->termio_data = static_cast<char*>(rdm_calloc(env_sbs_knl, 1));
+  return level;
+}
+
+// The outermost level, on the standard streams; made once.
+_redir_info_* Root() {
+  if (g_TIO_redir_list_root) return g_TIO_redir_list_root;
+  _redir_info_* root = NewLevel();
+  if (!root) return nullptr;
+  SetStream(root->in, stdin, 1);
+  SetStream(root->out, StdOut(), 1);
+  SetStream(root->err, stderr, 1);
+  root->out.redirected = root->out.is_it_a_tty ? 0 : 1;
+  root->piped_to_rshd = root->in.is_it_a_tty && root->out.is_it_a_tty && root->err.is_it_a_tty ? 0 : 1;
+  g_TIO_redir_list_root = g_TIO_curr_redir = root;
+  return root;
+}
+
+_redir_info_* Current() {
+  Root();
+  return g_TIO_curr_redir;
+}
+
+void SavePrompt(char*& saved, const char* prompt) {
+  FreeText(saved);
+  saved = CopyText(prompt ? prompt : "");
 }
 
 // The operator's interrupt ends the program at once.
@@ -77,9 +165,215 @@ qbx_status_t knltio_close_term(void) { return QBX_STS_OK; }
 qbx_status_t knltio_init_term(int) {
   if (g_TIO_inited) return QBX_STS_OK;
   test_for_rshd_piping();
-  knltio_open_tty(nullptr);
+  Root();
+  knltio_open_tty(g_TIO_curr_redir);
   signal(SIGINT, ctrl_c_han);
   return QBX_STS_OK;
+}
+
+void knltio__free_redir_info(_redir_info_* info) {
+  if (!info) return;
+  FreeText(info->in.fname);
+  FreeText(info->out.fname);
+  FreeText(info->err.fname);
+  FreeText(info->termio_data);
+  FreeText(info->prompt);
+  rdm_free(env_sbs_knl, info);
+}
+
+qbx_status_t knltio_set_input(const char* filename, int verify, char* prompt, size_t prompt_size, int its_a_tty) {
+  _redir_info_* current = Current();
+  if (!current) return QBX_STS_TIOSYS_FAILURE;
+  if (filename && *filename) {
+    _redir_info_* level = NewLevel();
+    if (!level) return QBX_STS_TIOSYS_FAILURE;
+    if (strcasecmp(filename, "SYS$INPUT") == 0) {
+      // The program's own input, read as a command file.
+      level->in = g_TIO_redir_list_root->in;
+      level->in.fname = nullptr;
+    } else {
+      FILE* f = platform::OpenRegularForReading(filename, kInputFileMax);
+      if (!f) {
+        knltio__free_redir_info(level);
+        return QBX_STS_ERRACCFIL;
+      }
+      SetStream(level->in, f, 0);
+      level->in.fname = CopyText(filename);
+    }
+    level->out = current->out;
+    level->out.fname = nullptr;  // the level above owns the file
+    level->err = current->err;
+    level->err.fname = nullptr;
+    level->piped_to_rshd = current->piped_to_rshd;
+    level->not_to_history = 1;
+    level->verify = verify;
+    SavePrompt(current->prompt, prompt);
+    level->prv = current;
+    current->nxt = level;
+    g_TIO_curr_redir = level;
+    return QBX_STS_OK;
+  }
+  if (!current->prv) {
+    if (its_a_tty) return QBX_STS_TIOSYS_FAILURE;
+    current->exit_requested = 1;
+    return QBX_STS_OK;
+  }
+  if (current->in.fname && current->in.file_ptr) std::fclose(current->in.file_ptr);
+  _redir_info_* previous = current->prv;
+  previous->nxt = nullptr;
+  g_TIO_curr_redir = previous;
+  knltio__free_redir_info(current);
+  if (prompt && prompt_size) std::snprintf(prompt, prompt_size, "%s", previous->prompt ? previous->prompt : "");
+  return QBX_STS_OK;
+}
+
+qbx_status_t knltio_set_output(const char* filename) {
+  _redir_info_* current = Current();
+  if (!current) return QBX_STS_TIOSYS_FAILURE;
+  // A file the output went to before is closed first.
+  if (current->out.fname) {
+    std::fclose(current->out.file_ptr);
+    FreeText(current->out.fname);
+    SetStream(current->out, StdOut(), 1);
+  }
+  if (!filename || !*filename) return QBX_STS_OK;
+  // Written from its start, never through a link and only when it is a
+  // regular file.
+  const int fd = platform::OpenRegularForWriting(filename, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return QBX_STS_ERRACCFIL;
+  }
+  SetStream(current->out, f, 0);
+  current->out.fname = CopyText(filename);
+  current->verify = 1;
+  return QBX_STS_OK;
+}
+
+int knltio_feed_input(const char* filename) {
+  _redir_info_* root = Root();
+  FILE* f = root ? platform::OpenRegularForReading(filename, kInputFileMax) : nullptr;
+  if (!f) return 0;
+  SetStream(root->in, f, 0);
+  FreeText(root->in.fname);
+  root->in.fname = CopyText(filename);
+  root->not_to_history = 1;
+  return 1;
+}
+
+int knltio_feed_output(const char* filename) {
+  _redir_info_* root = Root();
+  const int fd = root ? platform::OpenRegularForWriting(filename, O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
+  FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  g_std_out = f;
+  for (_redir_info_* level = root; level; level = level->nxt)
+    if (!level->out.fname) SetStream(level->out, f, 0);
+  return 1;
+}
+
+int knltio_output_enabled(void) {
+  if (g_cifmoni_compile_mode) return 0;
+  if (g_piped_to_rshd == 1) return 1;
+  if (!g_TIO_curr_redir) return 0;
+  return g_knltio_echo_enabled;
+}
+
+void knltio_set_virtual_scr_only(int virtual_only) {
+  if (_redir_info_* current = Current()) current->virtual_screen_only = virtual_only != 0;
+}
+
+int knltio_to_virtual_scr_only(void) { return g_TIO_curr_redir ? g_TIO_curr_redir->virtual_screen_only : 0; }
+
+FILE* knltio_input_stream(void) {
+  _redir_info_* current = Current();
+  return current ? current->in.file_ptr : stdin;
+}
+
+FILE* knltio_output_stream(void) {
+  _redir_info_* current = Current();
+  return current ? current->out.file_ptr : StdOut();
+}
+
+int knltio_output_isatty(void) {
+  FILE* f = knltio_output_stream();
+  return f && fileno(f) >= 0 && isatty(fileno(f)) ? 1 : 0;
+}
+
+int knltio_input_isatty(void) {
+  FILE* f = knltio_input_stream();
+  return f && fileno(f) >= 0 && isatty(fileno(f)) ? 1 : 0;
+}
+
+void knltio_put_str(const char* str) {
+  if (!str || !*str) return;
+  if (test_for_rshd_piping() == 1 && knltio_to_virtual_scr_only()) return;
+  FILE* f = knltio_output_stream();
+  std::fputs(str, f);
+  std::fflush(f);
+}
+
+void knltio_put_char(int ch) {
+  if (test_for_rshd_piping() == 1 && knltio_to_virtual_scr_only()) return;
+  FILE* f = knltio_output_stream();
+  std::fputc(ch & 0xFF, f);
+  std::fflush(f);
+}
+
+int knltio_read_something(char* in_buf, int buf_size) {
+  FILE* in = knltio_input_stream();
+  if (!in_buf || buf_size < 1 || !in) return -1;
+  if (!knltio_input_isatty()) {
+    const int c = std::fgetc(in);
+    if (c == EOF) return -1;
+    in_buf[0] = static_cast<char>(c);
+    return 1;
+  }
+  // The terminal: what the next key gives, a byte at a time.
+  for (;;) {
+    const ssize_t n = read(fileno(in), in_buf, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+knltio_output_seq_t* knltio__get_output_seq_ptr(int esc_func) {
+  if (esc_func < 0 || esc_func >= KNLTIO_OUTPUT_SEQS || output_seq[esc_func].output_seq_enum != esc_func)
+    return nullptr;
+  return &output_seq[esc_func];
+}
+
+const char* knltio__seq_in_force(int esc_func) {
+  const knltio_output_seq_t* row = knltio__get_output_seq_ptr(esc_func);
+  if (!row) return "";
+  return row->termcap_esc_seq ? row->termcap_esc_seq : row->std_esc_seq;
+}
+
+const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2) {
+  static std::string text;
+  const std::string seq = knltio__seq_in_force(esc_func);
+  text.clear();
+  int which = 0;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (seq[i] == '%' && i + 1 < seq.size() && seq[i + 1] == 'd') {
+      text += std::to_string(which++ == 0 ? arg1 : arg2);
+      ++i;
+    } else {
+      text += seq[i];
+    }
+  }
+  return text.c_str();
+}
+
+int knltio_write_esc_seq(int esc_func, int arg1, int arg2) {
+  if (knltio_to_virtual_scr_only()) return 1;
+  knltio_put_str(knltio__esc_seq_text(esc_func, arg1, arg2));
+  return 0;
 }
 
 }  // extern "C"

@@ -3,6 +3,9 @@
 // terminal state the library and the kernel share.
 #pragma once
 
+#include <stddef.h>
+#include <stdio.h>
+
 #include "router/lib/kernel/qbx_status.h"
 
 #ifdef __cplusplus
@@ -57,6 +60,106 @@ int test_for_rshd_piping(void);
 void knltio_Ctrl_Z(void);
 void knltio_set_ctrl_z_exit(int yes);
 int knltio_get_ctrl_z_exit(void);
+
+// One standard stream of an input level.
+typedef struct tio_IO_t {
+  int redirected;   // output that is no terminal
+  int is_it_a_tty;
+  FILE* file_ptr;
+  int dev_type;     // 1 terminal or standard stream, 0 a file
+  int filehandle;
+  char* fname;      // the file's name when the stream is a file opened here
+} tio_IO_t;
+
+// One input level: the outermost one on the standard streams, one more for
+// each command file being read.
+typedef struct _redir_info_ {
+  struct _redir_info_* nxt;  // the next (newer) level
+  struct _redir_info_* prv;  // the previous (older) level
+  char* termio_data;
+  int piped_to_rshd;
+  tio_IO_t in, out, err;
+  int exit_requested;  // the input ended at the outermost level
+  int end_of_file;
+  int verify;
+  int not_to_history;       // lines of this level are not put into the history
+  int virtual_screen_only;  // output goes to the virtual screen only
+  char* prompt;             // the prompt to restore when the level above ends
+  int mode, scroll_x, scroll_y;
+} _redir_info_;
+
+extern _redir_info_* g_TIO_redir_list_root;
+extern _redir_info_* g_TIO_curr_redir;
+
+// 1 while the command interface compiles a monitor picture.
+extern int g_cifmoni_compile_mode;
+
+// Input levels. With a name: a new level reads that file (a regular file,
+// read up to a bound; "SYS$INPUT" is the outermost level's own input) and
+// becomes current, taking over the current level's output; the current
+// level keeps a copy of `prompt`. ERRACCFIL when the file cannot be opened
+// (nothing changes), TIOSYS_FAILURE when no level can be made. Without a
+// name and with `its_a_tty` set the current level ends (TIOSYS_FAILURE at
+// the outermost level); without `its_a_tty` (its input ended) the same, but
+// the outermost level only notes exit_requested. A level that ends gives its
+// saved prompt back in `prompt` (room for `prompt_size` bytes).
+qbx_status_t knltio_set_input(const char* filename, int verify, char* prompt, size_t prompt_size, int its_a_tty);
+// With a name the current level's output goes to that file, created anew
+// (a regular file only): ERRACCFIL when it cannot be. Without one, a file
+// output is closed and the standard output is used again.
+qbx_status_t knltio_set_output(const char* filename);
+void knltio__free_redir_info(_redir_info_* info);
+// The program's own input or output read or written instead of the standard
+// streams (the files named when it starts): 0 when the file cannot be
+// opened.
+int knltio_feed_input(const char* filename);
+int knltio_feed_output(const char* filename);
+
+// Whether output may go to the terminal: 0 while a monitor picture is
+// compiled, 1 when piped, 0 without a current level, else the echo switch.
+int knltio_output_enabled(void);
+void knltio_set_virtual_scr_only(int virtual_only);
+int knltio_to_virtual_scr_only(void);
+int knltio_output_isatty(void);
+int knltio_input_isatty(void);
+// The current level's input and output streams.
+FILE* knltio_input_stream(void);
+FILE* knltio_output_stream(void);
+
+// Text for the terminal, or for the file the output goes to; when piped
+// nothing is written while the level writes to the virtual screen only.
+void knltio_put_char(int ch);
+void knltio_put_str(const char* str);
+
+// One input unit: a byte of a command file or a pipe, or what the terminal
+// gives at once (a key, or a key's whole escape sequence), into `in_buf`;
+// its length, or -1 when there is none (the end of the input).
+int knltio_read_something(char* in_buf, int buf_size);
+
+// The screen functions, with their standard sequences and the ones in force
+// from the terminal's description (null: the standard one).
+typedef struct knltio_output_seq_t {
+  const char* func_description;
+  int output_seq_enum;
+  const char* termcap_name;
+  const char* std_esc_seq;
+  const char* termcap_esc_seq;
+} knltio_output_seq_t;
+enum { KNLTIO_OUTPUT_SEQS = 18 };
+extern knltio_output_seq_t output_seq[KNLTIO_OUTPUT_SEQS];
+// The row of screen function `esc_func`, or null.
+knltio_output_seq_t* knltio__get_output_seq_ptr(int esc_func);
+// The sequence in force of screen function `esc_func` ("" for none).
+const char* knltio__seq_in_force(int esc_func);
+// Performs screen function `esc_func` (0 cursor to row, column; 1 down; 2
+// left by n; 3 right by n; 4 up; 5 and 6 keypad application mode on and
+// off; 7 clear and home; 8 clear to the end of the line; 9 home; 10 blink,
+// 11 bold, 12 reverse, 13 underline on; 14 underline off; 15 attributes off;
+// 16 initialisation, 17 reset), its numbers in `arg1`, `arg2`: 1 when the
+// level writes to the virtual screen only (nothing is done), else 0.
+int knltio_write_esc_seq(int esc_func, int arg1, int arg2);
+// The text of screen function `esc_func` with its numbers put in.
+const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2);
 
 // The codes of knltio_update_VSCREEN besides a character.
 enum {

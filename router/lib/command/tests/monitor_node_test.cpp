@@ -157,36 +157,70 @@ TEST_F(MonitorNodeTest, AMessageOfTheSamplingStaysOnTheScreenWhenTheMonitorEnds)
 // of the next command line: the rest of a key's escape sequence is read
 // there (the up arrow recalls the MONITOR line), and a control key acts as
 // it does at the prompt (Ctrl-Z ends the program).
-TEST_F(MonitorNodeTest, TheKeyThatEndsMonitorModeIsTheFirstKeyOfTheNextLine) {
-  const std::string fifo = (home_ / "keys").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t qbx =
-      nodes_.Start('a', {"sh", "-c", "cd " + home_.string() + " && script -qfec " + Qbx() + " /dev/null < keys"},
-                   {"TERM=vt100", "CSV_TIMEOUT=60", "HOME=" + home_.string(), "TMPDIR=" + (home_ / "tmp").string()});
-  const int keys = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(keys, 0);
-  auto send = [&](const std::string& k) { ASSERT_EQ(write(keys, k.data(), k.size()), static_cast<ssize_t>(k.size())); };
-  auto shows_after = [&](size_t from, const std::string& text) {
-    return WaitUntil([&] { return nodes_.Output(qbx).find(text, from) != std::string::npos; }, 30);
-  };
-  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
-  send("DISPLAY TEXT \"the picture\"\rMONITOR /INTERVAL=1\r");
-  ASSERT_TRUE(shows_after(0, "the picture")) << nodes_.Output(qbx);
-  size_t before = nodes_.Output(qbx).size();
-  send("\x1b[A");
-  ASSERT_TRUE(shows_after(before, "QBX> MONITOR /INTERVAL=1")) << nodes_.Output(qbx).substr(before);
-  before = nodes_.Output(qbx).size();
-  send("\r");
-  ASSERT_TRUE(shows_after(before, "the picture")) << nodes_.Output(qbx).substr(before);
-  send("\x1a");
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(qbx, &status, WNOHANG) == qbx; }, 30);
-  EXPECT_TRUE(ended) << nodes_.Output(qbx).substr(before);
-  close(keys);
-  if (!ended) {
-    nodes_.Kill(qbx);
-    waitpid(qbx, &status, 0);
+// qbx at a terminal of its own (under script), its keys written by the
+// test into a fifo.
+class MonitorKeysTest : public QbxNodeTest {
+ protected:
+  void StartTyped() {
+    const std::string fifo = (home_ / "keys").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    qbx_ = nodes_.Start('a', {"sh", "-c", "cd " + home_.string() + " && script -qfec " + Qbx() + " /dev/null < keys"},
+                        {"TERM=vt100", "CSV_TIMEOUT=60", "HOME=" + home_.string(), "TMPDIR=" + (home_ / "tmp").string()});
+    keys_ = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(keys_, 0);
+    ASSERT_TRUE(nodes_.WaitFor(qbx_, "QBX> ")) << nodes_.Output(qbx_);
   }
+  void Send(const std::string& k) { ASSERT_EQ(write(keys_, k.data(), k.size()), static_cast<ssize_t>(k.size())); }
+  bool ShowsAfter(size_t from, const std::string& text) {
+    return WaitUntil([&] { return nodes_.Output(qbx_).find(text, from) != std::string::npos; }, 30);
+  }
+  size_t Shown() { return nodes_.Output(qbx_).size(); }
+  std::string OutputAfter(size_t from) { return nodes_.Output(qbx_).substr(from); }
+  // Ctrl-Z ends the program.
+  void EndTyped() {
+    Send("\x1a");
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(qbx_, &status, WNOHANG) == qbx_; }, 30);
+    EXPECT_TRUE(ended) << nodes_.Output(qbx_);
+    close(keys_);
+    if (!ended) {
+      nodes_.Kill(qbx_);
+      waitpid(qbx_, &status, 0);
+    }
+  }
+
+  pid_t qbx_ = -1;
+  int keys_ = -1;
+};
+
+TEST_F(MonitorKeysTest, TheKeyThatEndsMonitorModeIsTheFirstKeyOfTheNextLine) {
+  ASSERT_NO_FATAL_FAILURE(StartTyped());
+  Send("DISPLAY TEXT \"the picture\"\rMONITOR /INTERVAL=1\r");
+  ASSERT_TRUE(ShowsAfter(0, "the picture")) << OutputAfter(0);
+  size_t before = Shown();
+  Send("\x1b[A");
+  ASSERT_TRUE(ShowsAfter(before, "QBX> MONITOR /INTERVAL=1")) << OutputAfter(before);
+  before = Shown();
+  Send("\r");
+  ASSERT_TRUE(ShowsAfter(before, "the picture")) << OutputAfter(before);
+  EndTyped();
+}
+
+// The monitor reads its keys as a line does: with GOLD armed (PF1, which
+// Return leaves armed), a letter without a definition is consumed and the
+// monitor goes on painting; the next key ends it and begins the line.
+TEST_F(MonitorKeysTest, AGoldLetterWithoutADefinitionLeavesTheMonitorRunning) {
+  ASSERT_NO_FATAL_FAILURE(StartTyped());
+  Send("DISPLAY TEXT \"the picture\"\rMONITOR /INTERVAL=1\x1bOP\r");
+  ASSERT_TRUE(ShowsAfter(0, "the picture")) << OutputAfter(0);
+  size_t before = Shown();
+  Send("q");
+  ASSERT_TRUE(ShowsAfter(before, "the picture")) << OutputAfter(before);
+  EXPECT_EQ(OutputAfter(before).find("QBX> "), std::string::npos) << OutputAfter(before);
+  before = Shown();
+  Send("x");
+  ASSERT_TRUE(ShowsAfter(before, "QBX> x")) << OutputAfter(before);
+  EndTyped();
 }
 
 }  // namespace

@@ -398,12 +398,12 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
   // The command server ( c ) forwards SHOW QBX /ACP, which the engine (  a)
   // runs, and runs SHOW QBX itself.
   const char* expected[] = {
-      " ( c ) ",   "HandleCommandRequest leaving\n", "DoCommands returning\n",
+      " ( c ) ",   "HandleCommandRequest leaving\n", "do_commands returning\n",
       " ( c ) ",   "SendCommandToAcp acp command sent, awaiting results ",
       " (  a) ",   "HandleCommandRequest processing: SHOW QBX /ACP\n",
-      " (  a) ",   "HandleCommandRequest leaving\n", " (  a) ", "DoCommands returning\n",
+      " (  a) ",   "HandleCommandRequest leaving\n", " (  a) ", "do_commands returning\n",
       " ( c ) ",   "HandleCommandRequest processing: SHOW QBX\n",
-      " ( c ) ",   "HandleCommandRequest leaving\n", " ( c ) ", "DoCommands returning\n",
+      " ( c ) ",   "HandleCommandRequest leaving\n", " ( c ) ", "do_commands returning\n",
   };
   ExpectInOrder(text, expected);
   // The forwarded request is named by the two words of its id.

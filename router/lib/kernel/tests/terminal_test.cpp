@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
 #include "router/lib/kernel/knl_tio.h"
 
 namespace {
@@ -158,6 +162,127 @@ TEST(TerminalService, AStartOnAPipeIsPipedAndTheInterruptEndsWithExitCode0) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The input levels and where output goes: a command file read byte by byte
+// over the outermost level, its end, a file that cannot be opened, the end
+// of the program's own input, and output to a file and back.
+class InputLevels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The outermost level, on the test's own standard streams.
+    ASSERT_EQ(knltio_set_input(nullptr, 0, nullptr, 0, 1), QBX_STS_TIOSYS_FAILURE);
+    root_ = g_TIO_curr_redir;
+    ASSERT_NE(root_, nullptr);
+    ASSERT_EQ(root_, g_TIO_redir_list_root);
+  }
+  void TearDown() override {
+    while (g_TIO_curr_redir != g_TIO_redir_list_root) knltio_set_input(nullptr, 0, nullptr, 0, 1);
+    root_->exit_requested = 0;
+    knltio_set_output(nullptr);
+  }
+  void WriteFile(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ / name, text));
+  }
+  std::string Read() {
+    std::string got;
+    char buf[8];
+    for (int n; (n = knltio_read_something(buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    return got;
+  }
+
+  platform::testing::TempDir dir_;
+  _redir_info_* root_ = nullptr;
+};
+
+TEST_F(InputLevels, ACommandFileIsReadOverTheOutermostLevelUntilItEnds) {
+  WriteFile("a.com", "SHOW QBX\n");
+  char prompt[16] = "QBX> ";
+  ASSERT_EQ(knltio_set_input((dir_ / "a.com").c_str(), 1, prompt, sizeof prompt, 0), QBX_STS_OK);
+  _redir_info_* level = g_TIO_curr_redir;
+  ASSERT_NE(level, root_);
+  EXPECT_EQ(level->prv, root_);
+  EXPECT_EQ(root_->nxt, level);
+  EXPECT_EQ(level->not_to_history, 1);
+  EXPECT_EQ(level->verify, 1);
+  EXPECT_EQ(level->out.file_ptr, root_->out.file_ptr);
+  EXPECT_STREQ(root_->prompt, "QBX> ");
+  EXPECT_EQ(Read(), "SHOW QBX\n");
+  std::snprintf(prompt, sizeof prompt, "_");
+  // Its end: the level above is current again, with its prompt.
+  EXPECT_EQ(knltio_set_input(nullptr, 0, prompt, sizeof prompt, 0), QBX_STS_OK);
+  EXPECT_EQ(g_TIO_curr_redir, root_);
+  EXPECT_EQ(root_->nxt, nullptr);
+  EXPECT_STREQ(prompt, "QBX> ");
+  EXPECT_EQ(root_->exit_requested, 0);
+}
+
+TEST_F(InputLevels, AFileThatCannotBeOpenedLeavesTheCurrentLevel) {
+  EXPECT_EQ(knltio_set_input((dir_ / "none.com").c_str(), 0, nullptr, 0, 0), QBX_STS_ERRACCFIL);
+  EXPECT_EQ(g_TIO_curr_redir, root_);
+  // A folder is no command file either.
+  EXPECT_EQ(knltio_set_input(dir_.path().c_str(), 0, nullptr, 0, 0), QBX_STS_ERRACCFIL);
+  EXPECT_EQ(g_TIO_curr_redir, root_);
+}
+
+TEST_F(InputLevels, TheEndOfTheProgramsOwnInputOnlyAsksItToEnd) {
+  EXPECT_EQ(knltio_set_input(nullptr, 0, nullptr, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(g_TIO_curr_redir, root_);
+  EXPECT_EQ(root_->exit_requested, 1);
+}
+
+TEST_F(InputLevels, OutputGoesToAFileAndBackToTheStandardOutput) {
+  FILE* standard = knltio_output_stream();
+  ASSERT_EQ(knltio_set_output((dir_ / "out.txt").c_str()), QBX_STS_OK);
+  EXPECT_NE(knltio_output_stream(), standard);
+  EXPECT_EQ(knltio_output_isatty(), 0);
+  knltio_put_str("text for the file\n");
+  // The screen functions write their sequences there too, with their
+  // numbers put in.
+  EXPECT_EQ(knltio_write_esc_seq(0, 3, 7), 0);
+  EXPECT_EQ(knltio_write_esc_seq(2, 4, 0), 0);
+  EXPECT_EQ(knltio_write_esc_seq(15, 0, 0), 0);
+  // While the level writes to the virtual screen only, a screen function
+  // does nothing.
+  knltio_set_virtual_scr_only(1);
+  EXPECT_EQ(knltio_write_esc_seq(7, 0, 0), 1);
+  knltio_set_virtual_scr_only(0);
+  EXPECT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+  EXPECT_EQ(knltio_output_stream(), standard);
+  std::string text;
+  ASSERT_EQ(platform::ReadRegularFile((dir_ / "out.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
+  EXPECT_EQ(text, "text for the file\n\x1b[3;7H\x1b[4D\x1b[m");
+  // A file that cannot be created: nothing changes.
+  EXPECT_EQ(knltio_set_output(dir_.path().c_str()), QBX_STS_ERRACCFIL);
+  EXPECT_EQ(knltio_output_stream(), standard);
+}
+
+TEST_F(InputLevels, OutputIsEnabledByTheEchoUnlessAPictureIsCompiled) {
+  const int echo = g_knltio_echo_enabled, piped = g_piped_to_rshd;
+  struct Case {
+    int compile_mode, piped, echo, enabled;
+  } const cases[] = {{0, 0, 1, 1}, {0, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 1, 0}, {1, 0, 1, 0}};
+  for (const Case& c : cases) {
+    g_cifmoni_compile_mode = c.compile_mode, g_piped_to_rshd = c.piped, g_knltio_echo_enabled = c.echo;
+    EXPECT_EQ(knltio_output_enabled(), c.enabled) << c.compile_mode << c.piped << c.echo;
+  }
+  g_cifmoni_compile_mode = 0, g_piped_to_rshd = piped, g_knltio_echo_enabled = echo;
+}
+
+TEST(ScreenFunctions, TheTableNumbersItsRowsAndTheDescriptionsSequencesAreInForce) {
+  for (int f = 0; f < KNLTIO_OUTPUT_SEQS; ++f) {
+    ASSERT_NE(knltio__get_output_seq_ptr(f), nullptr);
+    EXPECT_EQ(std::strlen(knltio__get_output_seq_ptr(f)->func_description), 31u) << f;
+    EXPECT_EQ(std::strlen(knltio__get_output_seq_ptr(f)->termcap_name), 2u) << f;
+  }
+  EXPECT_EQ(knltio__get_output_seq_ptr(-1), nullptr);
+  EXPECT_EQ(knltio__get_output_seq_ptr(18), nullptr);
+  EXPECT_STREQ(knltio__esc_seq_text(0, 12, 40), "\x1b[12;40H");
+  EXPECT_STREQ(knltio__esc_seq_text(7, 0, 0), "\x1b[H\x1b[J");
+  output_seq[8].termcap_esc_seq = "\x1b[0K";
+  EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[0K");
+  output_seq[8].termcap_esc_seq = nullptr;
+  EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[K");
 }
 
 }  // namespace
