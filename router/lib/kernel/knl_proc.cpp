@@ -200,18 +200,56 @@ StartFailure FailureTexts(const std::vector<std::string>& args, const std::strin
           head + "the system refused to run it." + tail};
 }
 
+// A pipe on which a forked child that cannot run its program sends the
+// error before it ends. Both ends are close-on-exec: a successful exec
+// closes the child's end, so that its parent reads nothing.
+class ExecReport {
+ public:
+  ExecReport() {
+    if (pipe2(fd_, O_CLOEXEC) != 0) fd_[0] = fd_[1] = -1;
+  }
+  ~ExecReport() { Close(0), Close(1); }
+  ExecReport(const ExecReport&) = delete;
+  ExecReport& operator=(const ExecReport&) = delete;
+
+  // The child's side, when its exec failed with `error`.
+  void Send(int error) const {
+    if (fd_[1] < 0) return;
+    const int32_t v = error;
+    (void)!write(fd_[1], &v, sizeof v);
+  }
+  // The parent's side once the child is forked: the error it sent, or 0
+  // once its program runs (or when no pipe could be made).
+  int Received() {
+    Close(1);
+    int32_t error = 0;
+    long n = -1;
+    if (fd_[0] >= 0) {
+      while ((n = read(fd_[0], &error, sizeof error)) < 0 && errno == EINTR) {
+      }
+    }
+    Close(0);
+    return n == static_cast<long>(sizeof error) ? error : 0;
+  }
+
+ private:
+  void Close(int end) {
+    if (fd_[end] >= 0) close(fd_[end]);
+    fd_[end] = -1;
+  }
+  int fd_[2];
+};
+
 // The child's side: the program, or, when it cannot be run, the error on
 // `report` (for the parent's operator-log entry) and why on the output.
-[[noreturn]] void ExecArgs(const std::vector<std::string>& args, const StartFailure& failure, int report) {
+[[noreturn]] void ExecArgs(const std::vector<std::string>& args, const StartFailure& failure,
+                           const ExecReport& report) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int e = ENOENT;
   if (!args.empty()) execvp(argv[0], argv.data()), e = errno;
-  if (report >= 0) {
-    const int32_t v = e;
-    (void)!write(report, &v, sizeof v);
-  }
+  report.Send(e);
   const std::string& text = failure.For(e);
   (void)!write(1, text.data(), text.size());
   _exit(127);
@@ -230,35 +268,23 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   // can be told; without it the child reads what its parent reads.
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_in < 0) LogSystemError("MS Windows CreateFile NUL for subprocess input", errno);
-  // Closed by a successful exec: a program that cannot be run sends its
-  // error here first.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+  ExecReport report;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
     if (null_in >= 0) dup2(null_in, 0);
     if (out[1] >= 0) dup2(out[1], 1), dup2(out[1], 2);
-    ExecArgs(args, failure, report[1]);
+    ExecArgs(args, failure, report);
   }
   const int fork_error = errno;
   if (null_in >= 0) close(null_in);
   if (out[1] >= 0) close(out[1]);
-  if (report[1] >= 0) close(report[1]);
   if (pid < 0) {
-    if (report[0] >= 0) close(report[0]);
     LogSystemError("MS Windows CreateProcess", fork_error);
     if (out[0] >= 0) close(out[0]);
     return 0xFFFFFFFFu;
   }
-  if (report[0] >= 0) {
-    int32_t exec_error = 0;
-    long n;
-    while ((n = read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    if (n == static_cast<long>(sizeof exec_error)) LogSystemError("MS Windows CreateProcess", exec_error);
-  }
+  if (const int exec_error = report.Received()) LogSystemError("MS Windows CreateProcess", exec_error);
   knl_handle_t* h = knl_net_create_handle("CHILD", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->pid = pid;
   h->typ = typ;
@@ -277,6 +303,8 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
     h->sd_in = -1;
     knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
   }
+  // The child's reader is the poll of its handle; it goes by the child's id.
+  ERR_TRACE(env_sbs_knl, "PRO: CreateThread %u", static_cast<uint32_t>(pid));
   return static_cast<uint32_t>(pid);
 }
 
@@ -449,18 +477,27 @@ qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
   char line[256];
   SpawnLine(pszImageName, line);
   const bool empty = !pszImageName || !*pszImageName;
+  // The interpreter's own exit code is the command's; that the interpreter
+  // could not be run at all comes on the report pipe.
+  ExecReport report;
   pid_t pid = fork();
   if (pid == 0) {
     if (empty) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
     else execl("/bin/sh", "sh", "-c", line + 11, static_cast<char*>(nullptr));
+    report.Send(errno);
     _exit(127);
   }
   if (pid < 0) {
     knl_spawn_failed(pszImageName, errno);
     return QBX_STS_NFW;
   }
+  const int exec_error = report.Received();
   int status;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (exec_error) {
+    knl_spawn_failed(pszImageName, exec_error);
+    return QBX_STS_NFW;
   }
   return QBX_STS_OK;
 }

@@ -1,12 +1,15 @@
 // Processes: children whose output and end arrive as events, detached
 // processes, published process ids with their creation time.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,9 +150,32 @@ TEST_F(Processes, TheRemoteCommandLineIsTracedAndCutAt255Characters) {
     for (auto& p : g_pieces) all += p.data;
     EXPECT_EQ(shell + " " + all, c.line) << c.cmd;
     EXPECT_TRUE(trace.Has("PRO:KNL_EXEC_CHILD CMD:" + c.line)) << c.cmd;
+    const std::vector<std::string> lines = trace.Messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PRO: CreateThread " + std::to_string(pid)), lines.end())
+        << c.cmd;
   }
   EXPECT_GT(whole.size(), 255u);
   unsetenv("QBX_REMOTE_SHELL");
+}
+
+// The reader of a started child's output is traced with the child's id,
+// after the child's registration.
+TEST_F(Processes, AChildsOutputReaderIsTracedOnceTheChildIsRegistered) {
+  router_test::TraceLog trace;
+  ASSERT_TRUE(trace.ok());
+  const uint32_t pid = knl_exec_child(4, "true", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  const std::vector<std::string> lines = trace.Messages();
+  const std::string id = std::to_string(pid);
+  const auto registered = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.rfind("PRO:knl_proc_register_child TYP:4 SOCKET:", 0) == 0 && l.size() > id.size() + 5 &&
+           l.compare(l.size() - id.size() - 5, std::string::npos, " PID:" + id) == 0;
+  });
+  const auto reader = std::find(lines.begin(), lines.end(), "PRO: CreateThread " + id);
+  ASSERT_NE(registered, lines.end());
+  ASSERT_NE(reader, lines.end());
+  EXPECT_LT(registered, reader);
 }
 
 TEST_F(Processes, ChildWithoutOutputGivesOnlyItsEnd) {
@@ -328,6 +354,53 @@ int StartProgramThatIsNotThere(void*) {
 
 TEST_F(Processes, AProgramThatCannotBeRunIsWrittenToTheOperatorLog) {
   EXPECT_EQ(router_test::RunInChild(StartProgramThatIsNotThere, nullptr), 0);
+}
+
+// A command run and waited for when the command interpreter cannot be run:
+// in a mount namespace of the child's own, a file of the test's folder that
+// may not be run lies over the interpreter.
+struct SpawnCase {
+  std::string not_a_program;
+  const char* command;
+  const char* line;  // the command line the log names
+};
+
+int SpawnWithoutAnInterpreter(void* arg) {
+  const auto* c = static_cast<const SpawnCase*>(arg);
+  router_test::OperatorLog log;
+  if (!log.ok) return 2;
+  if (unshare(CLONE_NEWNS) != 0) return 77;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  if (mount(c->not_a_program.c_str(), "/bin/sh", nullptr, MS_BIND, nullptr) != 0) return 77;
+  if (knl_spawn_sub_process(c->command, nullptr) != QBX_STS_NFW) return 3;
+  // The system's reason, then the command line.
+  const std::string text = log.Text();
+  const size_t error = text.find("MS Windows CreateProcess: Permission denied (13)");
+  if (error == std::string::npos) return 4;
+  return text.find(std::string(c->line) + "\n", error) != std::string::npos ? 0 : 5;
+}
+
+TEST_F(Processes, ACommandWhoseInterpreterCannotBeRunFailsAndTheLogSaysWhy) {
+  platform::testing::TempDir dir;
+  const std::string not_a_program = (dir.path() / "sh").string();
+  FILE* f = std::fopen(not_a_program.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a program\n", f);
+  std::fclose(f);
+  ASSERT_EQ(chmod(not_a_program.c_str(), 0644), 0);
+  const SpawnCase cases[] = {
+      {not_a_program, "echo spawned", "/bin/sh -c echo spawned"},
+      {not_a_program, "", "/bin/sh"},
+  };
+  for (const SpawnCase& c : cases) {
+    const int rc = router_test::RunInChild(SpawnWithoutAnInterpreter, const_cast<SpawnCase*>(&c));
+    if (rc == 77) {
+      GTEST_SKIP() << "an interpreter that cannot be run takes a private mount";
+    }
+    EXPECT_EQ(rc, 0) << c.line;
+  }
+  // The command's own exit code, 127 included, is no failure of the spawn.
+  EXPECT_EQ(knl_spawn_sub_process("exit 127", nullptr), QBX_STS_OK);
 }
 
 // Entries leave a queue from its head: 0 while more remain, 2 with the
