@@ -77,8 +77,9 @@ constexpr uint8_t kEvtSized = 249;
 // sequence) its header carried, as a user event "chan=<value>".
 constexpr uint8_t kEvtChannelValue = 248;
 // A broadcast with this event number asks for one message, to the channel
-// value, of the type and with the text its data gives: "<value> <type>
-// <text>" (a closed message carries its 8 bytes of status instead).
+// value, of the type, for the transaction and with the text its data gives:
+// "<value> <type> <tid> <text>" (a closed or rejected message carries its 8
+// bytes of status instead).
 constexpr uint8_t kEvtSendTo = 247;
 
 char Pattern(uint32_t size, uint32_t i) { return static_cast<char>((i * 7 + size) % 251); }
@@ -126,7 +127,8 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
           std::snprintf(text + strlen(text), sizeof text - strlen(text), " usrhdl=%u", rq.usrhdl);
       }
       ToApp(ipchdl, channel, kMtUserEvent, 0, text);
-      if (code == API_EVT_APP2ACP_REJECT_CLIENT) {
+      // A reject for reason 77 is left without its outcome for now.
+      if (code == API_EVT_APP2ACP_REJECT_CLIENT && rq.reason != 77) {
         // Late messages of the rejected transaction, then its end.
         ToApp(ipchdl, channel, kMtReply, Last(rq.tid), "late");
         ToApp(ipchdl, channel, kMtRejected, Last(rq.tid), std::string(8, '\0'));
@@ -183,11 +185,11 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
       }
       if (read && rq.evtnum == kEvtSendTo) {
         std::istringstream in(std::string(rq.data.begin(), rq.data.end()));
-        uint32_t to = 0;
+        uint32_t to = 0, tid = 0;
         int32_t type = 0;
         std::string what;
-        in >> to >> type >> what;
-        ToApp(ipchdl, to, type, 0, type == kMtClosed ? std::string(8, '\0') : what);
+        in >> to >> type >> tid >> what;
+        ToApp(ipchdl, to, type, tid, type == kMtClosed || type == kMtRejected ? std::string(8, '\0') : what);
         return;
       }
       if (!read) {
@@ -1439,8 +1441,8 @@ class TxCallsDrops : public TxCalls {
   }
   // Has the engine send one message to a channel value; `via` carries the
   // request.
-  void SendTo(uint32_t via, uint32_t to, int32_t type, const std::string& text) {
-    const std::string order = std::to_string(to) + " " + std::to_string(type) + " " + text;
+  void SendTo(uint32_t via, uint32_t to, int32_t type, const std::string& text, uint32_t tid = 0) {
+    const std::string order = std::to_string(to) + " " + std::to_string(type) + " " + std::to_string(tid) + " " + text;
     EXPECT_EQ(qbx_broadcast_event(via, 0, order.data(), static_cast<uint32_t>(order.size()), kEvtSendTo, nullptr,
                                   nullptr),
               QBX_STS_OK);
@@ -1484,6 +1486,78 @@ TEST_F(TxCallsDrops, MessagesForAnEarlierUserOfTheNumberOrAfterTheClosedMessageA
   EXPECT_EQ(closed.type, kMtClosed);
   EXPECT_EQ(UserEventsDiscarded(), disc + 1);
   EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
+}
+
+// The messages waiting to be received and the transactions the application
+// rejected are records of the record manager, one list each in the order
+// they came, as an operator lists them: a waiting message's record points at
+// the whole message (its channel field holding the number alone) and holds
+// its length; a rejected transaction's holds its channel and id. Each goes
+// when its message is received, or when its transaction's rejected message
+// comes.
+struct WaitingRecord {
+  uint32_t channel;
+  std::string text;
+  uint32_t msglen;
+};
+
+std::vector<WaitingRecord> WaitingRecords(uint32_t ch) {
+  ApiCallLock lock;
+  std::vector<WaitingRecord> found;
+  uint32_t ctx = 0;
+  while (auto* r = static_cast<api_app_rcvq_entry_t*>(rdm_find(nullptr, 1402, &ctx))) {
+    const auto* m = static_cast<const uint8_t*>(r->msgptr);
+    uint32_t channel, len;
+    memcpy(&channel, m, 4);
+    memcpy(&len, m + 16, 4);
+    if (channel == ch) found.push_back({channel, std::string(reinterpret_cast<const char*>(m) + 60, len), r->msglen});
+  }
+  return found;
+}
+
+std::vector<uint32_t> RejectedRecords(uint32_t ch) {
+  ApiCallLock lock;
+  std::vector<uint32_t> tids;
+  uint32_t ctx = 0;
+  while (auto* r = static_cast<api_deleted_tx_t*>(rdm_find(nullptr, 1401, &ctx)))
+    if (r->channel == ch) tids.push_back(r->tid[6]);
+  return tids;
+}
+
+TEST_F(TxCallsDrops, WaitingMessagesAndRejectedTransactionsAreRecordsOfTheRecordManager) {
+  const uint32_t ch = Open(1), other = Open(1);
+  const uint32_t value = ChannelValue(ch);
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  const std::string sent = Report(ch);
+  const uint32_t tid = static_cast<uint32_t>(std::stoul(sent.substr(sent.find("tid=") + 4)));
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 77), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(RejectedRecords(ch), std::vector<uint32_t>{tid});
+
+  SendTo(other, value, kMtUserEvent, "one");
+  SendTo(other, value, kMtUserEvent, "two");
+  ChannelValue(other);  // answered after the two messages, on the same link
+  std::vector<WaitingRecord> waiting = WaitingRecords(ch);
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].text, "one");
+  EXPECT_EQ(waiting[1].text, "two");
+  EXPECT_EQ(waiting[0].msglen, 63u);
+  EXPECT_EQ(Receive(ch).data, "one");
+  waiting = WaitingRecords(ch);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].text, "two");
+
+  // The rejected transaction's late message is dropped, its rejected
+  // message ends it.
+  SendTo(other, value, kMtReply, "late", tid);
+  SendTo(other, value, kMtRejected, "", tid);
+  ChannelValue(other);
+  EXPECT_TRUE(RejectedRecords(ch).empty());
+  EXPECT_EQ(WaitingRecords(ch).size(), 1u);
+  EXPECT_EQ(Receive(ch).data, "two");
+  EXPECT_TRUE(WaitingRecords(ch).empty());
+  EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
 // A request is at most 65000 bytes: a send whose header, format and data
