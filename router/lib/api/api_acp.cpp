@@ -275,6 +275,8 @@ bool api_fac_send_waitq_full(uint32_t fac_id, int kind) {
   return WaitQueues().fac_full(fac_id, static_cast<uint32_t>(kind));
 }
 
+void api_facility_deleted(ncf_fdb_t* fdb) { WaitQueues().facility_gone(fdb); }
+
 void api_init_send_msg_waitq(void) {
   WaitQueues();
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, api_cb_app2acp_close_channel);

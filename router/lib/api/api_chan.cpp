@@ -81,18 +81,99 @@ struct ChanBlk {
   bool engine_gone_told = false;
 };
 
+constexpr int kDtDeletedTx = 1401;
+constexpr int kDtRcvqEntry = 1402;
+
+// A record of the interface's own types, with no owner: the records of one
+// type form one list, in creation order, as an operator lists them.
+template <typename Rec>
+Rec* CreateRecord(int dtype) {
+  static const bool types_defined = (api_init_ddc_data(), true);
+  (void)types_defined;
+  return static_cast<Rec*>(rdm_create_record(env_sbs_api, nullptr, dtype));
+}
+
 // A transaction the application rejected: its messages are dropped until
-// its rejected message comes.
+// its rejected message comes. Its record (api_deleted_tx_t) holds the
+// channel and the id.
 struct DeletedTx {
   uint32_t channel;
   qbx_tid_t tid;
+  api_deleted_tx_t* rec;
+};
+static_assert(sizeof(api_deleted_tx_t::tid) == sizeof(qbx_tid_t), "a transaction id");
+
+class DeletedTxList {
+ public:
+  using iterator = std::vector<DeletedTx>::iterator;
+  iterator begin() { return txs_.begin(); }
+  iterator end() { return txs_.end(); }
+  void add(uint32_t channel, const qbx_tid_t& tid) {
+    auto* rec = CreateRecord<api_deleted_tx_t>(kDtDeletedTx);
+    rec->channel = channel;
+    memcpy(rec->tid, &tid, sizeof rec->tid);
+    txs_.push_back({channel, tid, rec});
+  }
+  iterator erase(iterator it) {
+    rdm_delete_record(env_sbs_api, it->rec);
+    return txs_.erase(it);
+  }
+  void erase_channel(uint32_t channel) {
+    for (auto it = txs_.begin(); it != txs_.end();) it = it->channel == channel ? erase(it) : std::next(it);
+  }
+  void clear() {
+    while (!txs_.empty()) erase(txs_.begin());
+  }
+
+ private:
+  std::vector<DeletedTx> txs_;
 };
 
-// A message from the engine waiting to be received.
+// A message from the engine waiting to be received. Its record
+// (api_app_rcvq_entry_t) points at the copy and holds its length.
 struct RcvqEntry {
   uint32_t channel = 0;
   uint16_t seq_nr = 0;
   std::vector<uint8_t> msg;
+  api_app_rcvq_entry_t* rec = nullptr;
+};
+
+// The process's receive queue, oldest first, each entry with its record.
+// The records go when their entries leave the queue; the queue of a
+// process that ends keeps them.
+class ReceiveQueue {
+ public:
+  using iterator = std::deque<RcvqEntry>::iterator;
+  iterator begin() { return q_.begin(); }
+  iterator end() { return q_.end(); }
+  void push_back(RcvqEntry entry) {
+    q_.push_back(std::move(entry));
+    RcvqEntry& e = q_.back();
+    e.rec = CreateRecord<api_app_rcvq_entry_t>(kDtRcvqEntry);
+    // The copy stays where it is while it waits: the deque moves the
+    // vector, not its bytes.
+    e.rec->msgptr = e.msg.data();
+    e.rec->msglen = static_cast<uint32_t>(e.msg.size());
+  }
+  iterator erase(iterator it) {
+    rdm_delete_record(env_sbs_api, it->rec);
+    it->rec = nullptr;
+    return q_.erase(it);
+  }
+  // Takes an entry out of the queue.
+  RcvqEntry take(iterator it) {
+    RcvqEntry e = std::move(*it);
+    rdm_delete_record(env_sbs_api, e.rec);
+    e.rec = nullptr;
+    q_.erase(it);
+    return e;
+  }
+  void clear() {
+    while (!q_.empty()) erase(q_.begin());
+  }
+
+ private:
+  std::deque<RcvqEntry> q_;
 };
 
 constexpr int32_t kMtMsg1 = 0;
@@ -129,7 +210,7 @@ struct ApiChannels {
   // The engine (engine_gen) the last request went to.
   uint32_t talked_gen = 0;
   void (*wakeup)(void) = nullptr;
-  std::deque<RcvqEntry> rcvq;
+  ReceiveQueue rcvq;
   bool listening = false;
   // The polling thread: it runs until the engine is lost (then it is
   // forgotten, and the next request that reaches an engine starts another)
@@ -153,7 +234,7 @@ struct ApiChannels {
   // meanwhile).
   uint32_t nr_receive_message_calls_waiting = 0;
   int revalidate_receive_channel_list = 0;
-  std::vector<DeletedTx> deleted_txs;
+  DeletedTxList deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
   bool comserver = false;      // the command server's calls never wait
   // A request of the current call held back to go to the engine in one
@@ -286,7 +367,7 @@ bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, siz
 // the engine now running never saw it.
 bool ChannelLost(const ChanBlk& blk) { return blk.engine_gen != 0 && blk.engine_gen != g_chan.engine_gen; }
 
-std::vector<DeletedTx>::iterator FindDeletedTx(uint32_t ch, const qbx_tid_t& tid) {
+DeletedTxList::iterator FindDeletedTx(uint32_t ch, const qbx_tid_t& tid) {
   return std::find_if(g_chan.deleted_txs.begin(), g_chan.deleted_txs.end(),
                       [&](const DeletedTx& d) { return d.channel == ch && SameTid(d.tid, tid); });
 }
@@ -407,7 +488,7 @@ void FreeChannel(uint32_t ch) {
   }
   if (blk.send_ack_pending) --g_chan.nr_channels_to_ack;
   if (g_chan.channel4_accept_on_receive == static_cast<int>(ch)) g_chan.channel4_accept_on_receive = -1;
-  std::erase_if(g_chan.deleted_txs, [ch](const DeletedTx& d) { return d.channel == ch; });
+  g_chan.deleted_txs.erase_channel(ch);
   blk.send_ack_pending = false;
   blk.allocated = false;
   blk.open = false;
@@ -647,8 +728,7 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
       it = g_chan.rcvq.erase(it);
       continue;
     }
-    const RcvqEntry entry = std::move(*it);
-    g_chan.rcvq.erase(it);
+    const RcvqEntry entry = g_chan.rcvq.take(it);
     const bool current = blk != nullptr;
     const int kind = KindOf(entry.channel);
     if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->dlvr[kind]);
@@ -1601,7 +1681,7 @@ static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_
   sts = api_send_message(client ? API_EVT_APP2ACP_REJECT_CLIENT : API_EVT_APP2ACP_REJECT_SERVER, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
   Add(&rsc_prc_cntr_t::api_app_reject_tx_begin);
-  g_chan.deleted_txs.push_back({channel, blk.tid});
+  g_chan.deleted_txs.add(channel, blk.tid);
   TxAfterburn(channel, blk.tid, true);
   return QBX_STS_OK;
 }

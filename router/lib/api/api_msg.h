@@ -219,6 +219,9 @@ void api_send_acp_msg_pieces_to_app(uint32_t ipchdl, uint32_t channel, const ipc
 // servers, 1 clients) is full; a queue found full too often has its channel
 // closed by force and counts as not full.
 bool api_fac_send_waitq_full(uint32_t fac_id, int kind);
+// A facility's entry is about to be freed (called by the network
+// configuration): the records of its channels' queues let it go.
+extern "C" void api_facility_deleted(struct ncf_fdb_t* fdb);
 // Creates the delivery queues and listens to the events that drain and
 // remove them (run at the engine's start).
 void api_init_send_msg_waitq(void);

@@ -28,6 +28,12 @@ constexpr int kDtChannelqHdr = 1403;
 constexpr int kDtChannelq = 1404;
 constexpr int kDtSaveMsg = 1405;
 
+// The facility entry of a handle, where the network configuration is
+// linked in (the engine); none elsewhere.
+extern "C" ncf_fdb_t* ncf_handle_to_fdb(uint32_t facility_number) __attribute__((weak));
+
+ncf_fdb_t* FacilityEntry(uint32_t fac_id) { return ncf_handle_to_fdb ? ncf_handle_to_fdb(fac_id) : nullptr; }
+
 int WqInt(uint32_t v) { return static_cast<int>(v); }
 int WqCh(uint32_t channel) { return static_cast<int>(channel & 0xFFFFu); }
 
@@ -86,7 +92,7 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
     c.channel = channel;
     c.kind = kind;
     c.rec = static_cast<api_channelq_t*>(rdm_create_record(env_sbs_api, hdr_, kDtChannelq));
-    c.rec->fac_id = nullptr;
+    c.rec->fac_id = FacilityEntry(fac_id);
     queues_.push_back(std::move(c));
     q = std::prev(queues_.end());
     SyncRecord(*q);
@@ -103,6 +109,11 @@ void api_waitq_t::send(uint32_t fac_id, uint32_t kind, uint32_t ipchdl, uint32_t
   add_msg(*q, std::move(m));
   SyncRecord(*q);
   if (q->waitq_bytes > kHardLimitBytes) overflow(*q);
+}
+
+void api_waitq_t::facility_gone(const ncf_fdb_t* fdb) {
+  for (api_waitq_chan_t& q : queues_)
+    if (q.rec->fac_id == fdb) q.rec->fac_id = nullptr;
 }
 
 void api_waitq_t::can_send() {

@@ -44,7 +44,8 @@ struct api_waitq_msg_t {
 
 // The wait queue of one channel: the fields of its record (api_channelq_t,
 // owned by the head of all wait queues, in creation order), with the facility
-// by its handle, and the waiting messages, oldest first.
+// by its handle (the record points at the facility's entry, where the engine
+// has one), and the waiting messages, oldest first.
 struct api_waitq_chan_t {
   uint32_t fac_id = 0;
   uint32_t ipchdl = 0;
@@ -85,6 +86,9 @@ class api_waitq_t {
   void close_channel(const api_msg_close_t& close);
   // The application has died: every queue of it goes.
   void app_has_died(uint32_t ipchdl);
+  // A facility's entry is about to be freed: the records of its queues
+  // point at none from now on.
+  void facility_gone(const ncf_fdb_t* fdb);
   // Whether the fullest queue of a facility and kind is full.
   bool fac_full(uint32_t fac_id, uint32_t kind);
   bool channelq_full(api_waitq_chan_t& q);

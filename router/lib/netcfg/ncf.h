@@ -565,6 +565,9 @@ uint32_t ncf_tod(void);
 void cif_facility_gone(ncf_fdb_t* fdb) __attribute__((weak));
 // Flow control forgets what it holds of a facility entry about to be freed.
 void fct_facility_deleted(ncf_fdb_t* fdb) __attribute__((weak));
+// The delivery queues to applications let go of a facility entry about to
+// be freed.
+void api_facility_deleted(ncf_fdb_t* fdb) __attribute__((weak));
 // Records a failed link in the node's ring of the last ten (name, reason).
 void ncf_LogFailLink(const char* link_name, qbx_status_t status);
 extern uint32_t ncf_lw_inact;

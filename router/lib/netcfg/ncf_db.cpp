@@ -367,6 +367,7 @@ int ncf_MatchNames(const char* template_name, const char* names) {
 
 void ncf_delete_fdb(ncf_fdb_t* f) {
   if (fct_facility_deleted) fct_facility_deleted(f);
+  if (api_facility_deleted) api_facility_deleted(f);
   quo_forget_facility(f);
   for (uint32_t* t : {&f->fdb_tid, &f->fdb_tidld})
     if (*t) tim_cancel_timer(*t);

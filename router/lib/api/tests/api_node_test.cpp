@@ -136,6 +136,13 @@ TEST_F(ApiNodeTest, AListInTheEngineShowsTheQueuesOfAnApplicationThatDoesNotRead
   EXPECT_TRUE(router_testing::WaitUntil(shows_queues, 30)) << out;
   EXPECT_NE(out.find("waitq_length:"), std::string::npos) << out;
   EXPECT_NE(out.find("full_count:"), std::string::npos) << out;
+  // The answers to information requests belong to no facility: their
+  // queues' records point at no facility entry.
+  EXPECT_NE(out.find("fac_id:"), std::string::npos) << out;
+  for (size_t at = out.find("fac_id:"); at != std::string::npos; at = out.find("fac_id:", at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.size() - 5), "(nil)") << line;
+  }
   kill(-flood, SIGCONT);
   EXPECT_TRUE(nodes_.WaitFor(flood, "continued: 200 answers, 200 closed, 200 of them normally\n", 60))
       << nodes_.Output(flood);

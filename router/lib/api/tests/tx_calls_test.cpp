@@ -73,6 +73,14 @@ uint32_t Last(const crm_qbx_tid_t& t) {
 // as many bytes as its text says (Pattern), sent as the engine sends its
 // messages to applications.
 constexpr uint8_t kEvtSized = 249;
+// A broadcast with this event number asks for the channel value (number and
+// sequence) its header carried, as a user event "chan=<value>".
+constexpr uint8_t kEvtChannelValue = 248;
+// A broadcast with this event number asks for one message, to the channel
+// value, of the type, for the transaction and with the text its data gives:
+// "<value> <type> <tid> <text>" (a closed or rejected message carries its 8
+// bytes of status instead).
+constexpr uint8_t kEvtSendTo = 247;
 
 char Pattern(uint32_t size, uint32_t i) { return static_cast<char>((i * 7 + size) % 251); }
 
@@ -111,17 +119,36 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
         std::snprintf(text, sizeof text, "%d tid=%u flags=%u reason=%u seq=%u user=%s fmt=%s data=%s", code,
                       Last(rq.tid), rq.flags, rq.reason, rq.seq_nr, rq.fe_user[0] ? "yes" : "no", rq.fmt.c_str(),
                       std::string(rq.data.begin(), rq.data.end()).c_str());
-        // "who" asks for the user name the message carried.
+        // "who" asks for the user name the message carried, "hdl" for its
+        // user handle.
         if (std::string(rq.data.begin(), rq.data.end()) == "who")
           std::snprintf(text + strlen(text), sizeof text - strlen(text), " name=%.16s", rq.fe_user);
+        if (std::string(rq.data.begin(), rq.data.end()) == "hdl")
+          std::snprintf(text + strlen(text), sizeof text - strlen(text), " usrhdl=%u", rq.usrhdl);
       }
       ToApp(ipchdl, channel, kMtUserEvent, 0, text);
-      if (code == API_EVT_APP2ACP_REJECT_CLIENT) {
+      // A reject for reason 77 is left without its outcome for now.
+      if (code == API_EVT_APP2ACP_REJECT_CLIENT && rq.reason != 77) {
         // Late messages of the rejected transaction, then its end.
         ToApp(ipchdl, channel, kMtReply, Last(rq.tid), "late");
         ToApp(ipchdl, channel, kMtRejected, Last(rq.tid), std::string(8, '\0'));
         ToApp(ipchdl, channel, kMtUserEvent, 0, "after");
       }
+      return;
+    }
+    case API_EVT_APP2ACP_START: {
+      crm_fe_request rq;
+      api_msg_start_t start{};
+      if (!crm_read_fe_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq) || b.size() != sizeof start) {
+        std::snprintf(text, sizeof text, "%d unreadable", code);
+      } else {
+        // The join channel is read where it lies: the frontend has no use
+        // for it.
+        memcpy(&start, b.data(), sizeof start);
+        std::snprintf(text, sizeof text, "%d tid=%u flags=%u timout=%u join=%u user=%s usrhdl=%u", code, Last(rq.tid),
+                      rq.flags, rq.timoutms, start.joinchan, rq.fe_user[0] ? "yes" : "no", rq.usrhdl);
+      }
+      ToApp(ipchdl, channel, kMtUserEvent, 0, text);
       return;
     }
     case API_EVT_APP2ACP_REPLY:
@@ -152,6 +179,19 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
         SendSized(ipchdl, channel, static_cast<uint32_t>(std::stoul(std::string(rq.data.begin(), rq.data.end()))));
         return;
       }
+      if (read && rq.evtnum == kEvtChannelValue) {
+        ToApp(ipchdl, channel, kMtUserEvent, 0, "chan=" + std::to_string(channel));
+        return;
+      }
+      if (read && rq.evtnum == kEvtSendTo) {
+        std::istringstream in(std::string(rq.data.begin(), rq.data.end()));
+        uint32_t to = 0, tid = 0;
+        int32_t type = 0;
+        std::string what;
+        in >> to >> type >> tid >> what;
+        ToApp(ipchdl, to, type, tid, type == kMtClosed || type == kMtRejected ? std::string(8, '\0') : what);
+        return;
+      }
       if (!read) {
         std::snprintf(text, sizeof text, "%d unreadable", code);
       } else {
@@ -172,7 +212,7 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
 class TxCalls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u});
+    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u});
   }
   static void TearDownTestSuite() { stand_in::Stop(engine_); }
 
@@ -1343,6 +1383,254 @@ TEST_F(TxCalls, AReceiveWaitingOnAChannelAnotherThreadClosesEnds) {
   waiter.join();
   EXPECT_EQ(sts, QBX_STS_CHANOTOPE);
   EXPECT_EQ(qbx_close_channel(keep, 0), QBX_STS_OK);
+}
+
+// A start carries its time-out, its join channel, the process's user name
+// and the channel's user handle; the messages of the transaction carry the
+// user handle up to the first one after the start, and the user name only
+// in a first message that no start announced.
+TEST_F(TxCalls, AStartAndTheMessagesAfterItCarryTheirTimeOutJoinChannelAndUserHandle) {
+  const uint32_t ch = Open(1), join = Open(1);
+  ASSERT_EQ(qbx_set_user_handle(ch, reinterpret_cast<void*>(uintptr_t{0x4711})), QBX_STS_OK);
+  struct StartCase {
+    uint32_t timoutms, joinchan;
+    std::string join_text;
+  } starts[] = {{1500, join, std::to_string(join)}, {0, 0xFFFFFFFFu, "4294967295"}};
+  for (const StartCase& c : starts) {
+    ASSERT_EQ(qbx_start_tx_v3(ch, 0, c.timoutms, c.joinchan), QBX_STS_OK) << c.join_text;
+    const std::string start = Report(ch);
+    EXPECT_EQ(start.substr(0, 2), "7 ") << start;
+    EXPECT_NE(start.find(" flags=0 timout=" + std::to_string(c.timoutms) + " join=" + c.join_text +
+                         " user=yes usrhdl=18193"),
+              std::string::npos)
+        << start;
+    const std::string tid = start.substr(2, start.find(' ', 2) - 2);
+    // The messages of the started transaction: the first after the start
+    // (code 9) with the handle, a further one (code 10) without.
+    for (const char* want : {"9 ", "10 "}) {
+      ASSERT_EQ(qbx_send_to_server(ch, 0, "hdl", 3, nullptr), QBX_STS_OK);
+      const std::string sent = Report(ch);
+      EXPECT_EQ(sent.substr(0, strlen(want) + tid.size()), want + tid) << sent;
+      const std::string tail = std::string(" user=no fmt= data=hdl usrhdl=") + (want[0] == '9' ? "18193" : "0");
+      EXPECT_TRUE(sent.size() > tail.size() && sent.compare(sent.size() - tail.size(), tail.size(), tail) == 0)
+          << sent;
+    }
+    ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
+    Report(ch);
+  }
+  // A first message without a start (code 8): user name and handle.
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "hdl", 3, nullptr), QBX_STS_OK);
+  const std::string first = Report(ch);
+  EXPECT_EQ(first.substr(0, 2), "8 ") << first;
+  EXPECT_NE(first.find(" user=yes fmt= data=hdl usrhdl=18193"), std::string::npos) << first;
+  ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(join, 0), QBX_STS_OK);
+}
+
+class TxCallsDrops : public TxCalls {
+ protected:
+  // The channel value (number and sequence) the engine sees in a
+  // channel's requests.
+  uint32_t ChannelValue(uint32_t ch) {
+    EXPECT_EQ(qbx_broadcast_event(ch, 0, "v", 1, kEvtChannelValue, nullptr, nullptr), QBX_STS_OK);
+    const std::string r = Report(ch);
+    EXPECT_EQ(r.substr(0, 5), "chan=") << r;
+    return static_cast<uint32_t>(std::stoul(r.substr(5)));
+  }
+  // Has the engine send one message to a channel value; `via` carries the
+  // request.
+  void SendTo(uint32_t via, uint32_t to, int32_t type, const std::string& text, uint32_t tid = 0) {
+    const std::string order = std::to_string(to) + " " + std::to_string(type) + " " + std::to_string(tid) + " " + text;
+    EXPECT_EQ(qbx_broadcast_event(via, 0, order.data(), static_cast<uint32_t>(order.size()), kEvtSendTo, nullptr,
+                                  nullptr),
+              QBX_STS_OK);
+  }
+  static uint32_t UserEventsDiscarded() { return own_process_counters_ptr->qbx_mt_user_event_disc; }
+};
+
+// Messages that come for a channel's earlier user (the sequence of the
+// number's previous allocation), and messages that come after the channel's
+// closed message, are dropped as they arrive and counted as discarded;
+// what comes for the channel as it is now is delivered.
+TEST_F(TxCallsDrops, MessagesForAnEarlierUserOfTheNumberOrAfterTheClosedMessageAreDropped) {
+  ASSERT_NE(own_process_counters_ptr, nullptr);
+  // The number's earlier user.
+  const uint32_t first = Open(1);
+  const uint32_t earlier = ChannelValue(first);
+  ASSERT_EQ(earlier & 0xFFFFu, first);
+  EXPECT_EQ(qbx_close_channel(first, 0), QBX_STS_OK);
+  const uint32_t again = Open(1);
+  ASSERT_EQ(again, first) << "the freed number is taken again";
+  const uint32_t now = ChannelValue(again);
+  EXPECT_NE(now, earlier);
+  uint32_t disc = UserEventsDiscarded();
+  SendTo(again, earlier, kMtUserEvent, "stale");
+  SendTo(again, now, kMtUserEvent, "fresh");
+  const Received fresh = Receive(again);
+  EXPECT_EQ(fresh.type, kMtUserEvent);
+  EXPECT_EQ(fresh.data, "fresh");
+  EXPECT_EQ(UserEventsDiscarded(), disc + 1);
+
+  // After the closed message: the next message of the channel is dropped
+  // on arrival, while the closed message still waits to be received.
+  const uint32_t other = Open(1);
+  disc = UserEventsDiscarded();
+  SendTo(other, now, kMtClosed, "");
+  SendTo(other, now, kMtUserEvent, "late");
+  ChannelValue(other);  // answered after the two messages, on the same link
+  EXPECT_EQ(UserEventsDiscarded(), disc + 1);
+  const Received closed = Receive(again);
+  EXPECT_EQ(closed.sts, QBX_STS_OK);
+  EXPECT_EQ(closed.type, kMtClosed);
+  EXPECT_EQ(UserEventsDiscarded(), disc + 1);
+  EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
+}
+
+// The messages waiting to be received and the transactions the application
+// rejected are records of the record manager, one list each in the order
+// they came, as an operator lists them: a waiting message's record points at
+// the whole message (its channel field holding the number alone) and holds
+// its length; a rejected transaction's holds its channel and id. Each goes
+// when its message is received, or when its transaction's rejected message
+// comes.
+struct WaitingRecord {
+  uint32_t channel;
+  std::string text;
+  uint32_t msglen;
+};
+
+std::vector<WaitingRecord> WaitingRecords(uint32_t ch) {
+  ApiCallLock lock;
+  std::vector<WaitingRecord> found;
+  uint32_t ctx = 0;
+  while (auto* r = static_cast<api_app_rcvq_entry_t*>(rdm_find(nullptr, 1402, &ctx))) {
+    const auto* m = static_cast<const uint8_t*>(r->msgptr);
+    uint32_t channel, len;
+    memcpy(&channel, m, 4);
+    memcpy(&len, m + 16, 4);
+    if (channel == ch) found.push_back({channel, std::string(reinterpret_cast<const char*>(m) + 60, len), r->msglen});
+  }
+  return found;
+}
+
+std::vector<uint32_t> RejectedRecords(uint32_t ch) {
+  ApiCallLock lock;
+  std::vector<uint32_t> tids;
+  uint32_t ctx = 0;
+  while (auto* r = static_cast<api_deleted_tx_t*>(rdm_find(nullptr, 1401, &ctx)))
+    if (r->channel == ch) tids.push_back(r->tid[6]);
+  return tids;
+}
+
+TEST_F(TxCallsDrops, WaitingMessagesAndRejectedTransactionsAreRecordsOfTheRecordManager) {
+  const uint32_t ch = Open(1), other = Open(1);
+  const uint32_t value = ChannelValue(ch);
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  const std::string sent = Report(ch);
+  const uint32_t tid = static_cast<uint32_t>(std::stoul(sent.substr(sent.find("tid=") + 4)));
+  ASSERT_EQ(qbx_reject_tx(ch, 0, 77), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(RejectedRecords(ch), std::vector<uint32_t>{tid});
+
+  SendTo(other, value, kMtUserEvent, "one");
+  SendTo(other, value, kMtUserEvent, "two");
+  ChannelValue(other);  // answered after the two messages, on the same link
+  std::vector<WaitingRecord> waiting = WaitingRecords(ch);
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].text, "one");
+  EXPECT_EQ(waiting[1].text, "two");
+  EXPECT_EQ(waiting[0].msglen, 63u);
+  EXPECT_EQ(Receive(ch).data, "one");
+  waiting = WaitingRecords(ch);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].text, "two");
+
+  // The rejected transaction's late message is dropped, its rejected
+  // message ends it.
+  SendTo(other, value, kMtReply, "late", tid);
+  SendTo(other, value, kMtRejected, "", tid);
+  ChannelValue(other);
+  EXPECT_TRUE(RejectedRecords(ch).empty());
+  EXPECT_EQ(WaitingRecords(ch).size(), 1u);
+  EXPECT_EQ(Receive(ch).data, "two");
+  EXPECT_TRUE(WaitingRecords(ch).empty());
+  EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A request is at most 65000 bytes: a send whose header, format and data
+// make one byte more is refused before anything goes, and one of 65000
+// bytes goes.
+TEST_F(TxCalls, ASendOfMoreThanTheLinksLimitIsRefusedAndNothingGoes) {
+  const uint32_t ch = Open(1);
+  const std::vector<char> data(API_MAX_MSGLEN, 'd');
+  // The format describes the 64,000 bytes; its field name sets its length.
+  const auto format = [](size_t body) {
+    return "%64000UB" + std::string(body - sizeof(api_msg_send_t) - 1 - API_MAX_MSGLEN - 8, 'f');
+  };
+  struct SizeCase {
+    size_t body;
+    qbx_status_t want;
+  } sizes[] = {{65001, QBX_STS_INVBUFLEN}, {65000, QBX_STS_OK}};
+  for (const SizeCase& c : sizes) {
+    const std::string fmt = format(c.body);
+    ASSERT_EQ(sizeof(api_msg_send_t) + fmt.size() + 1 + data.size(), c.body);
+    EXPECT_EQ(qbx_send_to_server(ch, 0, data.data(), API_MAX_MSGLEN, fmt.c_str()), c.want) << c.body;
+    // What the engine read next: this body, or (refused) the small message
+    // that follows.
+    if (c.want != QBX_STS_OK) {
+      ASSERT_EQ(qbx_send_to_server(ch, 0, "small", 5, nullptr), QBX_STS_OK);
+    }
+    const std::string read = Report(ch);
+    if (c.want == QBX_STS_OK) {
+      EXPECT_NE(read.find(" fmt=%64000UBfff"), std::string::npos) << read.substr(0, 80);
+    } else {
+      EXPECT_NE(read.find(" fmt= data=small"), std::string::npos) << read.substr(0, 80);
+    }
+  }
+  ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// A receive that waits, called from the wake-up routine, returns with the
+// message that comes before its time is out: the routine's thread polls
+// the link itself while it waits.
+std::atomic<uint32_t> g_wakeup_channel{0};
+std::promise<std::pair<qbx_status_t, std::string>>* g_wakeup_result = nullptr;
+
+void ReceiveFromTheWakeUpRoutine() {
+  const uint32_t ch = g_wakeup_channel.exchange(0);
+  if (ch == 0) return;
+  qbx_status_t sts = qbx_broadcast_event(ch, 0, "v", 1, kEvtChannelValue, nullptr, nullptr);
+  std::string got;
+  if (sts == QBX_STS_OK) {
+    const uint32_t list[] = {ch, 0};
+    uint32_t from = 0;
+    char buf[64];
+    api_msgsb_t sb{};
+    sts = qbx_receive_message(&from, 0, list, buf, sizeof buf, 30000, &sb);
+    got.assign(buf, sts == QBX_STS_OK ? sb.msglen : 0);
+  }
+  g_wakeup_result->set_value({sts, got});
+}
+
+TEST_F(TxCalls, AReceiveThatWaitsInTheWakeUpRoutineGetsTheMessageThatComes) {
+  const uint32_t ch = Open(1);
+  std::promise<std::pair<qbx_status_t, std::string>> result;
+  std::future<std::pair<qbx_status_t, std::string>> done = result.get_future();
+  g_wakeup_result = &result;
+  g_wakeup_channel = ch;
+  ASSERT_EQ(qbx_set_wakeup(ReceiveFromTheWakeUpRoutine), QBX_STS_OK);
+  const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ASSERT_EQ(qbx_set_wakeup(nullptr), QBX_STS_OK);
+  ASSERT_TRUE(ended) << "the wake-up routine's receive did not return";
+  const auto [sts, got] = done.get();
+  EXPECT_EQ(sts, QBX_STS_OK);
+  EXPECT_EQ(got.substr(0, 5), "chan=") << got;
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
 }  // namespace
