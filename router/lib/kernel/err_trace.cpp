@@ -126,9 +126,11 @@ void SaveInRing(const char* trace_text) {
   slot.seq.store(seq + 2, std::memory_order_release);
 }
 
-// Guards a thread against its own trace points while it traces; another
-// thread's trace points go on meanwhile.
-thread_local bool already_in_trace = false;
+// Set while a trace point is being decided or written: a trace point reached
+// meanwhile (one that the tracing itself passes, or one of another thread,
+// since the buffers are the process's) is skipped. It guards against
+// recursion; it does not make the trace safe for concurrent use.
+std::atomic<bool> already_in_trace{false};
 bool already_writing = false;
 bool err_last_call_called = false;
 uint32_t g_loaded_word = 0;
@@ -381,7 +383,7 @@ int err_new_check_trace_state(int subsystem, const char* file, const char* funct
   if (already_in_trace) return 0;
   err_check_started_and_reload();
   if (!err_trace_conditions->err_tracing_on) return 0;
-  already_in_trace = true;
+  if (already_in_trace.exchange(true)) return 0;
   const char* sub = env_subsystem_string(subsystem < ENV_NUM_SUBSYSTEMS ? subsystem : 0);
   const char* base = BaseName(file ? file : "");
   const char* dot = std::strrchr(base, '.');
@@ -425,7 +427,7 @@ static void WriteTraceV(int subsystem, const char* file, const char* function, u
   if (already_in_trace) return;
   err_check_started_and_reload();
   if (file_enabled) {
-    already_in_trace = true;
+    if (already_in_trace.exchange(true)) return;
     char message[1024];
     std::vsnprintf(message, sizeof message, trace_text, ap);
     WriteTraceLine(subsystem, file, function, line, message);

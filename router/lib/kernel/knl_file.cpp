@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
@@ -33,9 +34,11 @@ bool g_knl_evtlog_open = false;
 char qbx_dir[256];
 const char default_help_file_name[] = "qbx.hlb";
 
+constexpr int kDtLogBufferBlock = 1612;
+constexpr int kDtFlushRetryBlock = 1613;
+
 knl_log_buffer_block_t* p_knl_lbb = nullptr;
 int knl_log_buffer_disable = 0;
-std::vector<knl_log_buffer_block_t*> g_blocks;  // every block not yet deleted
 knl_log_timer_set_t g_timer_set = nullptr;
 knl_log_timer_cancel_t g_timer_cancel = nullptr;
 
@@ -72,12 +75,28 @@ char* NewBuffer(uint32_t size, const char* fatal_text) {
   return p;
 }
 
-// A block of the log buffering, cleared; the log cannot go on without it.
+// A record of the log buffering, cleared; the log cannot go on without it.
 template <typename T>
-T* NewRecord(const char* fatal_text) {
-  T* p = static_cast<T*>(rdm_calloc(env_sbs_knl, sizeof(T)));
+T* NewRecord(void* owner, int dtype, const char* fatal_text) {
+  knl_assert(ddc_dtype_to_size(dtype) == sizeof(T), "ddc_dtype_to_size(dtype) == sizeof(T)", __FILE__, __LINE__);
+  T* p = static_cast<T*>(rdm_create_record(env_sbs_knl, owner, dtype));
   if (!p) knl_die(fatal_text, __FILE__, __LINE__);
+  std::memset(p, 0, sizeof(T));
   return p;
+}
+
+// The oldest retry block of a block, or null.
+knl_log_buffer_flush_retry_block_t* FirstRetry(knl_log_buffer_block_t* b) {
+  uint32_t ctx = 0;
+  return static_cast<knl_log_buffer_flush_retry_block_t*>(rdm_find(b, kDtFlushRetryBlock, &ctx));
+}
+
+// Every log buffer block, in the order they were made.
+std::vector<knl_log_buffer_block_t*> AllBlocks() {
+  std::vector<knl_log_buffer_block_t*> blocks;
+  uint32_t ctx = 0;
+  while (void* b = rdm_find(nullptr, kDtLogBufferBlock, &ctx)) blocks.push_back(static_cast<knl_log_buffer_block_t*>(b));
+  return blocks;
 }
 
 void CancelTimer(knl_log_buffer_block_t* b) {
@@ -91,18 +110,17 @@ bool SetTimer(knl_log_buffer_block_t* b, uint32_t seconds) {
   return b->timer_id != 0;
 }
 
+// Deletes a retry block; its buffer is freed unless the caller keeps it.
 void DropRetry(knl_log_buffer_block_t* b, knl_log_buffer_flush_retry_block_t* r, bool keep_buffer) {
-  b->retries = r->next;
   --b->nr_flush_retry_blocks;
   if (!keep_buffer) rdm_free(env_sbs_knl, r->p_log_buffer);
-  rdm_free(env_sbs_knl, r);
+  rdm_delete_record(env_sbs_knl, r);
 }
 
 void DeleteBlock(knl_log_buffer_block_t* b) {
   if (b->p_log_buffer) rdm_free(env_sbs_knl, b->p_log_buffer);
-  g_blocks.erase(std::remove(g_blocks.begin(), g_blocks.end(), b), g_blocks.end());
   if (p_knl_lbb == b) p_knl_lbb = nullptr;
-  rdm_free(env_sbs_knl, b);
+  rdm_delete_record(env_sbs_knl, b);
 }
 
 // Writes `len` bytes; answers how many were written and sets *error.
@@ -120,7 +138,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
   if (opened) {
     b->bytes_written_last_flush = 0;
     b->msgs_written_last_flush = 0;
-    while (knl_log_buffer_flush_retry_block_t* r = b->retries) {
+    while (knl_log_buffer_flush_retry_block_t* r = FirstRetry(b)) {
       int error = 0;
       size_t w = WriteOut(f, r->p_log_buffer, r->log_buffer_used, &error);
       if (error) {
@@ -137,7 +155,8 @@ void FlushBlock(knl_log_buffer_block_t* b) {
       b->msgs_written_last_flush += r->log_buffer_msgs;
       DropRetry(b, r, false);
     }
-    if (!b->retries && b->p_log_buffer && b->log_buffer_used > 0) {
+    const bool retries_left = FirstRetry(b) != nullptr;
+    if (!retries_left && b->p_log_buffer && b->log_buffer_used > 0) {
       int error = 0;
       size_t w = WriteOut(f, b->p_log_buffer, b->log_buffer_used, &error);
       if (error) {
@@ -148,7 +167,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
         b->msgs_written_last_flush += b->log_buffer_msgs;
       }
       b->bytes_written_last_flush += static_cast<uint32_t>(w);
-    } else if (b->retries && b->log_buffer_used > 0) {
+    } else if (retries_left && b->log_buffer_used > 0) {
       // Text behind an older buffer that still cannot be written is given
       // up below; it is counted as dropped.
       b->bytes_dropped += b->log_buffer_used;
@@ -161,27 +180,24 @@ void FlushBlock(knl_log_buffer_block_t* b) {
     b->last_open_error = errno;
     ++b->nr_open_errors;
     char* spare = nullptr;
-    knl_log_buffer_flush_retry_block_t** link = &b->retries;
-    while (knl_log_buffer_flush_retry_block_t* r = *link) {
+    uint32_t ctx = 0;
+    while (void* found = rdm_find(b, kDtFlushRetryBlock, &ctx)) {
+      auto* r = static_cast<knl_log_buffer_flush_retry_block_t*>(found);
       if (r->nr_flush_retries_outstanding > 0) --r->nr_flush_retries_outstanding;
       if (r->nr_flush_retries_outstanding == 0) {
         b->bytes_dropped += r->log_buffer_used;
-        *link = r->next;
-        --b->nr_flush_retry_blocks;
-        if (!spare) spare = r->p_log_buffer;
-        else rdm_free(env_sbs_knl, r->p_log_buffer);
-        rdm_free(env_sbs_knl, r);
-        continue;
+        const bool keep = spare == nullptr;
+        if (keep) spare = r->p_log_buffer;
+        DropRetry(b, r, keep);
       }
-      link = &r->next;
     }
     if (b->p_log_buffer) {
-      auto* r = NewRecord<knl_log_buffer_flush_retry_block_t>("Failed to allocate error log buffer for flush retry");
+      auto* r = NewRecord<knl_log_buffer_flush_retry_block_t>(b, kDtFlushRetryBlock,
+                                                              "Failed to allocate error log buffer for flush retry");
       r->p_log_buffer = b->p_log_buffer;
       r->log_buffer_used = b->log_buffer_used;
       r->log_buffer_msgs = b->log_buffer_msgs;
       r->nr_flush_retries_outstanding = b->nr_flush_retries_on_error;
-      *link = r;
       ++b->nr_flush_retry_blocks;
       if (b->flush_interval != 0) {
         b->p_log_buffer = spare ? spare : NewBuffer(b->log_buffer_size, "Failed to allocate error log buffer for flush retry");
@@ -192,7 +208,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
     }
     if (spare) rdm_free(env_sbs_knl, spare);
   }
-  if (b->flush_interval != 0 || b->retries) {
+  if (b->flush_interval != 0 || FirstRetry(b)) {
     b->timer_id = 0;
     b->log_buffer_used = 0;
     b->log_buffer_msgs = 0;
@@ -227,8 +243,7 @@ void FlushBlock(knl_log_buffer_block_t* b) {
 // that never dispatches timers does not run: before a file gets a new block,
 // its retired ones are written out (in order, ahead of the new text) and go.
 void FlushRetiredBlocks(const char* name) {
-  std::vector<knl_log_buffer_block_t*> blocks = g_blocks;
-  for (knl_log_buffer_block_t* b : blocks) {
+  for (knl_log_buffer_block_t* b : AllBlocks()) {
     if (b == p_knl_lbb || b->flush_interval != 0 || b->timer_id == 0) continue;
     if (std::strncmp(b->log_filename, name, KNL_LOG_FILENAME_LEN) != 0) continue;
     CancelTimer(b);
@@ -238,7 +253,7 @@ void FlushRetiredBlocks(const char* name) {
 
 knl_log_buffer_block_t* NewBlock(const char* name) {
   FlushRetiredBlocks(name);
-  auto* b = NewRecord<knl_log_buffer_block_t>("Failed to allocate error log buffer");
+  auto* b = NewRecord<knl_log_buffer_block_t>(nullptr, kDtLogBufferBlock, "Failed to allocate error log buffer");
   std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
   b->log_buffer_size = Setting("QBX_LOG_BUFFER_SIZE", 8192);
   b->flush_interval = Setting("QBX_LOG_BUFFER_FLUSH_INTERVAL", 3);
@@ -246,7 +261,6 @@ knl_log_buffer_block_t* NewBlock(const char* name) {
   if (std::getenv("QBX_LOG_BUFFER_DISABLE")) knl_log_buffer_disable = 1;
   b->p_log_buffer = NewBuffer(b->log_buffer_size, "Failed to allocate error log buffer");
   b->last_flush_time = NowTimblk();
-  g_blocks.push_back(b);
   return b;
 }
 
@@ -571,13 +585,14 @@ qbx_status_t knl_write_to_log_file(const char* pszLogFileName, const char* pszMe
 
 qbx_status_t knl_cb_flush_log_buffers(int, int, void* p_data, uint32_t) {
   auto* b = *static_cast<knl_log_buffer_block_t**>(p_data);
-  if (std::find(g_blocks.begin(), g_blocks.end(), b) != g_blocks.end()) FlushBlock(b);
+  // A timer may outlive its block.
+  const std::vector<knl_log_buffer_block_t*> blocks = AllBlocks();
+  if (std::find(blocks.begin(), blocks.end(), b) != blocks.end()) FlushBlock(b);
   return QBX_STS_OK;
 }
 
 void knl_flush_all_log_buffers(void) {
-  std::vector<knl_log_buffer_block_t*> blocks = g_blocks;
-  for (knl_log_buffer_block_t* b : blocks) {
+  for (knl_log_buffer_block_t* b : AllBlocks()) {
     CancelTimer(b);
     b->flush_interval = 0;
     FlushBlock(b);

@@ -49,12 +49,14 @@ extern const knl_fs_table_t knl_fs_system;
 // holds it. 0, or -1 with errno.
 int knl_sync_parent_directory(const char* path);
 
+// The log buffering's records (types 1612 and 1613 of the record data
+// manager): a block per log file being written, with no owner, and under it
+// its retry blocks, oldest first. Their layouts are the registered ones.
 typedef struct knl_log_buffer_flush_retry_block_t {
   char* p_log_buffer;
   uint32_t log_buffer_used;
   uint32_t log_buffer_msgs;
   uint32_t nr_flush_retries_outstanding;
-  struct knl_log_buffer_flush_retry_block_t* next;  // the next younger retry block
 } knl_log_buffer_flush_retry_block_t;
 
 typedef struct knl_log_buffer_block_t {
@@ -80,7 +82,6 @@ typedef struct knl_log_buffer_block_t {
   uint32_t nr_flush_retry_blocks;
   uint32_t bytes_dropped;
   char log_filename[KNL_LOG_FILENAME_LEN];
-  knl_log_buffer_flush_retry_block_t* retries;  // oldest first
 } knl_log_buffer_block_t;
 
 // The timer service that schedules log flushes: `set` arranges for

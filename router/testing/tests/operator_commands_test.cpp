@@ -182,6 +182,29 @@ TEST_F(OperatorCommandTest, ListShowsANodeIdAsOneLine) {
   EXPECT_EQ(out.find("node_id.cpl_flg"), std::string::npos) << out;
 }
 
+// The command server's operator log (here the entry that the trace started)
+// is buffered in a block that LIST shows, with its file's name and its
+// counters; its type is one that has records.
+TEST_F(OperatorCommandTest, ListShowsTheLogBufferBlockOfTheOperatorLog) {
+  std::string out = Run(
+      "SET MODE /UNSUPPORTED\\n"
+      "SET LOG /FILES=ops1\\n"
+      "SET TRACE /SUBSYSTEM=NONE\\n"
+      "LIST /SERVER knl_log_buffer_block_t:log_filename\\n"
+      "LIST /SERVER knl_log_buffer_block_t:log_buffer_size\\n"
+      "LIST /SERVER /RECORD_TYPES knl_log_buffer*\\n"
+      "SET MODE /NOUNSUPPORTED\\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_filename: +([^\n]*)\n")))
+      << out;
+  EXPECT_NE(m[1].str().find("ops1.log"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_buffer_size: +8192\n"))) << out;
+  EXPECT_NE(out.find("Records of type knl_log_buffer* linked at this instance:\n\nknl_log_buffer_block_t\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("no objects found of type knl_log_buffer_block_t"), std::string::npos) << out;
+}
+
 // The rows a terminal of 24 rows and 80 columns shows after the bytes: text,
 // line ends, cursor positioning and erasing; renditions change nothing here.
 std::vector<std::string> Shown(const std::string& bytes) {

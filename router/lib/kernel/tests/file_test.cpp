@@ -2,18 +2,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/clock.h"
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +210,58 @@ TEST_F(LogBuffers, AnEmptyBufferThatCannotBeWrittenIsHandedOverToo) {
   EXPECT_EQ(ReadFile(log), "first-second");
   EXPECT_EQ(b->nr_flush_retry_blocks, 0u);
   EXPECT_EQ(b->bytes_dropped, 0u);
+}
+
+// The blocks of the log buffering are records of the kernel's record types,
+// which the command program's LIST shows: each block a record of its own
+// with no owner, each retry block a record under its block, oldest first.
+std::vector<knl_log_buffer_block_t*> Blocks() {
+  std::vector<knl_log_buffer_block_t*> all;
+  uint32_t ctx = 0;
+  while (void* r = rdm_find(nullptr, 1612, &ctx)) all.push_back(static_cast<knl_log_buffer_block_t*>(r));
+  return all;
+}
+std::vector<knl_log_buffer_flush_retry_block_t*> RetryBlocks(knl_log_buffer_block_t* b) {
+  std::vector<knl_log_buffer_flush_retry_block_t*> all;
+  uint32_t ctx = 0;
+  while (void* r = rdm_find(b, 1613, &ctx)) all.push_back(static_cast<knl_log_buffer_flush_retry_block_t*>(r));
+  return all;
+}
+
+TEST_F(LogBuffers, BlocksAndRetryBlocksAreRecordsOfTheirTypes) {
+  EXPECT_EQ(ddc_dtype_to_size(1612), sizeof(knl_log_buffer_block_t));
+  EXPECT_EQ(ddc_dtype_to_size(1613), sizeof(knl_log_buffer_flush_retry_block_t));
+  std::string log = (dir_.path() / "rec" / "r.log").string();
+  knl_write_to_log_file(log.c_str(), "first-");
+  knl_log_buffer_block_t* b = knl_current_log_buffer_block();
+  ASSERT_NE(b, nullptr);
+  std::vector<knl_log_buffer_block_t*> blocks = Blocks();
+  ASSERT_EQ(std::count(blocks.begin(), blocks.end(), b), 1);
+  EXPECT_EQ(std::string(b->log_filename), log);
+  EXPECT_TRUE(RetryBlocks(b).empty());
+
+  // The folder is missing: each flush leaves one more retry block.
+  FakeTimers::FireAll();
+  knl_write_to_log_file(log.c_str(), "second--");
+  FakeTimers::FireAll();
+  std::vector<knl_log_buffer_flush_retry_block_t*> retries = RetryBlocks(b);
+  ASSERT_EQ(retries.size(), 2u);
+  EXPECT_EQ(std::string(retries[0]->p_log_buffer, retries[0]->log_buffer_used), "first-");
+  EXPECT_EQ(std::string(retries[1]->p_log_buffer, retries[1]->log_buffer_used), "second--");
+  EXPECT_EQ(retries[0]->nr_flush_retries_outstanding, 2u);
+  EXPECT_EQ(retries[1]->nr_flush_retries_outstanding, 3u);
+  EXPECT_EQ(rdm_parent(retries[0]), b);
+
+  fs::create_directories(dir_.path() / "rec");
+  knl_write_to_log_file(log.c_str(), "third");
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(log), "first-second--third");
+  EXPECT_TRUE(RetryBlocks(b).empty());
+
+  // Retired and flushed with nothing pending: the record goes.
+  RetireIntoALastingFile();
+  FakeTimers::FireAll();
+  for (knl_log_buffer_block_t* r : Blocks()) EXPECT_NE(std::string(r->log_filename), log);
 }
 
 TEST(LogBuffersWriteThrough, DisabledOrNoTimerService) {

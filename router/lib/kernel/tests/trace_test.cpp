@@ -8,10 +8,12 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -219,39 +221,68 @@ TEST_F(Trace, RingShowsTheLast100OldestFirst) {
   EXPECT_EQ(Ring(), want);
 }
 
-std::atomic<unsigned> g_busy_points{0};
-void TracePointBusy() {
-  ERR_TRACE(env_sbs_knl, "busy point %u", g_busy_points.load());
-  g_busy_points.fetch_add(1);
-}
-
-// Another thread that traces (written to the trace file, too) neither drops
-// this thread's trace points nor takes their places in the ring: a point
-// just passed is in the ring unless a whole ring of others came after it.
-TEST_F(Trace, TracePointsOfTwoThreadsAllReachTheRing) {
-  SetConditions({"KNL<TRACEPOINTBUSY*"}, {});
-  std::atomic<bool> stop{false};
-  std::thread busy([&] {
-    while (!stop) TracePointBusy();
-  });
-  int missing = 0, checked = 0;
-  for (int i = 0; i < 3000; ++i) {
-    const unsigned before = g_busy_points.load();
-    // A text of its own for each point, so that the ring tells them apart.
-    const std::string marker = "own point " + std::to_string(i);
-    TraceBuiltText(env_sbs_cif, marker.c_str());
-    std::vector<std::string> ring;
-    err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
-    if (g_busy_points.load() - before >= 90) continue;
-    ++checked;
-    bool found = false;
-    for (const std::string& line : ring) found = found || line == marker;
-    if (!found) ++missing;
+// A clock that, once armed, runs a callback the first time it is read: the
+// trace line reads it while the trace is in progress.
+class CallbackClock : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point Now() const override {
+    if (std::function<void()> f = std::exchange(callback, nullptr)) f();
+    return std::chrono::system_clock::now();
   }
-  stop = true;
-  busy.join();
-  EXPECT_GT(checked, 0);
-  EXPECT_EQ(missing, 0) << "of " << checked;
+  std::uint64_t TickMs() const override { return 0; }
+  mutable std::function<void()> callback;
+};
+
+// While a trace point is being traced, every other trace point is passed by:
+// one that the tracing itself reaches, and one of another thread (the trace
+// buffers are the process's). Neither is written nor enters the ring, the
+// traced line comes out whole, and the next trace point is traced again.
+TEST_F(Trace, ATracePointReachedWhileTracingIsSkipped) {
+  SetConditions({"*"}, {});
+  static const char kOuter[] = "outer point %d";
+  static const char kInner[] = "inner point %d";
+  static const char kOther[] = "other thread's point %d";
+  static const char kAfter[] = "after point %d";
+  CallbackClock clock;
+  platform::ScopedClock use(&clock);
+  int inner_checked = -1, other_checked = -1;
+  clock.callback = [&] {
+    inner_checked = err_check_trace_state(env_sbs_knl, kInner);
+    err_write_trace(env_sbs_knl, kInner, 1, 1);
+    std::thread other([&] {
+      other_checked = err_check_trace_state(env_sbs_knl, kOther);
+      err_write_trace(env_sbs_knl, kOther, 1, 2);
+    });
+    other.join();
+  };
+  err_write_trace(env_sbs_knl, kOuter, 1, 7);
+  ASSERT_EQ(clock.callback, nullptr) << "the trace line read no time";
+  EXPECT_EQ(inner_checked, 0);
+  EXPECT_EQ(other_checked, 0);
+  err_write_trace(env_sbs_knl, kAfter, 1, 8);
+  EXPECT_EQ(err_check_trace_state(env_sbs_knl, kAfter), 1);
+
+  const std::string log = Log();
+  EXPECT_EQ(log.find("inner point"), std::string::npos) << log;
+  EXPECT_EQ(log.find("other thread's point"), std::string::npos) << log;
+  // Each line whole: the line's head, then the text, then the line end.
+  const size_t outer = log.find(" KNL outer point 7\n"), after = log.find(" KNL after point 8\n");
+  ASSERT_NE(outer, std::string::npos) << log;
+  ASSERT_NE(after, std::string::npos) << log;
+  EXPECT_LT(outer, after) << log;
+  for (size_t at : {outer, after}) {
+    const size_t head = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    EXPECT_TRUE(std::regex_match(log.substr(head, at - head), std::regex("\\S+ +\\S+ +\\S+ +\\S+")))
+        << log.substr(head, at - head);
+  }
+  std::vector<std::string> ring = Ring();
+  ASSERT_GE(ring.size(), 2u);
+  EXPECT_EQ(ring[ring.size() - 2], kOuter);
+  EXPECT_EQ(ring.back(), kAfter);
+  for (const std::string& t : ring) {
+    EXPECT_NE(t, kInner);
+    EXPECT_NE(t, kOther);
+  }
 }
 
 TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {
