@@ -36,6 +36,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <qdrawutil.h>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -352,20 +353,62 @@ class FrameWidget : public QGroupBox {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    QStyleOptionFrame o;
-    o.initFrom(this);
-    o.rect = rect().adjusted(0, EdgeTop(), 0, 0);
-    o.lineWidth = 1;
-    o.midLineWidth = 0;
-    o.features = QStyleOptionFrame::None;
-    o.frameShape = QFrame::StyledPanel;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &o, &p, this);
+    // An etched edge drawn here, not the style's group box: a style puts
+    // its edge a caption's height lower and more, down into the first row
+    // of controls that the design places below the caption.
+    qDrawShadeRect(&p, rect().adjusted(0, EdgeTop(), 0, 0), palette(), true, 1, 0);
     if (title().isEmpty()) return;
     const QRect text(8, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4, fontMetrics().height());
     p.fillRect(text, palette().brush(backgroundRole()));
     style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
                           QPalette::WindowText);
   }
+};
+
+// A label that shows its access key underlined, as buttons do: its text is
+// the caption without the marks, and it draws the caption with them. The
+// key itself is the run time's (the focus goes to the next tab stop).
+class LabelWidget : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // The caption with its marks ("&Node:"), or empty for none to draw.
+  void SetMarked(const QString& marked) {
+    if (marked == marked_) return;
+    marked_ = marked;
+    update();
+  }
+  const QString& marked() const { return marked_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    if (marked_.isEmpty() || rich || !pixmap().isNull() || (textInteractionFlags() & Qt::TextSelectableByMouse)) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    // The text where, and as, the label itself draws it.
+    QPainter p(this);
+    drawFrame(&p);
+    QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    int inset = indent();
+    if (inset < 0 && frameWidth()) inset = fontMetrics().horizontalAdvance(QChar('x')) / 2 - margin();
+    if (inset > 0) {
+      if (align & Qt::AlignLeft) r.setLeft(r.left() + inset);
+      if (align & Qt::AlignRight) r.setRight(r.right() - inset);
+      if (align & Qt::AlignTop) r.setTop(r.top() + inset);
+      if (align & Qt::AlignBottom) r.setBottom(r.bottom() - inset);
+    }
+    int flags = static_cast<int>(align) | Qt::TextShowMnemonic;
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    QStyleOption o;
+    o.initFrom(this);
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &o, this)) flags |= Qt::TextHideMnemonic;
+    style()->drawItemText(&p, r, flags, o.palette, isEnabled(), marked_, foregroundRole());
+  }
+
+ private:
+  QString marked_;
 };
 
 // A combo box that tells its control before its list drops down, so that
@@ -1772,7 +1815,7 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
 
 QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   QWidget* parent = v.client;
-  if (dynamic_cast<Label*>(&c)) return new QLabel(parent);
+  if (dynamic_cast<Label*>(&c)) return new LabelWidget(parent);
   if (auto* t = dynamic_cast<TextBox*>(&c)) {
     if (!t->MultiLine) return new QLineEdit(parent);
     // A text of many lines: an explanation wrapped at the box's width, or
@@ -2309,6 +2352,8 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   } else if (auto* x = dynamic_cast<Label*>(&c)) {
     auto* l = static_cast<QLabel*>(w);
     SetText(l, Q(ShownCaption(x->Caption)));
+    if (auto* marked = dynamic_cast<LabelWidget*>(l))
+      marked->SetMarked(internal::AccessKeyOf(x->Caption) ? Q(x->Caption) : QString());
     // A label wraps its words at its width and shows what its height holds,
     // from the top; a label one line high holds its line in the middle.
     const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
@@ -3604,11 +3649,17 @@ std::optional<std::string> WindowUser::AnswerInput(std::string_view prompt, std:
 }
 
 namespace {
-// "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt);;All (*.*)".
+// "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt);;All (*.*)": Qt takes
+// a filter's patterns from the parentheses that end its name, added where
+// the name does not already end with them.
 QString QtFilter(const std::string& filter) {
   QStringList parts = Q(filter).split('|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString name = parts[i].trimmed();
+    const QString patterns = "(" + QString(parts[i + 1]).replace(';', ' ').simplified() + ")";
+    out << (name.endsWith(patterns) ? name : parts[i] + " " + patterns);
+  }
   return out.join(";;");
 }
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,6 +38,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/tree.h"
@@ -3349,6 +3353,165 @@ TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {
   EXPECT_EQ(files[0].filename(), "001-entry.png");
   QImage image(QString::fromStdString(files[0].string()));
   EXPECT_EQ(image.size(), renderer.Window(f)->size());
+}
+
+
+// The first row of pixels from the top, in column `x`, that differs from
+// the top pixel of that column; -1 for none.
+int FirstDrawnRow(const QImage& image, int x) {
+  const QRgb background = image.pixel(x, 0);
+  for (int y = 1; y < image.height(); ++y)
+    if (image.pixel(x, y) != background) return y;
+  return -1;
+}
+
+// A frame's edge runs through the middle of its caption, above the first
+// row of what the design places in it (a check box just below the caption
+// stands inside the frame, not on its line).
+TEST_F(RendererTest, AFramesEdgeRunsThroughItsCaptionAboveItsFirstRow) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("OPTIONS");
+  Frame group{&f, "group"};
+  CheckBox verbose{&f, "verbose"};
+  Frame bare{&f, "bare"};
+  CheckBox inner{&f, "inner"};
+  f.SetClientSize(6000, 3600);
+  group.Move(120, 120, 3600, 1200);
+  group.Caption = "Set Options On";
+  verbose.SetContainer(&group);
+  verbose.Move(150, 165, 1500, 255);
+  verbose.Caption = "&Verbose";
+  bare.Move(120, 1800, 3600, 1200);
+  inner.SetContainer(&bare);
+  inner.Move(150, 120, 1500, 255);
+  inner.Caption = "Inner";
+  f.Show();
+  renderer.Sync();
+  for (auto [frame, child] : {std::pair<Frame*, CheckBox*>{&group, &verbose}, {&bare, &inner}}) {
+    QWidget* w = renderer.Widget(*frame);
+    ASSERT_NE(w, nullptr);
+    const QImage image = w->grab().toImage();
+    // Right of the caption and of the child: only the edge is drawn there.
+    const int edge = FirstDrawnRow(image, image.width() - 4);
+    EXPECT_EQ(edge, w->property(kFrameEdgeTop).toInt()) << frame->name();
+    EXPECT_GE(edge, 0) << frame->name();
+    EXPECT_LT(edge, renderer.Widget(*child)->geometry().top()) << frame->name();
+  }
+  EXPECT_THAT(CheckLayout(renderer.Window(f), {}), IsEmpty());
+}
+
+// The inked rows of a widget's drawing: the first and last rows darker
+// than its top left pixel, and the columns inked in its last row.
+struct Ink {
+  int top = -1, bottom = -1, left = -1, right = -1;
+};
+Ink InkOf(const QImage& image) {
+  const int background = qGray(image.pixel(0, 0));
+  Ink ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < background - 64) {
+        if (ink.top < 0) ink.top = y;
+        if (y > ink.bottom) ink.bottom = y, ink.left = x, ink.right = x;
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+      }
+  return ink;
+}
+
+// A label draws its access key underlined, as buttons do, and keeps its
+// text without the mark; Alt with the key sends the focus to the control
+// that follows the label in the tab order.
+TEST_F(RendererTest, ALabelUnderlinesItsAccessKeyWhichFocusesTheNextControl) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("LIBRARY");
+  CommandButton ok{&f, "ok"};
+  Label node_label{&f, "node_label"};
+  TextBox node{&f, "node"};
+  Label user_label{&f, "user_label"};
+  TextBox user_name{&f, "user_name"};
+  f.SetClientSize(6000, 2400);
+  node_label.Move(120, 120, 1200, 255);
+  node_label.Caption = "&Node:";
+  node.Move(1440, 120, 2400, 315);
+  user_label.Move(120, 600, 1200, 255);
+  user_label.Caption = "&Username:";
+  user_name.Move(1440, 600, 2400, 315);
+  ok.Move(120, 1500, 1200, 375);
+  ok.Caption = "OK";
+  ok.TabIndex = 0;
+  node_label.TabIndex = 1;
+  node.TabIndex = 2;
+  user_label.TabIndex = 3;
+  user_name.TabIndex = 4;
+  f.Show();
+  renderer.Sync();
+  auto* label = qobject_cast<QLabel*>(renderer.Widget(node_label));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Node:");
+  // The same text drawn without the mark, beside it: only the underline
+  // below the first letter differs.
+  QLabel plain;
+  plain.setFont(label->font());
+  plain.setPalette(label->palette());
+  plain.setAlignment(label->alignment());
+  plain.setText(label->text());
+  plain.resize(label->size());
+  const Ink marked = InkOf(label->grab().toImage()), unmarked = InkOf(plain.grab().toImage());
+  ASSERT_GE(unmarked.bottom, 0);
+  EXPECT_GT(marked.bottom, unmarked.bottom) << "no underline below the text";
+  EXPECT_EQ(marked.top, unmarked.top);
+  EXPECT_LT(marked.right - marked.left + 1, label->fontMetrics().horizontalAdvance("No"))
+      << "the underline is not the first letter's";
+
+  QWidget* window = renderer.Window(f);
+  QTest::mouseClick(renderer.Widget(ok), Qt::LeftButton);
+  ASSERT_EQ(f.ActiveControl(), &ok);
+  struct Row {
+    Qt::Key key;
+    Control* focused;
+  };
+  for (const Row& r : {Row{Qt::Key_U, &user_name}, Row{Qt::Key_N, &node}}) {
+    QTest::keyClick(window->focusWidget(), r.key, Qt::AltModifier);
+    renderer.Sync();
+    EXPECT_EQ(f.ActiveControl(), r.focused) << r.focused->name();
+    EXPECT_EQ(window->focusWidget(), renderer.Widget(*r.focused)) << r.focused->name();
+  }
+}
+
+// A file dialog's types are shown by the names the program gives them,
+// with their patterns once: a name that already ends with its patterns
+// gets them no second time.
+TEST_F(RendererTest, AFileDialogShowsEachTypeByItsName) {
+  Renderer renderer;
+  WindowUser user(renderer);
+  for (int flags : {0, kFileReadOnly}) {
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = "Text Files (*.txt)|*.txt|All Files|*.*|Sources|*.cpp;*.h";
+    request.flags = flags;
+    QStringList shown, filters;
+    bool seen = false;
+    std::function<void()> look = [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        QTimer::singleShot(10, look);
+        return;
+      }
+      seen = true;
+      filters = dialog->nameFilters();
+      if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+        for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+      dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_FALSE(user.AnswerFileDialog(request));
+    ASSERT_TRUE(seen) << flags;
+    const std::string expected = "Text Files (*.txt);;All Files (*.*);;Sources (*.cpp *.h)";
+    EXPECT_EQ(filters.join(";;").toStdString(), expected) << flags;
+    EXPECT_EQ(shown.join(";;").toStdString(), expected) << flags;
+  }
 }
 
 }  // namespace
