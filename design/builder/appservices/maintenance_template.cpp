@@ -594,10 +594,12 @@ void TemplateForm::OnQueryUnload(bool& cancel, int mode) {
 }
 
 void TemplateForm::OnUnload() {
+  // A window discarded at its load has no instance: the checks and command
+  // pending belong to the instance opened in its place.
+  if (Tag.empty()) return;
   gVsFieldCheck = "N";
   gVsSkipFieldCheck = "N";
   gVsPendingCommand.clear();
-  if (Tag.empty()) return;
   ScreenToData();
   State().InUse = false;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = nullptr;

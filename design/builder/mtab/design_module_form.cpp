@@ -478,7 +478,7 @@ void DesignModuleForm::AttributesEntered() {
   // also while its panel lies behind the row of command buttons.
   com_ext_1.SetEnabled(!buttons || !family_.popup_documentation.empty());
   // Entered from a field: its function buttons follow the new mode.
-  if (FuncButtonsFollowAttributeEntry()) EnableFuncButtons();
+  if (FuncButtonsFollowAttributeEntry()) family_.enable_func_buttons(*this, N(), 0);
 }
 
 void DesignModuleForm::KeyAreaEntered() {

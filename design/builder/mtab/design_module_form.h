@@ -73,6 +73,10 @@ struct FormFamily {
   // The family's opener, which also lets the focused field skip its check.
   void (*open_form)(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                     platform::forms::Form* caller_form);
+  // The family's function-button procedures, by form kind (0 the form, 1
+  // its documentation window).
+  void (*enable_func_buttons)(platform::forms::Form& form, int n, int kind);
+  void (*do_function)(int n, int kind);
 };
 
 // The window of a design module.
@@ -276,7 +280,12 @@ class DocWindow : public platform::forms::Form {
   void Ok();
   void Cancel();
   void Undo();
+  // The window's status text in the main window's panel; a mode other than
+  // "all" shows nothing.
+  void ShowStatusText(const std::string& mode, int w);
   void ShowStatus();
+  // The popup of the window's function buttons.
+  void FuncButtonMenu(int w);
 
   DocWindows& owner_;
   std::vector<std::unique_ptr<platform::forms::Control>> owned_;

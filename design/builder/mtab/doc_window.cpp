@@ -34,7 +34,7 @@ std::string SaveBuffer() {
 DocWindow& Window(DocWindows& docs, int w) { return *docs.forms.at(static_cast<std::size_t>(w)); }
 int CallerOf(DocWindows& docs, int w) { return docs.state.at(static_cast<std::size_t>(w)).CallerIndex; }
 
-void ShowStatusText(const std::string& text) {
+void PutStatusText(const std::string& text) {
   if (design::StatusBarInfo() == text) return;
   appservices::WOLK_ResetStatusBar("ALL");
   design::SetStatusBarInfo(text);
@@ -116,6 +116,10 @@ bool FuncAllowed(const appservices::FormInstanceState& state, int i) {
 }  // namespace
 
 void DesignModuleEnableFuncButtons(const FormFamily& family, forms::Form& form, int n, int kind) {
+  if (kind == 0) {
+    DesignModuleWindow(family, n).EnableFuncButtons();
+    return;
+  }
   const appservices::FormInstanceState& state = family.support().State(OwningInstance(family, n, kind));
   for (int i = 1; i <= 8; ++i) {
     if (state.FuncMode[static_cast<std::size_t>(i)] == "UNDEF") continue;
@@ -248,7 +252,7 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   func[0]->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   func[0]->Click += [this] {
     appservices::gVsButtonAction = "FUNC_1";
-    DesignModuleDoFunction(Family(), N(), 1);
+    Family().do_function(N(), 1);
     if (appservices::gVsFindClosed == "Y") {
       OnActivate();
       appservices::gVsFindClosed = "N";
@@ -282,38 +286,18 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
     if (button != 2) return;
     appservices::gVsSkipFieldCheck = "Y";
-    appservices::WOLK_DisablePopupMenus();
-    auto* frame = appservices::gVoMdiFrame;
-    if (!frame) return;
-    auto item = [frame](const std::string& name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
-    for (const char* n : {"mtab_ext_popup_com_help", "mtab_ext_popup_com_ok", "mtab_ext_popup_com_undo"})
-      if (auto* m = item(n)) m->SetEnabled(true);
-    auto* sep = item("mtab_ext_popup_sep_1");
-    if (sep) sep->SetVisible(false);
-    // The commands of the function buttons that can be pressed.
-    for (int i = 1; i <= 8; ++i) {
-      forms::CommandButton& b = *func[static_cast<std::size_t>(i - 1)];
-      if (!b.Enabled() || !b.Visible()) continue;
-      auto* m = item("mtab_ext_popup_com_func_" + std::to_string(i));
-      if (!m) continue;
-      m->SetEnabled(true);
-      m->SetVisible(true);
-      if (sep) sep->SetVisible(true);
-      if (i == 1) m->Caption = "Find Table";
-    }
-    appservices::gVoPopupForm = this;
-    if (auto* menu = item("mtab_ext_popup_menu")) frame->PopupMenu(*menu, 2);
+    FuncButtonMenu(N());
   };
   MouseDown += right_press;
   attr_frame.MouseDown += right_press;
-  auto moved = [this](int, int, forms::Twips, forms::Twips) { ShowStatus(); };
+  auto moved = [this](int, int, forms::Twips, forms::Twips) { ShowStatusText("all", N()); };
   MouseMove += moved;
   attr_frame.MouseMove += moved;
   com_return_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
-    ShowStatusText(" Close the window and return values to the calling form");
+    PutStatusText(" Close the window and return values to the calling form");
   };
   com_skip_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
-    ShowStatusText(" Close the window without returning values to the calling form");
+    PutStatusText(" Close the window without returning values to the calling form");
   };
   LoadEvent += [this] { OnLoad(); };
   Activate += [this] { OnActivate(); };
@@ -369,9 +353,36 @@ void DocWindow::OnLoad() {
                       Family().support().GetBufferValue("DATA", kGeneral, Column(i), c));
 }
 
-void DocWindow::ShowStatus() {
-  if (Tag.empty()) return;
-  ShowStatusText(owner_.state.at(static_cast<std::size_t>(N())).StatusText);
+void DocWindow::ShowStatusText(const std::string& mode, int w) {
+  if (mode != "all" || Tag.empty()) return;
+  PutStatusText(owner_.state.at(static_cast<std::size_t>(w)).StatusText);
+}
+
+void DocWindow::ShowStatus() { ShowStatusText("all", N()); }
+
+void DocWindow::FuncButtonMenu(int w) {
+  DocWindow& window = Window(owner_, w);
+  appservices::WOLK_DisablePopupMenus();
+  auto* frame = appservices::gVoMdiFrame;
+  if (!frame) return;
+  auto item = [frame](const std::string& name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
+  for (const char* n : {"mtab_ext_popup_com_help", "mtab_ext_popup_com_ok", "mtab_ext_popup_com_undo"})
+    if (auto* m = item(n)) m->SetEnabled(true);
+  auto* sep = item("mtab_ext_popup_sep_1");
+  if (sep) sep->SetVisible(false);
+  // The commands of the function buttons that can be pressed.
+  for (int i = 1; i <= 8; ++i) {
+    forms::CommandButton& b = *window.func[static_cast<std::size_t>(i - 1)];
+    if (!b.Enabled() || !b.Visible()) continue;
+    auto* m = item("mtab_ext_popup_com_func_" + std::to_string(i));
+    if (!m) continue;
+    m->SetEnabled(true);
+    m->SetVisible(true);
+    if (sep) sep->SetVisible(true);
+    if (i == 1) m->Caption = "Find Table";
+  }
+  appservices::gVoPopupForm = &window;
+  if (auto* menu = item("mtab_ext_popup_menu")) frame->PopupMenu(*menu, 2);
 }
 
 void DocWindow::OnActivate() {
@@ -413,7 +424,7 @@ void DocWindow::LineFocus(int i) {
   box->Tag = key;
   owner_.focus.at(static_cast<std::size_t>(w)) = box;
   for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
-  DesignModuleEnableFuncButtons(Family(), *this, w, 1);
+  Family().enable_func_buttons(*this, w, 1);
 }
 
 void DocWindow::Ok() {

@@ -62,7 +62,9 @@ const FormFamily& MtabFamily() {
       mtbma_mc_SaveRecord,
       mtbma_mc_DeleteRecord,
       mtbma_mc_ChkDel,
-      mtbma_ms_OpenForm};
+      mtbma_ms_OpenForm,
+      mtbma_ms_EnableFuncButtons,
+      mtbma_ms_DoFunction};
   return family;
 }
 
@@ -95,10 +97,21 @@ void mtbma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
   DesignModuleReturnFromFind(MtabFamily(), child, child_n, caller, caller_n);
 }
 
+void mtbma_ms_EnableFuncButtons(forms::Form& form, int n, int kind) {
+  DesignModuleEnableFuncButtons(MtabFamily(), form, n, kind);
+}
+
+void mtbma_ms_DoFunction(int n, int kind) { DesignModuleDoFunction(MtabFamily(), n, kind); }
+
 DocWindows& mtbm1() {
   static DocWindows windows(MtabFamily());
   return windows;
 }
+
+std::vector<std::unique_ptr<DocWindow>>& gVoMtbm1Forms = mtbm1().forms;
+std::vector<DocWindowState>& gVtMtbm1State = mtbm1().state;
+std::vector<forms::Control*>& gVoMtbm1FocusCtl = mtbm1().focus;
+std::vector<std::string>& gVsMtbm1Save = mtbm1().save;
 
 void ResetDocWindows() { mtbm1().Reset(); }
 
@@ -201,7 +214,7 @@ MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
   Frame3D1.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
     if (button != 2) return;
     appservices::gVsSkipFieldCheck = "Y";
-    ShowPopupMenu();
+    FuncButtonMenu();
   };
   // The base table picker: the mouse press empties the table name.
   Func(1).MouseDown += [this](int, int, forms::Twips, forms::Twips) {

@@ -7,6 +7,7 @@
 // mtab_data.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace mtab {
 class MtabForm : public DesignModuleForm {
  public:
   MtabForm();
+  // The popup of the function buttons and record commands.
+  void FuncButtonMenu() { ShowPopupMenu(); }
 
   platform::forms::Frame Frame3D1{this, "Frame3D1"};
   // The row of command buttons.
@@ -56,9 +59,18 @@ void mtbma_ms_DataToScreen(int n);
 void mtbma_ms_ScreenToData(int n);
 void mtbma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 void mtbma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
+// The function buttons of a window of kind 0 (the form) or 1 (its
+// documentation window), and the function of the button pressed.
+void mtbma_ms_EnableFuncButtons(platform::forms::Form& form, int n, int kind);
+void mtbma_ms_DoFunction(int n, int kind);
 
 // The documentation windows of the form.
 DocWindows& mtbm1();
+// Its windows, their states, last fields and SAVE buffers.
+extern std::vector<std::unique_ptr<DocWindow>>& gVoMtbm1Forms;
+extern std::vector<DocWindowState>& gVtMtbm1State;
+extern std::vector<platform::forms::Control*>& gVoMtbm1FocusCtl;
+extern std::vector<std::string>& gVsMtbm1Save;
 void ResetDocWindows();
 void mtbma_ms_OpenFormM1(int caller_index, const std::string& caller_caption, platform::forms::Form* caller_form);
 void mtbma_ms_DataToScreenM1(int w, int c);

@@ -75,7 +75,9 @@ const mtab::FormFamily& StabFamily() {
       stbma_mc_SaveRecord,
       stbma_mc_DeleteRecord,
       stbma_mc_ChkDel,
-      stbma_ms_OpenForm};
+      stbma_ms_OpenForm,
+      stbma_ms_EnableFuncButtons,
+      stbma_ms_DoFunction};
   return family;
 }
 

@@ -798,6 +798,10 @@ TEST_F(MtabFormTest, AWindowLoadedByItselfOpensARegularOneAndSkipsTheFocusedFiel
         // The date was left unchecked, as typed.
         EXPECT_EQ(Form().bas__programmer_date.Text(), "310299");
         EXPECT_EQ(State().FormMode, "UPDATE");
+        // The new window waits in its key area, as its activation left it.
+        EXPECT_EQ(forms::ActiveControl(), &Form(1).bas__module_name);
+        EXPECT_EQ(State(1).FocusArea, "KEY");
+        EXPECT_EQ(appservices::gVsCurrField, "mtbma_mf_bas__module_name 1");
       })
       .Do("close the second", [&] { Form(1).com_close.UserClick(); })
       .Do("close", [&] { Form().com_close.UserClick(); })
