@@ -54,6 +54,7 @@ void CheckImage(const char* who) {
 extern "C" {
 
 int cif_state = 0;
+char g_our_node_name[256] = "";
 char g_cif_who_am_i[256] = "";
 char g_cif_TRACE_who_am_i[256] = "";
 
@@ -66,6 +67,7 @@ void cif_first_call(void) {
   qbx_status_t sts = err_register_messages(env_sbs_cif, 0, 0, CIF_msg_list);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   std::snprintf(g_my_image_date_time, sizeof g_my_image_date_time, "%s %s", __DATE__, __TIME__);
+  if (QBX_STATUS_FAILED(knl_get_system_name(g_our_node_name, sizeof g_our_node_name))) g_our_node_name[0] = '\0';
 }
 void cif_last_call(void) {}
 void cdu_first_call(void) { err_register_messages(env_sbs_cdu, 0, 0, CDU_msg_list); }

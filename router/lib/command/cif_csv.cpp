@@ -53,15 +53,15 @@ int g_recursion = 0;
 uint32_t g_idle_timer_interval = 300;
 uint32_t g_idle_timer_id = 0;
 uint32_t g_watchdog_timer_id = 0;
-uint32_t g_our_ipc_hdl = 0;
-char g_cif_default_cwd[256] = "";
+uint32_t our_ipc_hdl = 0;
+char cif__default_cwd[256] = "";
 
 }  // namespace
 
 void set_idle_timeout_internal();
 
 namespace {
-std::string g_our_object;
+std::string our_object;
 
 Request* Wrapper(cif_cmd_req_t* r) {
   for (Request* q : g_requests)
@@ -131,7 +131,7 @@ void set_default_if_sensible(const cif_cmd_req_t* cmdptr) {
 }
 
 void cif__restore_directory() {
-  if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+  if (cif__default_cwd[0]) (void)!chdir(cif__default_cwd);
 }
 
 void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
@@ -164,7 +164,7 @@ void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
     return;
   }
   uint32_t requester = cmdptr->header.rq_ipchdl;
-  cmdptr->header.rq_ipchdl = g_our_ipc_hdl;
+  cmdptr->header.rq_ipchdl = our_ipc_hdl;
   size_t len = CIF_CMD_FIXED_PART + strnlen(cmdptr->command, CIF_CMD_MAX - 1) + 1;
   qbx_status_t sts = ipc_send(env_sbs_cif, CIF_EVT_COMMAND, cmdptr, static_cast<uint32_t>(len), 0, hdl, lock);
   cmdptr->header.rq_ipchdl = requester;
@@ -183,7 +183,7 @@ void Disconnect(cif_cmd_req_t* r) {
   std::string plus = r->command;
   for (Request* q : g_requests) {
     if (q->req.header.rq_ipchdl == 0) continue;
-    cif_error_message_r(&q->req, QBX_STS_SRVDISCON, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+    cif_error_message_r(&q->req, QBX_STS_SRVDISCON, g_our_node_name, cifutil_dsp_group_or_not(nullptr), -1);
     FinalReply(&q->req, "command server has disconnected");
   }
   cifcomserv_stop_dispatch(0);
@@ -362,30 +362,32 @@ int cif__initialized() {
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
   ipc_allow_event_naming_sender(env_sbs_cif, CIF_EVT_COMMAND, offsetof(cif_cmd_req_t, header.rq_ipchdl));
   if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
+  // A server needs this node's name (g_our_node_name, taken at the first
+  // call): without one the process ends.
   char name[256];
   const qbx_status_t name_sts = knl_get_system_name(name, sizeof name);
   if (QBX_STATUS_FAILED(name_sts)) knl_die(err_get_message_text(name_sts, nullptr), "cif_csv.c", __LINE__);
-  g_our_ipc_hdl = ipc_get_handle();
+  our_ipc_hdl = ipc_get_handle();
   char user[256] = "";
   knl_get_my_username(user, sizeof user);
   std::string prcnam;
   if (cif_state == CIF_SERVER) {
     cifutil_set_csv_ipclock(ipc_get_lock());
     cifutil_set_csv_pid(knl_get_my_pid());
-    cifutil_set_csv_ipchdl(g_our_ipc_hdl);
-    prcnam = "qbx" + g_our_object + "_" + user;
+    cifutil_set_csv_ipchdl(our_ipc_hdl);
+    prcnam = "qbx" + our_object + "_" + user;
   } else {
     cifutil_set_acp_ipclock(ipc_get_lock());
     cifutil_set_acp_pid(knl_get_my_pid());
-    cifutil_set_acp_ipchdl(g_our_ipc_hdl);
-    prcnam = "qbx" + g_our_object;
+    cifutil_set_acp_ipchdl(our_ipc_hdl);
+    prcnam = "qbx" + our_object;
     const char* g = cifutil_get_my_group();
     if (*g) prcnam += std::string("_") + g;
   }
   knl_set_process_name(prcnam.c_str());
   cifutil_goto_dump_directory();
-  if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
-  ERR_TRACE(env_sbs_cif, "Process default directory is %s ", g_cif_default_cwd);
+  if (!getcwd(cif__default_cwd, sizeof cif__default_cwd)) cif__default_cwd[0] = '\0';
+  ERR_TRACE(env_sbs_cif, "Process default directory is %s ", cif__default_cwd);
   trigger_qbxd_watchdog();
   return 1;
 }
@@ -495,7 +497,7 @@ cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
   for (Request* q : g_requests) {
     const cif_cmd_hdr_t& r = q->req.header;
     if (r.request_id[0] != h->request_id[0] || r.request_id[1] != h->request_id[1]) continue;
-    if (r.rq_ipchdl != h->rq_ipchdl && r.rq_ipchdl != g_our_ipc_hdl && h->rq_ipchdl != g_our_ipc_hdl) continue;
+    if (r.rq_ipchdl != h->rq_ipchdl && r.rq_ipchdl != our_ipc_hdl && h->rq_ipchdl != our_ipc_hdl) continue;
     if (std::strcmp(r.rq_node_name, h->rq_node_name) != 0 || std::strcmp(r.sr_node_name, h->sr_node_name) != 0 ||
         r.rq_pid != h->rq_pid)
       continue;
@@ -608,7 +610,7 @@ static bool BecomeAllowed() {
 qbx_status_t cifcomserv_become_comserv(void) {
   if (!BecomeAllowed()) return QBX_STS_OK;
   cif_state = CIF_SERVER;
-  g_our_object = "csv";
+  our_object = "csv";
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
   cif__initialized();
@@ -627,7 +629,7 @@ qbx_status_t cifcomserv_become_comserv(void) {
 qbx_status_t cifcomserv_become_acp(void) {
   if (!BecomeAllowed()) return QBX_STS_OK;
   cif_state = CIF_ACP;
-  g_our_object = "acp";
+  our_object = "acp";
   cif_first_call_as_acp();
   cif_set_line_sink(ReplySink);
   cif__initialized();
@@ -661,8 +663,8 @@ qbx_status_t cifstartqbx_start_qbx(void) {
 }
 
 qbx_status_t cifstopqbx_stop_qbx(void) {
-  ERR_TRACE(env_sbs_cif, "QBX stopped on node %s %s", cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr));
-  cif_error_message(QBX_STS_QBXSTOP, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+  ERR_TRACE(env_sbs_cif, "QBX stopped on node %s %s", g_our_node_name, cifutil_dsp_group_or_not(nullptr));
+  cif_error_message(QBX_STS_QBXSTOP, g_our_node_name, cifutil_dsp_group_or_not(nullptr), -1);
   knl_shut_vnp();
   cifutil_set_acp_pid(0);
   cifutil_set_acp_ipchdl(0);

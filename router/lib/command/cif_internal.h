@@ -209,7 +209,10 @@ qbx_status_t cifutil_check_if_printable(const char* str);
 int cifutil_developer(void);
 const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
-const char* cifutil_our_node_name(void);
+// This node's name, read once at the command interface's first call (before
+// any other thread runs) and only read from then on; empty when the system
+// could not tell it.
+extern char g_our_node_name[256];
 // File names: a name completed from a default, split into its parts and
 // put together again. Each part is char[256]; a name is at most
 // CIF_FILENAME_SIZE - 1 bytes. A name or part that does not fit is not cut:

@@ -131,7 +131,7 @@ const std::vector<Sample>* SamplesOf(const std::string& node) {
 std::vector<std::string> Nodes() {
   std::vector<std::string> nodes;
   for (int i = 0; const char* n = cifsample_node_nr_to_name(i); ++i) nodes.push_back(n);
-  if (nodes.empty()) nodes.push_back(cifutil_our_node_name());
+  if (nodes.empty()) nodes.push_back(g_our_node_name);
   return nodes;
 }
 

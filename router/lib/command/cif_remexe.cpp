@@ -100,7 +100,9 @@ void Init() {
   ipc_first_call();
   g_req = new cif_cmd_req_t();
   g_req->header.version = CIF_VERSION;
-  std::snprintf(g_req->header.rq_node_name, sizeof g_req->header.rq_node_name, "%s", cifutil_our_node_name());
+  // A node name is far shorter than the request's field; it is cut there.
+  std::snprintf(g_req->header.rq_node_name, sizeof g_req->header.rq_node_name, "%.*s",
+                static_cast<int>(sizeof g_req->header.rq_node_name - 1), g_our_node_name);
   g_req->header.rq_ipchdl = ipc_get_handle();
   g_req->header.term_id = knl_get_my_term_id();
   g_req->header.rq_pid = knl_get_my_pid();
@@ -128,7 +130,7 @@ void NewRequestId() {
 // known (reported).
 bool AddNode(std::vector<Node>& list, std::string name) {
   if (name.size() >= 2 && name.compare(name.size() - 2, 2, "::") == 0) name.resize(name.size() - 2);
-  if (name.empty()) name = cifutil_our_node_name();
+  if (name.empty()) name = g_our_node_name;
   knl_net_full_id_t id{};
   // A name that does not fit a request's node field is not known either.
   if (name.size() >= sizeof g_req->header.sr_node_name || ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
@@ -159,19 +161,19 @@ void BuildServerList(int kind) {
       ok = AddNode(list, name);
       any = true;
     }
-    if (ok && !any) ok = AddNode(list, cifutil_our_node_name());
+    if (ok && !any) ok = AddNode(list, g_our_node_name);
   } else if (cli_present("NODE")) {
     char value[CDU_VALBUF_SIZE];
     bool first = true;
     while (ok && cdu_get_value("NODE", value) != QBX_STS_CLIABSENT) {
-      if (first && !value[0]) ok = AddNode(list, cifutil_our_node_name());
+      if (first && !value[0]) ok = AddNode(list, g_our_node_name);
       else ok = cifutil_each_listed_node(value, [&](const std::string& n) { return AddNode(list, n); });
       first = false;
     }
   } else if (kind == kCommand && !g_lists[kEnvironment].empty()) {
     for (const Node& n : g_lists[kEnvironment]) ok = ok && AddNode(list, n.name);
   } else {
-    ok = AddNode(list, cifutil_our_node_name());
+    ok = AddNode(list, g_our_node_name);
   }
   if (!ok || was_there_an_error()) list.clear();
   g_lists[kind] = std::move(list);
@@ -182,7 +184,7 @@ void BuildServerList(int kind) {
 bool SendToNode(Node& node, int request_code) {
   std::snprintf(g_req->header.sr_node_name, sizeof g_req->header.sr_node_name, "%s", node.name.c_str());
   if (request_code == cif_req_aurevoir && cifutil_get_csv_ipchdl() == 0 && !cif_remote_node(node.name.c_str())) {
-    cif_error_message(QBX_STS_SRVNOTRUN, cifutil_our_node_name(), -1);
+    cif_error_message(QBX_STS_SRVNOTRUN, g_our_node_name, -1);
     set_error_code(QBX_STS_NFW);
     return false;
   }
@@ -202,8 +204,8 @@ bool SendToNode(Node& node, int request_code) {
     // is reported with the reason; a new one would be as far. The session
     // goes on with the next command.
     if (knl_net_address_not_here("", nullptr, 0)) {
-      cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), sts, -1);
-      cifutil_say_why_node_is_not_reached(cifutil_our_node_name());
+      cif_error_message(QBX_STS_ERRACCNOD, g_our_node_name, sts, -1);
+      cifutil_say_why_node_is_not_reached(g_our_node_name);
       return false;
     }
     // A server known from before may have gone: a new one is started and
@@ -229,7 +231,7 @@ bool Collect(Node& node, qbx_status_t* worst) {
     while (node.responses.empty() && !g_link_lost && !was_there_an_error()) env_main_loop();
     if (node.responses.empty() && !g_link_lost) return false;
     if (node.responses.empty()) {
-      if (g_lost_status == QBX_STS_ERRACCNOD) cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), -1);
+      if (g_lost_status == QBX_STS_ERRACCNOD) cif_error_message(QBX_STS_ERRACCNOD, g_our_node_name, -1);
       else set_error_code(QBX_STS_NFW);
       g_link_lost = false;
       return false;
@@ -362,7 +364,7 @@ qbx_status_t cifremexe_set_environment(void) {
 
 qbx_status_t cifremexe_show_environment(void) {
   if (g_lists[kEnvironment].empty()) {
-    cif_error_message(QBX_STS_COMARESEN, cifutil_our_node_name(), -1);
+    cif_error_message(QBX_STS_COMARESEN, g_our_node_name, -1);
   } else {
     for (const Node& n : g_lists[kEnvironment]) cif_error_message(QBX_STS_COMARESEN, n.name.c_str(), -1);
   }

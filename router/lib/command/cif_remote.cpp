@@ -163,10 +163,10 @@ void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
   const char* group = cifutil_get_my_group();
   char line[512];
   if (*group)
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node/node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node/node=%s", g_our_node_name,
                   user, group, c->node_name);
   else
-    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node/node=%s", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node/node=%s", g_our_node_name,
                   user, c->node_name);
   SetConnectTimer(c);
   c->child_pid = knl_remote_exec(cmdptr ? cmdptr->header.sr_node_name : c->node_name, line, group, user);
@@ -470,7 +470,7 @@ void cif_rmon_deregister(void) {
 }
 
 int cif_remote_node(const char* node_name) {
-  if (std::strcmp(node_name, cifutil_our_node_name()) == 0) return 0;
+  if (std::strcmp(node_name, g_our_node_name) == 0) return 0;
   knl_net_full_id_t id, own;
   if (!Resolve(node_name, &id)) {
     ERR_TRACE(env_sbs_cif, "knl_net_name_to_id failed for node %s", node_name);

@@ -587,7 +587,7 @@ qbx_status_t cifshowqbx_show_qbx(void) {
   if (!EngineRunning()) return QBX_STS_OK;
   if (g_opt.flags & opt_status) {
     char line[400];
-    std::snprintf(line, sizeof line, "\nQBX running on node %s%s\n\n", cifutil_our_node_name(),
+    std::snprintf(line, sizeof line, "\nQBX running on node %s%s\n\n", g_our_node_name,
                   cifutil_dsp_group_or_not(nullptr));
     cif_write(line);
   }

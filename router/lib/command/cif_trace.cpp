@@ -268,7 +268,7 @@ qbx_status_t cifsetmode_set_mode(void) {
     env_prm_set_parameter(1, "qbx_image_date_time", ImageDateTime().c_str());
     ApplyUnsupportedSwitch();
     std::string suffix = cifutil_dsp_group_or_not(old_group.c_str());
-    cif_error_message(QBX_STS_SRVDISCON, cifutil_our_node_name(), suffix.c_str(), -1);
+    cif_error_message(QBX_STS_SRVDISCON, g_our_node_name, suffix.c_str(), -1);
     cifutil_set_csv_pid(0);
     cifutil_set_csv_ipchdl(0);
     cifcomserv_stop_dispatch(0);

@@ -110,7 +110,6 @@ std::string g_xref_file;  // the monitor file being read
 
 char g_group[256];
 char g_group_text[300];
-char g_node_name[256];
 
 }  // namespace
 
@@ -169,12 +168,6 @@ void cifutil_goto_dump_directory(void) {
   if (!dump) return;
   ERR_TRACE(env_sbs_cif, "chdir to dump_dir %s", dump);
   if (chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s), errno=%ld", dump, static_cast<long>(errno));
-}
-
-const char* cifutil_our_node_name(void) {
-  if (!g_node_name[0] && QBX_STATUS_FAILED(knl_get_system_name(g_node_name, sizeof g_node_name)))
-    g_node_name[0] = '\0';
-  return g_node_name;
 }
 
 void split_filename(const char* tmpstr, char* drive, char* pathname, char* filename, char* extension) {
@@ -364,7 +357,7 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
     else cifutil_set_csv_pid(0);
     pid = 0;
   }
-  const char* node = cifutil_our_node_name();
+  const char* node = g_our_node_name;
   if (pid == 0) {
     if (acp) cifutil_set_acp_ipchdl(0);
     else cifutil_set_csv_ipchdl(0);

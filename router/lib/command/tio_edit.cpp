@@ -1125,11 +1125,21 @@ void tio_list_key_defs(const char*, const char* if_state, int, int) {
   for (const KeyDef& d : g_defs) sorted.push_back(&d);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const KeyDef* a, const KeyDef* b) { return KeyCode(a->key) < KeyCode(b->key); });
+  // The groups, in key order, as a text of names separated by blanks of at
+  // most 255 characters: a name that no longer fits ends the text (a name
+  // is never cut). A group is compared by its whole name, so that one whose
+  // name is part of another's is still listed.
+  constexpr size_t kGroupsText = 255;
   std::vector<std::string> groups;
+  size_t text = 0;
   for (const KeyDef* d : sorted) {
     bool have = false;
     for (const std::string& g : groups) have = have || g == d->state;
-    if (!have && utl_str_match_wild(d->state.c_str(), pattern.c_str())) groups.push_back(d->state);
+    if (have || !utl_str_match_wild(d->state.c_str(), pattern.c_str())) continue;
+    const size_t after = text + (groups.empty() ? 0 : 1) + d->state.size();
+    if (after > kGroupsText) break;
+    groups.push_back(d->state);
+    text = after;
   }
   for (const std::string& g : groups) {
     cif_terminal_write(("\nstate group : " + Bold(g) + "\n").c_str());

@@ -124,18 +124,13 @@ void ncf_try_own_node(ncf_fdb_t* fdb);
 // search: the first one starts the timer, its period spread by 0 to 4
 // seconds; the others join it.
 void ncfrcn__ScheduleRetry(ncf_fdb_t* fdb, ncf_rcb_t* rcb, uint32_t period);
-// Sends the facility update of a router-backend negotiation for `event`
-// (10: a router asks a backend, 17: a backend a router) to the node of
-// block `fac`, taking the link reason of the purpose first; `init` while it
-// is one of the facility's initial negotiations.
-// `rcb`: the negotiation's request, attached to the block while the answer
-// is awaited (freed when it comes).
-void ncf_snd_facility_update(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, uint32_t event, bool init,
-                             ncf_rcb_t* rcb = nullptr);
-// Sends a frontend's facility update `msg` (a request to become its current
-// router) to router `ndb` through the same query context, with the search's
-// rcb as what the answer goes back to (ncf_rtr_fpd_response).
-void ncf_snd_fe_facility_update(ncf_ndb_t* ndb, const uint8_t* msg, ncf_rcb_t* rcb);
+// Sends the facility update of request `rcb` for its purpose (its event:
+// 15 a frontend asks a router to be its current router, 17 a backend asks a
+// router, 10 a router a backend) to the node of its block `rcb_facb`,
+// taking the link reason of the purpose first. A router search's answer
+// goes back to the search (ncf_rtr_fpd_response); a negotiation's request
+// is freed when its answer comes.
+void ncf_snd_facility_update(ncf_rcb_t* rcb);
 // The frontend's answer routine for a facility update it sent to a router.
 int ncf_rtr_fpd_response(qbx_status_t status, void* rcb, void* msg, uint32_t len, uint32_t rsp_left, ncf_ndb_t* ndb);
 // The query contexts of the configuration dialogue (dispatch code 9), in the

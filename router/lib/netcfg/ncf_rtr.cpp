@@ -124,22 +124,10 @@ ncf_fdb_t* LiveFacility(ncf_rcb_t* r) {
 // (`link_up`); a candidate tried anew is asked.
 void Ask(ncf_fdb_t* f, ncf_rcb_t* r, bool link_up) {
   ncf_fac_t* fac = r->rcb_facb;
-  ncf_ndb_t* n = fac->fac_ndb;
   r->rcb_reason_bits = (r->rcb_reason_bits & ~RCB_LINK) | RCB_FACUPD;
   fac->rcbs.push_back(r);
   if (!link_up || f->fdb_trsrch != ncf_abort) SetState(f, ncf_asking);
-  ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(), r->rcb_event);
-  ncf_incr_reasons(ncf_ev_fe_rtr_gain, n, fac);
-  ncf_fpd_t fpd = {};
-  fpd.fpd_role = FDB_AT_IS_RTR;
-  fpd.fpd_status = FDB_AT_IS_FE;
-  fpd.fpd_n_siz = static_cast<uint8_t>(std::strlen(f->fdb_f_name));
-  std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", f->fdb_f_name);
-  fpd.fpd_f_id = f->fdb_id;
-  fpd.fpd_attr = f->fdb_attr;
-  uint8_t msg[NCF_FPD_LEN];
-  ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
-  ncf_snd_fe_facility_update(n, msg, r);
+  ncf_snd_facility_update(r);
 }
 
 void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {

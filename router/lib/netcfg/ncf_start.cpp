@@ -230,33 +230,38 @@ int ncf_hdl_fpd_response(qbx_status_t status, void* q_parm, void* msg, uint32_t 
   return 0;
 }
 
-void ncf_snd_fe_facility_update(ncf_ndb_t* n, const uint8_t* msg, ncf_rcb_t* r) {
-  ncf_ndb_t* list[2] = {n, nullptr};
-  FacConn* c = new FacConn{0, n->ndb_sequence, ncf_ev_fe_rtr_gain};
-  c->rcb = r;
-  if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, NCF_FPD_LEN, c, nullptr)))
-    KNL_DIE("snd_facility_update: message not queued");
-  ++n->ndb_cn_ncf_queries_sent;
-}
-
-void ncf_snd_facility_update(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, uint32_t event, bool init, ncf_rcb_t* r) {
+void ncf_snd_facility_update(ncf_rcb_t* r) {
+  ncf_fdb_t* f = ncf_handle_to_fdb(r->rcb_fdb_id);
+  ncf_fac_t* fac = r->rcb_facb;
+  if (!f || !fac || !fac->fac_ndb) KNL_DIE("snd_facility_update: request without its facility and partner");
+  ncf_ndb_t* n = fac->fac_ndb;
+  const uint32_t event = r->rcb_event;
   ERR_TRACE(kSbs, "snd_facility_update: for %s, to %s, event %d", f->fdb_f_name, n->ndb_name.c_str(),
             static_cast<int>(event));
   // The role the partner is asked to hold, and this node's own in the
-  // negotiation: a backend asks a router, a router a backend.
+  // negotiation: a frontend asks a router to be its current router, a
+  // backend asks a router, a router a backend.
   ncf_fpd_t fpd;
   FillFpd(f, &fpd);
-  const bool to_router = event == ncf_ev_be_rtr_gain;
+  const bool from_frontend = event == ncf_ev_fe_rtr_gain;
+  const bool to_router = from_frontend || event == ncf_ev_be_rtr_gain;
   fpd.fpd_role = static_cast<uint8_t>(to_router ? FDB_AT_IS_RTR : FDB_AT_IS_BE);
-  fpd.fpd_status = static_cast<uint8_t>(to_router ? FDB_AT_IS_BE : FDB_AT_IS_RTR);
+  fpd.fpd_status = static_cast<uint8_t>(from_frontend ? FDB_AT_IS_FE : to_router ? FDB_AT_IS_BE : FDB_AT_IS_RTR);
   uint8_t msg[NCF_FPD_LEN];
   ncf_put_fpd(&fpd, kFacUpd, msg);
   // The link is needed for the purpose from now on; a failed answer gives
   // the reason back.
   ncf_incr_reasons(event, n, fac);
   ncf_ndb_t* list[2] = {n, nullptr};
-  FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, init};
-  c->neg = r;
+  FacConn* c = new FacConn{f->fdb_id, n->ndb_sequence, event, (r->rcb_reason_bits & RCB_INIT) != 0};
+  // A router search's answer goes back to the search; a negotiation's
+  // request is freed when its answer comes.
+  if (from_frontend) {
+    c->fdb_id = 0;
+    c->rcb = r;
+  } else {
+    c->neg = r;
+  }
   if (QBX_STATUS_FAILED(qrm_query(FacUpdContext(), list, msg, sizeof msg, c, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
   ++n->ndb_cn_ncf_queries_sent;
@@ -285,7 +290,7 @@ void ncf_hdl_fac_connect_ok(ncf_rcb_t* r, void*, qbx_status_t) {
   r->rcb_fail_call = nullptr;
   r->rcb_facb = fac;
   fac->rcbs.push_back(r);
-  ncf_snd_facility_update(f, n, fac, c.event, c.init, r);
+  ncf_snd_facility_update(r);
   ERR_TRACE(kSbs, "ncf_hdl_fac_connect_ok(): negotiation init for %s", f->fdb_f_name);
 }
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0, len = sizeof kSamples - 1;
   for (size_t i = 0; i <= len; ++i)
     if (i == len || static_cast<unsigned char>(p[i]) == 0xFF) {
-      cifsample_save(cifutil_our_node_name(), p + start, i - start);
+      cifsample_save(g_our_node_name, p + start, i - start);
       start = i + 1;
     }
   for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);

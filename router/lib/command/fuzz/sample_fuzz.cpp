@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i <= size; ++i)
     if (i == size || data[i] == 0xFF) {
-      cifsample_save(cifutil_our_node_name(), p + start, i - start);
+      cifsample_save(g_our_node_name, p + start, i - start);
       start = i + 1;
     }
   for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);

@@ -568,6 +568,52 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
 }
 
+// The groups of a listing are collected by whole names, in key order, into a
+// text of at most 255 characters that is cut only between names.
+TEST(LineEditor, TheListedGroupsAreWholeNamesUpToTheirTextsLength) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  auto define = [&](const std::string& key, const std::string& group) {
+    Step(q, "DEFINE/KEY " + key + " \"T" + key + "\" /IF_STATE=" + group + "\r", group + " " + key + " defined as");
+  };
+  const std::string a(60, 'A'), b(60, 'B'), c(60, 'C'), d(60, 'D');
+  // DEFAULT (the keypad's) comes first: "DEFAULT ABC AB" is 14 characters,
+  // each long group adds 61; the fourth would reach 258.
+  const struct {
+    const char* key;
+    std::string group;
+    bool listed;
+  } rows[] = {
+      {"PF2", "ABC", true},
+      {"PF3", "AB", true},  // part of another group's name: a group of its own
+      {"F1", a, true},
+      {"F2", b, true},
+      {"F3", c, true},
+      {"F4", d, false},    // past the 255 characters
+      {"F5", "Z", false},  // the text is full: nothing after it
+      {"F6", "ABC", true}, // already collected: listed once
+  };
+  for (const auto& r : rows) define(r.key, r.group);
+  Step(q, "SHOW KEY /ALL\r", "TPF2");
+  Step(q, "SHOW FACILITY /MARK\r", "\\MARK\\");
+  std::string listed = q.out().substr(q.out().rfind("SHOW KEY /ALL"));
+  listed = listed.substr(0, listed.find("\\MARK\\"));
+  for (const auto& r : rows) {
+    const std::string head = "state group : \x1b[1m" + r.group + "\x1b[m";
+    const size_t at = listed.find(head);
+    EXPECT_EQ(at != std::string::npos, r.listed) << r.key << "\n" << listed;
+    if (at != std::string::npos) {
+      EXPECT_EQ(listed.find(head, at + 1), std::string::npos) << r.key << "\n" << listed;
+    }
+  }
+  // The groups come in the order of their first keys, each with its keys.
+  EXPECT_LT(listed.find("\x1b[1mDEFAULT"), listed.find("\x1b[1mABC\x1b[m")) << listed;
+  EXPECT_LT(listed.find("\x1b[1mABC\x1b[m"), listed.find("\x1b[1mAB\x1b[m")) << listed;
+  EXPECT_NE(listed.find("F6          \x1b[m\"TF6\""), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("TF4"), std::string::npos) << listed;
+}
+
 // A key's definition looked up by its code, as the line editor reads a
 // key: the text of the group in force, GOLD's variant while GOLD is armed,
 // the code of ordinary characters; deleting a definition is not offered.

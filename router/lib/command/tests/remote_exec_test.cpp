@@ -97,7 +97,7 @@ class RemoteExec : public ::testing::Test {
     // addresses are.
     knl_net_full_id_t id;
     knl_net_vnet4_to_id(0x0401, &id);
-    knl_net_idcac_add_id(&id, cifutil_our_node_name());
+    knl_net_idcac_add_id(&id, g_our_node_name);
   }
   static void TearDownTestSuite() {
     kill(server_, SIGKILL);
@@ -148,7 +148,7 @@ TEST_F(RemoteExec, AResponsesDataAreWhatFollowsItsRecord) {
 TEST_F(RemoteExec, AFailedSampleSaysTheNodesStatusAndEndsTheCollecting) {
   EXPECT_EQ(cifremexe_contact_servers(cif_req_sample, "FAILED SAMPLE"), QBX_STS_ERRACCNOD) << Terminal();
   const std::string out = Terminal();
-  const std::string said = std::string("%QBX-F-ERRACCNOD, error accessing node ") + cifutil_our_node_name() + "\n";
+  const std::string said = std::string("%QBX-F-ERRACCNOD, error accessing node ") + g_our_node_name + "\n";
   EXPECT_NE(out.find(said + "%QBX-F-NOACP, no QBXACP process available\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("after the sample"), std::string::npos) << out;
 }

@@ -357,12 +357,12 @@ TEST_F(ScreenTest, TheMonitorsNodeListIsTheExecutingNodeByDefault) {
   // addresses are.
   knl_net_full_id_t id;
   knl_net_vnet4_to_id(0x0401, &id);
-  knl_net_idcac_add_id(&id, cifutil_our_node_name());
+  knl_net_idcac_add_id(&id, g_our_node_name);
   EXPECT_EQ(cifremexe_build_server_list(1), 1u) << Terminal();
   ASSERT_NE(cifremexe_find_cmd_node(0), nullptr);
-  EXPECT_STREQ(cifremexe_find_cmd_node(0), cifutil_our_node_name());
+  EXPECT_STREQ(cifremexe_find_cmd_node(0), g_our_node_name);
   EXPECT_EQ(cifremexe_find_cmd_node(1), nullptr);
-  EXPECT_STREQ(cifsample_node_nr_to_name(0), cifutil_our_node_name());
+  EXPECT_STREQ(cifsample_node_nr_to_name(0), g_our_node_name);
   knl_net_idcac_clear();
 }
 
@@ -535,7 +535,7 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
     cifremexe_clear_saved_samples();
     std::string sample;
     for (const std::string& t : c.texts) sample += t + '\0';
-    cifsample_save(cifutil_our_node_name(), sample.data(), sample.size() - 1);
+    cifsample_save(g_our_node_name, sample.data(), sample.size() - 1);
     for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
     cifupdate_update_screen("pic");
     std::string rows;
@@ -560,7 +560,7 @@ TEST_F(ScreenTest, APendingErrorStopsTheDrawingOfAPicture) {
   ASSERT_EQ(cifmon_list().size(), 2u);
   cifremexe_clear_saved_samples();
   const std::string sample("prc\0" "1234\0" "qbxcsv_root\0" "/opt/bin/qbx.exe\0" "9", 39);
-  cifsample_save(cifutil_our_node_name(), sample.data(), sample.size());
+  cifsample_save(g_our_node_name, sample.data(), sample.size());
   for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
   auto rows = [] {
     std::string all;

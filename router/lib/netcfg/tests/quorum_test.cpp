@@ -140,6 +140,17 @@ class Quorum : public ::testing::Test {
     return n;
   }
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
+  // A router-backend negotiation's request for `event` to block `fac`, sent
+  // as it stands (not waiting on the block).
+  static void SendFacilityUpdate(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event) {
+    ncf_rcb_t* r = ncf_get_rcb();
+    r->rcb_reason_bits = RCB_BE_RTR | RCB_FACUPD;
+    r->rcb_event = event;
+    r->rcb_fdb_id = f->fdb_id;
+    r->rcb_ndb_seq = fac->fac_ndb->ndb_sequence;
+    r->rcb_facb = fac;
+    ncf_snd_facility_update(r);
+  }
   // The frontend's search found router `name` current; the router's link
   // serves more than the frontend.
   static ncf_fac_t* AttachToRouter(ncf_fdb_t* f, const char* name) {
@@ -595,7 +606,7 @@ TEST_F(Quorum, AnAcceptanceOfARoleBeingRemovedRaisesNoGain) {
   ncf_init_ddc_data();
   ncf_fdb_t* f = Facility("QM", 2, {{kB2, 4}});
   ncf_ndb_t* b = LinkThatHolds(kB2);
-  ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_be_gain, false);
+  SendFacilityUpdate(f, Block(f, kB2), ncf_ev_rtr_be_gain);
   ncf_delete_be(b, f);  // the role goes; its removal is still on its way
   ASSERT_TRUE(Block(f, kB2)->fac_be & ROL_CFG);
   const ncf_fpd_t fpd = Fpd(FDB_AT_IS_RTR, FDB_AT_IS_RTR, "QM", 5, FDB_AT_IS_BE);
@@ -695,7 +706,7 @@ TEST_F(Quorum, AnAcceptanceForAnotherPurposeStopsTheProcess) {
   answer.resize(ncf_put_fpd(&fpd, NCF_K_FAC_UPD, answer.data()));
   EXPECT_DEATH(
       {
-        ncf_snd_facility_update(f, b, Block(f, kB2), ncf_ev_rtr_fe_gain, false);
+        SendFacilityUpdate(f, Block(f, kB2), ncf_ev_rtr_fe_gain);
         AnswerTheQuery(b, answer);
       },
       "ncf__hdl_facility_update_ok\\(\\): event 9 is no negotiation's");
