@@ -84,9 +84,12 @@ class DomainForm : public appservices::TemplateForm {
   void BrowseEnded() override;
   void RecordRestored() override;
   void CodesBeforeWrite() override;
-  // The fields taken into DATA for the read of a finder's value end with
-  // the stored codes, as before a write.
-  void RelatedRowRead(const std::string&) override { CodesBeforeWrite(); }
+  // The fields are taken into DATA with the stored codes before the read of
+  // a finder's value, as before a write.
+  void BeforeRelatedRead() override {
+    ScreenToData();
+    CodesBeforeWrite();
+  }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   bool DeleteAllowed() override;
