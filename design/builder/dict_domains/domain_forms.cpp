@@ -468,13 +468,19 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
 
 void DomainForm::ScreenToData() {
   const std::pair<const char*, std::string> values[] = {
-      {"domain_name", bas__domain_name.Text()},     {"description", bas__description.Text()},
-      {"dom_name_long", bas__dom_name_long.Text()}, {"data_type", bas__data_type.Text()},
-      {"char_input", bas__char_input.Text()},       {"decimals", bas__decimals.Text()},
-      {"neg_pos", bas__neg_pos.Text()},             {"justification", bas__justification.Text()},
-      {"storage_type", bas__storage_type.Text()},   {"char_stored", bas__char_stored.Text()},
-      {"format_code", bas__format_code.Text()},     {"format_code_out", bas__format_code_out.Text()},
-      {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"}};
+      {"domain_name", bas__domain_name.Text()},
+      {"description", bas__description.Text()},
+      {"data_type", bas__data_type.Text()},
+      {"char_input", bas__char_input.Text()},
+      {"decimals", bas__decimals.Text()},
+      {"neg_pos", bas__neg_pos.Text()},
+      {"justification", bas__justification.Text()},
+      {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"},
+      {"storage_type", bas__storage_type.Text()},
+      {"char_stored", bas__char_stored.Text()},
+      {"dom_name_long", bas__dom_name_long.Text()},
+      {"format_code", bas__format_code.Text()},
+      {"format_code_out", bas__format_code_out.Text()}};
   for (const auto& [column, value] : values) Set("DATA", kFields, column, value);
   Set("DATA", kOut, "chkbox_fld", tloc_chkbox_fld.Value() == 1 ? "-1" : "0");
   // What is shown of the two formats, so that an emptied format stays empty.
@@ -489,17 +495,17 @@ void DomainForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWD
 void DomainForm::DataToScreen() {
   bas__domain_name.SetText(Get("DATA", kFields, "domain_name"));
   bas__description.SetText(Get("DATA", kFields, "description"));
-  bas__dom_name_long.SetText(Get("DATA", kFields, "dom_name_long"));
   bas__data_type.SetText(Get("DATA", kFields, "data_type"));
   bas__char_input.SetText(Get("DATA", kFields, "char_input"));
   bas__decimals.SetText(Get("DATA", kFields, "decimals"));
   bas__neg_pos.SetText(Get("DATA", kFields, "neg_pos"));
   bas__justification.SetText(Get("DATA", kFields, "justification"));
+  ShowCheckBox(bas__upcase, Get("DATA", kFields, "upcase"));
   bas__storage_type.SetText(Get("DATA", kFields, "storage_type"));
   bas__char_stored.SetText(Get("DATA", kFields, "char_stored"));
+  bas__dom_name_long.SetText(Get("DATA", kFields, "dom_name_long"));
   bas__format_code.SetText(Get("DATA", kFields, "format_code"));
   bas__format_code_out.SetText(Get("DATA", kFields, "format_code_out"));
-  ShowCheckBox(bas__upcase, Get("DATA", kFields, "upcase"));
   SR01_description.SetText(Get("DATA", kFormat, "description"));
   SR01_format_string.SetText(Get("DATA", kFormat, "format_string"));
   tloc_description.SetText(Get("DATA", kOut, "description"));
