@@ -167,10 +167,19 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     forms::Control* area;
     int left, top, width;
   };
-  // The key above the pages; description and database name on the first
-  // page with the storage and the input/output groups; the formats on the
-  // second page.
-  tab_attributes.Move(60, 780, appservices::kClientWidth - 120, 2400);
+  // The browse buttons on top, the key below them and the pages below the
+  // key; description and database name on the first page with the storage
+  // and the input/output groups; the formats on the second page. The
+  // command rows follow the pages.
+  pan_browse.Move(60, 60, 1800, 420);
+  key_frame.Move(60, 540, appservices::kClientWidth - 120, 720);
+  tab_attributes.Move(60, 1320, appservices::kClientWidth - 120, 2400);
+  const forms::Twips client_height = appservices::kClientHeight + appservices::kButtonRow;
+  shape_size_wh.Move(0, client_height, appservices::kClientWidth, 240);
+  shape_size_tl.Move(0, client_height, 1455, 240);
+  shape_size_tl_called.Move(240, client_height + 240, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) s->SetVisible(false);
+  for (int i = 2; i <= 8; ++i) Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
   tab_attributes.SetTabCaption(0, "Attributes");
   tab_attributes.SetTabCaption(1, "Input/Output Format");
   attr_frame.SetContainer(&tab_attributes, 0);
@@ -488,6 +497,10 @@ void DomainForm::ScreenToData() {
   Set("DATA", kFormat, "format_string", SR01_format_string.Text());
   Set("DATA", kOut, "description", tloc_description.Text());
   Set("DATA", kOut, "format_string", tloc_format_string.Text());
+}
+
+void DomainForm::LayOutClientArea(bool /*buttons*/) {
+  pan_comm.Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
 }
 
 void DomainForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }

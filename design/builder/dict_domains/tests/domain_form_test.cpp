@@ -228,6 +228,46 @@ TEST_P(DomainFormDbmsTest, AnEmptyUpperCaseFlagLeavesTheBoxAsItWas) {
   Start(user);
 }
 
+// The window takes its size and place from its hidden markers; the browse
+// buttons lie on top, the key below them and the pages below the key; the
+// hidden extension buttons carry their captions.
+TEST_F(DomainFormTest, TheMarkersSizeAndPlaceTheWindowAndTheBrowseButtonsLieOnTop) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Check([&] {
+        DomainForm& f = Form();
+        const forms::Control* wh = f.Find("shape_size_wh");
+        const forms::Control* tl = f.Find("shape_size_tl");
+        EXPECT_EQ(f.Find("shape_size_wh_alt"), nullptr);
+        for (const char* m : {"shape_size_wh", "shape_size_tl", "shape_size_tl_called"}) {
+          EXPECT_NE(f.Find(m), nullptr) << m;
+          if (f.Find(m)) EXPECT_FALSE(f.Find(m)->Visible()) << m;
+        }
+        if (wh && tl) {
+          EXPECT_EQ(f.ScaleWidth(), wh->Width);
+          EXPECT_EQ(f.ScaleHeight(), wh->Top);
+          EXPECT_EQ(f.Left, tl->Left);
+          EXPECT_EQ(f.Top, tl->Top - wh->Top);
+        }
+        const forms::Control& browse = *f.Find("pan_browse");
+        const forms::Control& key = *f.Find("key_frame");
+        EXPECT_LE(browse.Top + browse.Height, key.Top);
+        EXPECT_LE(key.Top + key.Height, f.tab_attributes.Top);
+        EXPECT_LE(f.tab_attributes.Top + f.tab_attributes.Height, f.pan_comm.Top);
+        EXPECT_LE(f.pan_comm.Top + f.pan_comm.Height, f.ScaleHeight());
+        for (int i = 2; i <= 8; ++i) {
+          const auto* b = dynamic_cast<const forms::CommandButton*>(f.Find("com_ext_" + std::to_string(i)));
+          ASSERT_NE(b, nullptr) << i;
+          EXPECT_EQ(b->Caption, "EF" + std::to_string(i));
+        }
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A record read is shown field by field in the window's own order.
 TEST_F(DomainFormTest, ARecordIsShownFieldByFieldInOrder) {
   std::vector<std::string> shown;
