@@ -38,15 +38,16 @@ std::string gVsOpenerCaption;
 forms::Form* gVoOpenerForm = nullptr;
 std::string gVsFirstActivate = "N";
 std::string gVsCurrField;
-std::string gVsFieldValueAtFocus;
+std::string gVsFocusFieldValue;
+std::string& gVsFieldValueAtFocus = gVsFocusFieldValue;
 std::string gVsEnterFromField = "N";
 std::string& gVsAttrEntryByField = gVsEnterFromField;
 std::string& gVsEditFromField = gVsEnterFromField;
 std::string& gVsFocusFromField = gVsEnterFromField;
 std::string& gVsAttrFieldFocus = gVsEnterFromField;
-std::string& gVsFieldEntryValue = gVsFieldValueAtFocus;
-std::string& gVsFocusValue = gVsFieldValueAtFocus;
-std::string& gVsFieldOldText = gVsFieldValueAtFocus;
+std::string& gVsFieldEntryValue = gVsFocusFieldValue;
+std::string& gVsFocusValue = gVsFocusFieldValue;
+std::string& gVsFieldOldText = gVsFocusFieldValue;
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";
@@ -511,6 +512,7 @@ void TemplateForm::ActivateSteps(bool later) {
     ShowStatus();
     if (gVsFindReturned == "Y") {
       if (!State().LookupTable.empty()) {
+        BeforeRelatedRead();
         CallGetRecord("READ_RELATED", State().LookupTable);
         RelatedRowRead(State().LookupTable);
       } else if (State().FormMode == "SHOW") {
@@ -1066,7 +1068,7 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
     *lines[i - 1] = help[static_cast<std::size_t>(i - 1)];
   }
   gVsHelpLabel = traits.help_label;
-  gVsFieldValueAtFocus = ControlValue(*traits.control);
+  gVsFocusFieldValue = ControlValue(*traits.control);
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
   if (sets_lookup && !lookup_first) State().LookupTable = traits.lookup_table;
@@ -1106,7 +1108,7 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
     } else if (!refusal.empty()) {
       Refuse(refusal, FieldCheckTitle());
       Set("VALID", traits.valid.first, traits.valid.second, "N");
-      SetControlValue(*traits.control, gVsFieldValueAtFocus);
+      SetControlValue(*traits.control, gVsFocusFieldValue);
       if (traits.on_refuse) traits.on_refuse();
       if (traits.refocus_on_fail) {
         try {

@@ -41,7 +41,11 @@ extern std::string gVsOpenerCaption;  // caller caption or "WOLK_TOP_MENU"
 extern platform::forms::Form* gVoOpenerForm;
 extern std::string gVsFirstActivate;
 extern std::string gVsCurrField;
-extern std::string gVsFieldValueAtFocus;
+// The focused field's text (a check box's "True" or "False") when it got
+// the focus: a refused value is put back to it.
+extern std::string gVsFocusFieldValue;
+// The same value under the other windows' names for it.
+extern std::string& gVsFieldValueAtFocus;
 extern std::string gVsEnterFromField;
 // The same flag under the column form's name for it: "Y" while an attribute
 // field's entry opens the record area.
@@ -53,8 +57,7 @@ extern std::string& gVsFocusFromField;
 // And under the foreign key window's name for it: "Y" while the focus
 // arriving on one of its lists opens the attribute area.
 extern std::string& gVsAttrFieldFocus;
-// The focused field's value when it got the focus, under the system table
-// forms' name for it.
+// And under the system table forms' name for it.
 extern std::string& gVsFieldEntryValue;
 // And under the builder's shared name for it, which the local workspace
 // field form reads.
@@ -495,6 +498,8 @@ class TemplateForm : public MaintenanceForm {
   // returned, from the look-up table named: where the focus goes next
   // (nowhere: it stays where it is).
   virtual void RelatedRowRead(const std::string& /*lookup_table*/) {}
+  // Just before that read of the related row.
+  virtual void BeforeRelatedRead() {}
   // False for a window whose activation leaves the main window's toolbar
   // pictures and current-object panels as they are.
   virtual bool ActivateSetsToolbar() const { return true; }

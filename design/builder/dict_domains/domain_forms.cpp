@@ -167,10 +167,19 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     forms::Control* area;
     int left, top, width;
   };
-  // The key above the pages; description and database name on the first
-  // page with the storage and the input/output groups; the formats on the
-  // second page.
-  tab_attributes.Move(60, 780, appservices::kClientWidth - 120, 2400);
+  // The browse buttons on top, the key below them and the pages below the
+  // key; description and database name on the first page with the storage
+  // and the input/output groups; the formats on the second page. The
+  // command rows follow the pages.
+  pan_browse.Move(60, 60, 1800, 420);
+  key_frame.Move(60, 540, appservices::kClientWidth - 120, 720);
+  tab_attributes.Move(60, 1320, appservices::kClientWidth - 120, 2400);
+  const forms::Twips client_height = appservices::kClientHeight + appservices::kButtonRow;
+  shape_size_wh.Move(0, client_height, appservices::kClientWidth, 240);
+  shape_size_tl.Move(0, client_height, 1455, 240);
+  shape_size_tl_called.Move(240, client_height + 240, 1005, 240);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) s->SetVisible(false);
+  for (int i = 2; i <= 8; ++i) Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
   tab_attributes.SetTabCaption(0, "Attributes");
   tab_attributes.SetTabCaption(1, "Input/Output Format");
   attr_frame.SetContainer(&tab_attributes, 0);
@@ -468,13 +477,19 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
 
 void DomainForm::ScreenToData() {
   const std::pair<const char*, std::string> values[] = {
-      {"domain_name", bas__domain_name.Text()},     {"description", bas__description.Text()},
-      {"dom_name_long", bas__dom_name_long.Text()}, {"data_type", bas__data_type.Text()},
-      {"char_input", bas__char_input.Text()},       {"decimals", bas__decimals.Text()},
-      {"neg_pos", bas__neg_pos.Text()},             {"justification", bas__justification.Text()},
-      {"storage_type", bas__storage_type.Text()},   {"char_stored", bas__char_stored.Text()},
-      {"format_code", bas__format_code.Text()},     {"format_code_out", bas__format_code_out.Text()},
-      {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"}};
+      {"domain_name", bas__domain_name.Text()},
+      {"description", bas__description.Text()},
+      {"data_type", bas__data_type.Text()},
+      {"char_input", bas__char_input.Text()},
+      {"decimals", bas__decimals.Text()},
+      {"neg_pos", bas__neg_pos.Text()},
+      {"justification", bas__justification.Text()},
+      {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"},
+      {"storage_type", bas__storage_type.Text()},
+      {"char_stored", bas__char_stored.Text()},
+      {"dom_name_long", bas__dom_name_long.Text()},
+      {"format_code", bas__format_code.Text()},
+      {"format_code_out", bas__format_code_out.Text()}};
   for (const auto& [column, value] : values) Set("DATA", kFields, column, value);
   Set("DATA", kOut, "chkbox_fld", tloc_chkbox_fld.Value() == 1 ? "-1" : "0");
   // What is shown of the two formats, so that an emptied format stays empty.
@@ -484,22 +499,26 @@ void DomainForm::ScreenToData() {
   Set("DATA", kOut, "format_string", tloc_format_string.Text());
 }
 
+void DomainForm::LayOutClientArea(bool /*buttons*/) {
+  pan_comm.Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
+}
+
 void DomainForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }
 
 void DomainForm::DataToScreen() {
   bas__domain_name.SetText(Get("DATA", kFields, "domain_name"));
   bas__description.SetText(Get("DATA", kFields, "description"));
-  bas__dom_name_long.SetText(Get("DATA", kFields, "dom_name_long"));
   bas__data_type.SetText(Get("DATA", kFields, "data_type"));
   bas__char_input.SetText(Get("DATA", kFields, "char_input"));
   bas__decimals.SetText(Get("DATA", kFields, "decimals"));
   bas__neg_pos.SetText(Get("DATA", kFields, "neg_pos"));
   bas__justification.SetText(Get("DATA", kFields, "justification"));
+  ShowCheckBox(bas__upcase, Get("DATA", kFields, "upcase"));
   bas__storage_type.SetText(Get("DATA", kFields, "storage_type"));
   bas__char_stored.SetText(Get("DATA", kFields, "char_stored"));
+  bas__dom_name_long.SetText(Get("DATA", kFields, "dom_name_long"));
   bas__format_code.SetText(Get("DATA", kFields, "format_code"));
   bas__format_code_out.SetText(Get("DATA", kFields, "format_code_out"));
-  ShowCheckBox(bas__upcase, Get("DATA", kFields, "upcase"));
   SR01_description.SetText(Get("DATA", kFormat, "description"));
   SR01_format_string.SetText(Get("DATA", kFormat, "format_string"));
   tloc_description.SetText(Get("DATA", kOut, "description"));

@@ -44,6 +44,10 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
   platform::forms::CommandButton com_func_4_alt{this, "com_func_4_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
   platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
+  // Hidden markers of the window's size and place (its command rows lie
+  // inside the client area, so there is no second size).
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
+      shape_size_tl_called{this, "shape_size_tl_called"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -66,6 +70,8 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::Control& KeyField() override { return bas__domain_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__domain_name.Text(); }
+  const SizeMarkers* Markers() const override { return &markers_; }
+  void LayOutClientArea(bool buttons) override;
   std::string FuncCaption(int n) const override;
   void PopupItems() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
@@ -84,14 +90,18 @@ class DomainForm : public appservices::TemplateForm {
   void BrowseEnded() override;
   void RecordRestored() override;
   void CodesBeforeWrite() override;
-  // The fields taken into DATA for the read of a finder's value end with
-  // the stored codes, as before a write.
-  void RelatedRowRead(const std::string&) override { CodesBeforeWrite(); }
+  // The fields are taken into DATA with the stored codes before the read of
+  // a finder's value, as before a write.
+  void BeforeRelatedRead() override {
+    ScreenToData();
+    CodesBeforeWrite();
+  }
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
   bool DeleteAllowed() override;
 
  private:
+  SizeMarkers markers_{&shape_size_wh, nullptr, &shape_size_tl, &shape_size_tl_called};
   std::string CheckNumber(platform::forms::TextBox& box, const char* zero_message);
   std::string CheckStorage();
   std::string CheckFormat(platform::forms::TextBox& box, const char* related);

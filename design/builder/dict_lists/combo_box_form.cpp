@@ -364,14 +364,14 @@ std::string ItemForm::KeyText() {
 }
 
 void ItemForm::ScreenToData() {
-  Set("DATA", kValue, "lov_table_name", bas__lov_table_name.Text());
   Set("DATA", kValue, "lov_code", bas__lov_code.Text());
+  Set("DATA", kValue, "lov_table_name", bas__lov_table_name.Text());
   Set("DATA", kValue, "lov_descr", bas__lov_descr.Text());
 }
 
 void ItemForm::DataToScreen() {
-  bas__lov_table_name.SetText(Get("DATA", kValue, "lov_table_name"));
   bas__lov_code.SetText(Get("DATA", kValue, "lov_code"));
+  bas__lov_table_name.SetText(Get("DATA", kValue, "lov_table_name"));
   bas__lov_descr.SetText(Get("DATA", kValue, "lov_descr"));
 }
 

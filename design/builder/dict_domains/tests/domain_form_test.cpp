@@ -2,7 +2,9 @@
 // Dictionary menu and driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/builder/appservices/app_state.h"
@@ -221,6 +223,98 @@ TEST_P(DomainFormDbmsTest, AnEmptyUpperCaseFlagLeavesTheBoxAsItWas) {
         EXPECT_EQ(Form().bas__domain_name.Text(), names[2]);
         EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0), "0");
         EXPECT_EQ(Form().bas__upcase.Value(), 0);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The window takes its size and place from its hidden markers; the browse
+// buttons lie on top, the key below them and the pages below the key; the
+// hidden extension buttons carry their captions.
+TEST_F(DomainFormTest, TheMarkersSizeAndPlaceTheWindowAndTheBrowseButtonsLieOnTop) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Check([&] {
+        DomainForm& f = Form();
+        const forms::Control* wh = f.Find("shape_size_wh");
+        const forms::Control* tl = f.Find("shape_size_tl");
+        EXPECT_EQ(f.Find("shape_size_wh_alt"), nullptr);
+        for (const char* m : {"shape_size_wh", "shape_size_tl", "shape_size_tl_called"}) {
+          EXPECT_NE(f.Find(m), nullptr) << m;
+          if (f.Find(m)) EXPECT_FALSE(f.Find(m)->Visible()) << m;
+        }
+        if (wh && tl) {
+          EXPECT_EQ(f.ScaleWidth(), wh->Width);
+          EXPECT_EQ(f.ScaleHeight(), wh->Top);
+          EXPECT_EQ(f.Left, tl->Left);
+          EXPECT_EQ(f.Top, tl->Top - wh->Top);
+        }
+        const forms::Control& browse = *f.Find("pan_browse");
+        const forms::Control& key = *f.Find("key_frame");
+        EXPECT_LE(browse.Top + browse.Height, key.Top);
+        EXPECT_LE(key.Top + key.Height, f.tab_attributes.Top);
+        EXPECT_LE(f.tab_attributes.Top + f.tab_attributes.Height, f.pan_comm.Top);
+        EXPECT_LE(f.pan_comm.Top + f.pan_comm.Height, f.ScaleHeight());
+        for (int i = 2; i <= 8; ++i) {
+          const auto* b = dynamic_cast<const forms::CommandButton*>(f.Find("com_ext_" + std::to_string(i)));
+          ASSERT_NE(b, nullptr) << i;
+          EXPECT_EQ(b->Caption, "EF" + std::to_string(i));
+        }
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A record read is shown field by field in the window's own order.
+TEST_F(DomainFormTest, ARecordIsShownFieldByFieldInOrder) {
+  std::vector<std::string> shown;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([&] {
+        appservices::gVsProject = "RENTAL";
+        OtherUser("UPDATE qvd_libdef_gl_fields SET upcase = 'Y', dom_name_long = 'A_LONGER_NAME_OF_IT', neg_pos = 'P', "
+                  "justification = 'R', char_input = '7', char_stored = '9', decimals = '2'");
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Check([&] {
+        DomainForm& f = Form();
+        const std::pair<forms::Control*, forms::Event<>*> watched[] = {
+            {&f.bas__description, &f.bas__description.Change},
+            {&f.bas__data_type, &f.bas__data_type.Change},
+            {&f.bas__char_input, &f.bas__char_input.Change},
+            {&f.bas__decimals, &f.bas__decimals.Change},
+            {&f.bas__neg_pos, &f.bas__neg_pos.Change},
+            {&f.bas__justification, &f.bas__justification.Change},
+            {&f.bas__upcase, &f.bas__upcase.Click},
+            {&f.bas__storage_type, &f.bas__storage_type.Change},
+            {&f.bas__char_stored, &f.bas__char_stored.Change},
+            {&f.bas__dom_name_long, &f.bas__dom_name_long.Change},
+            {&f.bas__format_code, &f.bas__format_code.Change},
+            {&f.bas__format_code_out, &f.bas__format_code_out.Change}};
+        for (const auto& [control, event] : watched) {
+          const std::string name = control->name();
+          *event += [&shown, name] {
+            if (shown.empty() || shown.back() != name) shown.push_back(name);
+          };
+        }
+      })
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        const std::vector<std::string> order = {"bas__description", "bas__data_type",   "bas__char_input",
+                                                "bas__decimals",    "bas__neg_pos",      "bas__justification",
+                                                "bas__upcase",      "bas__storage_type", "bas__char_stored",
+                                                "bas__dom_name_long", "bas__format_code",  "bas__format_code_out"};
+        // The record differs from the empty window in these at least.
+        for (const char* n : {"bas__description", "bas__upcase", "bas__char_stored", "bas__dom_name_long"})
+          EXPECT_NE(std::find(shown.begin(), shown.end(), n), shown.end()) << n;
+        std::vector<std::string> expected;
+        for (const std::string& n : order)
+          if (std::find(shown.begin(), shown.end(), n) != shown.end()) expected.push_back(n);
+        EXPECT_EQ(shown, expected);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
@@ -459,9 +553,10 @@ TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
         EXPECT_EQ(Form().bas__format_code.Text(), "LND");
         EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
         EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
-        // The fields went into DATA with their stored codes.
-        const std::string upcase = domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0);
-        EXPECT_TRUE(upcase == "Y" || upcase == "N") << upcase;
+        // The stored codes were made before the read, which turned them
+        // back: DATA ends with the box's value.
+        EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "upcase", 0),
+                  Form().bas__upcase.Value() == 1 ? "-1" : "0");
       })
       // Cancel takes nothing.
       .Do("output format", Focus(&DomainForm::bas__format_code_out))
