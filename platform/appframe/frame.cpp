@@ -329,6 +329,11 @@ void FrameWnd::FloatToolbar(forms::Twips x, forms::Twips y) {
   if (Loaded()) LayOutBars();
 }
 
+void FrameWnd::SetFloatingToolbarWidth(forms::Twips width) {
+  floating_width_ = std::max<forms::Twips>(width, 0);
+  if (toolbar.Floating && Loaded()) LayOutBars();
+}
+
 void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
   // Let go on the bar itself: nothing moves.
   if (x >= toolbar.Left && x < toolbar.Left + toolbar.Width && y >= toolbar.Top && y < toolbar.Top + toolbar.Height)

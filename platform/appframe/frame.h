@@ -181,6 +181,13 @@ class FrameWnd : public forms::MdiForm {
   // 0 while the toolbar floats.
   int ToolbarEdge() const { return toolbar.Align; }
   bool ToolbarFloating() const { return toolbar.Floating; }
+  // The edge the toolbar is docked at, or last was before it floated.
+  int ToolbarDockEdge() const { return toolbar.Floating ? last_edge_ : toolbar.Align; }
+  // The floating window's width (0 until it first floats), and setting it:
+  // its buttons are laid out in rows of that width the next time it floats,
+  // or at once while it does.
+  forms::Twips FloatingToolbarWidth() const { return floating_width_; }
+  void SetFloatingToolbarWidth(forms::Twips width);
 
   forms::PictureBox toolbar{this, "toolbar"};
   // The floating toolbar's caption and its close box.

@@ -1182,6 +1182,16 @@ void SaveScreen(const std::string& name) {
     ADD_FAILURE() << "cannot write " << file;
 }
 
+// Whether the screen shows, at a point of a widget, the colour that widget
+// paints its background with: the window is mapped and painted.
+bool PaintedOnScreen(QWidget* w, QPoint at) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || w == nullptr || !w->isVisible()) return false;
+  const QPoint g = w->mapToGlobal(at);
+  const QImage pixel = screen->grabWindow(0, g.x(), g.y(), 1, 1).toImage();
+  return !pixel.isNull() && pixel.pixelColor(0, 0) == w->palette().color(w->backgroundRole());
+}
+
 // The toolbar let go in the middle of the workspace floats in a window of
 // its own above the frame, with a caption and a close box, the workspace
 // taking the room it left; its window's right edge dragged to a third of
@@ -1236,8 +1246,10 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
     seen.push_back("floating");
     one_row = rows();
     floating_width = bar()->width();
-    SaveScreen("voltane-floating");
   }, std::chrono::seconds(10));
+  person.When("the floating window painted on the screen",
+              [&] { return PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              [] { SaveScreen("voltane-floating"); }, std::chrono::seconds(10));
   person.Then("the floating window's right edge dragged to a third of its width", [&] {
     QWidget* b = bar();
     builder_app::testing::DragAndDrop(b, QPoint(b->width() - 2, b->height() / 2), b,
@@ -1282,6 +1294,117 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
   EXPECT_EQ(one_row, std::vector<int>{11});
   EXPECT_GT(wrapped.size(), 1u);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The toolbar's place is kept with the saved settings: floated and made
+// narrower, then Save Settings and Exit, it floats at the next start where
+// it was, at its width; docked at the left edge the same way, it is back at
+// the left edge the start after.
+TEST(VoltaneInWindows, TheToolbarsEdgeFloatingPlaceAndWidthComeBackAtTheNextStart) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto caption = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_caption"); };
+  auto frame = [] { return dynamic_cast<appframe::FrameWnd*>(builder_app::testing::FormNamed("MDIFrameWnd")); };
+  auto workspace = [] {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  auto rows = [&] {
+    std::map<int, int> by_top;
+    for (int i = 0; i < 16; ++i)
+      if (QWidget* b = button(i); b != nullptr && !b->isHidden()) ++by_top[b->geometry().top()];
+    std::vector<int> counts;
+    for (const auto& [top, count] : by_top) counts.push_back(count);
+    return counts;
+  };
+  // The floating window's place from the frame's workspace, and its size.
+  auto placed = [&] {
+    QWidget* b = bar();
+    return QRect(b->mapToGlobal(QPoint(0, 0)) - workspace()->mapToGlobal(QPoint(0, 0)), b->size());
+  };
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && workspace() != nullptr && caption() != nullptr &&
+           caption()->isVisible() && frame() != nullptr && frame()->ToolbarFloating();
+  };
+  auto main_window = [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; };
+  QRect saved_place, restored_place;
+  std::vector<int> saved_rows, restored_rows;
+  int full_width = 0;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.Then("the toolbar dragged by its gap into the workspace", [&] {
+      const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+      builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 3, workspace()->height() / 2));
+    });
+    person.When("the toolbar floating", floating, [&] { full_width = bar()->width(); }, std::chrono::seconds(10));
+    person.Then("the floating window's right edge dragged to half its width", [&] {
+      QWidget* b = bar();
+      builder_app::testing::DragAndDrop(b, QPoint(b->width() - 2, b->height() / 2), b,
+                                        QPoint(b->width() / 2, b->height() / 2));
+    });
+    person.When("the floating window narrower, its buttons in rows",
+                [&] { return floating() && bar()->width() < full_width * 3 / 4 && rows().size() > 1; },
+                [&] {
+                  saved_place = placed();
+                  saved_rows = rows();
+                }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"),
+                                   [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  bool docked_back = false;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.When("the toolbar floating as it was saved",
+                [&] { return floating() && placed() == saved_place && rows() == saved_rows; }, [] {},
+                std::chrono::seconds(10));
+    person.When("the floating window painted on the screen",
+                [&] { return PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+                [&] { SaveScreen("voltane-floating-after-restart"); }, std::chrono::seconds(10));
+    person.Then("the toolbar dragged by its caption to the left edge", [&] {
+      builder_app::testing::DragAndDrop(caption(), QPoint(8, caption()->height() / 2), workspace(),
+                                        QPoint(6, workspace()->height() / 2));
+    });
+    person.When("the toolbar at the left edge",
+                [&] {
+                  QWidget* b = bar();
+                  return b != nullptr && !b->isWindow() && b->isVisible() && frame()->ToolbarEdge() == 3 &&
+                         b->geometry().left() == 0 && b->height() > b->width();
+                },
+                [&] { docked_back = true; }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"),
+                                   [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  bool left_again = false;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.When("the toolbar docked at the left edge",
+                [&] {
+                  QWidget* b = bar();
+                  return b != nullptr && !b->isWindow() && b->isVisible() && frame()->ToolbarEdge() == 3 &&
+                         !frame()->ToolbarFloating() && b->geometry().left() == 0 && b->height() > b->width() &&
+                         workspace()->geometry().left() >= b->geometry().right();
+                },
+                [&] { left_again = true; }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
+                                   "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  std::cout << "saved " << saved_place.x() << "," << saved_place.y() << " " << saved_place.width() << "x"
+            << saved_place.height() << "\n";
+  EXPECT_GT(saved_rows.size(), 1u);
+  EXPECT_TRUE(docked_back);
+  EXPECT_TRUE(left_again);
 }
 
 // F1 with a menu open: the topic of the item highlighted in it (by the
