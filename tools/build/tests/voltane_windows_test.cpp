@@ -1296,6 +1296,111 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// The floating toolbar's window is sized by each of its edges and corners:
+// its bottom or top edge dragged away gives it more rows (and narrower), its
+// left edge keeps its right side where it is, its lower right corner dragged
+// out widens it to fewer rows. The side opposite the one dragged stays put.
+TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto caption = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_caption"); };
+  auto workspace = [] {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  auto rows = [&] {
+    std::set<int> tops;
+    for (int i = 0; i < 16; ++i)
+      if (QWidget* b = button(i); b != nullptr && !b->isHidden()) tops.insert(b->geometry().top());
+    return static_cast<int>(tops.size());
+  };
+  // The floating window on the screen.
+  auto shown = [&] {
+    QWidget* b = bar();
+    return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+  };
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible();
+  };
+  // A drag from a point of the floating window to a point of the screen,
+  // let go over the workspace (which stays where it is).
+  auto drag = [&](QPoint from, QPoint to_global) {
+    builder_app::testing::DragAndDrop(bar(), from, workspace(), workspace()->mapFromGlobal(to_global));
+  };
+  QRect before;
+  int rows_before = 0;
+  std::vector<std::string> seen;
+  auto remember = [&] {
+    before = shown();
+    rows_before = rows();
+  };
+  person.When("the main window", [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; },
+              [] {}, std::chrono::seconds(10));
+  person.Then("the toolbar dragged by its gap into the workspace", [&] {
+    const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+    builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 4, workspace()->height() / 3));
+  });
+  person.When("the toolbar floating in one row, painted on the screen",
+              [&] { return floating() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              remember,
+              std::chrono::seconds(10));
+  person.Then("its bottom edge dragged 70 pixels down", [&] {
+    drag(QPoint(before.width() / 2, before.height() - 1), before.bottomLeft() + QPoint(before.width() / 2, 70));
+  });
+  person.When("more rows, the top where it was, the bottom near the pointer", [&] {
+    const QRect now = shown();
+    return floating() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
+           now.bottom() <= before.bottom() + 70 && now.bottom() > before.bottom() + 20;
+  }, [&] {
+    seen.push_back("bottom");
+    SaveScreen("voltane-floating-bottom-edge");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its left edge dragged 30 pixels right", [&] {
+    drag(QPoint(1, before.height() / 2), before.topLeft() + QPoint(31, before.height() / 2));
+  });
+  person.When("narrower, its right side where it was", [&] {
+    const QRect now = shown();
+    return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
+           rows() >= rows_before;
+  }, [&] {
+    seen.push_back("left");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its top edge dragged 60 pixels up", [&] {
+    drag(QPoint(before.width() / 2, 1), before.topLeft() + QPoint(before.width() / 2, -59));
+  });
+  person.When("more rows again, its bottom where it was", [&] {
+    const QRect now = shown();
+    return floating() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
+           now.left() == before.left();
+  }, [&] {
+    seen.push_back("top");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its lower right corner dragged 200 pixels right", [&] {
+    drag(QPoint(before.width() - 1, before.height() - 1), before.bottomRight() + QPoint(200, 0));
+  });
+  person.When("wider in fewer rows, its upper left corner where it was", [&] {
+    const QRect now = shown();
+    return floating() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
+  }, [&] {
+    seen.push_back("corner");
+    SaveScreen("voltane-floating-corner");
+  }, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(seen, (std::vector<std::string>{"bottom", "left", "top", "corner"}));
+}
+
 // The toolbar's place is kept with the saved settings: floated and made
 // narrower, then Save Settings and Exit, it floats at the next start where
 // it was, at its width; docked at the left edge the same way, it is back at
