@@ -1189,7 +1189,7 @@ bool PaintedOnScreen(QWidget* w, QPoint at) {
   if (screen == nullptr || w == nullptr || !w->isVisible()) return false;
   const QPoint g = w->mapToGlobal(at);
   const QImage pixel = screen->grabWindow(0, g.x(), g.y(), 1, 1).toImage();
-  return !pixel.isNull() && pixel.pixelColor(0, 0) == w->palette().color(w->backgroundRole());
+  return !pixel.isNull() && pixel.pixelColor(0, 0).rgb() == w->palette().color(w->backgroundRole()).rgb();
 }
 
 // The toolbar let go in the middle of the workspace floats in a window of
@@ -1391,10 +1391,17 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   person.When("wider in fewer rows, its upper left corner where it was", [&] {
     const QRect now = shown();
     return floating() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
-  }, [&] {
-    seen.push_back("corner");
-    SaveScreen("voltane-floating-corner");
-  }, std::chrono::seconds(10));
+  }, [&] { seen.push_back("corner"); }, std::chrono::seconds(10));
+  // The screenshot once the workspace just below the window, where it was
+  // deeper, is painted again.
+  person.When("the workspace under the window's old place painted again", [&] {
+    auto* area = qobject_cast<QMdiArea*>(workspace());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (area == nullptr || screen == nullptr) return false;
+    const QPoint at(shown().left() + 3, shown().bottom() + 5);
+    const QColor got = screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    return got.rgb() == area->background().color().rgb();
+  }, [] { SaveScreen("voltane-floating-corner"); }, std::chrono::seconds(10));
   builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
                                  "MDIFrameWnd");
   RunVoltane(person, run.scratch / "journal.txt");
