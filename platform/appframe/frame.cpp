@@ -1,6 +1,9 @@
 #include "platform/appframe/frame.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/forms/app.h"
 
@@ -94,7 +97,7 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
   // Dragged by its gaps, a docking toolbar goes to the edge it is let go
   // near, or floats away from them; the pointer shows the move while the
   // button is held. A floating one is dragged by its caption, and its
-  // window made narrower or wider by its left or right edge.
+  // window sized by its edges and corners while they are dragged.
   toolbar_caption.SetContainer(&toolbar);
   toolbar_caption.SetVisible(false);
   toolbar_caption.BackColor = 0x800000;  // a caption's dark blue
@@ -103,31 +106,30 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
   toolbar_close.SetVisible(false);
   toolbar_close.Caption = "x";
   toolbar_close.ToolTipText = "Close";
-  toolbar.MouseDown += [this](int button, int, forms::Twips x, forms::Twips) {
+  toolbar.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (!docking_ || button != forms::vbLeftButton) return;
-    if (toolbar.Floating && (sizing_edge_ = FloatingEdgeAt(x)) != 0) return;
+    if (toolbar.Floating && (sizing_edge_ = FloatingEdgeAt(x, y)) != 0) return;
     dragging_bar_ = true;
     toolbar.MousePointer = 15;
   };
-  toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips) {
+  toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (!toolbar.Floating) return;
-    if (sizing_edge_ == 1 && (button & forms::vbLeftButton) != 0) {
-      floating_width_ = x;
-      LayOutFloatingBar();
+    if (sizing_edge_ != 0 && (button & forms::vbLeftButton) != 0) {
+      SizeFloatingBar(x, y);
       return;
     }
-    if (sizing_edge_ == 0 && !dragging_bar_) toolbar.MousePointer = FloatingEdgeAt(x) != 0 ? 9 : forms::vbDefault;
+    if (sizing_edge_ == 0 && !dragging_bar_) {
+      // The arrows of the edge or corner under the pointer.
+      const int edge = FloatingEdgeAt(x, y);
+      const bool across = (edge & (kSizeLeft | kSizeRight)) != 0, down = (edge & (kSizeTop | kSizeBottom)) != 0;
+      const bool falling = edge == (kSizeLeft | kSizeTop) || edge == (kSizeRight | kSizeBottom);
+      toolbar.MousePointer = across && down ? (falling ? 8 : 6) : across ? 9 : down ? 7 : forms::vbDefault;
+    }
   };
   toolbar.MouseUp += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (button != forms::vbLeftButton) return;
     if (sizing_edge_ != 0) {
-      // The left edge moves the window's left side with it.
-      if (sizing_edge_ < 0) {
-        const forms::Twips right = toolbar.Left + toolbar.Width;
-        floating_width_ = toolbar.Width - x;
-        LayOutFloatingBar();
-        toolbar.Left = right - toolbar.Width;
-      }
+      SizeFloatingBar(x, y);
       sizing_edge_ = 0;
       toolbar.MousePointer = forms::vbDefault;
       return;
@@ -329,6 +331,11 @@ void FrameWnd::FloatToolbar(forms::Twips x, forms::Twips y) {
   if (Loaded()) LayOutBars();
 }
 
+void FrameWnd::SetFloatingToolbarWidth(forms::Twips width) {
+  floating_width_ = std::max<forms::Twips>(width, 0);
+  if (toolbar.Floating && Loaded()) LayOutBars();
+}
+
 void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
   // Let go on the bar itself: nothing moves.
   if (x >= toolbar.Left && x < toolbar.Left + toolbar.Width && y >= toolbar.Top && y < toolbar.Top + toolbar.Height)
@@ -349,17 +356,53 @@ void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
   FloatToolbar(x - 8 * px, y - 6 * px);
 }
 
-int FrameWnd::FloatingEdgeAt(forms::Twips x) const {
+int FrameWnd::FloatingEdgeAt(forms::Twips x, forms::Twips y) const {
   const forms::Twips edge = 4 * forms::Screen().TwipsPerPixelX;
-  if (x < edge) return -1;
-  if (x >= toolbar.Width - edge) return 1;
-  return 0;
+  int at = 0;
+  if (x < edge) at |= kSizeLeft;
+  if (x >= toolbar.Width - edge) at |= kSizeRight;
+  if (y < edge) at |= kSizeTop;
+  if (y >= toolbar.Height - edge) at |= kSizeBottom;
+  // A corner takes a little more room along each side, as the pointer
+  // finds it more easily.
+  const forms::Twips corner = 12 * forms::Screen().TwipsPerPixelX;
+  if ((at & (kSizeLeft | kSizeRight)) != 0 && (y < corner || y >= toolbar.Height - corner))
+    at |= y < corner ? kSizeTop : kSizeBottom;
+  if ((at & (kSizeTop | kSizeBottom)) != 0 && (x < corner || x >= toolbar.Width - corner))
+    at |= x < corner ? kSizeLeft : kSizeRight;
+  return at;
 }
 
-void FrameWnd::LayOutFloatingBar() {
+void FrameWnd::SizeFloatingBar(forms::Twips x, forms::Twips y) {
+  // The side opposite the edge dragged stays where it is. Along the left or
+  // right the window is as wide as the pointer makes it; along the top or
+  // bottom it takes as many rows as the pointer's height holds, at the
+  // narrowest width that gives that many. At a corner, whichever of the two
+  // changes the window more.
+  const forms::Twips right = toolbar.Left + toolbar.Width, bottom = toolbar.Top + toolbar.Height;
+  forms::Twips by_width = -1, by_height = -1;
+  if ((sizing_edge_ & kSizeRight) != 0) by_width = x;
+  if ((sizing_edge_ & kSizeLeft) != 0) by_width = toolbar.Width - x;
+  if ((sizing_edge_ & (kSizeTop | kSizeBottom)) != 0) {
+    const forms::Twips height = (sizing_edge_ & kSizeBottom) != 0 ? y : toolbar.Height - y;
+    by_height = FloatingWidthForHeight(height);
+  }
+  forms::Twips width = by_width >= 0 ? by_width : by_height;
+  if (by_width >= 0 && by_height >= 0 && FloatingRows(by_height) != FloatingRows(toolbar.Width) &&
+      std::abs(by_height - toolbar.Width) > std::abs(by_width - toolbar.Width))
+    width = by_height;
+  if (width < 0) return;
+  floating_width_ = width;
+  LayOutFloatingBar();
+  if ((sizing_edge_ & kSizeLeft) != 0) toolbar.Left = right - toolbar.Width;
+  if ((sizing_edge_ & kSizeTop) != 0) toolbar.Top = bottom - toolbar.Height;
+}
+
+forms::Twips FrameWnd::FloatingLayout(forms::Twips* width, int* rows,
+                                      std::vector<std::array<forms::Twips, 3>>* at) const {
   // A caption along the top with the close box at its right; below it the
   // buttons in rows as wide as the window, as many rows as they need. The
-  // window is never narrower than its widest button.
+  // window is never narrower than its widest button; 0 wide: one row.
   const int px = forms::Screen().TwipsPerPixelX;
   const bool pictures = picture_width_ > 0;
   const int border = 3 * px, caption = 16 * px, gap = 2 * px;
@@ -370,35 +413,74 @@ void FrameWnd::LayOutFloatingBar() {
   forms::Twips one_row = 0, widest = 0;
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
     const Button& entry = buttons_[static_cast<std::size_t>(i)];
-    int width = separator;
+    int w = separator;
     if (entry.command != 0)
-      width = pictures ? picture_width_ * px
-                       : (static_cast<int>(ToolbarCaption(entry.command).size()) * 7 + 14) * px;
-    widths[static_cast<std::size_t>(i)] = width;
-    one_row += width - (entry.command != 0 ? overlap : 0);
-    if (entry.command != 0) widest = std::max<forms::Twips>(widest, width);
+      w = pictures ? picture_width_ * px : (static_cast<int>(ToolbarCaption(entry.command).size()) * 7 + 14) * px;
+    widths[static_cast<std::size_t>(i)] = w;
+    one_row += w - (entry.command != 0 ? overlap : 0);
+    if (entry.command != 0) widest = std::max<forms::Twips>(widest, w);
   }
-  if (floating_width_ <= 0) floating_width_ = one_row + overlap + 2 * border;
-  floating_width_ = std::max<forms::Twips>(floating_width_, widest + 2 * border);
-  const forms::Twips right = floating_width_ - border;
+  if (*width <= 0) *width = one_row + overlap + 2 * border;
+  *width = std::max<forms::Twips>(*width, widest + 2 * border);
+  const forms::Twips right = *width - border;
   forms::Twips x = border, y = border + caption + gap;
   bool row_has_button = false;
+  *rows = 1;
+  if (at) at->assign(static_cast<std::size_t>(ToolbarButtonCount()), {0, 0, 0});
   for (int i = 0; i < ToolbarButtonCount(); ++i) {
-    const int width = widths[static_cast<std::size_t>(i)];
+    const int w = widths[static_cast<std::size_t>(i)];
     if (buttons_[static_cast<std::size_t>(i)].command == 0) {
       // A separator ends no row; it is no gap at the start of one.
-      if (row_has_button) x += width;
+      if (row_has_button) x += w;
       continue;
     }
-    if (row_has_button && x + width > right) {
+    if (row_has_button && x + w > right) {
       x = border;
       y += height + gap;
+      ++*rows;
     }
-    toolbar_button[i].Move(x, y, width, height);
-    x += width - overlap;
+    if (at) (*at)[static_cast<std::size_t>(i)] = {x, y, static_cast<forms::Twips>(w)};
+    x += w - overlap;
     row_has_button = true;
   }
-  const forms::Twips deep = y + height + border;
+  return y + height + border;
+}
+
+int FrameWnd::FloatingRows(forms::Twips width) const {
+  int rows = 1;
+  FloatingLayout(&width, &rows, nullptr);
+  return rows;
+}
+
+forms::Twips FrameWnd::FloatingWidthForHeight(forms::Twips height) const {
+  // From one row (the widest) down to the narrowest window: the narrowest
+  // width whose window is no deeper than `height`; one row when even that
+  // is deeper.
+  forms::Twips widest = 0, narrowest = 1;
+  int rows = 1;
+  FloatingLayout(&widest, &rows, nullptr);
+  FloatingLayout(&narrowest, &rows, nullptr);
+  forms::Twips best = widest;
+  for (forms::Twips w = widest; w >= narrowest; w -= forms::Screen().TwipsPerPixelX) {
+    forms::Twips tried = w;
+    if (FloatingLayout(&tried, &rows, nullptr) > height) break;
+    best = tried;
+  }
+  return best;
+}
+
+void FrameWnd::LayOutFloatingBar() {
+  const int px = forms::Screen().TwipsPerPixelX;
+  const int border = 3 * px, caption = 16 * px;
+  const int height = (picture_width_ > 0 ? picture_height_ : 24) * px;
+  int rows = 1;
+  std::vector<std::array<forms::Twips, 3>> at;
+  const forms::Twips deep = FloatingLayout(&floating_width_, &rows, &at);
+  for (int i = 0; i < ToolbarButtonCount(); ++i)
+    if (buttons_[static_cast<std::size_t>(i)].command != 0) {
+      const auto& [x, y, w] = at[static_cast<std::size_t>(i)];
+      toolbar_button[i].Move(x, y, w, height);
+    }
   toolbar_caption.Move(border, border, floating_width_ - 2 * border, caption);
   toolbar_close.Move(floating_width_ - border - caption, border, caption, caption);
   toolbar.Move(toolbar.Left, toolbar.Top, floating_width_, deep);

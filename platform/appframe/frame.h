@@ -6,6 +6,7 @@
 // windows compute with; and posting work to the user-interface thread.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -167,9 +168,10 @@ class FrameWnd : public forms::MdiForm {
   // frame: let go near an edge, it docks there (along the left and right
   // edges its buttons stand in a column, more columns when the frame is too
   // low for one); let go away from every edge, it floats in a small window
-  // of its own, with a caption and a close box, whose left or right edge
-  // dragged makes the window narrower or wider and its buttons rows of that
-  // width. A double-click on the floating window's caption docks it again
+  // of its own, with a caption and a close box, sized by each of its edges
+  // and corners: the left or right edge sets its width and its buttons wrap
+  // into rows of that width; the top or bottom edge sets how many rows they
+  // take. A double-click on the floating window's caption docks it again
   // at the edge it last had; one on a gap of the docked bar floats it. Off
   // by default: the bar stays at the top.
   void AllowToolbarDocking(bool allow = true) { docking_ = allow; }
@@ -181,6 +183,13 @@ class FrameWnd : public forms::MdiForm {
   // 0 while the toolbar floats.
   int ToolbarEdge() const { return toolbar.Align; }
   bool ToolbarFloating() const { return toolbar.Floating; }
+  // The edge the toolbar is docked at, or last was before it floated.
+  int ToolbarDockEdge() const { return toolbar.Floating ? last_edge_ : toolbar.Align; }
+  // The floating window's width (0 until it first floats), and setting it:
+  // its buttons are laid out in rows of that width the next time it floats,
+  // or at once while it does.
+  forms::Twips FloatingToolbarWidth() const { return floating_width_; }
+  void SetFloatingToolbarWidth(forms::Twips width);
 
   forms::PictureBox toolbar{this, "toolbar"};
   // The floating toolbar's caption and its close box.
@@ -251,15 +260,27 @@ class FrameWnd : public forms::MdiForm {
   // A drag of the toolbar let go at (x, y) of the frame's client area:
   // docked near an edge, floated away from every edge; nothing on the bar.
   void LetGoToolbar(forms::Twips x, forms::Twips y);
-  // The floating toolbar's window edge under a point of it: -1 left, 1
-  // right, 0 neither.
-  int FloatingEdgeAt(forms::Twips x) const;
+  // The floating toolbar's window edges under a point of it: the kSize
+  // bits of those it is on (two at a corner), 0 none.
+  static constexpr int kSizeLeft = 1, kSizeRight = 2, kSizeTop = 4, kSizeBottom = 8;
+  int FloatingEdgeAt(forms::Twips x, forms::Twips y) const;
+  // The edges being dragged (sizing_edge_) followed to a point of the
+  // window: its size and, for the left or top edge, its place.
+  void SizeFloatingBar(forms::Twips x, forms::Twips y);
+  // The rows the buttons take in a floating window `width` wide, and the
+  // narrowest width whose rows fit in a window `height` high.
+  int FloatingRows(forms::Twips width) const;
+  forms::Twips FloatingWidthForHeight(forms::Twips height) const;
+  // The floating window's layout at `width` (made no narrower than its
+  // widest button; 0: one row): its depth, its rows and each button's x, y
+  // and width (a separator's left 0).
+  forms::Twips FloatingLayout(forms::Twips* width, int* rows, std::vector<std::array<forms::Twips, 3>>* at) const;
   // Lays the floating toolbar's buttons out in rows of its window's width.
   void LayOutFloatingBar();
   int last_edge_ = 1;
   // The floating window's width (0: one row of every button).
   forms::Twips floating_width_ = 0;
-  // The floating window's edge being dragged (-1 left, 1 right, 0 none).
+  // The floating window's edges being dragged (kSize bits, 0 none).
   int sizing_edge_ = 0;
   bool dragging_caption_ = false;
   // Picture buttons: their size and the separators' width (pixels); 0: the

@@ -88,6 +88,13 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   // With a stored placement the bars come back as they were saved with it;
   // the preferences only record their visibility.
   if (BarState bars; settings.placement.showState > 0 && LoadBarState(&bars)) {
+    const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+    // Docked at its edge first, so that a floating bar docks back there.
+    f.DockToolbar(bars.toolbar_edge);
+    if (bars.toolbar_floating) {
+      f.SetFloatingToolbarWidth(bars.float_width * px);
+      f.FloatToolbar(bars.float_x * px, bars.float_y * py);
+    }
     f.ShowToolbar(bars.toolbar);
     f.ShowStatusBar(bars.status_bar);
   }
@@ -440,7 +447,15 @@ void CBuildClientApp::SaveAllSettings() {
                   : frame_->RestoresMaximised() ? 4
                                                 : 3;
     SaveWindowPlacement(p);
-    SaveBarState({frame_->ToolbarVisible(), frame_->StatusBarVisible()});
+    BarState bars;
+    bars.toolbar = frame_->ToolbarVisible();
+    bars.status_bar = frame_->StatusBarVisible();
+    bars.toolbar_edge = frame_->ToolbarDockEdge();
+    bars.toolbar_floating = frame_->ToolbarFloating();
+    bars.float_x = frame_->toolbar.Left / px;
+    bars.float_y = frame_->toolbar.Top / py;
+    bars.float_width = frame_->FloatingToolbarWidth() / px;
+    SaveBarState(bars);
   }
 }
 

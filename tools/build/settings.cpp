@@ -223,6 +223,15 @@ void SaveBarState(const BarState& bars) {
     reg::WriteDword(reg::HKEY_CURRENT_USER, BarKey(i), "BarID", saved[i].first);
     reg::WriteDword(reg::HKEY_CURRENT_USER, BarKey(i), "Visible", saved[i].second ? 1 : 0);
   }
+  // Where the toolbar stands: docked at an edge or floating, and the
+  // floating window's place (which may be left of or above the frame) and
+  // width.
+  const std::string bar = BarKey(0);
+  reg::WriteDword(reg::HKEY_CURRENT_USER, bar, "Docking", static_cast<unsigned>(bars.toolbar_edge));
+  reg::WriteDword(reg::HKEY_CURRENT_USER, bar, "Floating", bars.toolbar_floating ? 1 : 0);
+  reg::WriteDword(reg::HKEY_CURRENT_USER, bar, "XPos", static_cast<std::uint32_t>(bars.float_x));
+  reg::WriteDword(reg::HKEY_CURRENT_USER, bar, "YPos", static_cast<std::uint32_t>(bars.float_y));
+  reg::WriteDword(reg::HKEY_CURRENT_USER, bar, "MRUWidth", static_cast<std::uint32_t>(bars.float_width));
   reg::WriteDword(reg::HKEY_CURRENT_USER, Section((std::string(kProfileName) + "-Summary").c_str()), "Bars", 2);
 }
 
@@ -234,7 +243,27 @@ bool LoadBarState(BarState* bars) {
     const auto id = reg::ReadDword(reg::HKEY_CURRENT_USER, BarKey(i), "BarID");
     const auto visible = reg::ReadDword(reg::HKEY_CURRENT_USER, BarKey(i), "Visible");
     if (!id || !visible) continue;
-    if (*id == kToolbarId) bars->toolbar = *visible != 0;
+    if (*id == kToolbarId) {
+      bars->toolbar = *visible != 0;
+      const std::string bar = BarKey(i);
+      // An edge out of range, or a place or width too far off to be one a
+      // screen shows, keeps what the bar has.
+      if (const auto edge = reg::ReadDword(reg::HKEY_CURRENT_USER, bar, "Docking"); edge && *edge >= 1 && *edge <= 4)
+        bars->toolbar_edge = static_cast<int>(*edge);
+      const auto floating = reg::ReadDword(reg::HKEY_CURRENT_USER, bar, "Floating");
+      const auto x = reg::ReadDword(reg::HKEY_CURRENT_USER, bar, "XPos");
+      const auto y = reg::ReadDword(reg::HKEY_CURRENT_USER, bar, "YPos");
+      const auto width = reg::ReadDword(reg::HKEY_CURRENT_USER, bar, "MRUWidth");
+      auto signed_of = [](std::uint32_t v) { return static_cast<std::int32_t>(v); };
+      constexpr std::int32_t kFar = 100000;
+      if (floating && x && y && width && std::abs(signed_of(*x)) < kFar && std::abs(signed_of(*y)) < kFar &&
+          signed_of(*width) >= 0 && signed_of(*width) < kFar) {
+        bars->toolbar_floating = *floating != 0;
+        bars->float_x = signed_of(*x);
+        bars->float_y = signed_of(*y);
+        bars->float_width = signed_of(*width);
+      }
+    }
     if (*id == kStatusBarId) bars->status_bar = *visible != 0;
   }
   return true;

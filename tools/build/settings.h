@@ -34,6 +34,13 @@ static_assert(sizeof(WindowPlacement) == 20);
 // ("BVT Client-Bar0" and on, one key a bar, beside "BVT Client-Summary").
 struct BarState {
   bool toolbar = true, status_bar = true;
+  // The toolbar's edge (1 top, 2 bottom, 3 left, 4 right; the last one it
+  // had while it floats), whether it floats, and its floating window's
+  // upper-left corner in the frame's client area and width, in pixels
+  // (width 0: one row of every button).
+  int toolbar_edge = 1;
+  bool toolbar_floating = false;
+  int float_x = 0, float_y = 0, float_width = 0;
 };
 
 struct AppSettings {

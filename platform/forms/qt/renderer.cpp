@@ -2326,6 +2326,12 @@ QRect Renderer::Impl::FloatingGeometry(WindowView& v, Control& c, QWidget* w) {
   const QSize size(Px(c.Width), Px(c.Height));
   const QVariant at = w->property("floated_at");
   if (at.isValid() && at.toPoint() == model) return QRect(w->pos(), size);
+  // Until the window manager has shown the form's window, its client area
+  // is not yet where it will stand: the place is taken from it again when
+  // it is, and the box's window raised above it then.
+  const QWindow* shown = v.top()->windowHandle();
+  if (shown == nullptr || !shown->isExposed()) return QRect(v.client->mapToGlobal(model), size);
+  if (!at.isValid() && w->isVisible()) w->raise();
   w->setProperty("floated_at", model);
   return QRect(v.client->mapToGlobal(model), size);
 }

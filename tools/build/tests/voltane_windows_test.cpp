@@ -1182,6 +1182,16 @@ void SaveScreen(const std::string& name) {
     ADD_FAILURE() << "cannot write " << file;
 }
 
+// Whether the screen shows, at a point of a widget, the colour that widget
+// paints its background with: the window is mapped and painted.
+bool PaintedOnScreen(QWidget* w, QPoint at) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || w == nullptr || !w->isVisible()) return false;
+  const QPoint g = w->mapToGlobal(at);
+  const QImage pixel = screen->grabWindow(0, g.x(), g.y(), 1, 1).toImage();
+  return !pixel.isNull() && pixel.pixelColor(0, 0).rgb() == w->palette().color(w->backgroundRole()).rgb();
+}
+
 // The toolbar let go in the middle of the workspace floats in a window of
 // its own above the frame, with a caption and a close box, the workspace
 // taking the room it left; its window's right edge dragged to a third of
@@ -1236,8 +1246,10 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
     seen.push_back("floating");
     one_row = rows();
     floating_width = bar()->width();
-    SaveScreen("voltane-floating");
   }, std::chrono::seconds(10));
+  person.When("the floating window painted on the screen",
+              [&] { return PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              [] { SaveScreen("voltane-floating"); }, std::chrono::seconds(10));
   person.Then("the floating window's right edge dragged to a third of its width", [&] {
     QWidget* b = bar();
     builder_app::testing::DragAndDrop(b, QPoint(b->width() - 2, b->height() / 2), b,
@@ -1282,6 +1294,229 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
   EXPECT_EQ(one_row, std::vector<int>{11});
   EXPECT_GT(wrapped.size(), 1u);
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
+// The floating toolbar's window is sized by each of its edges and corners:
+// its bottom or top edge dragged away gives it more rows (and narrower), its
+// left edge keeps its right side where it is, its lower right corner dragged
+// out widens it to fewer rows. The side opposite the one dragged stays put.
+TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto caption = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_caption"); };
+  auto workspace = [] {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  auto rows = [&] {
+    std::set<int> tops;
+    for (int i = 0; i < 16; ++i)
+      if (QWidget* b = button(i); b != nullptr && !b->isHidden()) tops.insert(b->geometry().top());
+    return static_cast<int>(tops.size());
+  };
+  // The floating window on the screen.
+  auto shown = [&] {
+    QWidget* b = bar();
+    return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+  };
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible();
+  };
+  // A drag from a point of the floating window to a point of the screen,
+  // let go over the workspace (which stays where it is).
+  auto drag = [&](QPoint from, QPoint to_global) {
+    builder_app::testing::DragAndDrop(bar(), from, workspace(), workspace()->mapFromGlobal(to_global));
+  };
+  QRect before;
+  int rows_before = 0;
+  std::vector<std::string> seen;
+  auto remember = [&] {
+    before = shown();
+    rows_before = rows();
+  };
+  person.When("the main window", [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; },
+              [] {}, std::chrono::seconds(10));
+  person.Then("the toolbar dragged by its gap into the workspace", [&] {
+    const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+    builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 4, workspace()->height() / 3));
+  });
+  person.When("the toolbar floating in one row, painted on the screen",
+              [&] { return floating() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              remember,
+              std::chrono::seconds(10));
+  person.Then("its bottom edge dragged 70 pixels down", [&] {
+    drag(QPoint(before.width() / 2, before.height() - 1), before.bottomLeft() + QPoint(before.width() / 2, 70));
+  });
+  person.When("more rows, the top where it was, the bottom near the pointer", [&] {
+    const QRect now = shown();
+    return floating() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
+           now.bottom() <= before.bottom() + 70 && now.bottom() > before.bottom() + 20;
+  }, [&] {
+    seen.push_back("bottom");
+    SaveScreen("voltane-floating-bottom-edge");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its left edge dragged 30 pixels right", [&] {
+    drag(QPoint(1, before.height() / 2), before.topLeft() + QPoint(31, before.height() / 2));
+  });
+  person.When("narrower, its right side where it was", [&] {
+    const QRect now = shown();
+    return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
+           rows() >= rows_before;
+  }, [&] {
+    seen.push_back("left");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its top edge dragged 60 pixels up", [&] {
+    drag(QPoint(before.width() / 2, 1), before.topLeft() + QPoint(before.width() / 2, -59));
+  });
+  person.When("more rows again, its bottom where it was", [&] {
+    const QRect now = shown();
+    return floating() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
+           now.left() == before.left();
+  }, [&] {
+    seen.push_back("top");
+    remember();
+  }, std::chrono::seconds(10));
+  person.Then("its lower right corner dragged 200 pixels right", [&] {
+    drag(QPoint(before.width() - 1, before.height() - 1), before.bottomRight() + QPoint(200, 0));
+  });
+  person.When("wider in fewer rows, its upper left corner where it was", [&] {
+    const QRect now = shown();
+    return floating() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
+  }, [&] { seen.push_back("corner"); }, std::chrono::seconds(10));
+  // The screenshot once the workspace just below the window, where it was
+  // deeper, is painted again.
+  person.When("the workspace under the window's old place painted again", [&] {
+    auto* area = qobject_cast<QMdiArea*>(workspace());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (area == nullptr || screen == nullptr) return false;
+    const QPoint at(shown().left() + 3, shown().bottom() + 5);
+    const QColor got = screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    return got.rgb() == area->background().color().rgb();
+  }, [] { SaveScreen("voltane-floating-corner"); }, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(seen, (std::vector<std::string>{"bottom", "left", "top", "corner"}));
+}
+
+// The toolbar's place is kept with the saved settings: floated and made
+// narrower, then Save Settings and Exit, it floats at the next start where
+// it was, at its width; docked at the left edge the same way, it is back at
+// the left edge the start after.
+TEST(VoltaneInWindows, TheToolbarsEdgeFloatingPlaceAndWidthComeBackAtTheNextStart) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  auto bar = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar"); };
+  auto button = [](int position) {
+    return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_button(" + std::to_string(position) + ")");
+  };
+  auto caption = [] { return builder_app::testing::WidgetOf("MDIFrameWnd", "toolbar_caption"); };
+  auto frame = [] { return dynamic_cast<appframe::FrameWnd*>(builder_app::testing::FormNamed("MDIFrameWnd")); };
+  auto workspace = [] {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  };
+  auto rows = [&] {
+    std::map<int, int> by_top;
+    for (int i = 0; i < 16; ++i)
+      if (QWidget* b = button(i); b != nullptr && !b->isHidden()) ++by_top[b->geometry().top()];
+    std::vector<int> counts;
+    for (const auto& [top, count] : by_top) counts.push_back(count);
+    return counts;
+  };
+  // The floating window's place from the frame's workspace, and its size.
+  auto placed = [&] {
+    QWidget* b = bar();
+    return QRect(b->mapToGlobal(QPoint(0, 0)) - workspace()->mapToGlobal(QPoint(0, 0)), b->size());
+  };
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && workspace() != nullptr && caption() != nullptr &&
+           caption()->isVisible() && frame() != nullptr && frame()->ToolbarFloating();
+  };
+  auto main_window = [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; };
+  QRect saved_place, restored_place;
+  std::vector<int> saved_rows, restored_rows;
+  int full_width = 0;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.Then("the toolbar dragged by its gap into the workspace", [&] {
+      const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+      builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 3, workspace()->height() / 2));
+    });
+    person.When("the toolbar floating", floating, [&] { full_width = bar()->width(); }, std::chrono::seconds(10));
+    person.Then("the floating window's right edge dragged to half its width", [&] {
+      QWidget* b = bar();
+      builder_app::testing::DragAndDrop(b, QPoint(b->width() - 2, b->height() / 2), b,
+                                        QPoint(b->width() / 2, b->height() / 2));
+    });
+    person.When("the floating window narrower, its buttons in rows",
+                [&] { return floating() && bar()->width() < full_width * 3 / 4 && rows().size() > 1; },
+                [&] {
+                  saved_place = placed();
+                  saved_rows = rows();
+                }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"),
+                                   [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  bool docked_back = false;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.When("the toolbar floating as it was saved",
+                [&] { return floating() && placed() == saved_place && rows() == saved_rows; }, [] {},
+                std::chrono::seconds(10));
+    person.When("the floating window painted on the screen",
+                [&] { return PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+                [&] { SaveScreen("voltane-floating-after-restart"); }, std::chrono::seconds(10));
+    person.Then("the toolbar dragged by its caption to the left edge", [&] {
+      builder_app::testing::DragAndDrop(caption(), QPoint(8, caption()->height() / 2), workspace(),
+                                        QPoint(6, workspace()->height() / 2));
+    });
+    person.When("the toolbar at the left edge",
+                [&] {
+                  QWidget* b = bar();
+                  return b != nullptr && !b->isWindow() && b->isVisible() && frame()->ToolbarEdge() == 3 &&
+                         b->geometry().left() == 0 && b->height() > b->width();
+                },
+                [&] { docked_back = true; }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"),
+                                   [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  bool left_again = false;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.When("the toolbar docked at the left edge",
+                [&] {
+                  QWidget* b = bar();
+                  return b != nullptr && !b->isWindow() && b->isVisible() && frame()->ToolbarEdge() == 3 &&
+                         !frame()->ToolbarFloating() && b->geometry().left() == 0 && b->height() > b->width() &&
+                         workspace()->geometry().left() >= b->geometry().right();
+                },
+                [&] { left_again = true; }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
+                                   "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  std::cout << "saved " << saved_place.x() << "," << saved_place.y() << " " << saved_place.width() << "x"
+            << saved_place.height() << "\n";
+  EXPECT_GT(saved_rows.size(), 1u);
+  EXPECT_TRUE(docked_back);
+  EXPECT_TRUE(left_again);
 }
 
 // F1 with a menu open: the topic of the item highlighted in it (by the
