@@ -358,6 +358,12 @@ const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2) {
   static std::string text;
   const std::string seq = knltio__seq_in_force(esc_func);
   text.clear();
+  // A cursor move whose sequence takes no count moves one place: it is
+  // repeated for a count, which a screen row bounds.
+  if (esc_func >= 1 && esc_func <= 4 && seq.find("%d") == std::string::npos) {
+    for (int n = Clamp(arg1, 1, kCols); n > 0; --n) text += seq;
+    return text.c_str();
+  }
   int which = 0;
   for (size_t i = 0; i < seq.size(); ++i) {
     if (seq[i] == '%' && i + 1 < seq.size() && seq[i + 1] == 'd') {

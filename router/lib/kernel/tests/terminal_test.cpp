@@ -283,6 +283,14 @@ TEST(ScreenFunctions, TheTableNumbersItsRowsAndTheDescriptionsSequencesAreInForc
   EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[0K");
   output_seq[8].termcap_esc_seq = nullptr;
   EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[K");
+  // A cursor move described without a count is repeated for one.
+  EXPECT_STREQ(knltio__esc_seq_text(2, 3, 0), "\x1b[3D");
+  output_seq[2].termcap_esc_seq = "\x1b[D";
+  EXPECT_STREQ(knltio__esc_seq_text(2, 3, 0), "\x1b[D\x1b[D\x1b[D");
+  EXPECT_STREQ(knltio__esc_seq_text(2, 1, 0), "\x1b[D");
+  output_seq[2].termcap_esc_seq = "\b";
+  EXPECT_STREQ(knltio__esc_seq_text(2, 2, 0), "\b\b");
+  output_seq[2].termcap_esc_seq = nullptr;
 }
 
 }  // namespace
