@@ -321,14 +321,16 @@ bool g_in_esc = false;
 std::string g_esc;
 
 // Before each read of the terminal: when its size changed since the read
-// before, the window's title tells the new rows and columns.
+// before, the window's title tells the new rows and columns. The size is
+// asked for between reads too (a repaint, a listing), so the title keeps
+// the size it was last given.
 void TellSizeInTitle() {
-  static int known_rows = 0, known_cols = 0;
+  static int titled_rows = 0, titled_cols = 0;
   int rows = 0, cols = 0;
-  tio_get_size(&rows, &cols);
-  if (rows == known_rows && cols == known_cols) return;
-  const bool first = known_rows == 0;
-  known_rows = rows, known_cols = cols;
+  knltio_get_rows_and_cols(&rows, &cols);
+  if (rows == titled_rows && cols == titled_cols) return;
+  const bool first = titled_rows == 0;
+  titled_rows = rows, titled_cols = cols;
   if (first) return;
   char title[64];
   std::snprintf(title, sizeof title, "\x1b]2;QBX command window %d/%d\a", rows, cols);
@@ -527,8 +529,8 @@ void DoMenu() {
 
 void RepaintLine(const std::string& prompt, const Line& l) {
   int rows = 0, cols = 80;
-  tio_get_size(&rows, &cols);
-  int width = cols;
+  knltio_get_rows_and_cols(&rows, &cols);
+  int width = g_TIO_COLS;
   size_t P = prompt.size();
   std::string left = l.left, right = l.right;
   bool lmark = false, rmark = false;
