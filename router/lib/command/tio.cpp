@@ -81,15 +81,7 @@ void tio_end_tio(int init_type) {
 
 // The terminal's window; output that is no terminal counts as 32 rows of
 // 132 columns.
-void tio_get_size(int* rows, int* cols) {
-  *rows = 32;
-  *cols = 132;
-  struct winsize ws {};
-  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row && ws.ws_col) {
-    *rows = ws.ws_row;
-    *cols = ws.ws_col;
-  }
-}
+void tio_get_size(int* rows, int* cols) { knltio_get_rows_and_cols(rows, cols); }
 
 int tio_output_columns(void) {
   if (knltio_output_stream() != stdout || !isatty(STDOUT_FILENO)) return TIO_MAX_LINE;

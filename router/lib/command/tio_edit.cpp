@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,8 +166,11 @@ void EnterRaw() {
 
 FILE* g_source = nullptr;  // where keys come from when not the terminal
 
+// Whether the editor's output reaches the terminal.
+bool EchoOn() { return g_knltio_echo_enabled && knltio_output_enabled(); }
+
 void Put(const std::string& s) {
-  if (!g_knltio_echo_enabled || !knltio_output_enabled()) return;
+  if (!EchoOn()) return;
   tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
@@ -280,8 +284,9 @@ std::string HistoryPath() {
 void ReadHistoryFile() {
   std::string path = HistoryPath();
   if (path.empty()) return;
-  // The history we write holds kHistory lines of at most a command each.
-  FILE* f = platform::OpenRegularForReading(path.c_str(), static_cast<size_t>(kHistory) * 1024);
+  // Its first kHistory lines, whatever follows them: what is read is
+  // bounded by the lines taken, not by the file's size.
+  FILE* f = platform::OpenRegularForReading(path.c_str(), SIZE_MAX);
   if (!f) return;
   char buf[1024];
   for (int n = 0; n < kHistory && std::fgets(buf, sizeof buf, f); ++n) {
@@ -316,14 +321,16 @@ bool g_in_esc = false;
 std::string g_esc;
 
 // Before each read of the terminal: when its size changed since the read
-// before, the window's title tells the new rows and columns.
+// before, the window's title tells the new rows and columns. The size is
+// asked for between reads too (a repaint, a listing), so the title keeps
+// the size it was last given.
 void TellSizeInTitle() {
-  static int known_rows = 0, known_cols = 0;
+  static int titled_rows = 0, titled_cols = 0;
   int rows = 0, cols = 0;
-  tio_get_size(&rows, &cols);
-  if (rows == known_rows && cols == known_cols) return;
-  const bool first = known_rows == 0;
-  known_rows = rows, known_cols = cols;
+  knltio_get_rows_and_cols(&rows, &cols);
+  if (rows == titled_rows && cols == titled_cols) return;
+  const bool first = titled_rows == 0;
+  titled_rows = rows, titled_cols = cols;
   if (first) return;
   char title[64];
   std::snprintf(title, sizeof title, "\x1b]2;QBX command window %d/%d\a", rows, cols);
@@ -424,7 +431,11 @@ int g_last_codes[6] = {};
 
 // Writes `text` at a place of the screen and puts the cursor back.
 void PutAt(int row, int col, const std::string& text) {
-  Put("\x1b" "7\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + text + "\x1b" "8");
+  if (!EchoOn()) return;
+  Put("\x1b" "7");
+  knltio_write_esc_seq(0, row, col);
+  knltio_update_VSCREEN(KNLTIO_VSCR_CURSOR_TO, row, col);
+  Put(text + "\x1b" "8");
 }
 
 // With the key display on: the codes of the last six keys.
@@ -518,8 +529,8 @@ void DoMenu() {
 
 void RepaintLine(const std::string& prompt, const Line& l) {
   int rows = 0, cols = 80;
-  tio_get_size(&rows, &cols);
-  int width = cols;
+  knltio_get_rows_and_cols(&rows, &cols);
+  int width = g_TIO_COLS;
   size_t P = prompt.size();
   std::string left = l.left, right = l.right;
   bool lmark = false, rmark = false;
@@ -539,11 +550,10 @@ void RepaintLine(const std::string& prompt, const Line& l) {
       }
     }
   }
-  std::string out = "\r" + prompt + (lmark ? ShiftMarker('<') : "") + left + right + (rmark ? ShiftMarker('>') : "") +
-                    "\x1b[K";
-  size_t back = right.size() + (rmark ? 1 : 0);
-  if (back) out += "\x1b[" + std::to_string(back) + "D";
-  Put(out);
+  Put("\r" + prompt + (lmark ? ShiftMarker('<') : "") + left + right + (rmark ? ShiftMarker('>') : ""));
+  if (!EchoOn()) return;
+  tio_clreol();
+  tio__cursor_left(static_cast<int>(right.size() + (rmark ? 1 : 0)));
 }
 
 enum Result { LINE_DONE, LINE_EOF, LINE_CANCEL };

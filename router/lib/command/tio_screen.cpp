@@ -215,9 +215,6 @@ void AttributeFunction(int op) {
   Feed(text.data(), text.size());
 }
 
-// The attribute last used by a write that carries its own.
-int g_old_attribute = 0;
-
 std::string Operation(int index) { return tio_termcap_operation(index); }
 
 // The sequences that switch the attributes off and the bits on: bold,
@@ -293,17 +290,8 @@ void tio_put_char(char ch) {
 }
 
 void tio_put_char_incl_attr(char ch, int attr) {
-  if (attr != g_old_attribute) {
-    std::string seq = attr == 0 ? Operation(15) : "";
-    if (attr & TIO_ATTR_BLINK) seq += Operation(10);
-    if (attr & TIO_ATTR_BOLD) seq += Operation(11);
-    if (attr & TIO_ATTR_REVERSE) seq += Operation(12);
-    if (attr & TIO_ATTR_UNDERLINE) seq += Operation(13);
-    Terminal(seq);
-    g_old_attribute = attr;
-  }
+  knltio_put_char_incl_attr(static_cast<unsigned char>(ch), attr);
   const char s[2] = {ch, '\0'};
-  Terminal(s);
   const int plain = g_vs.attribute;
   g_vs.attribute = attr;
   Feed(s, 1);
@@ -572,7 +560,7 @@ int tio_vscreen_cursor_row(void) { return g_vs.y(); }
 void tio_screen_reset(void) {
   g_vs.Clear();
   g_vs.attribute = 0;
-  g_old_attribute = 0;
+  old_attribute = 0;
   g_mode = 0;
   g_scroll_x = g_scroll_y = 0;
   g_window_virtual_only = false;

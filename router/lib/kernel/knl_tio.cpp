@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,10 @@ int g_org_stdout_handle = -1;
 int g_feeded_from_rsh = 0;
 int g_ctrl_c_flag = 0;
 int TIO_Ctrl_Z_exit_requested = 0;
+int g_TIO_ROWS = 0;
+int g_TIO_COLS = 0;
+int g_curr_attribute = 0;
+int old_attribute = 0;
 _redir_info_* g_TIO_redir_list_root = nullptr;
 _redir_info_* g_TIO_curr_redir = nullptr;
 
@@ -358,6 +363,12 @@ const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2) {
   static std::string text;
   const std::string seq = knltio__seq_in_force(esc_func);
   text.clear();
+  // A cursor move whose sequence takes no count moves one place: it is
+  // repeated for a count, which a screen row bounds.
+  if (esc_func >= 1 && esc_func <= 4 && seq.find("%d") == std::string::npos) {
+    for (int n = Clamp(arg1, 1, kCols); n > 0; --n) text += seq;
+    return text.c_str();
+  }
   int which = 0;
   for (size_t i = 0; i < seq.size(); ++i) {
     if (seq[i] == '%' && i + 1 < seq.size() && seq[i + 1] == 'd') {
@@ -373,7 +384,42 @@ const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2) {
 int knltio_write_esc_seq(int esc_func, int arg1, int arg2) {
   if (knltio_to_virtual_scr_only()) return 1;
   knltio_put_str(knltio__esc_seq_text(esc_func, arg1, arg2));
+  switch (esc_func) {
+    case 10: g_curr_attribute |= 4; break;
+    case 11: g_curr_attribute |= 2; break;
+    case 12: g_curr_attribute |= 1; break;
+    case 13: g_curr_attribute |= 8; break;
+    case 15: g_curr_attribute = 0; break;
+    default: break;
+  }
   return 0;
+}
+
+void knltio_put_char_incl_attr(int ch, int attr) {
+  if (attr != old_attribute) {
+    if (attr == 0) knltio_write_esc_seq(15, 0, 0);
+    if (attr & 4) knltio_write_esc_seq(10, 0, 0);
+    if (attr & 2) knltio_write_esc_seq(11, 0, 0);
+    if (attr & 1) knltio_write_esc_seq(12, 0, 0);
+    if (attr & 8) knltio_write_esc_seq(13, 0, 0);
+    old_attribute = attr;
+  }
+  knltio_put_char(ch);
+}
+
+int knltio_get_rows_and_cols(int* rows, int* cols) {
+  int r = 32, c = 132;
+  struct winsize ws {};
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row && ws.ws_col) {
+    r = ws.ws_row;
+    c = ws.ws_col;
+  }
+  if (rows) *rows = r;
+  if (cols) *cols = c;
+  if (r == g_TIO_ROWS && c == g_TIO_COLS) return 0;
+  g_TIO_ROWS = r;
+  g_TIO_COLS = c;
+  return 1;
 }
 
 }  // extern "C"

@@ -131,6 +131,25 @@ FILE* knltio_output_stream(void);
 void knltio_put_char(int ch);
 void knltio_put_str(const char* str);
 
+// The terminal's window as last seen.
+extern int g_TIO_ROWS;
+extern int g_TIO_COLS;
+// The window's rows and columns, of the standard output's terminal (32 and
+// 132 when it cannot be asked): 1 when they differ from g_TIO_ROWS and
+// g_TIO_COLS, which then take them, else 0.
+int knltio_get_rows_and_cols(int* rows, int* cols);
+
+// The attribute bits in force (1 reverse, 2 bold, 4 blink, 8 underline),
+// kept by the attribute functions of knltio_write_esc_seq.
+extern int g_curr_attribute;
+// The attribute of the last character written with one.
+extern int old_attribute;
+// A character written with attribute `attr`: when it differs from the last
+// one's, attribute 0 switches the attributes off, any other switches on
+// blink, bold, reverse and underline for its bits 4, 2, 1, 8 (on top of
+// those in force); then the character.
+void knltio_put_char_incl_attr(int ch, int attr);
+
 // One input unit: a byte of a command file or a pipe, or what the terminal
 // gives at once (a key, or a key's whole escape sequence), into `in_buf`;
 // its length, or -1 when there is none (the end of the input).

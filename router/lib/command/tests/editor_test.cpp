@@ -688,13 +688,24 @@ TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
 }
 
+// The history file's first 50 lines are the history at start, the last of
+// them the newest; a file larger than 50 lines of the longest length gives
+// its first 50 lines too.
 TEST(LineEditor, HistoryFileIsReadBackAtStart) {
-  Dir dir;
-  std::ofstream(dir.path() / "history") << "SHOW FACILITY /FROMFILE\n";
-  PtyQbx q(dir.path());
-  ASSERT_TRUE(q.WaitFor("QBX> "));
-  q.Send(std::string(kUp) + "\r");
-  EXPECT_TRUE(q.WaitFor("\\FROMFILE\\")) << q.out();
+  std::string long_lines;
+  for (int n = 1; n <= 60; ++n) long_lines += "SHOW FACILITY /L" + std::to_string(n) + std::string(1000, ' ') + "\n";
+  ASSERT_GT(long_lines.size(), 50u * 1024u);
+  struct Case {
+    std::string file, newest;
+  } const cases[] = {{"SHOW FACILITY /FROMFILE\n", "\\FROMFILE\\"}, {long_lines, "\\L50\\"}};
+  for (const Case& c : cases) {
+    Dir dir;
+    std::ofstream(dir.path() / "history") << c.file;
+    PtyQbx q(dir.path());
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    q.Send(std::string(kUp) + "\r");
+    EXPECT_TRUE(q.WaitFor(c.newest)) << c.newest << "\n" << q.out();
+  }
 }
 
 // Ctrl-D and Ctrl-F move the cursor as the arrow keys do, with a bell at
@@ -838,6 +849,27 @@ TEST(LineEditor, MarkersBoldAndKeypadModeComeFromTheTerminalDescription) {
   mark = q.out().size();
   q.Send("EXIT\r");
   EXPECT_TRUE(q.WaitFor("\x1b[?56l", mark)) << q.out().substr(mark);
+}
+
+// The line is drawn again with the terminal's own clear to the end of the
+// line and cursor left, and the diagnostics place their texts with its
+// cursor motion.
+TEST(LineEditor, TheLineIsRepaintedWithTheTerminalDescriptionsSequences) {
+  Dir dir;
+  PtyQbx q(dir.path(), {"TERM=qbxce", "TERMCAP=qbxce|x:ce=\\E[77K:le=\\E[%dQ:cm=\\E[%d;%dX:"});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  size_t mark = Step(q, "ABCDE", "QBX> ABCDE\x1b[77K");
+  EXPECT_EQ(q.out().find("\x1b[K", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, std::string(kLeft) + kLeft, "QBX> ABCDE\x1b[77K\x1b[2Q");
+  EXPECT_EQ(q.out().find("\x1b[2D", mark), std::string::npos) << q.out().substr(mark);
+  // Developer mode, the sequences shown: a key's sequence at row 3, column 60.
+  Step(q, "\r", "\\ABCDE\\");
+  Step(q, "\x1b[42ZMeNu\r", "select : ");
+  Step(q, "5x", "QBX> ");
+  mark = Step(q, "\x1bOQ", "\x1b[3;60X<esc>OQ");
+  EXPECT_EQ(q.out().find("\x1b[3;60H", mark), std::string::npos) << q.out().substr(mark);
+  q.Send("\x15" "EXIT\r");
+  EXPECT_TRUE(q.WaitFor("STTY"));
 }
 
 TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {

@@ -2,7 +2,10 @@
 // interrupt), and the virtual screen: what each update does to its cells
 // and its cursor, scrolling at the last row, suspension, and nothing at all
 // before its blocks exist.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,76 @@ TEST(TerminalService, AStartOnAPipeIsPipedAndTheInterruptEndsWithExitCode0) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The window's size, asked of the terminal the output goes to: a change is
+// told once, and output that is no terminal counts as 32 rows of 132
+// columns.
+TEST(TerminalService, TheWindowSizeIsTheTerminalsAndAChangeIsToldOnce) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_name = ptsname(master);
+  auto set_size = [&](int rows, int cols) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows), ws.ws_col = static_cast<unsigned short>(cols);
+    return ioctl(master, TIOCSWINSZ, &ws) == 0;
+  };
+  ASSERT_TRUE(set_size(40, 100));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child's standard output: first a pipe, then the terminal.
+    int fds[2];
+    if (pipe(fds) != 0 || dup2(fds[1], STDOUT_FILENO) < 0) _exit(10);
+    g_TIO_ROWS = g_TIO_COLS = 0;
+    int rows = 0, cols = 0;
+    if (knltio_get_rows_and_cols(&rows, &cols) != 1 || rows != 32 || cols != 132) _exit(11);
+    if (knltio_get_rows_and_cols(&rows, &cols) != 0) _exit(12);
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0 || dup2(slave, STDOUT_FILENO) < 0) _exit(13);
+    if (knltio_get_rows_and_cols(&rows, &cols) != 1 || rows != 40 || cols != 100) _exit(14);
+    if (g_TIO_ROWS != 40 || g_TIO_COLS != 100) _exit(15);
+    if (knltio_get_rows_and_cols(&rows, &cols) != 0 || rows != 40 || cols != 100) _exit(16);
+    struct winsize ws {};
+    ws.ws_row = 41, ws.ws_col = 100;
+    if (ioctl(slave, TIOCSWINSZ, &ws) != 0) _exit(17);
+    if (knltio_get_rows_and_cols(&rows, &cols) != 1 || rows != 41 || g_TIO_ROWS != 41) _exit(18);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The attributes written with a character: a change switches on the bits of
+// the new attribute on top of those in force, 0 switches them off, and the
+// attribute functions keep the bits in force.
+TEST(TerminalService, ACharactersAttributeSwitchesOnlyWhenItChanges) {
+  platform::testing::TempDir dir;
+  ASSERT_EQ(knltio_set_input(nullptr, 0, nullptr, 0, 1), QBX_STS_TIOSYS_FAILURE);  // the outermost level
+  ASSERT_EQ(knltio_set_output((dir / "out.txt").c_str()), QBX_STS_OK);
+  old_attribute = 0, g_curr_attribute = 0;
+  struct Step {
+    int ch, attr;
+    const char* written;
+    int in_force;
+  } const steps[] = {{'a', 2, "\x1b[1ma", 2}, {'b', 2, "b", 2},          {'c', 1, "\x1b[7mc", 3},
+                     {'d', 0, "\x1b[md", 0},  {'e', 12, "\x1b[5m\x1b[4me", 12}, {'f', 0, "\x1b[mf", 0}};
+  std::string expected;
+  for (const Step& s : steps) {
+    knltio_put_char_incl_attr(s.ch, s.attr);
+    expected += s.written;
+    EXPECT_EQ(g_curr_attribute, s.in_force) << static_cast<char>(s.ch);
+    EXPECT_EQ(old_attribute, s.attr) << static_cast<char>(s.ch);
+  }
+  ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+  std::string text;
+  ASSERT_EQ(platform::ReadRegularFile((dir / "out.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
+  EXPECT_EQ(text, expected);
+}
+
 // The input levels and where output goes: a command file read byte by byte
 // over the outermost level, its end, a file that cannot be opened, the end
 // of the program's own input, and output to a file and back.
@@ -283,6 +356,14 @@ TEST(ScreenFunctions, TheTableNumbersItsRowsAndTheDescriptionsSequencesAreInForc
   EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[0K");
   output_seq[8].termcap_esc_seq = nullptr;
   EXPECT_STREQ(knltio__esc_seq_text(8, 0, 0), "\x1b[K");
+  // A cursor move described without a count is repeated for one.
+  EXPECT_STREQ(knltio__esc_seq_text(2, 3, 0), "\x1b[3D");
+  output_seq[2].termcap_esc_seq = "\x1b[D";
+  EXPECT_STREQ(knltio__esc_seq_text(2, 3, 0), "\x1b[D\x1b[D\x1b[D");
+  EXPECT_STREQ(knltio__esc_seq_text(2, 1, 0), "\x1b[D");
+  output_seq[2].termcap_esc_seq = "\b";
+  EXPECT_STREQ(knltio__esc_seq_text(2, 2, 0), "\b\b");
+  output_seq[2].termcap_esc_seq = nullptr;
 }
 
 }  // namespace
