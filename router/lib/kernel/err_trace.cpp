@@ -589,9 +589,11 @@ qbx_status_t err_set_operator_log(int output_to_console, int output_to_tty, cons
   err_log_data_t fresh = {};
   fresh.output_to_console = output_to_console;
   fresh.output_to_tty = output_to_tty;
+  // Every name is kept (and stored), but only those before the first empty one are in use.
+  for (int i = 0; i < ERR_MAX_LOG_FILES; ++i)
+    if (names[i]) std::snprintf(fresh.file_list[i], ERR_LOG_FILE_LEN, "%s", names[i]);
   int count = 0;
-  for (; count < ERR_MAX_LOG_FILES && names[count] && names[count][0]; ++count)
-    std::snprintf(fresh.file_list[count], ERR_LOG_FILE_LEN, "%s", names[count]);
+  while (count < ERR_MAX_LOG_FILES && fresh.file_list[count][0]) ++count;
   fresh.num_files = static_cast<uint16_t>(count);
   for (int i = 0; i < count; ++i) {
     if (IsConsoleName(fresh.file_list[i])) continue;

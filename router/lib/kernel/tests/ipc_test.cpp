@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
@@ -35,9 +37,11 @@
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_thr.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
 #include "platform/testing/testing.h"
 
 extern "C" void api_acp_startup(void);
@@ -913,6 +917,64 @@ TEST(Ipc, AnInformationRequestsAnswersWaitAsAClientChannels) {
   router_test::StartKernel();
   ListenOnce();
   EXPECT_EQ(router_test::RunInChild(InformationQueueKindChecks, nullptr), 0);
+}
+
+// A facility channel's queue names the facility's entry, as an operator's
+// listing shows it (by the facility's name); the entry's deletion clears
+// it, while the information answers' queue names none throughout.
+api_channelq_t* WaitingQueue(uint32_t channel) {
+  uint32_t hctx = 0;
+  void* head = rdm_find(nullptr, 1403, &hctx);
+  uint32_t ctx = 0;
+  while (auto* q = static_cast<api_channelq_t*>(head ? rdm_find(head, 1404, &ctx) : nullptr))
+    if (q->ipchdl == ipc_get_handle() && q->channel == channel) return q;
+  return nullptr;
+}
+void ListFacility(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* context) {
+  char value[256] = "";
+  ddc_convert_2_text(type_text, kind, count, reinterpret_cast<void*>(*adr), value, sizeof value);
+  *static_cast<std::string*>(context) = value;
+}
+std::string ListedFacility(api_channelq_t* q) {
+  std::string shown = "not listed";
+  uintptr_t adr = reinterpret_cast<uintptr_t>(q);
+  ddc_find_fields(ddc_dtype_to_dsdef(1404), &adr, "fac_id", ListFacility, &shown);
+  return shown;
+}
+int FacilityQueueChecks(void*) {
+  OwnEndpoint();
+  api_acp_startup();
+  api_info_first_call();
+  int s = RawClient();
+  if (s < 0) return 1;
+  knl_ws.send_hs = SendNothing;
+  knl_ws.sendv_hs = SendvNothing;
+  // Information answers, and a facility's messages, until both wait.
+  for (int i = 0; i < 1500; ++i) SendInformationRequest(s);
+  api_channelq_t* info = nullptr;
+  router_test::Pump([&] { return (info = WaitingQueue(1)) != nullptr; }, 10);
+  if (!info) return 2;
+  ncf_fdb_t* fac = ncf_add_facility("WAITQ_FAC", "10.1.2.3", 2, 0, 0);
+  if (!fac) return 3;
+  static const std::string text(60000, 'f');
+  const ipc_msg_array_t pieces[2] = {{text.data(), static_cast<uint32_t>(text.size())}, {nullptr, 0}};
+  for (int i = 0; i < 200 && !WaitingQueue(7); ++i) api_send_acp_msg_to_app(fac->fdb_id, 1, ipc_get_handle(), 7, pieces);
+  api_channelq_t* q = WaitingQueue(7);
+  if (!q) return 4;
+  if (q->fac_id != fac) return 5;
+  if (ListedFacility(q) != "WAITQ_FAC") return (std::fprintf(stderr, "listed %s\n", ListedFacility(q).c_str()), 6);
+  if (ListedFacility(info) != "(nil)") return 7;
+  ncf_delete_fdb(fac);
+  if (WaitingQueue(7) != q) return 8;
+  if (q->fac_id != nullptr || ListedFacility(q) != "(nil)") return 9;
+  close(s);
+  return 0;
+}
+
+TEST(Ipc, AFacilityChannelsQueueNamesItsFacilityUntilTheFacilityIsDeleted) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(FacilityQueueChecks, nullptr), 0);
 }
 
 // The engine's handlers of information requests stop the engine when they

@@ -370,6 +370,39 @@ TEST_F(Trace, BadLogFiles) {
   EXPECT_EQ(err_get_operator_log()->num_files, 2);  // unchanged
 }
 
+TEST_F(Trace, NamesAfterAnEmptyOneAreKeptButNotUsed) {
+  const std::string a = (router_test::SectionDir() / "gap-a.log").string();
+  const std::string b = (router_test::SectionDir() / "gap-b.log").string();
+  struct Case {
+    std::vector<std::string> names;  // the four names given
+    int num_files;
+  } cases[] = {
+      {{a, "", b, ""}, 1},
+      {{a, b, "", ""}, 2},
+      {{"", a, "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    const char* failed = nullptr;
+    ASSERT_EQ(err_set_operator_log(0, 0, c.names[0].c_str(), c.names[1].c_str(), c.names[2].c_str(),
+                                   c.names[3].c_str(), &failed),
+              QBX_STS_OK);
+    EXPECT_EQ(err_get_operator_log()->num_files, c.num_files) << c.names[0] << "," << c.names[1] << "," << c.names[2];
+    // Each name is stored in its own place, a gap or not.
+    for (int i = 0; i < ERR_MAX_LOG_FILES; ++i) {
+      char key[32], stored[ENV_PARAM_VALUE_LEN];
+      std::snprintf(key, sizeof key, "err_log_file_%d", i);
+      env_prm_get_parameter(ENV_PRM_CLASS_GROUP, key, stored, sizeof stored);
+      EXPECT_EQ(std::string(stored), c.names[i]) << key;
+      // Only the names in use are made.
+      if (!c.names[i].empty()) {
+        EXPECT_EQ(std::filesystem::exists(c.names[i]), i < c.num_files) << c.names[i];
+      }
+    }
+  }
+}
+
 TEST_F(Trace, HexDump) {
   SetConditions({"KNL<*"}, {});
   unsigned char data[20];
