@@ -154,34 +154,16 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
   } else if (knltio_output_stream() != stdout) {
     out_fd = fileno(knltio_output_stream());
   }
-  bool interactive_shell = !command || !*command;
+  // A command (not the interactive interpreter) reads no input meant for
+  // this program when that is not a terminal.
+  const bool interactive_shell = !command || !*command;
+  const int null_in = !interactive_shell && !isatty(STDIN_FILENO) ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
   tio_edit_suspend();
-  pid_t pid = fork();
-  const int fork_error = errno;
-  if (pid == 0) {
-    if (out_fd >= 0) {
-      dup2(out_fd, STDOUT_FILENO);
-      dup2(out_fd, STDERR_FILENO);
-    }
-    if (!interactive_shell && !isatty(STDIN_FILENO)) {
-      int null_fd = open("/dev/null", O_RDONLY);
-      if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
-    }
-    if (interactive_shell) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
-    else execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const qbx_status_t sts = knl_spawn_sub_process_with(command, out_fd, null_in);
   if (output_file && *output_file && out_fd >= 0) close(out_fd);
-  if (pid < 0) {
-    knl_spawn_failed(command, fork_error);
-    tio_edit_resume();
-    return QBX_STS_NFW;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (null_in >= 0) close(null_in);
   tio_edit_resume();
-  return QBX_STS_OK;
+  return sts;
 }
 
 }  // extern "C"

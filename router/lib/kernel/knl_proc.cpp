@@ -167,13 +167,15 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
   argv.push_back(nullptr);
   int err = 0;
   uint32_t pid = knl_exec_argv(argv.data(), &err);
-  if (pid == 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "MS Windows failed to create process for \"%.50s\" - GetLastError() = %d",
-                  cmd ? cmd : "", err);
-    knl_die(text, __FILE__, __LINE__);
-  }
+  if (pid == 0) knl_exec_failed(cmd, err);
   return pid;
+}
+
+void knl_exec_failed(const char* cmd, int error) {
+  char text[160];
+  std::snprintf(text, sizeof text, "MS Windows failed to create process for \"%.50s\" - GetLastError() = %d",
+                cmd ? cmd : "", error);
+  knl_die(text, __FILE__, __LINE__);
 }
 
 }  // extern "C"
@@ -474,21 +476,30 @@ void knl_spawn_failed(const char* command, int error) {
 }
 
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
+  return knl_spawn_sub_process_with(pszImageName, -1, -1);
+}
+
+qbx_status_t knl_spawn_sub_process_with(const char* command, int output, int input) {
   char line[256];
-  SpawnLine(pszImageName, line);
-  const bool empty = !pszImageName || !*pszImageName;
+  SpawnLine(command, line);
+  const bool empty = !command || !*command;
   // The interpreter's own exit code is the command's; that the interpreter
   // could not be run at all comes on the report pipe.
   ExecReport report;
   pid_t pid = fork();
   if (pid == 0) {
+    if (input >= 0 && input != 0) dup2(input, 0);
+    if (output >= 0) {
+      if (output != 1) dup2(output, 1);
+      if (output != 2) dup2(output, 2);
+    }
     if (empty) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
     else execl("/bin/sh", "sh", "-c", line + 11, static_cast<char*>(nullptr));
     report.Send(errno);
     _exit(127);
   }
   if (pid < 0) {
-    knl_spawn_failed(pszImageName, errno);
+    knl_spawn_failed(command, errno);
     return QBX_STS_NFW;
   }
   const int exec_error = report.Received();
@@ -496,7 +507,7 @@ qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (exec_error) {
-    knl_spawn_failed(pszImageName, exec_error);
+    knl_spawn_failed(command, exec_error);
     return QBX_STS_NFW;
   }
   return QBX_STS_OK;

@@ -38,9 +38,15 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t* process_quotas);
 // Starts a detached process from an argument vector (null-terminated):
 // its pid, or 0 with the system error in `error` when it could not start.
 uint32_t knl_exec_argv(const char* const* argv, int* error);
+// Ends the process because the detached process of command line `cmd`
+// could not be started (system error `error`).
+void knl_exec_failed(const char* cmd, int error) __attribute__((noreturn));
 uint32_t knl_exec_child(int typ, const char* cmdparam, int pipe_flg, uint32_t input_pid);
 uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char* group, const char* username);
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char* pszOutFile);
+// The same with the child's output and errors on `output` and its input
+// from `input` (-1: the caller's own).
+qbx_status_t knl_spawn_sub_process_with(const char* command, int output, int input);
 // The operator-log entries of a command that could not be run through the
 // command interpreter: the system's error of the process creation, then
 // the command line.

@@ -282,14 +282,11 @@ void knl_net_check_qbxd_alive(void) {
     const char* argv[] = {program.c_str(), "qbxd", nullptr};
     int err = 0;
     uint32_t started = program.empty() ? 0 : knl_exec_argv(argv, &err);
+    // A daemon that cannot be started ends this process, as any detached
+    // start that fails does.
     if (started == 0) {
-      // Not fatal: the next check tries again.
-      char text[400];
-      std::snprintf(text, sizeof text, "cannot start the network daemon \"%.200s qbxd\": %s",
-                    program.empty() ? "qbx" : program.c_str(), std::strerror(err ? err : ENOENT));
-      if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
-      ERR_TRACE(env_sbs_knl, "%s", text);
-      return;
+      const std::string line = (program.empty() ? std::string("qbx") : program) + " qbxd";
+      knl_exec_failed(line.c_str(), err ? err : ENOENT);
     }
     WaitUntilServing(started);
   }

@@ -2,12 +2,12 @@
 // gone is started again as "qbx qbxd" by the path of the qbx beside the
 // running program (never through the search path), and the check returns
 // once it serves, unless QBX_NO_QBXD is set or it was ended for good; a
-// start that fails is logged and tried again at the next check, and the
-// checking process goes on.
+// start that fails ends the checking process with the system's reason.
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,15 +72,19 @@ void KillAndWait(uint32_t pid) {
 }
 
 // Runs the keep-alive check once in a program at `probe` (a command server
-// stand-in): its exit code, and its output in `out`.
+// stand-in): its exit code (-1 when it did not exit), and its output and
+// errors in `out`.
 int CheckFrom(const std::string& probe, std::string* out) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
+    dup2(fds[1], 2);
     close(fds[0]);
     close(fds[1]);
+    const struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     execl(probe.c_str(), probe.c_str(), "keepalive", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -121,16 +125,20 @@ int KeepAlive() {
   knl_net_check_qbxd_alive();
   CHECK(WaitForDaemon(second, 0.5) == 0);
   unsetenv("QBX_NO_QBXD");
-  // A checker without a qbx beside it cannot start the daemon: it says so
-  // in the operator log and goes on; the next check from the right place
-  // starts it.
+  // A checker without a qbx beside it cannot start the daemon: that ends
+  // it, with the first 50 characters of the command line and the system's
+  // error; the next check from the right place starts it.
   std::string lonely = windir.path().string() + "/qbx_probe";
   std::error_code ec;
   std::filesystem::copy_file(probe, lonely, ec);
   CHECK(!ec);
   out.clear();
-  CHECK(CheckFrom(lonely, &out) == 0);
-  CHECK(out.find("CHECKED") != std::string::npos);
+  CHECK(CheckFrom(lonely, &out) != 0);
+  const std::string line = (windir.path().string() + "/qbx qbxd").substr(0, 50);
+  const std::string said = "QBX exception: MS Windows failed to create process for \"" + line + "\" - GetLastError() = 2\n";
+  if (out.find(said) == std::string::npos) std::fprintf(stderr, "expected %s in:\n%s\n", said.c_str(), out.c_str());
+  CHECK(out.find(said) != std::string::npos);
+  CHECK(out.find("CHECKED") == std::string::npos);
   CHECK(WaitForDaemon(second, 0.5) == 0);
   CHECK(CheckFrom(probe, &out) == 0);
   CHECK(WaitForDaemon(second, 10) != 0);

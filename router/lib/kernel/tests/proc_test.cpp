@@ -356,23 +356,59 @@ TEST_F(Processes, AProgramThatCannotBeRunIsWrittenToTheOperatorLog) {
   EXPECT_EQ(router_test::RunInChild(StartProgramThatIsNotThere, nullptr), 0);
 }
 
-// A command run and waited for when the command interpreter cannot be run:
-// in a mount namespace of the child's own, a file of the test's folder that
-// may not be run lies over the interpreter.
+// A command run and waited for when the command interpreter cannot be run,
+// by the call and by the command program's SPAWN: in a mount namespace of
+// the child's own, a file of the test's folder that may not be run lies
+// over the interpreter.
 struct SpawnCase {
   std::string not_a_program;
   const char* command;
   const char* line;  // the command line the log names
+  bool through_qbx = false;  // the command program's SPAWN, not the call
 };
+
+// The command program as shipped, run in `dir` (its output there too) with
+// `input` as its standard input: 0 once it ended by itself.
+int RunQbx(const std::string& dir, const std::string& input) {
+  const std::string in = dir + "/in", out = dir + "/out";
+  FILE* f = std::fopen(in.c_str(), "w");
+  if (!f) return -1;
+  std::fputs(input.c_str(), f);
+  std::fclose(f);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in_fd = open(in.c_str(), O_RDONLY), out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in_fd < 0 || out_fd < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in_fd, 0), dup2(out_fd, 1), dup2(out_fd, 2);
+    execl(QBX_PROGRAM, "qbx", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 int SpawnWithoutAnInterpreter(void* arg) {
   const auto* c = static_cast<const SpawnCase*>(arg);
+  // A group with a trace id keeps its operator log in the parameter area,
+  // where the command program finds it, as a command server's group does.
+  if (c->through_qbx && !env_prm_get_paramval_addr(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID")[0])
+    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
   router_test::OperatorLog log;
   if (!log.ok) return 2;
   if (unshare(CLONE_NEWNS) != 0) return 77;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
   if (mount(c->not_a_program.c_str(), "/bin/sh", nullptr, MS_BIND, nullptr) != 0) return 77;
-  if (knl_spawn_sub_process(c->command, nullptr) != QBX_STS_NFW) return 3;
+  if (c->through_qbx) {
+    // The program shares this process's parameter area, and so its log.
+    const std::string dir = c->not_a_program.substr(0, c->not_a_program.rfind('/'));
+    if (RunQbx(dir, std::string("SPAWN ") + c->command + "\nEXIT\n") != 0) return 6;
+    if (router_test::ReadFile(dir + "/out").find("spawned") != std::string::npos) return 7;
+  } else if (knl_spawn_sub_process(c->command, nullptr) != QBX_STS_NFW) {
+    return 3;
+  }
   // The system's reason, then the command line.
   const std::string text = log.Text();
   const size_t error = text.find("MS Windows CreateProcess: Permission denied (13)");
@@ -391,13 +427,14 @@ TEST_F(Processes, ACommandWhoseInterpreterCannotBeRunFailsAndTheLogSaysWhy) {
   const SpawnCase cases[] = {
       {not_a_program, "echo spawned", "/bin/sh -c echo spawned"},
       {not_a_program, "", "/bin/sh"},
+      {not_a_program, "echo spawned", "/bin/sh -c echo spawned", true},
   };
   for (const SpawnCase& c : cases) {
     const int rc = router_test::RunInChild(SpawnWithoutAnInterpreter, const_cast<SpawnCase*>(&c));
     if (rc == 77) {
       GTEST_SKIP() << "an interpreter that cannot be run takes a private mount";
     }
-    EXPECT_EQ(rc, 0) << c.line;
+    EXPECT_EQ(rc, 0) << c.line << (c.through_qbx ? " (SPAWN)" : "");
   }
   // The command's own exit code, 127 included, is no failure of the spawn.
   EXPECT_EQ(knl_spawn_sub_process("exit 127", nullptr), QBX_STS_OK);
