@@ -113,6 +113,10 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
     toolbar.MousePointer = 15;
   };
   toolbar.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (dragging_bar_ && (button & forms::vbLeftButton) != 0) {
+      ShowDragOutline(toolbar.Left + x, toolbar.Top + y);
+      return;
+    }
     if (!toolbar.Floating) return;
     if (sizing_edge_ != 0 && (button & forms::vbLeftButton) != 0) {
       SizeFloatingBar(x, y);
@@ -137,10 +141,12 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
     if (!dragging_bar_) return;
     dragging_bar_ = false;
     toolbar.MousePointer = forms::vbDefault;
+    EndDragOutline();
     LetGoToolbar(toolbar.Left + x, toolbar.Top + y);
   };
   toolbar.DblClick += [this] {
     dragging_bar_ = false;
+    EndDragOutline();
     toolbar.MousePointer = forms::vbDefault;
     if (docking_ && !toolbar.Floating) FloatToolbar(toolbar.Left, toolbar.Top);
   };
@@ -149,14 +155,20 @@ FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
     dragging_caption_ = true;
     toolbar_caption.MousePointer = 15;
   };
+  toolbar_caption.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (dragging_caption_ && (button & forms::vbLeftButton) != 0)
+      ShowDragOutline(toolbar.Left + toolbar_caption.Left + x, toolbar.Top + toolbar_caption.Top + y);
+  };
   toolbar_caption.MouseUp += [this](int button, int, forms::Twips x, forms::Twips y) {
     if (!dragging_caption_ || button != forms::vbLeftButton) return;
     dragging_caption_ = false;
     toolbar_caption.MousePointer = forms::vbDefault;
+    EndDragOutline();
     LetGoToolbar(toolbar.Left + toolbar_caption.Left + x, toolbar.Top + toolbar_caption.Top + y);
   };
   toolbar_caption.DblClick += [this] {
     dragging_caption_ = false;
+    EndDragOutline();
     toolbar_caption.MousePointer = forms::vbDefault;
     DockToolbar(last_edge_);
   };
@@ -336,10 +348,10 @@ void FrameWnd::SetFloatingToolbarWidth(forms::Twips width) {
   if (toolbar.Floating && Loaded()) LayOutBars();
 }
 
-void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
+bool FrameWnd::ToolbarDropAt(forms::Twips x, forms::Twips y, int* edge, std::array<forms::Twips, 4>* place) const {
   // Let go on the bar itself: nothing moves.
   if (x >= toolbar.Left && x < toolbar.Left + toolbar.Width && y >= toolbar.Top && y < toolbar.Top + toolbar.Height)
-    return;
+    return false;
   // Near an edge of the client area (within a docked bar's depth): docked
   // there; anywhere else floating, its caption under the pointer.
   const int px = forms::Screen().TwipsPerPixelX;
@@ -347,13 +359,75 @@ void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
   const forms::Twips width = ScaleWidth();
   const forms::Twips height = ScaleHeight() - (status_bar.Visible() ? status_bar.Height : 0);
   const bool inside = x >= 0 && x < width && y >= 0 && y < height;
-  const int edge = EdgeNear(x, y);
+  const int nearest = EdgeNear(x, y);
   const forms::Twips distance[] = {y, height - y, x, width - x};
-  if (inside && edge != 0 && distance[edge - 1] < near) {
-    DockToolbar(edge);
+  int rows = 1;
+  if (inside && nearest != 0 && distance[nearest - 1] < near) {
+    *edge = nearest;
+    // The strip the bar takes along that edge: its depth as it is now when
+    // it lies along that side already, else one row (or column) of buttons.
+    const bool upright = nearest == 3 || nearest == 4;
+    const bool same_side = !toolbar.Floating && (toolbar.Align == 3 || toolbar.Align == 4) == upright;
+    const forms::Twips gap = 2 * px;
+    forms::Twips depth = same_side ? (upright ? toolbar.Width : toolbar.Height) : 0;
+    if (depth <= 0 && upright) {
+      forms::Twips narrowest = 1;
+      FloatingLayout(&narrowest, &rows, nullptr);
+      depth = narrowest - 2 * 3 * px + 3 * gap;
+    } else if (depth <= 0) {
+      depth = (picture_width_ > 0 ? picture_height_ : 24) * px + 3 * gap;
+    }
+    switch (nearest) {
+      case 1: *place = {0, 0, width, depth}; break;
+      case 2: *place = {0, std::max<forms::Twips>(0, height - depth), width, depth}; break;
+      case 3: *place = {0, 0, depth, height}; break;
+      default: *place = {std::max<forms::Twips>(0, width - depth), 0, depth, height}; break;
+    }
+    return true;
+  }
+  *edge = 0;
+  forms::Twips across = floating_width_;
+  const forms::Twips deep = FloatingLayout(&across, &rows, nullptr);
+  *place = {x - 8 * px, y - 6 * px, across, deep};
+  return true;
+}
+
+void FrameWnd::LetGoToolbar(forms::Twips x, forms::Twips y) {
+  int edge = 0;
+  std::array<forms::Twips, 4> place{};
+  if (!ToolbarDropAt(x, y, &edge, &place)) return;
+  if (edge != 0) DockToolbar(edge);
+  else FloatToolbar(place[0], place[1]);
+}
+
+void FrameWnd::ShowDragOutline(forms::Twips x, forms::Twips y) {
+  int edge = 0;
+  std::array<forms::Twips, 4> place{};
+  if (!ToolbarDropAt(x, y, &edge, &place)) {
+    EndDragOutline();
     return;
   }
-  FloatToolbar(x - 8 * px, y - 6 * px);
+  // Four thin boxes of their own above the frame, the sides of the
+  // rectangle; made for the drag only.
+  if (!toolbar_outline.Exists(0))
+    for (int i = 0; i < 4; ++i) {
+      forms::PictureBox& side = toolbar_outline.Load(i);
+      side.Floating = true;
+      side.BorderStyle = 0;
+      side.BackColor = 0x404040;  // dark grey lines
+      side.SetVisible(true);
+    }
+  const forms::Twips line = 2 * forms::Screen().TwipsPerPixelX;
+  const auto [left, top, width, height] = place;
+  toolbar_outline[0].Move(left, top, width, line);
+  toolbar_outline[1].Move(left, top + height - line, width, line);
+  toolbar_outline[2].Move(left, top, line, height);
+  toolbar_outline[3].Move(left + width - line, top, line, height);
+}
+
+void FrameWnd::EndDragOutline() {
+  for (int i = 0; i < 4; ++i)
+    if (toolbar_outline.Exists(i)) toolbar_outline.Unload(i);
 }
 
 int FrameWnd::FloatingEdgeAt(forms::Twips x, forms::Twips y) const {

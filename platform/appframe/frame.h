@@ -195,6 +195,9 @@ class FrameWnd : public forms::MdiForm {
   // The floating toolbar's caption and its close box.
   forms::Label toolbar_caption{this, "toolbar_caption"};
   forms::CommandButton toolbar_close{this, "toolbar_close"};
+  // While the toolbar is dragged: the outline of where it would go if let
+  // go there (the sides of a rectangle), loaded only during the drag.
+  forms::ControlArray<forms::PictureBox> toolbar_outline{this, "toolbar_outline"};
 
  protected:
   // A menu item or popup is selected (opened or chosen), before its command
@@ -260,6 +263,14 @@ class FrameWnd : public forms::MdiForm {
   // A drag of the toolbar let go at (x, y) of the frame's client area:
   // docked near an edge, floated away from every edge; nothing on the bar.
   void LetGoToolbar(forms::Twips x, forms::Twips y);
+  // Where a drag let go at (x, y) would put the toolbar: the edge it docks
+  // at (0: floating) and the rectangle it takes there, in the client area;
+  // false on the bar itself.
+  bool ToolbarDropAt(forms::Twips x, forms::Twips y, int* edge, std::array<forms::Twips, 4>* place) const;
+  // The outline of ToolbarDropAt's rectangle shown for a drag at (x, y);
+  // taken away when the drag ends.
+  void ShowDragOutline(forms::Twips x, forms::Twips y);
+  void EndDragOutline();
   // The floating toolbar's window edges under a point of it: the kSize
   // bits of those it is on (two at a corner), 0 none.
   static constexpr int kSizeLeft = 1, kSizeRight = 2, kSizeTop = 4, kSizeBottom = 8;

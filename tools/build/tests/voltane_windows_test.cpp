@@ -1296,6 +1296,95 @@ TEST(VoltaneInWindows, TheToolbarLetGoAwayFromTheEdgesFloatsInAWindowOfItsOwn) {
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// A part of the main window: the control named, or its workspace ("mdi").
+QWidget* MainWindowPart(const std::string& control) {
+  if (control == "mdi") {
+    QWidget* window = builder_app::testing::WindowOf("MDIFrameWnd");
+    return window ? window->findChild<QWidget*>("MDIFrameWnd.mdi") : nullptr;
+  }
+  return builder_app::testing::WidgetOf("MDIFrameWnd", control);
+}
+
+// While the toolbar is dragged by its gap, an outline shows where it would
+// go if let go there: near the left edge the strip it would take along that
+// edge; in the middle of the workspace the floating window's rectangle, the
+// one it then takes when let go; nothing after the drag.
+TEST(VoltaneInWindows, TheDraggedToolbarsOutlineShowsWhereItWouldGo) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  builder_app::testing::Person person;
+  auto bar = [] { return MainWindowPart("toolbar"); };
+  auto button = [](int position) { return MainWindowPart("toolbar_button(" + std::to_string(position) + ")"); };
+  auto status = [] { return MainWindowPart("status_bar"); };
+  auto workspace = [] { return MainWindowPart("mdi"); };
+  // The outline's rectangle on the screen: its four sides' bounds; empty
+  // while none is shown.
+  auto outline = [] {
+    QRect r;
+    int sides = 0;
+    for (int i = 0; i < 4; ++i)
+      if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
+          side != nullptr && side->isVisible()) {
+        r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
+        ++sides;
+      }
+    return sides == 4 ? r : QRect();
+  };
+  auto gap = [&] { return (button(0)->geometry().center() + button(2)->geometry().center()) / 2; };
+  auto move_to = [&](QPoint on_workspace) {
+    QWidget* b = bar();
+    const QPoint to = b->mapFromGlobal(workspace()->mapToGlobal(on_workspace));
+    const QPoint from = gap();
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(b, from + ((to - from) * i) / 4);
+  };
+  std::vector<std::string> seen;
+  QRect floating_outline;
+  // The frame's client area on the screen: the workspace's parent.
+  auto client = [&] {
+    QWidget* area = workspace()->parentWidget();
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+  };
+  QPoint middle;
+  person.When("the main window", [&] {
+    return bar() != nullptr && button(2) != nullptr && workspace() != nullptr && status() != nullptr;
+  }, [&] { EXPECT_EQ(outline(), QRect()); }, std::chrono::seconds(10));
+  person.Then("the toolbar's gap pressed and the pointer moved near the left edge", [&] {
+    QTest::mousePress(bar(), Qt::LeftButton, Qt::NoModifier, gap());
+    move_to(QPoint(6, workspace()->height() / 2));
+  });
+  person.When("the outline along the left edge", [&] {
+    const QRect r = outline();
+    return !r.isEmpty() && r.left() == client().left() && r.top() == client().top() && r.width() < 4 * r.height() / 10 &&
+           r.bottom() == status()->mapToGlobal(QPoint(0, 0)).y() - 1;
+  }, [&] {
+    seen.push_back("left strip");
+    SaveScreen("voltane-outline-left");
+    middle = workspace()->rect().center();
+    move_to(middle);
+  }, std::chrono::seconds(10));
+  person.When("the outline of a floating window under the pointer", [&] {
+    const QRect r = outline();
+    const QPoint pointer = workspace()->mapToGlobal(middle);
+    return !r.isEmpty() && r.contains(pointer) && r.left() > client().left() && r.top() > client().top() &&
+           r.left() >= pointer.x() - 10 && r.top() >= pointer.y() - 10 && r.width() > r.height();
+  }, [&] {
+    seen.push_back("floating rectangle");
+    floating_outline = outline();
+    SaveScreen("voltane-outline-floating");
+    QWidget* b = bar();
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, b->mapFromGlobal(workspace()->mapToGlobal(middle)));
+  }, std::chrono::seconds(10));
+  person.When("the toolbar floating where its outline was, and no outline", [&] {
+    QWidget* b = bar();
+    return outline().isEmpty() && b != nullptr && b->isWindow() && b->isVisible() &&
+           QRect(b->mapToGlobal(QPoint(0, 0)), b->size()) == floating_outline;
+  }, [&] { seen.push_back("let go"); }, std::chrono::seconds(10));
+  builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  EXPECT_EQ(seen, (std::vector<std::string>{"left strip", "floating rectangle", "let go"}));
+}
+
 // The floating toolbar's window is sized by each of its edges and corners:
 // its bottom or top edge dragged away gives it more rows (and narrower), its
 // left edge keeps its right side where it is, its lower right corner dragged
