@@ -221,7 +221,7 @@ qbx_status_t ncffac_NewTRMsg(ncf_ndb_t* p_ndb, ncf_fdb_t* p_fdb);
 qbx_status_t ncrrtr_NotifyNextFETEvent(int32_t psbs, int32_t pevtcod, void* p_in, int32_t plen);
 // Subtypes 28 and 26 as the dialogue hands them over.
 qbx_status_t ncf_hdl_newtr_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
-void ncf_add_quorate_router(ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
+qbx_status_t ncf_add_quorate_router(ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
 // The router a frontend attached here prefers among the new ones, or null.
 const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* fdb, ncf_fac_t* fe, ncf_fac_t* self);
 void ncf_newtr_startup(void);

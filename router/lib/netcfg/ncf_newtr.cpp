@@ -51,13 +51,13 @@ extern "C" {
 
 // Tells the facility's first quorate backend that this router is new
 // (subtype 28), the event's context riding along for the answer.
-static void ncf__NotifyNewTrToBE(ncf_ndb_t* n, ncf_fdb_t* f, const ncf_cbd2_t* p_cbd) {
+static qbx_status_t ncf__NotifyNewTrToBE(ncf_ndb_t* n, ncf_fdb_t* f, const ncf_cbd2_t* p_cbd) {
   ERR_TRACE(kSbs, "_NotifyNewTrToBE, facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
   ++f->fdb_cn_rfb_tr_qevents;
   std::vector<ncf_ndb_t*> bes = QuorateList(f, NCF_LD_ABR);
   if (bes.empty()) {
     ++f->fdb_cn_rfb_tr_nobe;
-    return;
+    return QBX_STS_OK;
   }
   const uint8_t msg[NCF_HDR_LEN] = {NCF_HDR_TYP, NCF_K_NEW_TR_REQ};  // the header alone
   auto* saved = new ncf_cbd2_t(*p_cbd);
@@ -67,6 +67,7 @@ static void ncf__NotifyNewTrToBE(ncf_ndb_t* n, ncf_fdb_t* f, const ncf_cbd2_t* p
     ++f->fdb_cn_rfb_tr_be_qryfail;
     delete saved;
   }
+  return QBX_STS_OK;
 }
 
 qbx_status_t ncfrtr_NewTREvent(int32_t, int32_t, void* p_cbd, int32_t p_len) {
@@ -187,11 +188,11 @@ const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* f, ncf_fac_t* fe, ncf_
   return nullptr;
 }
 
-void ncf_add_quorate_router(ncf_fdb_t* f, const knl_net_full_id_t* adr) {
+qbx_status_t ncf_add_quorate_router(ncf_fdb_t* f, const knl_net_full_id_t* adr) {
   ++f->fdb_cn_rfb_trs_qryin;
   ERR_TRACE(kSbs, "add_quorate_router: facility: %s", f->fdb_f_name);
   ncf_fac_t* own = NCF_NDB_SELF ? ncf_find_facb(NCF_NDB_SELF, f) : nullptr;
-  if (ncf_my_own_node_adr(adr) || !own) return;
+  if (ncf_my_own_node_adr(adr) || !own) return QBX_STS_OK;
   bool known = false;
   for (const ncf_newtr_t& n : own->fac_newtr) known = known || SameId(n.newtr_id, *adr);
   if (!known) {
@@ -201,11 +202,12 @@ void ncf_add_quorate_router(ncf_fdb_t* f, const knl_net_full_id_t* adr) {
   }
   f->fdb_newtr_srchcntxt = 0;
   if (!own->fac_newtr_run_timer_id) StartPacing(f, own, 1);
+  return QBX_STS_OK;
 }
 
 // Announces the new router `n` to the facility's other quorate routers
 // (subtype 26 with its node id).
-static void ncf__BroadcastNewTr(ncf_ndb_t* n, ncf_fdb_t* f) {
+static qbx_status_t ncf__BroadcastNewTr(ncf_ndb_t* n, ncf_fdb_t* f) {
   ERR_TRACE(kSbs, "__BroadcastNewTr, facility %s, link %s", f->fdb_f_name, n->ndb_name.c_str());
   ++f->fdb_cn_rfb_be_qevents;
   std::vector<ncf_ndb_t*> trs;
@@ -213,7 +215,7 @@ static void ncf__BroadcastNewTr(ncf_ndb_t* n, ncf_fdb_t* f) {
     if (t != n) trs.push_back(t);
   if (trs.empty()) {
     ++f->fdb_cn_rfb_be_notr;
-    return;
+    return QBX_STS_OK;
   }
   uint8_t msg[NCF_GENERIC_MSG_LEN];
   PutIdMessage(NCF_K_NEW_QTR, *n->ndb_idp, msg);
@@ -221,6 +223,7 @@ static void ncf__BroadcastNewTr(ncf_ndb_t* n, ncf_fdb_t* f) {
     ++f->fdb_cn_rfb_be_tr_qry;
   else
     ++f->fdb_cn_rfb_be_tr_qryfail;
+  return QBX_STS_OK;
 }
 
 qbx_status_t ncffac_NewTRMsg(ncf_ndb_t* p_ndb, ncf_fdb_t* p_fdb) {

@@ -916,10 +916,10 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
   ncf_fac_t* self = Block(f, Own());
   knl_net_full_id_t r1 = *Node(kR1)->ndb_idp, me = *NCF_NDB_SELF->ndb_idp;
   // An announcement of this router itself is ignored; one of R1 counts once.
-  ncf_add_quorate_router(f, &me);
+  EXPECT_EQ(ncf_add_quorate_router(f, &me), QBX_STS_OK);
   EXPECT_TRUE(self->fac_newtr.empty());
-  ncf_add_quorate_router(f, &r1);
-  ncf_add_quorate_router(f, &r1);
+  EXPECT_EQ(ncf_add_quorate_router(f, &r1), QBX_STS_OK);
+  EXPECT_EQ(ncf_add_quorate_router(f, &r1), QBX_STS_OK);
   ASSERT_EQ(self->fac_newtr.size(), 1u);
   // The candidate's record names the router's own membership, which holds it.
   EXPECT_EQ(self->fac_newtr.front().newtr_fac, self);
