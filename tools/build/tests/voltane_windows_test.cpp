@@ -1305,6 +1305,20 @@ QWidget* MainWindowPart(const std::string& control) {
   return builder_app::testing::WidgetOf("MDIFrameWnd", control);
 }
 
+// The dragged toolbar's outline on the screen: its four sides' bounds;
+// empty while none is shown.
+QRect ToolbarOutline() {
+  QRect r;
+  int sides = 0;
+  for (int i = 0; i < 4; ++i)
+    if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
+        side != nullptr && side->isVisible()) {
+      r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
+      ++sides;
+    }
+  return sides == 4 ? r : QRect();
+}
+
 // While the toolbar is dragged by its gap, an outline shows where it would
 // go if let go there: near the left edge the strip it would take along that
 // edge; in the middle of the workspace the floating window's rectangle, the
@@ -1318,19 +1332,7 @@ TEST(VoltaneInWindows, TheDraggedToolbarsOutlineShowsWhereItWouldGo) {
   auto button = [](int position) { return MainWindowPart("toolbar_button(" + std::to_string(position) + ")"); };
   auto status = [] { return MainWindowPart("status_bar"); };
   auto workspace = [] { return MainWindowPart("mdi"); };
-  // The outline's rectangle on the screen: its four sides' bounds; empty
-  // while none is shown.
-  auto outline = [] {
-    QRect r;
-    int sides = 0;
-    for (int i = 0; i < 4; ++i)
-      if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
-          side != nullptr && side->isVisible()) {
-        r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
-        ++sides;
-      }
-    return sides == 4 ? r : QRect();
-  };
+  auto outline = ToolbarOutline;
   auto gap = [&] { return (button(0)->geometry().center() + button(2)->geometry().center()) / 2; };
   auto move_to = [&](QPoint on_workspace) {
     QWidget* b = bar();
@@ -1636,17 +1638,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarKeepsItsPlaceOnTheScreenWhenTheFrameMov
     return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible() &&
            frame() != nullptr && frame()->ToolbarFloating();
   };
-  auto outline = [] {
-    QRect r;
-    int sides = 0;
-    for (int i = 0; i < 4; ++i)
-      if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
-          side != nullptr && side->isVisible()) {
-        r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
-        ++sides;
-      }
-    return sides == 4 ? r : QRect();
-  };
+  auto outline = ToolbarOutline;
   auto main_window = [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; };
   // The frame's window moved by `by` as the window manager moves it, the
   // floating window left where it stands.
@@ -1684,10 +1676,17 @@ TEST(VoltaneInWindows, TheFloatingToolbarKeepsItsPlaceOnTheScreenWhenTheFrameMov
     person.When("narrower, its right side and top where they were", [&] {
       const QRect now = shown();
       return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top();
-    }, [&] {
-      seen.push_back("left edge");
-      SaveScreen("voltane-floating-left-edge-after-frame-moved");
-    }, std::chrono::seconds(10));
+    }, [&] { seen.push_back("left edge"); }, std::chrono::seconds(10));
+    // The screenshot once the workspace where the window was wider is
+    // painted again.
+    person.When("the workspace left of the window painted again", [&] {
+      auto* area = qobject_cast<QMdiArea*>(workspace());
+      QScreen* screen = QGuiApplication::primaryScreen();
+      if (area == nullptr || screen == nullptr) return false;
+      const QPoint at(shown().left() - 5, shown().bottom() - 3);
+      return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0).rgb() ==
+             area->background().color().rgb();
+    }, [] { SaveScreen("voltane-floating-left-edge-after-frame-moved"); }, std::chrono::seconds(10));
     person.Then("its caption pressed and the pointer moved over the workspace", [&] {
       QWidget* c = caption();
       const QPoint from(8, c->height() / 2);
