@@ -65,6 +65,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -836,6 +837,9 @@ struct Renderer::Impl : QObject {
   // client area as they were when last changed, so that it stays where it
   // was put when the form's window moves.
   QRect FloatingGeometry(WindowView& v, Control& c, QWidget* w);
+  // The form's window has moved and its floating boxes stayed where they
+  // stand: their Left and Top become their new place from its client area.
+  void FollowFloating(WindowView& v);
   void FlowUnplaced(WindowView& v);
   // Takes up the frame the window manager put around `window`.
   void LearnFrame(QWidget& window);
@@ -2336,6 +2340,32 @@ QRect Renderer::Impl::FloatingGeometry(WindowView& v, Control& c, QWidget* w) {
   return QRect(v.client->mapToGlobal(model), size);
 }
 
+void Renderer::Impl::FollowFloating(WindowView& v) {
+  std::vector<std::tuple<Control*, QPoint, QPoint>> moved;
+  const QPoint client = v.client->mapToGlobal(QPoint(0, 0));
+  for (auto& [c, cv] : v.controls) {
+    QWidget* w = cv.widget;
+    // Only a box whose place has been fixed on the screen (FloatingGeometry).
+    const QVariant at = w ? w->property("floated_at") : QVariant();
+    if (!at.isValid() || !w->isWindow()) continue;
+    const QPoint place = w->pos() - client;
+    if (place == at.toPoint()) continue;
+    w->setProperty("floated_at", place);
+    moved.emplace_back(c, at.toPoint(), place);
+  }
+  if (moved.empty()) return;
+  self->Act([this, form = v.form, moved] {
+    auto it = windows.find(form);
+    if (it == windows.end() || !Shown(form)) return;
+    for (auto [c, was, place] : moved)
+      // Unless the program has put it elsewhere meanwhile.
+      if (it->second->controls.count(c) && Px(c->Left) == was.x() && Px(c->Top) == was.y()) {
+        c->Left = place.x() * 15.0;
+        c->Top = place.y() * 15.0;
+      }
+  });
+}
+
 void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   QWidget* w = cv.widget;
   // The container: a frame, panel, picture box or tabbed dialog; else the
@@ -2825,7 +2855,13 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (w->geometry() != g) w->setGeometry(g);
   cv.geometry = g;
   w->setEnabled(c.Enabled());
-  const bool visible = c.Visible() && page_shown;
+  bool visible = c.Visible() && page_shown;
+  // A floating box's window is first shown once its form's window is: the
+  // window manager keeps it above that window only when it knows that
+  // window already.
+  if (const QWindow* form_window = v.top()->windowHandle();
+      visible && w->isWindow() && w->isHidden() && (form_window == nullptr || !form_window->isExposed()))
+    visible = false;
   if (w->isHidden() == visible) w->setVisible(visible);
 }
 
@@ -2890,6 +2926,7 @@ void Renderer::Impl::Follow(Form* form) {
         }
       }
     }
+    FollowFloating(v);
     const QRect now(v.main->pos(), v.client->size());
     if (now == v.geometry) return;
     v.geometry = now;

@@ -1305,6 +1305,20 @@ QWidget* MainWindowPart(const std::string& control) {
   return builder_app::testing::WidgetOf("MDIFrameWnd", control);
 }
 
+// The dragged toolbar's outline on the screen: its four sides' bounds;
+// empty while none is shown.
+QRect ToolbarOutline() {
+  QRect r;
+  int sides = 0;
+  for (int i = 0; i < 4; ++i)
+    if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
+        side != nullptr && side->isVisible()) {
+      r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
+      ++sides;
+    }
+  return sides == 4 ? r : QRect();
+}
+
 // While the toolbar is dragged by its gap, an outline shows where it would
 // go if let go there: near the left edge the strip it would take along that
 // edge; in the middle of the workspace the floating window's rectangle, the
@@ -1318,19 +1332,7 @@ TEST(VoltaneInWindows, TheDraggedToolbarsOutlineShowsWhereItWouldGo) {
   auto button = [](int position) { return MainWindowPart("toolbar_button(" + std::to_string(position) + ")"); };
   auto status = [] { return MainWindowPart("status_bar"); };
   auto workspace = [] { return MainWindowPart("mdi"); };
-  // The outline's rectangle on the screen: its four sides' bounds; empty
-  // while none is shown.
-  auto outline = [] {
-    QRect r;
-    int sides = 0;
-    for (int i = 0; i < 4; ++i)
-      if (QWidget* side = MainWindowPart("toolbar_outline(" + std::to_string(i) + ")");
-          side != nullptr && side->isVisible()) {
-        r |= QRect(side->mapToGlobal(QPoint(0, 0)), side->size());
-        ++sides;
-      }
-    return sides == 4 ? r : QRect();
-  };
+  auto outline = ToolbarOutline;
   auto gap = [&] { return (button(0)->geometry().center() + button(2)->geometry().center()) / 2; };
   auto move_to = [&](QPoint on_workspace) {
     QWidget* b = bar();
@@ -1606,6 +1608,152 @@ TEST(VoltaneInWindows, TheToolbarsEdgeFloatingPlaceAndWidthComeBackAtTheNextStar
   EXPECT_GT(saved_rows.size(), 1u);
   EXPECT_TRUE(docked_back);
   EXPECT_TRUE(left_again);
+}
+
+// The floating toolbar stays where it stands on the screen when the frame
+// moves, and its place from the frame's client area is where it stands
+// then: sized by its left edge, its right side stays; dragged by its
+// caption, its outline is drawn at the pointer and it is let go there; Save
+// Settings keeps the place where it stands. At the next start the frame's
+// window stands where it stood when saved, its frame and all, and the
+// floating toolbar where it stood, shown above the frame.
+TEST(VoltaneInWindows, TheFloatingToolbarKeepsItsPlaceOnTheScreenWhenTheFrameMoves) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  platform::forms::qt::EnsureApplication(true);
+  EarlierRun run;
+  auto bar = [] { return MainWindowPart("toolbar"); };
+  auto button = [](int position) { return MainWindowPart("toolbar_button(" + std::to_string(position) + ")"); };
+  auto caption = [] { return MainWindowPart("toolbar_caption"); };
+  auto workspace = [] { return MainWindowPart("mdi"); };
+  auto window = [] { return builder_app::testing::WindowOf("MDIFrameWnd"); };
+  auto frame = [] { return dynamic_cast<appframe::FrameWnd*>(builder_app::testing::FormNamed("MDIFrameWnd")); };
+  auto shown = [&] {
+    QWidget* b = bar();
+    return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+  };
+  // The floating window's place from the frame's client area.
+  auto placed = [&] { return shown().topLeft() - workspace()->parentWidget()->mapToGlobal(QPoint(0, 0)); };
+  auto floating = [&] {
+    QWidget* b = bar();
+    return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible() &&
+           frame() != nullptr && frame()->ToolbarFloating();
+  };
+  auto outline = ToolbarOutline;
+  auto main_window = [&] { return bar() != nullptr && button(2) != nullptr && workspace() != nullptr; };
+  // The frame's window moved by `by` as the window manager moves it, the
+  // floating window left where it stands.
+  QRect before;
+  QPoint frame_to;
+  auto move_frame = [&](builder_app::testing::Person& person, QPoint by, const std::string& then) {
+    person.Then("the frame moved by " + std::to_string(by.x()) + "," + std::to_string(by.y()), [&, by] {
+      before = shown();
+      frame_to = window()->frameGeometry().topLeft() + by;
+      window()->move(frame_to);
+    });
+    person.When("the frame moved, the floating window where it stood " + then, [&] {
+      return window()->frameGeometry().topLeft() == frame_to && floating() && shown() == before;
+    }, [] {}, std::chrono::seconds(10));
+  };
+  std::vector<std::string> seen;
+  QPoint saved_place, saved_frame;
+  QRect dropped_outline;
+  QPoint pointer;
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.Then("the toolbar dragged by its gap into the workspace", [&] {
+      const QPoint gap = (button(0)->geometry().center() + button(2)->geometry().center()) / 2;
+      builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 4, workspace()->height() / 3));
+    });
+    person.When("the toolbar floating, painted on the screen",
+                [&] { return floating() && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); }, [] {},
+                std::chrono::seconds(10));
+    move_frame(person, QPoint(60, 40), "(first move)");
+    person.Then("its left edge dragged 30 pixels right", [&] {
+      builder_app::testing::DragAndDrop(bar(), QPoint(1, before.height() / 2), workspace(),
+                                        workspace()->mapFromGlobal(before.topLeft() + QPoint(31, before.height() / 2)));
+    });
+    person.When("narrower, its right side and top where they were", [&] {
+      const QRect now = shown();
+      return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top();
+    }, [&] { seen.push_back("left edge"); }, std::chrono::seconds(10));
+    // The screenshot once the workspace where the window was wider is
+    // painted again.
+    person.When("the workspace left of the window painted again", [&] {
+      auto* area = qobject_cast<QMdiArea*>(workspace());
+      QScreen* screen = QGuiApplication::primaryScreen();
+      if (area == nullptr || screen == nullptr) return false;
+      const QPoint at(shown().left() - 5, shown().bottom() - 3);
+      return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0).rgb() ==
+             area->background().color().rgb();
+    }, [] { SaveScreen("voltane-floating-left-edge-after-frame-moved"); }, std::chrono::seconds(10));
+    person.Then("its caption pressed and the pointer moved over the workspace", [&] {
+      QWidget* c = caption();
+      const QPoint from(8, c->height() / 2);
+      pointer = workspace()->mapToGlobal(QPoint(workspace()->width() / 2, workspace()->height() / 2));
+      QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
+      for (int i = 1; i <= 4; ++i) QTest::mouseMove(c, from + (c->mapFromGlobal(pointer) - from) * i / 4);
+    });
+    person.When("the outline of the floating window at the pointer", [&] {
+      const QRect r = outline();
+      return !r.isEmpty() && r.contains(pointer) && r.left() >= pointer.x() - 10 && r.top() >= pointer.y() - 10;
+    }, [&] {
+      seen.push_back("outline");
+      dropped_outline = outline();
+      SaveScreen("voltane-floating-caption-outline-after-frame-moved");
+      QWidget* c = caption();
+      QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, c->mapFromGlobal(pointer));
+    }, std::chrono::seconds(10));
+    person.When("the toolbar let go where its outline was, under the pointer", [&] {
+      return floating() && outline().isEmpty() && shown() == dropped_outline;
+    }, [&] { seen.push_back("let go"); }, std::chrono::seconds(10));
+    move_frame(person, QPoint(-30, 50), "(second move)");
+    person.Then("the places kept", [&] {
+      saved_place = placed();
+      saved_frame = window()->frameGeometry().topLeft();
+    });
+    builder_app::testing::DoScript(person, Steps("menu options_save_settings\nmenu file_exit\n"),
+                                   [](const appframe::ScriptStep&) {}, "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  {
+    builder_app::testing::Person person;
+    person.When("the main window", main_window, [] {}, std::chrono::seconds(10));
+    person.When("the frame's window where it stood when saved",
+                [&] { return window()->isVisible() && window()->frameGeometry().topLeft() == saved_frame; },
+                [&] { seen.push_back("frame back"); }, std::chrono::seconds(10));
+    person.When("the toolbar floating where it stood when saved", [&] { return floating() && placed() == saved_place; },
+                [&] { seen.push_back("toolbar back"); }, std::chrono::seconds(10));
+    person.When("the floating window shown above the frame",
+                [&] { return PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+                [&] {
+                  seen.push_back("above the frame");
+                  SaveScreen("voltane-floating-after-frame-moved-and-restart");
+                }, std::chrono::seconds(10));
+    // A click on the frame, through the window manager, which raises the
+    // frame: the floating window stays above it.
+    bool real_input = false;
+    person.Then("a click on the frame's workspace, beside the floating window", [&] {
+      real_input = builder_app::testing::UseRealInput(true);
+      builder_app::testing::ClickAt(workspace(), QPoint(6, 6));
+    });
+    person.When("the floating window still shown above the frame",
+                [&] { return !real_input || PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+                [&] {
+                  builder_app::testing::UseRealInput(false);
+                  seen.push_back(real_input ? "above the frame after a click" : "no real input");
+                  SaveScreen("voltane-floating-after-a-click-on-the-frame");
+                }, std::chrono::seconds(10));
+    builder_app::testing::DoScript(person, Steps("menu file_exit\n"), [](const appframe::ScriptStep&) {},
+                                   "MDIFrameWnd");
+    RunVoltane(person, run.scratch / "journal.txt");
+  }
+  builder_app::testing::UseRealInput(false);
+  // Where X is there, the click went through the window manager.
+  const bool on_x = QGuiApplication::platformName() == "xcb";
+  EXPECT_EQ(seen, (std::vector<std::string>{"left edge", "outline", "let go", "frame back", "toolbar back",
+                                            "above the frame",
+                                            on_x ? "above the frame after a click" : "no real input"}));
 }
 
 // F1 with a menu open: the topic of the item highlighted in it (by the
