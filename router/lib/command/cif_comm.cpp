@@ -19,14 +19,16 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
+// A command level reads the current input level of the terminal layer,
+// which holds whether it ends (exit_requested) and echoes its lines
+// (verify); this keeps what the command loop adds to it.
 struct Level {
   std::string resultant_filespec;
-  bool exit_requested = false;
-  bool end_of_file = false;
-  int verify = 0;
+  std::string prompt;
   cif_line_filter_t filter = nullptr;  // set while a monitor definition file is read
   int line_number = 0;                 // lines read from the file
 };
@@ -43,6 +45,18 @@ bool g_line_too_long = false;
 bool g_level_refused = false;
 
 Level& CurLevel() { return g_levels.back(); }
+
+// The input level the command loop reads now.
+_redir_info_* Input() {
+  if (!g_TIO_inited) tio_init_tio(1);
+  return g_TIO_curr_redir;
+}
+
+bool ExitRequested() { return Input() && Input()->exit_requested; }
+
+void RequestExit() {
+  if (_redir_info_* in = Input()) in->exit_requested = 1;
+}
 
 std::string Trim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -106,7 +120,7 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
   char subst[1024];
   substitute_symbols(subst, line.c_str());
   line = subst;
-  if (CurLevel().verify) {
+  if (Input() && Input()->verify) {
     tio_write_err(line.c_str());
     tio_write_err("\n");
   }
@@ -147,7 +161,10 @@ namespace {
 void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command,
                     cif_line_filter_t filter = nullptr) {
   Level lvl;
-  lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
+  lvl.prompt = prompt ? prompt : "";
+  // A command file echoes its lines when asked to, or when the level it is
+  // read from does.
+  const int echo = verify || (Input() && Input()->verify) ? 1 : 0;
   lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
   g_level_refused = false;
@@ -163,7 +180,9 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
     bool standard = Upper(name).rfind("SYS$", 0) == 0;
     if (!has_type && !standard) name += ".com";
     CurLevel().resultant_filespec = name;
-    if (!tio_push_input_file(name.c_str())) {
+    // The level it is read from keeps its prompt.
+    const std::string outer_prompt = g_levels.size() > 1 ? g_levels[g_levels.size() - 2].prompt : g_prompt;
+    if (!tio_push_input_file(name.c_str(), echo, outer_prompt.c_str())) {
       cif_error_message(QBX_STS_ERRACCFIL, name.c_str(), -1);
       opened = false;
     }
@@ -177,13 +196,15 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       g_continuation_mode = true;
       g_lu_first_call = true;
     } else if (!initial.empty()) {
-      CurLevel().exit_requested = true;
+      // The level reads nothing: it ends after the command (which may
+      // itself read answers from the operator).
       g_running_initial_command = 1;
       cifcommand_process_one_command(initial.c_str());
       g_running_initial_command = 0;
+      RequestExit();
     }
     size_t depth = g_levels.size();
-    while (!CurLevel().exit_requested) {
+    while (!ExitRequested()) {
       command_line[0] = '\0';
       if (hyphenated) AppendCommandLine(initial);
       g_more_to_come = hyphenated;
@@ -203,11 +224,11 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       if (g_line_too_long) {
         g_line_too_long = false;
         g_level_refused = true;
-        CurLevel().exit_requested = true;
+        RequestExit();
         break;
       }
       if (!got) {
-        CurLevel().exit_requested = true;
+        RequestExit();
         break;
       }
       std::string cmd = command_line;
@@ -223,7 +244,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       // nested too deep, ends this level at once: each enclosing level then
       // ends on the same status instead of reading on, the input's own too.
       if (g_level_refused) {
-        CurLevel().exit_requested = true;
+        RequestExit();
         break;
       }
       // A line that cannot be printed ends the level; a monitor definition
@@ -350,7 +371,7 @@ qbx_status_t cifcommand_execute_qbx_cmds(unsigned, const char* prompt_string, co
 
 qbx_status_t cifcommand_exit(void) {
   set_error_code(QBX_STS_OK);
-  if (!g_levels.empty()) CurLevel().exit_requested = true;
+  if (!g_levels.empty()) RequestExit();
   return QBX_STS_OK;
 }
 

@@ -44,13 +44,7 @@ bool Interactive() {
 
 extern "C" {
 
-// Command output and the screen's dumps are written also while the screen
-// functions go to the virtual screen only.
-void tio_terminal_bytes(const char* text) {
-  FILE* f = knltio_output_stream();
-  std::fputs(text, f);
-  std::fflush(f);
-}
+void tio_terminal_bytes(const char* text) { knltio_put_str(text); }
 
 void cif_terminal_write(const char* text) {
   tio_terminal_bytes(text);
@@ -121,15 +115,27 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
 
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (size) line[0] = '\0';
+  if (!g_TIO_inited) tio_init_tio(1);
+  const _redir_info_* level = g_TIO_curr_redir;
   tio_get_input_line(line, size, prompt);
+  // A line read while its level ended, or was asked to end (the operator's
+  // interrupt), is no line of it.
+  if (g_last_read == 1 && (g_TIO_curr_redir != level || (level && level->exit_requested))) return -1;
   return g_last_read;
 }
 
 int tio_input_is_terminal(void) { return knltio_input_stream() == stdin && isatty(STDIN_FILENO) ? 1 : 0; }
 
-int tio_push_input_file(const char* path) { return knltio_set_input(path, 0, nullptr, 0, 0) == QBX_STS_OK ? 1 : 0; }
+int tio_push_input_file(const char* path, int verify, const char* prompt) {
+  char kept[TIO_MAX_LINE + 1];
+  std::snprintf(kept, sizeof kept, "%s", prompt ? prompt : "");
+  return knltio_set_input(path, verify, kept, sizeof kept, 0) == QBX_STS_OK ? 1 : 0;
+}
 
-void tio_pop_input_file(void) { knltio_set_input(nullptr, 0, nullptr, 0, 1); }
+void tio_pop_input_file(void) {
+  char prompt[TIO_MAX_LINE + 1];
+  knltio_set_input(nullptr, 0, prompt, sizeof prompt, 1);
+}
 
 int tio_get_ctrl_z_exit(void) {
   const int z = knltio_get_ctrl_z_exit();

@@ -27,17 +27,21 @@ int tio_output_columns(void);
 // at the end of the input.
 const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prompt);
 // Reads one line (through tio_get_input_line, from an empty line): 1, -1 at
-// the end of the input, TIO_LINE_TOO_LONG.
+// the end of the input or when the input level ended or was asked to end
+// while the line was read, TIO_LINE_TOO_LONG.
 int tio_read_composed_line(char* line, size_t size, const char* prompt);
 // 1 when lines are read from the operator at a terminal, 0 when from a
 // command file, a QBX_INP= file or a pipe.
 int tio_input_is_terminal(void);
-int tio_push_input_file(const char* path);
+// Lines are read from the command file `path` (its level echoes them when
+// `verify` is set) until it is popped; the current level keeps `prompt`.
+int tio_push_input_file(const char* path, int verify, const char* prompt);
 void tio_pop_input_file(void);
 int tio_get_ctrl_z_exit(void);
 void tio_write_err(const char* text);
 // Text for the terminal (or where the output is redirected) alone; the
-// virtual screen does not see it.
+// virtual screen does not see it. Piped, nothing is written while the
+// output goes to the virtual screen only.
 void tio_terminal_bytes(const char* text);
 // Input and output named on the command line (QBX_INP=, QBX_OUT=).
 int tio_set_feeding(const char* in_file, const char* out_file);

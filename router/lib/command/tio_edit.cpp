@@ -96,11 +96,18 @@ bool g_raw = false;
 bool g_active = false;
 bool g_handlers = false;
 
-// Bytes for the terminal that the virtual screen does not follow.
-void PutRaw(const char* bytes) {
+// Bytes for the terminal that the virtual screen does not follow: to the
+// current level's output, as the screen functions are.
+void PutRaw(const char* bytes) { knltio_put_str(bytes); }
+
+// The same from a signal handler, which may not use the output's stream:
+// straight to its descriptor.
+void PutRawFromHandler(const char* bytes) {
+  const _redir_info_* level = g_TIO_curr_redir;
+  const int fd = level && level->out.filehandle >= 0 ? level->out.filehandle : STDOUT_FILENO;
   size_t off = 0, n = std::strlen(bytes);
   while (off < n) {
-    ssize_t w = write(STDOUT_FILENO, bytes + off, n - off);
+    ssize_t w = write(fd, bytes + off, n - off);
     if (w <= 0) {
       if (w < 0 && errno == EINTR) continue;
       return;
@@ -111,9 +118,10 @@ void PutRaw(const char* bytes) {
 
 bool g_mouse = false;  // the terminal reports the mouse
 
-void Restore() {
+void Restore(bool from_handler) {
   if (g_mouse) {
-    PutRaw(tio_mouse_off_sequence());
+    if (from_handler) PutRawFromHandler(tio_mouse_off_sequence());
+    else PutRaw(tio_mouse_off_sequence());
     g_mouse = false;
   }
   if (g_raw) {
@@ -122,8 +130,10 @@ void Restore() {
   }
 }
 
+void Restore() { Restore(false); }
+
 void OnSignal(int sig) {
-  Restore();
+  Restore(true);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -144,8 +154,8 @@ std::string ShiftMarker(char marker) {
 // The operator's interrupt ends the command program, with the terminal as
 // it was before: line mode and the cursor keys in their normal mode.
 void OnInterrupt(int) {
-  Restore();
-  PutRaw(g_keypad_off);
+  Restore(true);
+  PutRawFromHandler(g_keypad_off);
   _exit(0);
 }
 
@@ -158,7 +168,7 @@ void EnterRaw() {
   t.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_raw = true;
   // While a line is edited at the terminal, the mouse selects text.
-  if (g_raw && g_active && isatty(STDOUT_FILENO)) {
+  if (g_raw && g_active && knltio_output_isatty()) {
     PutRaw(tio_mouse_on_sequence());
     g_mouse = true;
   }
@@ -172,15 +182,7 @@ bool EchoOn() { return g_knltio_echo_enabled && knltio_output_enabled(); }
 void Put(const std::string& s) {
   if (!EchoOn()) return;
   tio_vscreen_feed(s.data(), s.size());
-  size_t off = 0;
-  while (off < s.size()) {
-    ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    off += static_cast<size_t>(n);
-  }
+  knltio_put_str(s.c_str());
 }
 
 // --- history ---------------------------------------------------------------
@@ -558,10 +560,12 @@ void RepaintLine(const std::string& prompt, const Line& l) {
 
 enum Result { LINE_DONE, LINE_EOF, LINE_CANCEL };
 
-// How the line in hand ends besides Return: cancelled (Ctrl-C), or the
-// program ends (Ctrl-Z). Set by those keys' routines, read by the loop.
-bool g_line_cancelled = false;
+// The line in hand ends besides Return when the program ends (Ctrl-Z). Set
+// by that key's routine, read by the loop.
 bool g_ctrl_z_exit = false;
+
+// The input level the line is read for was asked to end (Ctrl-C).
+bool LevelEnds() { return g_TIO_curr_redir && g_TIO_curr_redir->exit_requested; }
 
 // Whether the character just read was typed at a terminal, where a control
 // character is a key typed with Ctrl held. A command file or a pipe holds
@@ -761,7 +765,6 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
   tio_line_t l;
   l.left = initial;
   RepaintLine(prompt, l);
-  g_line_cancelled = false;
   g_ctrl_z_exit = false;
   for (;;) {
     int ch = 0;
@@ -803,7 +806,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         return LINE_EOF;
       case 137:
         ctrl_key_table[ch].action(ch, code, prompt.c_str(), l);
-        if (g_line_cancelled) {
+        if (LevelEnds()) {
           *text = "";
           return LINE_CANCEL;
         }
@@ -925,12 +928,12 @@ int tio__redisplay_line(int, int code, const char* prompt, tio_line_t& l) {
   return code;
 }
 
-// The input is cancelled: the line is emptied and ends, and the read gives
-// the end of the input.
+// The input is cancelled: the line is emptied and ends, and its input
+// level is asked to end.
 int tio__Ctrl_C(int, int, const char*, tio_line_t& l) {
   Put("\r\n");
   l = tio_line_t();
-  g_line_cancelled = true;
+  if (g_TIO_curr_redir) g_TIO_curr_redir->exit_requested = 1;
   return 136;
 }
 

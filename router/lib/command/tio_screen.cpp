@@ -198,6 +198,15 @@ void Terminal(const std::string& bytes) {
 
 std::string CursorTo(int row, int col) { return knltio__esc_seq_text(0, row, col); }
 
+// A copy of the screen written whole, also while the output goes to the
+// virtual screen only (a monitor whose output is no terminal).
+void DumpToOutput(const std::string& text) {
+  const int virtual_only = knltio_to_virtual_scr_only();
+  knltio_set_virtual_scr_only(0);
+  tio_terminal_bytes(text.c_str());
+  knltio_set_virtual_scr_only(virtual_only);
+}
+
 // A screen function on its own: kept while a batch is in progress.
 void ScreenFunction(int op, int first = 0, int second = 0) {
   if (knltio_to_virtual_scr_only()) return;
@@ -489,7 +498,7 @@ int tio_redraw_screen(void) {
 int tio_snapshot(const char* filename) {
   const std::string text = Dump() + "\f\n";
   if (!filename || !*filename) {
-    tio_terminal_bytes(text.c_str());
+    DumpToOutput(text);
     return 1;
   }
   std::string name = filename;
@@ -540,7 +549,7 @@ void tio_dump_screen_to_rshd(void) {
   // At least the first row, blank or not.
   std::string rows;
   for (int r = 0, last = std::max(LastUsedRow(), 0); r <= last; ++r) rows += RowText(r) + "\n";
-  tio_terminal_bytes(("\n" + rows + "\n").c_str());
+  DumpToOutput("\n" + rows + "\n");
 }
 
 int tio_limit_g_count_if_piped(int g_count) { return g_count < 1 && tio_piped_to_rshd() ? 1 : g_count; }

@@ -235,11 +235,13 @@ qbx_status_t knltio_set_input(const char* filename, int verify, char* prompt, si
 qbx_status_t knltio_set_output(const char* filename) {
   _redir_info_* current = Current();
   if (!current) return QBX_STS_TIOSYS_FAILURE;
-  // A file the output went to before is closed first.
+  // A file the output went to before is closed first, and the level echoes
+  // as it did before it.
   if (current->out.fname) {
     std::fclose(current->out.file_ptr);
     FreeText(current->out.fname);
     SetStream(current->out, StdOut(), 1);
+    current->verify = current->verify_before_output;
   }
   if (!filename || !*filename) return QBX_STS_OK;
   // Written from its start, never through a link and only when it is a
@@ -252,6 +254,7 @@ qbx_status_t knltio_set_output(const char* filename) {
   }
   SetStream(current->out, f, 0);
   current->out.fname = CopyText(filename);
+  current->verify_before_output = current->verify;
   current->verify = 1;
   return QBX_STS_OK;
 }

@@ -82,6 +82,7 @@ typedef struct _redir_info_ {
   int exit_requested;  // the input ended at the outermost level
   int end_of_file;
   int verify;
+  int verify_before_output;  // the level's verify before its output went to a file
   int not_to_history;       // lines of this level are not put into the history
   int virtual_screen_only;  // output goes to the virtual screen only
   char* prompt;             // the prompt to restore when the level above ends
@@ -105,8 +106,10 @@ extern int g_cifmoni_compile_mode;
 // saved prompt back in `prompt` (room for `prompt_size` bytes).
 qbx_status_t knltio_set_input(const char* filename, int verify, char* prompt, size_t prompt_size, int its_a_tty);
 // With a name the current level's output goes to that file, created anew
-// (a regular file only): ERRACCFIL when it cannot be. Without one, a file
-// output is closed and the standard output is used again.
+// (a regular file only), and the commands the level reads are echoed on
+// the error output: ERRACCFIL when it cannot be. Without one, a file output
+// is closed, the standard output is used again and the level's verify is
+// what it was before.
 qbx_status_t knltio_set_output(const char* filename);
 void knltio__free_redir_info(_redir_info_* info);
 // The program's own input or output read or written instead of the standard

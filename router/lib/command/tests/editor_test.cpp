@@ -332,7 +332,7 @@ TEST(LineEditorInput, ALineStartsWithTheTextAlreadyTypedAndFitsItsBuffer) {
   Dir dir;
   const fs::path file = dir.path() / "keys.com";
   std::ofstream(file) << "FACILITY /FULL\nrest\n";
-  ASSERT_EQ(tio_push_input_file(file.c_str()), 1);
+  ASSERT_EQ(tio_push_input_file(file.c_str(), 0, "QBX> "), 1);
   char line[64] = "SHOW ";
   const char* got = tio_get_input_line(line, sizeof line, "QBX> ");
   ASSERT_NE(got, nullptr);
@@ -424,6 +424,21 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(hist, c.runs ? "SHOW FACILITY /DONE\nSHOW FACILITY /ENDED\n" : "SHOW FACILITY /DONE\n");
   }
+}
+
+// Ctrl-C asks the input level that the line is read for to end. At a
+// prompt of HELP that is the terminal's own level: HELP ends, and with it
+// the program, instead of reading the next command.
+TEST(LineEditor, CtrlCAtHelpsPromptEndsTheTerminalsInputLevel) {
+  Dir dir;
+  PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  const size_t asked = q.out().find("Topic? ", Step(q, "HELP EXIT\r", "Topic? "));
+  q.Send("\x03");
+  ASSERT_TRUE(q.WaitFor("STTY", asked)) << q.out().substr(asked);
+  const std::string after = q.out().substr(asked, q.out().find("STTY", asked) - asked);
+  EXPECT_EQ(after.find("QBX> "), std::string::npos) << after;
+  EXPECT_EQ(after.find("exitcode"), std::string::npos) << after;
 }
 
 // Byte 8 at the terminal is Ctrl-H, to the start of the line, unless the

@@ -153,6 +153,19 @@ TEST_F(MonitorNodeTest, AMessageOfTheSamplingStaysOnTheScreenWhenTheMonitorEnds)
   EXPECT_EQ(ReadFile(printed[0]), message + "\f\n") << out;
 }
 
+// While the output goes to a file the commands read are echoed on the
+// error output: a definition file the monitor reads then shows its lines.
+// Once the output is back, the next command is not echoed.
+TEST_F(MonitorNodeTest, ADefinitionFileReadWhileTheOutputGoesToAFileIsEchoed) {
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"echoed \" /WIDTH=3\n";
+  const std::string out = Run("MONITOR pic /COUNT=1 /OUTPUT=pic.txt\\nSHOW QBX /VERSION /OUTPUT=version.txt\\n"
+                              "SHOW QBX /VERSION\\n");
+  EXPECT_NE(out.find("DISPLAY NUMERIC knlipc_connects /LABEL=\"echoed \" /WIDTH=3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("QBX version:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SHOW QBX"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(home_ / "pic.txt").find("DISPLAY NUMERIC"), std::string::npos);
+}
+
 // At the operator's terminal the key that ends monitor mode is the first key
 // of the next command line: the rest of a key's escape sequence is read
 // there (the up arrow recalls the MONITOR line), and a control key acts as

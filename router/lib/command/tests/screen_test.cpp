@@ -30,6 +30,7 @@
 #include "router/lib/command/tio_mouse.h"
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/knl_tio.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace fs = std::filesystem;
@@ -347,6 +348,25 @@ TEST_F(ScreenTest, RemoteShellDump) {
   EXPECT_EQ(Terminal(), "");
   tio_dump_screen_to_rshd();
   EXPECT_EQ(Terminal(), "\n\n value 7\n\n");
+  // Text that comes while the picture is painted (a message) is not sent by
+  // itself: it comes with the picture.
+  tio_prepare_dump_screen_to_rshd();
+  cif_terminal_write("a message\n");
+  EXPECT_EQ(Terminal(), "");
+  tio_dump_screen_to_rshd();
+  EXPECT_NE(Terminal().find("a message\n"), std::string::npos);
+  // A monitor window on the virtual screen only (an output that is no
+  // terminal) sends nothing but its pictures, each whole, and stays so.
+  tio_set_mon_mode(0, 1);
+  cif_terminal_write("not sent\n");
+  EXPECT_EQ(Terminal(), "");
+  ASSERT_EQ(tio_snapshot(nullptr), 1);
+  const std::string picture = Terminal();
+  EXPECT_EQ(picture, "\n value 7a message\nnot sent\n\f\n");
+  EXPECT_EQ(knltio_to_virtual_scr_only(), 1);
+  tio_set_cmd_mode();
+  cif_terminal_write("sent\n");
+  EXPECT_EQ(Terminal(), "sent\n");
 }
 
 // The monitor's node list: without a node selection or an environment the

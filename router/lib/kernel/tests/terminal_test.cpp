@@ -330,6 +330,25 @@ TEST_F(InputLevels, OutputGoesToAFileAndBackToTheStandardOutput) {
   EXPECT_EQ(knltio_output_stream(), standard);
 }
 
+// While the output goes to a file the level's commands are echoed (on the
+// error output); once it is back, the level echoes as it did before.
+TEST_F(InputLevels, AFileOutputEchoesTheLevelsCommandsUntilTheOutputIsBack) {
+  for (const int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    _redir_info_* level = g_TIO_curr_redir;
+    ASSERT_NE(level, nullptr);
+    level->verify = before;
+    ASSERT_EQ(knltio_set_output((dir_ / "echoed.txt").c_str()), QBX_STS_OK);
+    EXPECT_EQ(level->verify, 1);
+    ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+    EXPECT_EQ(level->verify, before);
+    // Without a file to close nothing changes.
+    ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+    EXPECT_EQ(level->verify, before);
+  }
+  g_TIO_curr_redir->verify = 0;
+}
+
 TEST_F(InputLevels, OutputIsEnabledByTheEchoUnlessAPictureIsCompiled) {
   const int echo = g_knltio_echo_enabled, piped = g_piped_to_rshd;
   struct Case {
