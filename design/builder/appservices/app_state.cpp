@@ -39,6 +39,8 @@ std::string gVsShowTooltips = "Y", gVsNewInDictMenu = "Y", gVsNewInDesMenu = "Y"
 std::string& gVsFormBrowseButtons = gVsRecordBrowseMtab;
 std::string& gVsFormButtons = gVsCommandButtonsMtab;
 std::string& gVsCmdButtonsMtab = gVsCommandButtonsMtab;
+std::string& gVsBrowseMtab = gVsRecordBrowseMtab;
+std::string& gVsButtonsMtab = gVsCommandButtonsMtab;
 std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe = "16";
 std::string gVsOptionsTab;
 

@@ -66,6 +66,9 @@ extern std::string& gVsFormBrowseButtons;
 extern std::string& gVsFormButtons;
 // The row of command buttons under the dictionary windows' name for it.
 extern std::string& gVsCmdButtonsMtab;
+// Both under the view window's names for them.
+extern std::string& gVsBrowseMtab;
+extern std::string& gVsButtonsMtab;
 extern std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe;
 extern std::string gVsOptionsTab;  // the options dialog's tab shown last: "VIEW", "ENV", "CODE"
 

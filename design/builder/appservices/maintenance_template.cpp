@@ -48,6 +48,10 @@ std::string& gVsAttrFieldFocus = gVsEnterFromField;
 std::string& gVsFieldEntryValue = gVsFocusFieldValue;
 std::string& gVsFocusValue = gVsFocusFieldValue;
 std::string& gVsFieldOldText = gVsFocusFieldValue;
+
+std::string& gVsFocusText = gVsFocusFieldValue;
+std::string& gVsAttrByFocus = gVsEnterFromField;
+
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
             gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";

@@ -65,6 +65,12 @@ extern std::string& gVsFocusValue;
 // And under the dictionary table window's name for it: a refused value is
 // replaced by it.
 extern std::string& gVsFieldOldText;
+
+// The text at focus and the entry by focus under the view window's names
+// for them.
+extern std::string& gVsFocusText;
+extern std::string& gVsAttrByFocus;
+
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
     gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;

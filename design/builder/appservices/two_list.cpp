@@ -413,7 +413,9 @@ void RelatedTablesForm::LoadTables() {
     forms::Beep();
     forms::MsgBox(setup_.unexpected_error + ": " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
   };
-  if (CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); }) == 0) {
+  DataCallRule rule;
+  rule.other_succeeds = setup_.other_succeeds;
+  if (CallDataProcedure(setup_.related_call, [&] { return setup_.get_related(related); }, "", rule) == 0) {
     const std::string& status = design::gVsIoStatus;
     if (status != kIoNotFound && status != kIoSuccess && status != kIoEndOfFile) unexpected();
   }
@@ -425,7 +427,7 @@ void RelatedTablesForm::LoadTables() {
   const TextList& start = *setup_.start_tables;
   const bool listed = start.size() > 1 || (start.size() == 1 && !platform::Trim(start[0]).empty());
   if (listed) {
-    if (CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); }) == 0 &&
+    if (CallDataProcedure(setup_.incl_call, [&] { return setup_.set_incl(start, incl); }, "", rule) == 0 &&
         design::gVsIoStatus == "UNEXP_ERROR")
       unexpected();
   } else {

@@ -164,6 +164,9 @@ struct RelatedTablesSetup {
   bool grid_panels = false;
   std::string related_call;    // "vwcrt_bd_GetRelated"
   std::string incl_call;       // "vwcrt_bd_SetInclTab"
+  // Whether the middleware word "OTHER" makes both reads calls that did
+  // nothing (else failed calls).
+  bool other_succeeds = true;
   // Told, with ": " and the status, after a read that came back without
   // failing but with an unexpected status.
   std::string unexpected_error = "Unexpected error";

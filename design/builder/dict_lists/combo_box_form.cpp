@@ -125,14 +125,18 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   com_func_1_alt.Move(5700, 60, 1200, 330);
   com_func_1_alt.Click += [this] { FunctionButton(1); };
   com_func_1_alt.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
-  // The extension buttons, which act on neither window, lie hidden behind
-  // Items...
+  // The extension buttons, which act on neither window, and the function
+  // buttons this window does not use lie hidden behind Items...
   for (int i = 1; i <= 8; ++i) {
     forms::CommandButton& ext = Numbered("com_ext_", i);
     ext.Caption = "EF" + std::to_string(i);
     ext.SetContainer(&pan_comm_1);
     ext.Move(60, 60, 1200, 330);
     ext.SetVisible(false);
+    if (i >= 2) {
+      Func(i).SetContainer(&pan_comm_1);
+      Func(i).Move(60, 60, 1200, 330);
+    }
   }
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{

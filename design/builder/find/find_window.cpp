@@ -343,7 +343,11 @@ void FindWindow::ReadPage(const std::string& page_mode) {
   int status = 0;
   if (appservices::gVsMiddleware == "ODBC") {
     status = traits.read(*this, page_mode, tsel.Text(), out);
-    if (status == 1) return;  // refused before any read, the message shown
+    if (status == 1) {
+      // Refused before any read, the message shown.
+      forms::Screen().SetMousePointer(forms::vbDefault);
+      return;
+    }
   } else if (appservices::gVsMiddleware != "OTHER") {
     status = -1;
   }

@@ -693,6 +693,8 @@ void vwcrt_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   setup.field_prefix = "vwcrt_bf_";
   setup.related_call = "vwcrt_bd_GetRelated";
   setup.incl_call = "vwcrt_bd_SetInclTab";
+  // Any middleware word but "ODBC" makes both reads failed calls.
+  setup.other_succeeds = false;
   setup.unexpected_error = "Unexpected error.";
   setup.get_related = [](design::ResultArray& related) { return vwcrt_bd_GetRelated(0, 5000, related); };
   setup.set_incl = [](const TextList& tables, design::ResultArray& rows) { return vwcrt_bd_SetInclTab(tables, rows); };

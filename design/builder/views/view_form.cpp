@@ -128,36 +128,47 @@ void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
 
 // ---- the window -------------------------------------------------------------
 
+void ViewForm::InPanel(forms::TextBox& box, forms::Control& area, int left, int top, int width) {
+  field_panels_.push_back(std::make_unique<forms::Panel3D>(this, "Pan_" + box.name()));
+  forms::Panel3D& panel = *field_panels_.back();
+  panel.SetContainer(&area);
+  panel.Move(left, top, width, 300);
+  panel.BevelOuter = 1;
+  box.SetContainer(&panel);
+  box.Move(45, 45, width - 90, 210);
+  // The panel's inset edge frames the field.
+  box.BorderStyle = 0;
+}
+
 ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   t_view_name.SetContainer(&key_frame);
-  bas__view_name.SetContainer(&key_frame);
   t_view_name.Caption = "View Name:";
   t_view_name.Move(150, 300, 1050, 240);
-  bas__view_name.Move(1470, 240, 2340, 300);
+  InPanel(bas__view_name, key_frame, 1470, 240, 2340);
   bas__view_name.MaxLength = 20;
   struct Placed {
     forms::Label* label;
     forms::TextBox* box;
     const char* caption;
-    int left, top, width, label_left, max_length;
+    int left, top, width, label_left, label_top, max_length;
   };
-  const Placed placed[] = {{&t_comment_text, &bas__comment_text, "Description:", 1470, 285, 4095, 150, 25},
-                           {&t_table_name, &bas__table_name, "Base Table:", 1470, 660, 3195, 150, 20},
-                           {&t_cre_date, &bas__cre_date, "Creation Date:", 1470, 1350, 885, 150, 6},
-                           {&t_cre_sign, &bas__cre_sign, "Signature:", 3570, 1350, 570, 2640, 3},
-                           {&t_mod_date, &bas__mod_date, "Modify Date:", 1470, 1710, 885, 150, 6},
-                           {&t_mod_sign, &bas__mod_sign, "Signature:", 3570, 1725, 570, 2640, 3}};
+  // The labels of a row stand level with each other, whatever the tops of
+  // their fields.
+  const Placed placed[] = {{&t_comment_text, &bas__comment_text, "Description:", 1470, 285, 4095, 150, 345, 25},
+                           {&t_table_name, &bas__table_name, "Base Table:", 1470, 660, 3195, 150, 720, 20},
+                           {&t_cre_date, &bas__cre_date, "Creation Date:", 1470, 1350, 885, 150, 1410, 6},
+                           {&t_cre_sign, &bas__cre_sign, "Signature:", 3570, 1350, 570, 2640, 1410, 3},
+                           {&t_mod_date, &bas__mod_date, "Modify Date:", 1470, 1710, 885, 150, 1770, 6},
+                           {&t_mod_sign, &bas__mod_sign, "Signature:", 3570, 1725, 570, 2640, 1770, 3}};
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
-    p.box->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
     // A label ends before its field begins.
-    p.label->Move(p.label_left, p.top + 60, std::min(1200, p.left - p.label_left - 60), 240);
-    p.box->Move(p.left, p.top, p.width, 300);
+    p.label->Move(p.label_left, p.label_top, std::min(1200, p.left - p.label_left - 60), 240);
+    InPanel(*p.box, attr_frame, p.left, p.top, p.width);
     p.box->MaxLength = p.max_length;
   }
-  SR01_comment_text.SetContainer(&attr_frame);
-  SR01_comment_text.Move(1470, 990, 4095, 300);
+  InPanel(SR01_comment_text, attr_frame, 1470, 990, 4095);
   SR01_comment_text.Locked = true;
   SR01_comment_text.TabStop = false;
   SR01_comment_text.SetEnabled(false);

@@ -7,6 +7,7 @@
 // database view through the dictionary's view service.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,10 @@ class ViewForm : public appservices::TemplateForm {
   std::string CheckBaseTable();
   std::string CheckDate(platform::forms::TextBox& box);
   void SetCurrView(const std::string& name);
+  // Puts `box` into a 3-D panel of its own at the given place in `area`.
+  void InPanel(platform::forms::TextBox& box, platform::forms::Control& area, int left, int top, int width);
   bool deleting_ = false;
+  std::vector<std::unique_ptr<platform::forms::Panel3D>> field_panels_;
   SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
 };
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/tests/fixture.h"
 #include "platform/base/windir.h"
 
@@ -19,6 +23,25 @@ TEST(WrapPath, BlankBehindEveryInnerBackslash) {
   EXPECT_EQ(WOLK_WrapPath("no backslash"), "no backslash");
   EXPECT_EQ(WOLK_WrapPath("\\\\"), "\\ \\");
   EXPECT_EQ(WOLK_WrapPath(""), "");
+}
+
+// The windows know some shared values under names of their own; each
+// name is the one stored value, so a change under one shows under all.
+TEST(SharedNames, EveryNameOfAValueIsTheOneStoredValue) {
+  const struct {
+    const char* what;
+    const std::string* stored;
+    std::vector<const std::string*> names;
+  } values[] = {
+      {"browse buttons", &gVsRecordBrowseMtab, {&gVsFormBrowseButtons, &gVsBrowseMtab}},
+      {"command row", &gVsCommandButtonsMtab, {&gVsFormButtons, &gVsCmdButtonsMtab, &gVsButtonsMtab}},
+      {"text at focus", &gVsFocusFieldValue,
+       {&gVsFieldValueAtFocus, &gVsFieldEntryValue, &gVsFocusValue, &gVsFieldOldText, &gVsFocusText}},
+      {"entry by focus", &gVsEnterFromField,
+       {&gVsAttrEntryByField, &gVsEditFromField, &gVsFocusFromField, &gVsAttrFieldFocus, &gVsAttrByFocus}},
+  };
+  for (const auto& v : values)
+    for (std::size_t i = 0; i < v.names.size(); ++i) EXPECT_EQ(v.names[i], v.stored) << v.what << " " << i;
 }
 
 using SettingsFileTest = BuilderTest;

@@ -537,6 +537,28 @@ TEST_F(DefineFormTest, RelatedTablesOfABaseTableWithoutPaths) {
   Start(user);
 }
 
+// Under the middleware word "OTHER" the chooser reads nothing and tells of
+// no failure: both grids open empty.
+TEST_F(DefineFormTest, RelatedTablesUnderTheOtherMiddlewareReadNothingQuietly) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Do("other middleware", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = appservices::kIoSuccess;
+      })
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Check([] {
+        ASSERT_TRUE(frmrt_bB()->Loaded());
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_avail));
+        EXPECT_TRUE(appservices::bldrGridIsEmpty(frmrt_bB()->grd_incl));
+        appservices::gVsMiddleware = "ODBC";
+      })
+      .Do("cancel", [] { frmrt_bB()->com_skip_value.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 // A second Define Form window carries " 2" and stands one title bar lower
 // and to the right of the first.
 TEST_F(DefineFormTest, SecondInstanceCascades) {

@@ -527,7 +527,8 @@ TEST_F(ComboBoxFormTest, EachControlStandsInItsPanel) {
   };
   const Placed combo_boxes[] = {{"pan_comm_2", ""},          {"com_helpF1", "pan_comm_2"}, {"com_delete", "pan_comm_2"},
                                 {"com_save", "pan_comm_2"},  {"com_close", "pan_comm_2"},  {"com_func_1_alt", "pan_comm_2"},
-                                {"com_func_1", "pan_comm_1"}, {"com_ext_1", "pan_comm_1"},  {"com_ext_8", "pan_comm_1"}};
+                                {"com_func_1", "pan_comm_1"}, {"com_func_2", "pan_comm_1"}, {"com_func_8", "pan_comm_1"},
+                                {"com_ext_1", "pan_comm_1"},  {"com_ext_8", "pan_comm_1"}};
   const Placed items[] = {{"pan_comm_2", ""},           {"com_helpF1", "pan_comm_2"},     {"com_delete", "pan_comm_2"},
                           {"com_save", "pan_comm_2"},   {"com_close", "pan_comm_2"},      {"pan_comm_1", ""},
                           {"com_func_1", "pan_comm_1"}, {"com_func_8", "pan_comm_1"},     {"com_ext_1", "pan_comm_1"},
@@ -558,6 +559,8 @@ TEST_F(ComboBoxFormTest, EachControlStandsInItsPanel) {
           expect_placed(Form(), combo_boxes);
           // No extension button shows over the Items button.
           for (int i = 1; i <= 8; ++i) EXPECT_FALSE(Form().Find("com_ext_" + std::to_string(i))->Visible());
+          // Nor any of the function buttons the window does not use.
+          for (int i = 2; i <= 8; ++i) EXPECT_FALSE(Form().Func(i).Visible()) << i;
         })
         .Do("items", [&, row] { (std::string(row) == "Y" ? Form().com_func_1_alt : Form().Func(1)).UserClick(); })
         .Check([&, row] {

@@ -9,6 +9,7 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 
@@ -207,6 +208,8 @@ TEST_P(FindWindowTest, ReceivingColumnsFollowTheBuildingBlock) {
           } else {
             EXPECT_EQ(w.grd_stab.Rows(), 2);
             EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "");
+            // The refused read leaves no hourglass behind.
+            EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
           }
         })
         .Do("OK", [&] { W("dtrfi").com_return_value.UserClick(); });

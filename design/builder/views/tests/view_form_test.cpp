@@ -242,15 +242,18 @@ void ViewFormTest::Scenario() {
       .Do("<", [&] { Columns().ComMove2.UserClick(); })
       .Answer(vbOK, "Can not remove column RESERVATION_ID.\nThe column is a key column for the actual base table "
                     "RESERVATION.")
-      // A read of the related tables that comes back with the status of an
-      // unexpected error says so.
-      .Do("status left over", [] {
+      // Under any middleware word but "ODBC" both reads of the chooser are
+      // failed calls.
+      .Do("other middleware", [] {
         appservices::gVsMiddleware = "OTHER";
-        design::gVsIoStatus = "UNEXP_ERROR";
+        design::gVsIoStatus = appservices::kIoSuccess;
       })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
-      .Answer(vbOK, "Unexpected error.: UNEXP_ERROR")
-      .Check([&] { appservices::gVsMiddleware = "ODBC"; })
+      .AnswerStartingWith(vbOK, "Call to vwcrt_bd_GetRelated failed\r\n")
+      .Check([&] {
+        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+        appservices::gVsMiddleware = "ODBC";
+      })
       .Do("cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
       .Check([&] {
@@ -290,6 +293,17 @@ void ViewFormTest::Scenario() {
       })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
       .Do("relations back", [&] { Query("ALTER TABLE qvd_libdef_unity_gone RENAME TO qvd_libdef_unity"); })
+      .Check([&] { EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0); })
+      // With tables included, the read of their rows fails as well.
+      .Do("other middleware again", [] {
+        appservices::gVsMiddleware = "OTHER";
+        design::gVsIoStatus = appservices::kIoSuccess;
+      })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .AnswerStartingWith(vbOK, "Call to vwcrt_bd_GetRelated failed\r\n")
+      .AnswerStartingWith(vbOK, "Call to vwcrt_bd_SetInclTab failed\r\n")
+      .Check([&] { appservices::gVsMiddleware = "ODBC"; })
+      .Do("cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
       .Check([&] { EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0); });
   // The progress text turns white before a row once the indicator shows
   // more than 44 percent: a save of three rows refused at its third, with
@@ -631,6 +645,27 @@ TEST_F(ViewFormTest, TheWindowIsLaidOutAsDesigned) {
       {"com_first", "pan_browse", 45, 45, 375, 375},
       {"com_last", "pan_browse", 1125, 45, 375, 375},
       {"attr_frame", "", 30, 690, 6645, 2565},
+      // Each field in a 3-D panel of its own, the field inset in it.
+      {"Pan_bas__view_name", "key_frame", 1470, 240, 2340, 300},
+      {"bas__view_name", "Pan_bas__view_name", 45, 45, 2250, 210},
+      {"Pan_bas__comment_text", "attr_frame", 1470, 285, 4095, 300},
+      {"bas__comment_text", "Pan_bas__comment_text", 45, 45, 4005, 210},
+      {"Pan_bas__table_name", "attr_frame", 1470, 660, 3195, 300},
+      {"Pan_SR01_comment_text", "attr_frame", 1470, 990, 4095, 300},
+      {"Pan_bas__cre_date", "attr_frame", 1470, 1350, 885, 300},
+      {"Pan_bas__cre_sign", "attr_frame", 3570, 1350, 570, 300},
+      {"Pan_bas__mod_date", "attr_frame", 1470, 1710, 885, 300},
+      {"Pan_bas__mod_sign", "attr_frame", 3570, 1725, 570, 300},
+      {"bas__mod_sign", "Pan_bas__mod_sign", 45, 45, 480, 210},
+      {"com_func_1", "attr_frame", 4770, 655, 315, 315},
+      {"bas__single_table", "attr_frame", 1470, 2100, 1845, 270},
+      // The labels of the two rows of dates stand level with each other.
+      {"t_comment_text", "attr_frame", 150, 345, 1200, 240},
+      {"t_table_name", "attr_frame", 150, 720, 1200, 240},
+      {"t_cre_date", "attr_frame", 150, 1410, 1200, 240},
+      {"t_cre_sign", "attr_frame", 2640, 1410, 870, 240},
+      {"t_mod_date", "attr_frame", 150, 1770, 1200, 240},
+      {"t_mod_sign", "attr_frame", 2640, 1770, 870, 240},
       {"pan_comm_2", "", 0, 3330, 6705, 465},
       {"com_close", "pan_comm_2", 90, 45, 1140, 375},
       {"com_save", "pan_comm_2", 1305, 45, 1140, 375},
