@@ -30,6 +30,7 @@
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_tio.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/utl.h"
 
 struct tio_line_t {
@@ -40,17 +41,33 @@ namespace {
 
 // --- key definitions -------------------------------------------------------
 
-struct KeyDef {
-  std::string key;
-  std::string text;
-  std::string state;
-  bool set_mode = false;
-  bool terminate = false;
-  bool lock = false;
-};
+// A copy of `text` in record memory.
+char* RecordText(const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(rdm_malloc(env_sbs_tio, n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
 
-std::vector<KeyDef> g_defs;
-std::string g_state_group = "DEFAULT";
+void FreeRecordText(char*& text) {
+  if (text) rdm_free(env_sbs_tio, text);
+  text = nullptr;
+}
+
+// The state group in force, "DEFAULT" until a key sets another and again
+// after every line.
+char* g_curr_state_group = nullptr;
+
+void SetStateGroup(const char* group) {
+  if (g_curr_state_group && std::strcmp(g_curr_state_group, group) == 0) return;
+  FreeRecordText(g_curr_state_group);
+  g_curr_state_group = RecordText(group);
+}
+
+const char* StateGroup() {
+  if (!g_curr_state_group) SetStateGroup("DEFAULT");
+  return g_curr_state_group ? g_curr_state_group : "DEFAULT";
+}
 
 // The row of a named key of the key table (a plain key, its GOLD variant,
 // or GOLD with a letter), or null.
@@ -61,8 +78,6 @@ const input_seq_t* NamedKey(const std::string& label) {
              : nullptr;
 }
 
-bool KnownKey(const std::string& label) { return NamedKey(label) != nullptr; }
-
 // The key's code: its place in the key table.
 int KeyCode(const std::string& label) {
   const input_seq_t* row = NamedKey(label);
@@ -70,22 +85,18 @@ int KeyCode(const std::string& label) {
 }
 
 // The text a key stands for in the current state group, if any.
-bool ProgrammedText(const std::string& label, std::string* text) {
-  const KeyDef* found = nullptr;
-  for (const KeyDef& d : g_defs)
-    if (d.key == label && d.state == g_state_group && !d.set_mode) {
-      found = &d;
-      break;
+bool ProgrammedText(const input_seq_t& key, std::string* text) {
+  const _key_def_t* found = nullptr;
+  const std::string group = StateGroup();
+  for (const _key_def_t* d = key.key_definition; d && !found; d = d->nxt)
+    if (!d->set_mode && group == d->state_group) found = d;
+  for (const _key_def_t* d = key.key_definition; d && !found; d = d->nxt)
+    if (d->set_mode) {
+      found = d;
+      SetStateGroup(d->state_group);
     }
-  if (!found)
-    for (const KeyDef& d : g_defs)
-      if (d.key == label && d.set_mode) {
-        found = &d;
-        g_state_group = d.state;
-        break;
-      }
   if (!found) return false;
-  *text = found->text + (found->terminate ? "\n" : "");
+  *text = std::string(found->prgm_seq) + (found->terminate ? "\n" : "");
   return true;
 }
 
@@ -787,7 +798,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       case 55:
         Put("\r\n");
         if (!g_feeded_from_rsh) g_recall_delta = 0;
-        g_state_group = "DEFAULT";
+        SetStateGroup("DEFAULT");
         *text = l.left + l.right;
         return LINE_DONE;
       case 58:  // Ctrl-W: the screen, then the line
@@ -813,7 +824,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         if (g_ctrl_z_exit) {
           Put("\r\n");
           if (!g_feeded_from_rsh) g_recall_delta = 0;
-          g_state_group = "DEFAULT";
+          SetStateGroup("DEFAULT");
           *text = l.left + l.right;
           return LINE_DONE;
         }
@@ -1094,20 +1105,29 @@ void tio_edit_resume(void) {}
 
 qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const char* set_state,
                              const char* if_state, int attributes) {
-  if (!KnownKey(key_label)) return -2;
-  KeyDef d;
-  d.key = key_label;
-  d.text = prgm_seq;
-  d.set_mode = set_state && *set_state;
-  d.state = d.set_mode ? set_state : (if_state && *if_state ? if_state : "DEFAULT");
-  d.terminate = attributes & 1;
-  d.lock = (attributes & 4) != 0;
-  for (KeyDef& e : g_defs)
-    if (e.key == d.key && e.state == d.state && e.set_mode == d.set_mode) {
-      e = d;
-      return QBX_STS_OK;
-    }
-  g_defs.push_back(d);
+  const input_seq_t* row = NamedKey(key_label ? key_label : "");
+  if (!row) return -2;
+  input_seq_t& key = input_seq_table[row->ret_code];
+  const int set_mode = set_state && *set_state ? 1 : 0;
+  const char* group = set_mode ? set_state : (if_state && *if_state ? if_state : "DEFAULT");
+  // One of the same group and the same setting of the state is replaced
+  // where it stands; any other goes to the end of the list.
+  _key_def_t** at = &key.key_definition;
+  while (*at && !((*at)->set_mode == set_mode && std::strcmp((*at)->state_group, group) == 0)) at = &(*at)->nxt;
+  _key_def_t* d = *at;
+  if (d) {
+    FreeRecordText(d->prgm_seq);
+  } else {
+    d = static_cast<_key_def_t*>(rdm_calloc(env_sbs_tio, sizeof(_key_def_t)));
+    if (!d) return -2;
+    d->state_group = RecordText(group);
+    d->set_mode = set_mode;
+    *at = d;
+  }
+  d->prgm_seq = RecordText(prgm_seq ? prgm_seq : "");
+  d->terminate = attributes & 1;
+  d->echo = 0;
+  d->lock = (attributes & 4) ? 1 : 0;
   return QBX_STS_OK;
 }
 
@@ -1125,19 +1145,16 @@ void tiokey_return_programmed_seq(int* ret_code, char* esc_seq, size_t size) {
     if (code <= 48) label = GoldLabel(label);
     g_gold_mode = false;
   }
+  const input_seq_t* key = knltio_find_entry(TIO_FIND_LABEL, label.c_str());
   std::string text;
   // A text that does not fit the caller's buffer leaves both unchanged.
-  if (!ProgrammedText(label, &text) || text.size() + 1 > size) return;
+  if (!key || !ProgrammedText(*key, &text) || text.size() + 1 > size) return;
   std::memcpy(esc_seq, text.c_str(), text.size() + 1);
   *ret_code = 51;  // ordinary characters, read as if typed
 }
 
 void tio_list_key_defs(const char*, const char* if_state, int, int) {
   std::string pattern = if_state && *if_state ? if_state : "DEFAULT";
-  std::vector<const KeyDef*> sorted;
-  for (const KeyDef& d : g_defs) sorted.push_back(&d);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const KeyDef* a, const KeyDef* b) { return KeyCode(a->key) < KeyCode(b->key); });
   // The groups, in key order, as a text of names separated by blanks of at
   // most 255 characters: a name that no longer fits ends the text (a name
   // is never cut). A group is compared by its whole name, so that one whose
@@ -1145,26 +1162,33 @@ void tio_list_key_defs(const char*, const char* if_state, int, int) {
   constexpr size_t kGroupsText = 255;
   std::vector<std::string> groups;
   size_t text = 0;
-  for (const KeyDef* d : sorted) {
-    bool have = false;
-    for (const std::string& g : groups) have = have || g == d->state;
-    if (have || !utl_str_match_wild(d->state.c_str(), pattern.c_str())) continue;
-    const size_t after = text + (groups.empty() ? 0 : 1) + d->state.size();
-    if (after > kGroupsText) break;
-    groups.push_back(d->state);
-    text = after;
+  bool full = false;
+  for (const input_seq_t& key : input_seq_table) {
+    for (const _key_def_t* d = key.key_definition; d && !full; d = d->nxt) {
+      bool have = false;
+      for (const std::string& g : groups) have = have || g == d->state_group;
+      if (have || !utl_str_match_wild(d->state_group, pattern.c_str())) continue;
+      const size_t after = text + (groups.empty() ? 0 : 1) + std::strlen(d->state_group);
+      if (after > kGroupsText) {
+        full = true;
+        break;
+      }
+      groups.push_back(d->state_group);
+      text = after;
+    }
   }
   for (const std::string& g : groups) {
     cif_terminal_write(("\nstate group : " + Bold(g) + "\n").c_str());
-    for (const KeyDef* d : sorted) {
-      if (d->state != g) continue;
-      char label[64];
-      std::snprintf(label, sizeof label, "%-12s", d->key.c_str());
-      std::string line = Bold(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
-      if (d->set_mode) line += " /SET_STATE=" + d->state;
-      if (d->lock) line += " /LOCK_STATE";
-      cif_terminal_write((line + "\n").c_str());
-    }
+    for (const input_seq_t& key : input_seq_table)
+      for (const _key_def_t* d = key.key_definition; d; d = d->nxt) {
+        if (g != d->state_group) continue;
+        char label[64];
+        std::snprintf(label, sizeof label, "%-12s", key.key_label);
+        std::string line = Bold(label) + "\"" + d->prgm_seq + (d->terminate ? "<cr>" : "") + "\"";
+        if (d->set_mode) line += std::string(" /SET_STATE=") + d->state_group;
+        if (d->lock) line += " /LOCK_STATE";
+        cif_terminal_write((line + "\n").c_str());
+      }
   }
 }
 

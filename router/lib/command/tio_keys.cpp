@@ -87,7 +87,7 @@ const alt_esc_seq_t kAltEscSeq[] = {
     {"\x1bOD", 45}, {"\x1bOB", 46}, {"\x1bOC", 47}, {"\x1bOA", 48}, {nullptr, 0}};
 
 input_seq_t Row(int code) {
-  input_seq_t r = {"", code, 0, 0, "", "", nullptr, tio__nop_funct};
+  input_seq_t r = {"", code, 0, 0, "", "", nullptr, tio__nop_funct, nullptr};
   if (code >= 1 && code <= 48) {
     const PlainKey& k = kPlainKeys[code - 1];
     r.key_label = k.label;

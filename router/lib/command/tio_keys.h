@@ -33,6 +33,18 @@ int tio__redisplay_line(int ch, int code, const char* prompt, tio_line_t& line);
 int tio__Ctrl_C(int ch, int code, const char* prompt, tio_line_t& line);  // cancels the input: 136
 int tio__Ctrl_Z(int ch, int code, const char* prompt, tio_line_t& line);  // ends the program: 136
 
+// A text bound to a key for one state group, one of a list on the key's
+// row; the texts are copies in record memory.
+struct _key_def_t {
+  char* prgm_seq;     // the text the key stands for
+  char* state_group;  // the group it answers in, or the group it sets
+  int set_mode;       // 1: answers in every group and makes its own current
+  int terminate;      // 1: a line feed follows the text, ending the line
+  int echo;           // always 0
+  int lock;           // listed only
+  _key_def_t* nxt;
+};
+
 struct input_seq_t {
   const char* key_label;  // "" for the control keys
   int ret_code;           // the key code, equal to the row
@@ -42,6 +54,7 @@ struct input_seq_t {
   char termcap_token[3];        // "" where none is noted
   const char* termcap_esc_seq;  // from the terminal description, null without one
   tio_key_action_t action;
+  _key_def_t* key_definition;  // the key's definitions, in the order made
 };
 
 struct alt_esc_seq_t {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/files.h"
@@ -54,7 +55,7 @@ std::string Shown(const std::string& seq) {
   return out;
 }
 
-std::string g_entry;  // the description in force, or empty
+std::string term_entry;  // the description in force, or empty
 std::string Capability(const std::string& entry, const char* name);
 
 // LISTTC: the entry and its capabilities as the token file names them, and
@@ -65,21 +66,21 @@ void WriteListings() {
     std::fputs("termcap.tok not found in current directory, can't list currently used termcap-entry.\n", stdout);
     return;
   }
-  std::string out = g_entry + "\n\n";
+  std::string out = term_entry + "\n\n";
   std::istringstream tok(names);
   for (std::string line; std::getline(tok, line);) {
     if (line.size() < 2) continue;
     std::string name = line.substr(0, 2);
-    if (g_entry.find(name + "=") == std::string::npos) continue;
+    if (term_entry.find(name + "=") == std::string::npos) continue;
     std::string value;
-    for (unsigned char c : Capability(g_entry, name.c_str())) {
+    for (unsigned char c : Capability(term_entry, name.c_str())) {
       char oct[8];
       std::snprintf(oct, sizeof oct, "\\%o", c);
       value += c < '!' || c == 127 ? std::string(oct) : std::string(1, static_cast<char>(c));
     }
     std::string text = name + ": " + value;
     if (value.size() >= 20) text += "\n" + std::string(24, ' ');
-    else text.resize(20, ' ');
+    else if (text.size() < 20) text.resize(20, ' ');
     out += text + (line.size() > 3 ? line.substr(3) : "") + "\n";
   }
   // Whole files, each written to a new temporary file renamed into place.
@@ -115,12 +116,9 @@ bool NamesMatch(const std::string& line, const std::string& term) {
   return false;
 }
 
-// The entry of `term` in the file, continuation lines joined. An entry is
-// a line and the lines that continue it (each line before them ends in a
-// backslash); its names may run over such a continuation too. A line
-// continuing an entry of another terminal is never the start of one.
-std::string FindEntry(FILE* f, const std::string& term) {
-  std::rewind(f);
+// The lines of the file, without their line ends (a line is read in
+// pieces of at most 15,999 characters).
+std::vector<std::string> ReadLines(FILE* f) {
   std::vector<std::string> lines;
   char buf[16000];
   while (std::fgets(buf, sizeof buf, f)) {
@@ -128,6 +126,14 @@ std::string FindEntry(FILE* f, const std::string& term) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     lines.push_back(line);
   }
+  return lines;
+}
+
+// The entry of `term` in the lines, continuation lines joined. An entry is
+// a line and the lines that continue it (each line before them ends in a
+// backslash); its names may run over such a continuation too. A line
+// continuing an entry of another terminal is never the start of one.
+std::string FindEntry(const std::vector<std::string>& lines, const std::string& term) {
   auto continues = [](const std::string& t) { return !t.empty() && t.back() == '\\'; };
   for (size_t i = 0; i < lines.size();) {
     std::string first = Trim(lines[i]);
@@ -161,6 +167,37 @@ std::string FindEntry(FILE* f, const std::string& term) {
 }
 
 // The decoded value of a capability, or empty.
+std::string Capability(const std::string& entry, const char* name);
+
+// The entry of `term` and the entries it chains to: the "tc" of the entry
+// added last names the next, which is added after it as written. The text
+// is collected in a work area of kWorkArea characters: an entry that does
+// not fit ends the chain (and with it a chain that comes round again).
+constexpr size_t kWorkArea = 16000;
+
+std::string CollectEntry(FILE* f, const std::string& term) {
+  const std::vector<std::string> lines = ReadLines(f);
+  std::string entry = FindEntry(lines, term);
+  if (entry.size() > kWorkArea) entry.resize(kWorkArea);
+  // A terminal's entry is looked up in the file once.
+  std::vector<std::pair<std::string, std::string>> found;
+  for (std::string last = entry; !last.empty();) {
+    const std::string next = Capability(last, "tc");
+    if (next.empty()) break;
+    const std::string* more = nullptr;
+    for (const auto& e : found)
+      if (e.first == next) more = &e.second;
+    if (!more) {
+      found.emplace_back(next, FindEntry(lines, next));
+      more = &found.back().second;
+    }
+    if (more->empty() || entry.size() + 1 + more->size() > kWorkArea) break;
+    entry += ":" + *more;
+    last = *more;
+  }
+  return entry;
+}
+
 std::string Capability(const std::string& entry, const char* name) {
   std::string key = std::string(name) + "=";
   size_t at = entry.find(key);
@@ -207,7 +244,7 @@ extern "C" {
 int tio_init_termcap(const char* termtype) {
   ForgetTermcapKeys();
   ForgetTermcapOperations();
-  g_entry.clear();
+  term_entry.clear();
   std::string term = termtype && *termtype ? termtype : "vt100";
   const char* tc = std::getenv("TERMCAP");
   if (!tc || !*tc) return 0;
@@ -218,16 +255,7 @@ int tio_init_termcap(const char* termtype) {
   FILE* f = platform::OpenRegularForReading(tc, 8u << 20);
   if (!f && (errno == EISDIR || errno == EINVAL || errno == EFBIG)) return 0;
   if (f) {
-    entry = FindEntry(f, term);
-    // "tc" chains to another entry of the same file.
-    for (int hops = 0; hops < 8 && !entry.empty(); ++hops) {
-      std::string next = Capability(entry, "tc");
-      if (next.empty() || entry.size() > 16000) break;
-      std::string more = FindEntry(f, next);
-      size_t at = entry.find("tc=");
-      entry.erase(at, 3);  // followed once
-      entry += ":" + more;
-    }
+    entry = CollectEntry(f, term);
     std::fclose(f);
   } else {
     entry = tc;
@@ -250,7 +278,7 @@ int tio_init_termcap(const char* termtype) {
     g_op_in_force[op] = v;
     output_seq[op].termcap_esc_seq = g_op_in_force[op].c_str();
   }
-  g_entry = entry;
+  term_entry = entry;
   if (std::getenv("LISTTC")) WriteListings();
   return 1;
 }

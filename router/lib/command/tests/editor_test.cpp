@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -629,6 +630,43 @@ TEST(LineEditor, TheListedGroupsAreWholeNamesUpToTheirTextsLength) {
   EXPECT_EQ(listed.find("TF4"), std::string::npos) << listed;
 }
 
+// A key's definitions are a list on its row of the key table, in the order
+// they were made: one for the same group and the same setting of the state
+// takes the place of the old one, any other is added at the end.
+TEST(LineEditor, AKeysDefinitionsAreAListOnItsRow) {
+  const input_seq_t* row = knltio_find_entry(TIO_FIND_LABEL, "F18");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->key_definition, nullptr);
+  ASSERT_EQ(tio_add_key_def("F18", "ONE", "", "", 0), QBX_STS_OK);
+  ASSERT_EQ(tio_add_key_def("F18", "TWO", "", "RED", 4), QBX_STS_OK);
+  ASSERT_EQ(tio_add_key_def("F18", "THREE", "RED", "", 1), QBX_STS_OK);
+  ASSERT_EQ(tio_add_key_def("F18", "ONE AGAIN", "", "DEFAULT", 1), QBX_STS_OK);  // replaces ONE
+  ASSERT_EQ(tio_add_key_def("F18", "FOUR", "", "GREEN", 0), QBX_STS_OK);
+  EXPECT_EQ(tio_add_key_def("NO_SUCH_KEY", "FIVE", "", "", 0), -2);
+  const struct {
+    const char* text;
+    const char* group;
+    int set_mode, terminate, lock;
+  } expected[] = {
+      {"ONE AGAIN", "DEFAULT", 0, 1, 0},
+      {"TWO", "RED", 0, 0, 1},
+      {"THREE", "RED", 1, 1, 0},
+      {"FOUR", "GREEN", 0, 0, 0},
+  };
+  const _key_def_t* d = row->key_definition;
+  for (const auto& e : expected) {
+    ASSERT_NE(d, nullptr) << e.text;
+    EXPECT_STREQ(d->prgm_seq, e.text);
+    EXPECT_STREQ(d->state_group, e.group) << e.text;
+    EXPECT_EQ(d->set_mode, e.set_mode) << e.text;
+    EXPECT_EQ(d->terminate, e.terminate) << e.text;
+    EXPECT_EQ(d->lock, e.lock) << e.text;
+    EXPECT_EQ(d->echo, 0) << e.text;
+    d = d->nxt;
+  }
+  EXPECT_EQ(d, nullptr);
+}
+
 // A key's definition looked up by its code, as the line editor reads a
 // key: the text of the group in force, GOLD's variant while GOLD is armed,
 // the code of ordinary characters; deleting a definition is not offered.
@@ -889,7 +927,7 @@ TEST(LineEditor, TheLineIsRepaintedWithTheTerminalDescriptionsSequences) {
 
 TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
   Dir dir;
-  std::ofstream(dir.path() / "tc") << "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n";
+  std::ofstream(dir.path() / "tc") << "qbxt|test:ku=\\E[98~:ce=3\\E[K:is=\\E[?1h\\E[?3l\\E=:\n";
   std::vector<std::string> env = {"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string(), "LISTTC=1"};
   {
     PtyQbx q(dir.path(), env);
@@ -901,25 +939,73 @@ TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
     ASSERT_TRUE(q.WaitFor("STTY"));
   }
   EXPECT_FALSE(fs::exists(dir.path() / "tc_str.txt"));
-  std::ofstream(dir.path() / "termcap.tok") << "ku  up-arrow key\nce  clear to end of line\nkd  down-arrow key\n";
+  std::ofstream(dir.path() / "termcap.tok")
+      << "ku  up-arrow key\nce  clear to end of line\nkd  down-arrow key\nis  initialization string\n";
   PtyQbx q(dir.path(), env);
   ASSERT_TRUE(q.WaitFor("QBX> "));
   q.Send("EXIT\r");
   ASSERT_TRUE(q.WaitFor("STTY"));
   std::ifstream in(dir.path() / "tc_str.txt");
   std::string tc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Name and value to column 20, then the token line from its fourth character.
+  // Name and value, blanks up to column 20, then the token line from its
+  // fourth character; a value of 17 to 19 characters passes column 20 whole.
   auto row = [](const std::string& capability, const std::string& rest) {
-    return capability + std::string(20 - capability.size(), ' ') + rest + "\n";
+    return capability + std::string(capability.size() < 20 ? 20 - capability.size() : 0, ' ') + rest + "\n";
   };
-  EXPECT_EQ(tc, "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n\n" + row("ku: \\33[98~", " up-arrow key") +
-                    row("ce: 3\\33[K", " clear to end of line"));
+  EXPECT_EQ(tc, "qbxt|test:ku=\\E[98~:ce=3\\E[K:is=\\E[?1h\\E[?3l\\E=:\n\n" + row("ku: \\33[98~", " up-arrow key") +
+                    row("ce: 3\\33[K", " clear to end of line") +
+                    row("is: \\33[?1h\\33[?3l\\33=", " initialization string"));
   std::ifstream codes_in(dir.path() / "ret_code.txt");
   std::string codes((std::istreambuf_iterator<char>(codes_in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(codes.rfind(" 0 : \n 1 : KP0\n", 0), 0u) << codes;
   EXPECT_NE(codes.find("\n30 : CRS_UP\n"), std::string::npos) << codes;
   EXPECT_NE(codes.find("\n6d : GOLD_UP\n6e : GOLD_A\n"), std::string::npos) << codes;
   EXPECT_NE(codes.find("\n89 : \n"), std::string::npos) << codes;
+}
+
+// A chained description is collected as written, each entry after the one
+// that names it, following the "tc" of the entry last added; the text ends
+// where the next entry would no longer fit in 16,000 characters, which also
+// ends a chain that comes back to an entry already taken.
+TEST(LineEditor, ListtcShowsTheChainedEntriesAsCollected) {
+  const struct {
+    const char* what;
+    const char* file;
+    std::string expected;  // the entry text in force, or empty
+  } cases[] = {
+      {"two steps", "qbxt|test:ku=\\E[98~:tc=mid:\nmid|m:ce=3\\E[K:tc=base:\nbase|b:kd=\\E[97~:\n",
+       "qbxt|test:ku=\\E[98~:tc=mid::mid|m:ce=3\\E[K:tc=base::base|b:kd=\\E[97~:"},
+      {"a cycle", "qbxt|test:ku=\\E[98~:tc=back:\nback|b:kd=\\E[97~:tc=qbxt:\n", ""},
+  };
+  for (const auto& c : cases) {
+    Dir dir;
+    std::ofstream(dir.path() / "tc") << c.file;
+    std::ofstream(dir.path() / "termcap.tok") << "tc  entry continued\nkd  down-arrow key\n";
+    PtyQbx q(dir.path(), {"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string(), "LISTTC=1"});
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << c.what << "\n" << q.out();
+    q.Send("EXIT\r");
+    ASSERT_TRUE(q.WaitFor("STTY")) << c.what;
+    std::ifstream in(dir.path() / "tc_str.txt");
+    std::string tc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string entry = tc.substr(0, tc.find("\n\n"));
+    const std::string listed = tc.substr(std::min(tc.size(), entry.size() + 2));
+    EXPECT_EQ(listed.rfind("tc: ", 0), 0u) << c.what << "\n" << listed;
+    EXPECT_NE(listed.find("\nkd: \\33[97~"), std::string::npos) << c.what << "\n" << listed;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(entry, c.expected) << c.what;
+      continue;
+    }
+    // The two entries again and again, each whole, as long as the next fits.
+    const std::string first = "qbxt|test:ku=\\E[98~:tc=back:", second = "back|b:kd=\\E[97~:tc=qbxt:";
+    std::string expected = first;
+    for (size_t n = 1;; ++n) {
+      const std::string& next = n % 2 ? second : first;
+      if (expected.size() + 1 + next.size() > 16000) break;
+      expected += ":" + next;
+    }
+    EXPECT_LE(entry.size(), 16000u) << c.what;
+    EXPECT_EQ(entry, expected) << c.what;
+  }
 }
 
 // While a line is edited the terminal reports the mouse: dragging over
