@@ -54,6 +54,7 @@ std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N",
 std::string gVsFindOk = "N";
 std::string gVsFindReturned = "N";
 std::string gVsFindClosed = "N";
+std::string& gVsFindJustClosed = gVsFindClosed;
 std::string gVsCloseClicked = "N";
 std::string gVsReadIntoCurr = "N";
 

@@ -809,6 +809,15 @@ TEST_F(MtabFormTest, AWindowLoadedByItselfOpensARegularOneAndSkipsTheFocusedFiel
   Start(user);
 }
 
+// The form's arrays and flags under the names the design-module windows
+// use for them are the same objects.
+TEST(MtabNamesTest, TheOtherNamesAreTheSameObjects) {
+  EXPECT_EQ(&appservices::gVsFindJustClosed, &appservices::gVsFindClosed);
+  EXPECT_EQ(&gVtMtbmaState, &mtbma_ms().mVtFormState);
+  EXPECT_EQ(&gVoMtbmaForms, &mtbma_ms().mVoForms);
+  EXPECT_EQ(&gVoMtbmaFocusCtl, &mtbma_ms().mVoLastFocus);
+}
+
 // The checks on leaving a field of a new module, and the save's own
 // checks: the last that fails is the one told.
 TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
