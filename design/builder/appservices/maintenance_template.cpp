@@ -58,6 +58,7 @@ std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N",
 std::string gVsFindOk = "N";
 std::string gVsFindReturned = "N";
 std::string gVsFindClosed = "N";
+std::string& gVsFindJustClosed = gVsFindClosed;
 std::string gVsCloseClicked = "N";
 std::string gVsReadIntoCurr = "N";
 
@@ -487,18 +488,31 @@ void TemplateForm::OnActivate() {
   if (!support_.ShownModal()) RestoreCurrentObject();
   if (ActivateSetsToolbar()) WOLK_SetToolbarImages();
   const bool later = gVsFirstActivate != "Y";
-  if (!later) {
-    gVsFirstActivate = "N";
-    if (platform::forms::Control* field = FirstFocusField()) gVoFocusField = field;
-    if (!platform::Trim(KeyText()).empty()) {
-      EditAttributes();
-    } else {
-      ClearData();
-      SetDefaults();
-      KeyPos();
-    }
+  if (later) {
+    ActivateSteps(later);
+    return;
   }
+  gVsFirstActivate = "N";
+  if (platform::forms::Control* field = FirstFocusField()) gVoFocusField = field;
+  // The field that the first activation focuses takes the focus as the
+  // activation ends: its entry marks its leaving check due after the
+  // activation's own flags, so a command given next waits for that check.
+  gVsFieldCheck = "N";
+  const unsigned events_before = focus_events_;
+  if (!platform::Trim(KeyText()).empty()) {
+    EditAttributes();
+  } else {
+    ClearData();
+    SetDefaults();
+    KeyPos();
+  }
+  const bool entered = focus_events_ != events_before;
+  const std::string entry_check = gVsFieldCheck;
+  const unsigned events_after = focus_events_;
   ActivateSteps(later);
+  // A field focused by the activation steps themselves keeps what its own
+  // entry set.
+  if (entered && focus_events_ == events_after) gVsFieldCheck = entry_check;
 }
 
 void TemplateForm::ActivateSteps(bool later) {

@@ -77,6 +77,9 @@ extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEna
 extern std::string gVsFindOk;
 extern std::string gVsFindReturned;
 extern std::string gVsFindClosed;
+// The same flag under the design-module windows' name for it: "Y" when a
+// find window has just closed.
+extern std::string& gVsFindJustClosed;
 extern std::string gVsCloseClicked;
 extern std::string gVsReadIntoCurr;
 

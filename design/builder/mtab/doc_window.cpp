@@ -253,9 +253,9 @@ DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", apps
   func[0]->Click += [this] {
     appservices::gVsButtonAction = "FUNC_1";
     Family().do_function(N(), 1);
-    if (appservices::gVsFindClosed == "Y") {
+    if (appservices::gVsFindJustClosed == "Y") {
       OnActivate();
-      appservices::gVsFindClosed = "N";
+      appservices::gVsFindJustClosed = "N";
     }
   };
   com_return_value.Click += [this] { Ok(); };

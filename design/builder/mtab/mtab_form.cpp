@@ -74,6 +74,10 @@ appservices::MaintenanceSupport& mtbma_ms() {
   return *support;
 }
 
+std::vector<appservices::FormInstanceState>& gVtMtbmaState = mtbma_ms().mVtFormState;
+std::vector<std::unique_ptr<appservices::TemplateForm>>& gVoMtbmaForms = mtbma_ms().mVoForms;
+std::vector<forms::Control*>& gVoMtbmaFocusCtl = mtbma_ms().mVoLastFocus;
+
 MtabForm& mtbma_mB(int n) { return static_cast<MtabForm&>(*mtbma_ms().mVoForms.at(static_cast<std::size_t>(n))); }
 
 void mtbma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,

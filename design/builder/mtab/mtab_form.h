@@ -51,6 +51,11 @@ const FormFamily& MtabFamily();
 appservices::MaintenanceSupport& mtbma_ms();
 // The window of instance n.
 MtabForm& mtbma_mB(int n);
+// The support module's arrays by instance: the states, the windows and the
+// control that last had the focus.
+extern std::vector<appservices::FormInstanceState>& gVtMtbmaState;
+extern std::vector<std::unique_ptr<appservices::TemplateForm>>& gVoMtbmaForms;
+extern std::vector<platform::forms::Control*>& gVoMtbmaFocusCtl;
 
 void mtbma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        platform::forms::Form* caller_form);

@@ -239,8 +239,9 @@ StabForm::StabForm() : DesignModuleForm(StabFamily()) {
   LoadEvent += [this] {
     if (Tag.empty()) return;
     const bool buttons = appservices::gVsFormButtons == "Y";
+    // The other row stays behind it: its buttons still take the focus that
+    // the main window's commands move to them.
     (buttons ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
-    pan_comm_2.SetVisible(buttons);
     pan_comm.SetVisible(false);
   };
 }

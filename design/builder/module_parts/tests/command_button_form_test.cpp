@@ -376,8 +376,8 @@ TEST_F(CommandButtonFormTest, WindowsOfAnotherFormAreNeitherMinimisedNorMaximise
 
 // The Help button opens the form's topic and gives the field its focus
 // back; Alt+G and the Guide Me panel show the command button guide. A new
-// button whose key was never checked (the popup's Attributes after a right
-// press, which skips the check) is refused at the save; a write that the
+// button whose key was never checked (Enter after a right press, which
+// skips the check) is refused at the save; a write that the
 // middleware cannot make shows the call's and the operation's messages and
 // the key area keeps what was typed.
 TEST_F(CommandButtonFormTest, HelpGuideAndRefusedOrFailedSaves) {
@@ -389,10 +389,11 @@ TEST_F(CommandButtonFormTest, HelpGuideAndRefusedOrFailedSaves) {
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("5")
-      // The right press skips the key's check; the popup enters the
+      // The right press skips the key's check as Enter leaves it for the
       // attributes.
       .Do("right click", [&] { Form().key_frame.UserClick(forms::vbRightButton); })
-      .ChoosePopup(frame->M("mtab_popup_com_attributes"))
+      .DismissPopup()
+      .Enter()
       .Check([&] {
         EXPECT_EQ(State().FormMode, "INSERT");
         EXPECT_NE(cmdma_ms_GetBufferValue("VALID", "qvd_screen_functions", "prog_func_nr", 0), "Y");

@@ -809,6 +809,47 @@ TEST_F(MtabFormTest, AWindowLoadedByItselfOpensARegularOneAndSkipsTheFocusedFiel
   Start(user);
 }
 
+// A window opened with no module waits with its key field focused, and the
+// key's leaving check is due: a command given next checks the key first.
+TEST_F(MtabFormTest, AFreshWindowChecksItsEmptyKeyBeforeACommand) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open with no current module", [] {
+        appservices::gVsProject = "ORDERS";
+        appservices::gVsCurrModule = "";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        mtbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+      })
+      .Check([&] {
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(Form().bas__module_name.Text(), "");
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_attributes"))
+      .Answer(vbOK, "Module Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "module_name", 0), "N");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The form's arrays and flags under the names the design-module windows
+// use for them are the same objects.
+TEST(MtabNamesTest, TheOtherNamesAreTheSameObjects) {
+  EXPECT_EQ(&appservices::gVsFindJustClosed, &appservices::gVsFindClosed);
+  EXPECT_EQ(&gVtMtbmaState, &mtbma_ms().mVtFormState);
+  EXPECT_EQ(&gVoMtbmaForms, &mtbma_ms().mVoForms);
+  EXPECT_EQ(&gVoMtbmaFocusCtl, &mtbma_ms().mVoLastFocus);
+}
+
 // The checks on leaving a field of a new module, and the save's own
 // checks: the last that fails is the one told.
 TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {

@@ -627,8 +627,10 @@ TEST_F(StabFormTest, TheWindowFollowsItsMarkersAndTheBuildersOptions) {
         for (forms::CommandButton* b : {&f.com_first, &f.com_prev, &f.com_next, &f.com_last, &f.com_close,
                                         &f.com_save, &f.com_delete, &f.com_ext_1_alt})
           EXPECT_FALSE(b->TabStop) << b->name();
-        EXPECT_FALSE(f.pan_comm_2.Visible());
         EXPECT_TRUE(f.pan_comm_1.Visible());
+        // The row of command buttons lies behind the Documentation button's.
+        EXPECT_EQ(f.ControlAt(f.pan_comm_2.Left + f.com_delete.Left + 60, f.pan_comm_2.Top + f.com_delete.Top + 60),
+                  &f.pan_comm_1);
         EXPECT_TRUE(f.com_ext_1.Enabled() && f.com_ext_1.TabStop);
         EXPECT_FALSE(f.com_ext_1_alt.Enabled());
         for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete, &f.com_ext_1_alt})
