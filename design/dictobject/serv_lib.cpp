@@ -101,6 +101,12 @@ Status Traced(Status failure, const char* routine) {
   return failure;
 }
 
+// The routines' text positions and array counters are 16-bit: past this
+// they overflow.
+constexpr std::size_t kHighestCounter = 32767;
+
+Status Overflow(const char* routine) { return Traced({kOverflow, "Overflow"}, routine); }
+
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
@@ -245,10 +251,9 @@ Status WOLK_ConvertDate(std::string_view date, std::string_view from, std::strin
 
 Status WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view search,
                           std::string_view replacement) {
-  constexpr std::size_t kLongest = 32767;  // the routine's 16-bit positions
-  if (in.size() > kLongest) return Traced({kOverflow, "Overflow"}, "WOLK_ReplaceSymbol");
+  if (in.size() > kHighestCounter) return Overflow("WOLK_ReplaceSymbol");
   std::string replaced = design::WOLK_ReplaceSymbol(in, search, replacement);
-  if (replaced.size() > kLongest) return Traced({kOverflow, "Overflow"}, "WOLK_ReplaceSymbol");
+  if (replaced.size() > kHighestCounter) return Overflow("WOLK_ReplaceSymbol");
   out = std::move(replaced);
   return {};
 }
@@ -287,13 +292,15 @@ void WOLK_ConvCheckBox(const std::string& direction, const std::string& value, s
   if (value == "False") converted = no;
 }
 
-void WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value) {
+Status WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value) {
   const std::size_t columns = result.cells.empty() ? 0 : result.cells.size() - 1;
+  if (columns > kHighestCounter) return Overflow("WOLK_GetDBResultValue");
   std::size_t rows = 0;
   for (const std::vector<std::string>& cells : result.cells) rows = std::max(rows, cells.empty() ? 0 : cells.size() - 1);
+  if (rows > kHighestCounter) return Overflow("WOLK_GetDBResultValue");
   if (rows > 2) {
     value = std::string(value.size(), '*');
-    return;
+    return {};
   }
   const std::string name = Upper(column);
   for (std::size_t c = 1; c <= columns; ++c) {
@@ -304,9 +311,10 @@ void WOLK_GetDBResultValue(const ResultArray& result, const std::string& column,
       value = cells[1];
       value.erase(value.find_last_not_of(' ') + 1);
     }
-    return;
+    return {};
   }
   value.clear();
+  return {};
 }
 
 }  // namespace dictobject

@@ -81,7 +81,10 @@ struct ResultArray {
 
 // The value of `column` (compared upper-cased) in row 1 of `result`, right
 // trimmed; empty when the column is not there or the result has no row.
-// A result of more than two rows gives as many "*" as `value` held.
-void WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value);
+// A result of more than two rows gives as many "*" as `value` held. The
+// column and row counters are 16-bit: a result with more than 32767 columns
+// or rows fails with "Overflow" and this routine's trace line, `value` left
+// as it was.
+Status WOLK_GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value);
 
 }  // namespace dictobject

@@ -399,26 +399,64 @@ TEST(ServLib, ResultValues) {
   ResultArray result;
   result.cells = {{"", ""}, {"CU_NAME", "Smith   "}, {"cu_city", "Oslo"}};
   std::string value = "old";
-  WOLK_GetDBResultValue(result, "cu_name", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(result, "cu_name", value).ok());
   EXPECT_EQ(value, "Smith");
-  WOLK_GetDBResultValue(result, "CU_CITY", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(result, "CU_CITY", value).ok());
   EXPECT_EQ(value, "Oslo");
-  WOLK_GetDBResultValue(result, "cu_zip", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(result, "cu_zip", value).ok());
   EXPECT_EQ(value, "");
   // Names only: no value.
   result.cells = {{""}, {"CU_NAME"}};
   value = "old";
-  WOLK_GetDBResultValue(result, "cu_name", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(result, "cu_name", value).ok());
   EXPECT_EQ(value, "");
   // Three rows: as many asterisks as the value had characters.
   result.cells = {{"", "", "", ""}, {"CU_NAME", "a", "b", "c"}};
   value = "12345";
-  WOLK_GetDBResultValue(result, "cu_name", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(result, "cu_name", value).ok());
   EXPECT_EQ(value, "*****");
   // An array without bounds gives an empty value.
   value = "old";
-  WOLK_GetDBResultValue(ResultArray{}, "cu_name", value);
+  EXPECT_TRUE(WOLK_GetDBResultValue(ResultArray{}, "cu_name", value).ok());
   EXPECT_EQ(value, "");
+}
+
+// The column and row counters are 16-bit: a result with more than 32767
+// columns or rows fails with "Overflow", traced, the value left as it was;
+// an array without bounds is no failure.
+TEST(ServLib, ResultValueOverflowsPastItsSixteenBitCounters) {
+  InitModuleTexts();
+  // `columns` columns, the last one CU_NAME, each with `rows` rows.
+  const auto result = [](std::size_t columns, std::size_t rows) {
+    ResultArray r;
+    r.cells.assign(columns + 1, std::vector<std::string>(rows + 1, "x"));
+    r.cells[0].assign(rows + 1, "");
+    r.cells[columns][0] = "CU_NAME";
+    if (rows != 0) r.cells[columns][1] = "Smith  ";
+    return r;
+  };
+  const struct {
+    const char* what;
+    ResultArray result;
+    std::int32_t number;
+    const char* value;
+  } cases[] = {
+      {"32767 rows", result(1, 32767), 0, "******"},
+      {"32768 rows", result(1, 32768), kOverflow, "before"},
+      {"32767 columns", result(32767, 1), 0, "Smith"},
+      {"32768 columns", result(32768, 1), kOverflow, "before"},
+      {"32768 columns, no row", result(32768, 0), kOverflow, "before"},
+      {"no bounds", ResultArray{}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string value = "before";
+    const Status s = WOLK_GetDBResultValue(c.result, "cu_name", value);
+    EXPECT_EQ(s.number, c.number) << c.what;
+    EXPECT_EQ(value, c.value) << c.what;
+    if (c.number != 0) {
+      EXPECT_EQ(s.description, "Overflow\r\nProcedure: SERV_LIB, WOLK_GetDBResultValue") << c.what;
+    }
+  }
 }
 
 TEST(ServLib, NumbersAndDates) {
