@@ -426,19 +426,12 @@ qbx_status_t EngineGone(uint32_t ch, qbx_status_t sts) {
   return sts;
 }
 
-// The beginning every exported call shares: false after the last calls.
-bool Begin(bool must_be_started) {
-  if (!api_started()) {
-    if (must_be_started) {
-      ERR_TRACE(env_sbs_api, "invalid first QBX call");
-      return false;
-    }
-    env_all_first_calls();
-  }
-  if (api_ending()) {
-    ERR_TRACE(env_sbs_api, "last calls already done");
-    return false;
-  }
+// Starts the interface in the process: the library's first calls once,
+// the link, and then, until the interface is shut down again, the
+// engine's status and the frontend user name. The own handle is taken
+// with each request's header.
+void api__startup() {
+  if (!api_started()) env_all_first_calls();
   if (!g_chan.listening) {
     g_chan.listening = true;
     // The callbacks are listed at the first call (api_first_call).
@@ -446,14 +439,28 @@ bool Begin(bool must_be_started) {
     ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
   }
   if (!g_chan.initialised) {
-    if (must_be_started) {
-      ERR_TRACE(env_sbs_api, "invalid first QBX call");
-      return false;
-    }
     g_chan.initialised = true;
     api__refresh_acp_status();
     knl_get_my_fe_username(g_api_fe_username, sizeof g_api_fe_username - 1);
   }
+}
+
+// The beginning every exported call shares: false after the last calls,
+// and for the calls that need a started interface, before it is started.
+bool Begin(bool must_be_started) {
+  if (must_be_started && !api_started()) {
+    ERR_TRACE(env_sbs_api, "invalid first QBX call");
+    return false;
+  }
+  if (api_ending()) {
+    ERR_TRACE(env_sbs_api, "last calls already done");
+    return false;
+  }
+  if (must_be_started && !g_chan.initialised) {
+    ERR_TRACE(env_sbs_api, "invalid first QBX call");
+    return false;
+  }
+  api__startup();
   return true;
 }
 
@@ -508,7 +515,7 @@ void FreeChannel(uint32_t ch) {
 // that stops the process. Only the engine's own messages are taken so (the
 // link to it, `from_engine`); a descriptor that does not name a slot (page
 // 0, or past the page's ten) leaves the private block in use.
-void MapProcessCounters(const uint8_t* msg, size_t len, bool from_engine) {
+void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
   if (g_chan.counters_slot || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
@@ -613,14 +620,15 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
       uint32_t sender = 0;
       const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_chan.acp_ipchdl != 0 &&
                                sender == g_chan.acp_ipchdl;
-      MapProcessCounters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine);
+      map_process_counters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine);
     }
   }
   RcvqEntry entry;
   entry.channel = ch;
   entry.seq_nr = seq;
-  entry.msg.assign(static_cast<const uint8_t*>(msgptr),
-                   static_cast<const uint8_t*>(msgptr) + API_ACP2APP_HDR_LEN + m.msglen);
+  // The whole message, also what its data length leaves out (the counter
+  // slot's descriptor of an opened message).
+  entry.msg.assign(static_cast<const uint8_t*>(msgptr), static_cast<const uint8_t*>(msgptr) + msglen);
   const uint32_t number = ch;
   memcpy(entry.msg.data(), &number, 4);
   g_chan.rcvq.push_back(std::move(entry));
@@ -797,7 +805,7 @@ void api_fill_message_header(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
 // Dispatches the queued events and waits up to `ms` for the link (the
 // lock let go only while the poll waits), until a message of the engine is
 // queued or nothing more comes.
-qbx_status_t PollForMsgs(int ms) {
+qbx_status_t api_poll_for_msgs(int ms) {
   for (;;) {
     if (QBX_STATUS_FAILED(evt_dispatch()) || g_chan.msg_from_acp_rcvd) {
       g_chan.msg_from_acp_rcvd = false;
@@ -813,10 +821,10 @@ qbx_status_t PollForMsgs(int ms) {
 // 100 ms while the engine lives. Once the engine is lost it wakes the
 // waiting calls a last time and ends, forgotten, so that the next request
 // that reaches an engine starts a new one.
-void* PollingThread(void*) {
+void* api_polling_thread(void*) {
   knl_thr_qbx_lock();
   while (!g_chan.stop_polling && !api_ending() && !QBX_STATUS_FAILED(g_chan.acpsts)) {
-    PollForMsgs(100);
+    api_poll_for_msgs(100);
     knl_thr_bro_event();
     if (void (*wakeup)(void) = g_chan.wakeup) {
       const int depth = knl_thr_unlock_all(&glo_qbx_lock);
@@ -834,7 +842,7 @@ void* PollingThread(void*) {
 // Forgets the engine, so that the next look reads the shared parameters,
 // and takes the counters out of its shared page: the process counts into
 // its private block again, from where the slot stood.
-void DetachFromDeadAcp() {
+void detach_from_dead_acp() {
   g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
   rsc_prc_cntr_t* slot = g_chan.counters_slot;
   if (!slot) return;
@@ -853,7 +861,7 @@ void StartPollingThread() {
     knl_thr_join(ended);
     std::free(ended);
   }
-  g_chan.polling_thread_id = knl_thr_create_thread(PollingThread, nullptr);
+  g_chan.polling_thread_id = knl_thr_create_thread(api_polling_thread, nullptr);
   knl_assert(g_chan.polling_thread_id != nullptr, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
   g_chan.poller_thrid = knl_thr_thrid(g_chan.polling_thread_id);
   g_chan.poller_running = true;
@@ -929,7 +937,7 @@ qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool 
       continue;
     }
     if (!QBX_STATUS_FAILED(acp)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
-    DetachFromDeadAcp();
+    detach_from_dead_acp();
     const qbx_status_t now = api__refresh_acp_status();
     if (QBX_STATUS_FAILED(now)) return now;
   }
@@ -1126,7 +1134,7 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // Every later call fails until the shared parameters name another engine.
   g_chan.dead_pid = g_chan.acp_pid;
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;
-  DetachFromDeadAcp();
+  detach_from_dead_acp();
   g_chan.acpsts = QBX_STS_ACPNOTVIA;
   // The engine ran down this process's channels with the link: none of
   // them is known to an engine any more.
@@ -1392,7 +1400,7 @@ bool WaitForEngine(int ms) {
     knl_ipc_start_nb_socket_write();
     knl_thr_io_wait(ms);
   } else {
-    PollForMsgs(ms);
+    api_poll_for_msgs(ms);
     knl_thr_bro_event();
   }
   g_chan.last_sent = sent;
@@ -1816,7 +1824,12 @@ static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, co
   std::vector<uint8_t> req(24, 0);
   for (const char* text : {infcla, selitm, selval, getitms}) {
     const size_t len = strnlen(text, IPC_MAX_BODY + 1);
-    if (req.size() + len + 1 > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+    if (req.size() + len + 1 > IPC_MAX_BODY) {
+      // Refused as the send refuses it, before a channel is taken.
+      *pchannel = 0;
+      ERR_TRACE(env_sbs_api, "ipc_send error");
+      return QBX_STS_INVBUFLEN;
+    }
     req.insert(req.end(), text, text + len + 1);
   }
   const uint32_t ch = AllocateChannel(0);

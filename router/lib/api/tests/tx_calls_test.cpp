@@ -107,6 +107,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
     case API_EVT_APP2ACP_GET_TID:
       stand_in::ToAppTidBlock(ipchdl, kTidBase);
       return;
+    case API_EVT_APP2ACP_GET:
+      ToApp(ipchdl, channel, kMtUserEvent, 0, "18");
+      return;
     case API_EVT_APP2ACP_SEND_FIRST:
     case API_EVT_APP2ACP_SEND_STARTED:
     case API_EVT_APP2ACP_SEND_NEXT:
@@ -189,6 +192,19 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
         int32_t type = 0;
         std::string what;
         in >> to >> type >> tid >> what;
+        if (type == kMtOpened) {
+          // As the engine sends it: the status, then the descriptor of the
+          // counter slot (page 0, slot 5: none to map), which the length
+          // leaves out.
+          std::vector<uint8_t> m(76, 0);
+          const uint32_t len = 8, slot = 5;
+          memcpy(m.data(), &to, 4);
+          memcpy(m.data() + 8, &type, 4);
+          memcpy(m.data() + 16, &len, 4);
+          memcpy(m.data() + 72, &slot, 4);
+          ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
+          return;
+        }
         ToApp(ipchdl, to, type, tid, type == kMtClosed || type == kMtRejected ? std::string(8, '\0') : what);
         return;
       }
@@ -212,7 +228,7 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
 class TxCalls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u});
+    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 21u});
   }
   static void TearDownTestSuite() { stand_in::Stop(engine_); }
 
@@ -1499,6 +1515,7 @@ struct WaitingRecord {
   uint32_t channel;
   std::string text;
   uint32_t msglen;
+  std::string whole;  // the msglen bytes the record points at
 };
 
 std::vector<WaitingRecord> WaitingRecords(uint32_t ch) {
@@ -1510,7 +1527,9 @@ std::vector<WaitingRecord> WaitingRecords(uint32_t ch) {
     uint32_t channel, len;
     memcpy(&channel, m, 4);
     memcpy(&len, m + 16, 4);
-    if (channel == ch) found.push_back({channel, std::string(reinterpret_cast<const char*>(m) + 60, len), r->msglen});
+    if (channel == ch)
+      found.push_back({channel, std::string(reinterpret_cast<const char*>(m) + 60, len), r->msglen,
+                       std::string(reinterpret_cast<const char*>(m), r->msglen)});
   }
   return found;
 }
@@ -1556,8 +1575,120 @@ TEST_F(TxCallsDrops, WaitingMessagesAndRejectedTransactionsAreRecordsOfTheRecord
   EXPECT_EQ(WaitingRecords(ch).size(), 1u);
   EXPECT_EQ(Receive(ch).data, "two");
   EXPECT_TRUE(WaitingRecords(ch).empty());
+
+  // An opened message is held whole: its counter slot's descriptor too,
+  // which its data length leaves out.
+  SendTo(other, value, kMtOpened, "-");
+  ChannelValue(other);
+  waiting = WaitingRecords(ch);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].msglen, 76u);
+  ASSERT_EQ(waiting[0].whole.size(), 76u);
+  uint32_t slot = 0;
+  memcpy(&slot, waiting[0].whole.data() + 72, 4);
+  EXPECT_EQ(slot, 5u);
   EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// Another participant's rejection of the client's transaction, waiting to
+// be received: a send has nowhere to go, returns OK, says so in the trace
+// and reaches no engine. Once the rejection is received, a send starts a
+// new transaction.
+TEST_F(TxCallsDrops, ASendWhileAnotherParticipantsRejectionWaitsGoesNowhere) {
+  const uint32_t ch = Open(1), other = Open(1);
+  const uint32_t value = ChannelValue(ch);
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  const std::string sent = Report(ch);
+  const uint32_t tid = static_cast<uint32_t>(std::stoul(sent.substr(sent.find("tid=") + 4)));
+  SendTo(other, value, kMtRejected, "", tid);
+  ChannelValue(other);  // answered after the rejection, on the same link
+  const std::vector<std::string> traces =
+      TracesOf([&] { EXPECT_EQ(qbx_send_to_server(ch, 0, "more", 4, nullptr), QBX_STS_OK); });
+  EXPECT_TRUE(Has(traces, "qbx_send_to_server -> no-op (tx rejected by 3rd. party)")) << Joined(traces);
+  // What the engine read next of the channel is the request after it.
+  EXPECT_EQ(qbx_broadcast_event(ch, 0, "v", 1, kEvtChannelValue, nullptr, nullptr), QBX_STS_OK);
+  const Received rejected = Receive(ch);
+  EXPECT_EQ(rejected.sts, QBX_STS_OK);
+  EXPECT_EQ(rejected.type, kMtRejected);
+  EXPECT_EQ(rejected.tid_last, tid);
+  EXPECT_EQ(Report(ch), "chan=" + std::to_string(value));
+
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "new", 3, nullptr), QBX_STS_OK);
+  const std::string next = Report(ch);
+  EXPECT_EQ(next.substr(0, 2), "8 ") << next;
+  EXPECT_EQ(next.find("tid=" + std::to_string(tid) + " "), std::string::npos) << next;
+  EXPECT_NE(next.find(" data=new"), std::string::npos) << next;
+  ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
+  Report(ch);
+  EXPECT_EQ(qbx_close_channel(other, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+// The messages of the engine that have arrived so far, of every type but
+// the credit grants (the sending calls wait for credit before they build
+// what they send).
+uint32_t Arrived() {
+  ApiCallLock lock;
+  const rsc_prc_cntr_t& c = *own_process_counters_ptr;
+  return c.qbx_mt_msg1_rcvd + c.qbx_mt_msgn_rcvd + c.qbx_mt_msg1_uncertain_rcvd + c.qbx_mt_reply_rcvd +
+         c.qbx_mt_prepare_rcvd + c.qbx_mt_qbx_event_rcvd + c.qbx_mt_user_event_rcvd + c.qbx_mt_accepted_rcvd +
+         c.qbx_mt_rejected_rcvd + c.qbx_mt_opened_rcvd + c.qbx_mt_closed_rcvd + c.qbx_mt_request_info_rcvd +
+         c.qbx_mt_set_info_rcvd + c.qbx_mt_rettosend_rcvd + c.qbx_mt_tid_rcvd;
+}
+
+// A request is at most 65000 bytes: an open with long string key bounds,
+// an information request with a long text, and a reply and a broadcast
+// one byte over are each refused before anything goes; the open gives back
+// the number it took.
+TEST_F(TxCallsDrops, RequestsOverTheLinksLimitAreRefusedAndNothingGoes) {
+  const uint32_t cli = Open(1), srv = Open(2);
+  ASSERT_EQ(Receive(srv).type, kMtMsg1);  // the transaction the server replies in
+  // The number the next open takes.
+  const uint32_t free_number = Open(1);
+  ASSERT_EQ(qbx_close_channel(free_number, 0), QBX_STS_OK);
+
+  // 648 + 12 + 2 x 32,200 = 65,060 bytes.
+  const std::string lo(32200, 'a'), hi(32200, 'z');
+  const api_keyseg_t seg = {2, 32200, 0, lo.data(), hi.data()};
+  const std::string text(65000, 't');
+  const std::vector<char> data(API_MAX_MSGLEN, 'd');
+  // The format describes the 64,000 bytes; its field name makes the body
+  // 65,001 bytes.
+  const auto format = [](size_t fixed) { return "%64000UB" + std::string(65001 - fixed - 1 - API_MAX_MSGLEN - 8, 'f'); };
+  const std::string reply_fmt = format(sizeof(api_msg_reply_t)), broadcast_fmt = format(sizeof(api_msg_broadcast_t));
+  struct BigCase {
+    const char* name;
+    bool takes_channel;
+    std::function<qbx_status_t(uint32_t*)> call;
+  };
+  const BigCase cases[] = {
+      {"open with long string bounds", true,
+       [&](uint32_t* ch) { return qbx_open_channel(ch, 2, "FAC", nullptr, nullptr, nullptr, 1, &seg); }},
+      {"information request with a long text", true,
+       [&](uint32_t* ch) { return qbx_request_info(ch, 0, "qbx", text.c_str(), "", "acp_wakeups"); }},
+      {"reply", false,
+       [&](uint32_t*) { return qbx_reply_to_client(srv, 0, data.data(), API_MAX_MSGLEN, reply_fmt.c_str()); }},
+      {"broadcast", false,
+       [&](uint32_t*) {
+         return qbx_broadcast_event(cli, 0, data.data(), API_MAX_MSGLEN, 7, nullptr, broadcast_fmt.c_str());
+       }},
+  };
+  for (const BigCase& c : cases) {
+    const uint32_t arrived = Arrived();
+    uint32_t ch = 99;
+    EXPECT_EQ(c.call(&ch), QBX_STS_INVBUFLEN) << c.name;
+    EXPECT_EQ(ch, c.takes_channel ? 0u : 99u) << c.name;
+    // The engine's answer to this came on the same link after anything
+    // the refused request would have brought.
+    ChannelValue(cli);
+    EXPECT_EQ(Arrived(), arrived + 1) << c.name;
+  }
+  const uint32_t again = Open(1);
+  EXPECT_EQ(again, free_number);
+  EXPECT_EQ(qbx_close_channel(again, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
 }
 
 // A request is at most 65000 bytes: a send whose header, format and data
