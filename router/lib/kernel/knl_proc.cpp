@@ -295,8 +295,10 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   if (knl_io_event_mode()) h->event = h;
   h->sd_in = static_cast<int32_t>(syscall(SYS_pidfd_open, pid, 0));
   if (h->sd_in >= 0) fcntl(h->sd_in, F_SETFD, FD_CLOEXEC);
-  if (pro_dbg) std::printf("PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d \n", typ, h->sd, pid);
-  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d", typ, h->sd, pid);
+  // A child has no socket; its output pipe is kept in sd for the poll.
+  constexpr int kNoSocket = -1;
+  if (pro_dbg) std::printf("PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d \n", typ, kNoSocket, pid);
+  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d", typ, kNoSocket, pid);
   if (h->sd >= 0) {
     fcntl(h->sd, F_SETFL, fcntl(h->sd, F_GETFL) | O_NONBLOCK);
     knl_io_register_handle(h, h, env_sbs_knl, kChildData, KNL_IO_READ);
@@ -514,9 +516,11 @@ qbx_status_t knl_spawn_sub_process_with(const char* command, int output, int inp
 }
 
 int knl_pid_exists(uint32_t pid) {
-  if (pid == 0 || pid > 0x7FFFFFFFu) return 0;
-  if (kill(static_cast<pid_t>(pid), 0) == 0) return 1;
-  int e = errno;
+  // Asked with 0 or a negative id, kill() would address process groups: no
+  // process has such an id.
+  const bool no_process_id = pid == 0 || pid > 0x7FFFFFFFu;
+  if (!no_process_id && kill(static_cast<pid_t>(pid), 0) == 0) return 1;
+  const int e = no_process_id ? ESRCH : errno;
   ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
   return e == EPERM ? 1 : 0;
 }

@@ -168,14 +168,43 @@ TEST_F(Processes, AChildsOutputReaderIsTracedOnceTheChildIsRegistered) {
   ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
   const std::vector<std::string> lines = trace.Messages();
   const std::string id = std::to_string(pid);
-  const auto registered = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.rfind("PRO:knl_proc_register_child TYP:4 SOCKET:", 0) == 0 && l.size() > id.size() + 5 &&
-           l.compare(l.size() - id.size() - 5, std::string::npos, " PID:" + id) == 0;
-  });
+  // A child has no socket: its output comes on a pipe of its own.
+  const auto registered =
+      std::find(lines.begin(), lines.end(), "PRO:knl_proc_register_child TYP:4 SOCKET:-1 PID:" + id);
   const auto reader = std::find(lines.begin(), lines.end(), "PRO: CreateThread " + id);
   ASSERT_NE(registered, lines.end());
   ASSERT_NE(reader, lines.end());
   EXPECT_LT(registered, reader);
+}
+
+// With QBX_PRO_DBG each registered child is printed on the standard output.
+// The check runs this test program once more as a fresh process with the
+// switch set (it is read at the start); that run starts a child and tells
+// its id, and the first run reads what it printed.
+TEST_F(Processes, WithProcessDebuggingEachRegisteredChildIsPrinted) {
+  if (std::getenv("PRO_DBG_CHILD")) {
+    const uint32_t pid = knl_exec_child(4, "true", 0, 0);
+    ASSERT_NE(pid, 0xFFFFFFFFu);
+    ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+    std::printf("started child %u\n", pid);
+    std::fflush(stdout);
+    return;
+  }
+  for (bool on : {true, false}) {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> set = {{"PRO_DBG_CHILD", "1"}};
+    if (on) set.push_back({"QBX_PRO_DBG", "1"});
+    const int status = router_test::RunThisProgram(
+        "Processes.WithProcessDebuggingEachRegisteredChildIsPrinted", set,
+        on ? std::vector<std::string>{} : std::vector<std::string>{"QBX_PRO_DBG"}, &text);
+    EXPECT_EQ(status, 0) << text;
+    const size_t at = text.find("started child ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string id = std::to_string(std::strtoul(text.c_str() + at + 14, nullptr, 10));
+    EXPECT_EQ(text.find("PRO:knl_proc_register_child TYP:4 SOCKET:-1 PID:" + id + " \n") != std::string::npos, on)
+        << text;
+    EXPECT_EQ(text.find("PRO:knl_proc_register_child") != std::string::npos, on) << text;
+  }
 }
 
 TEST_F(Processes, ChildWithoutOutputGivesOnlyItsEnd) {
@@ -486,6 +515,23 @@ TEST_F(Processes, SmallServices) {
   knl_get_command_device(dev, sizeof dev);
   EXPECT_STREQ(dev, "NO_IDEA");
   EXPECT_EQ(knl_spawn_sub_process("exit 0", nullptr), QBX_STS_OK);
+  // An id that no process can have (0, or one that would name a process
+  // group) does not exist, and the question is traced as for an id without
+  // a process.
+  const struct {
+    uint32_t pid;
+    const char* traced;
+  } cases[] = {
+      {0, "pid_exists - pid 0, error 3"},
+      {0x80000000u, "pid_exists - pid -2147483648, error 3"},
+      {0xFFFFFFFFu, "pid_exists - pid -1, error 3"},
+  };
+  for (const auto& c : cases) {
+    router_test::TraceLog trace;
+    ASSERT_TRUE(trace.ok());
+    EXPECT_EQ(knl_pid_exists(c.pid), 0) << c.pid;
+    EXPECT_TRUE(trace.Has(c.traced)) << c.pid;
+  }
 }
 
 }  // namespace
