@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -327,6 +328,60 @@ TEST_F(PkFormTest, AnEmptyKeyListHasItsFirstCellSelected) {
         EXPECT_EQ(f.ActiveControl(), &f.grd_avail);
       })
       .Escape();
+  Start(user);
+}
+
+// A window loaded other than through the support module opens the regular
+// window on the current table in its place; the window it leaves holds no
+// slot, and the slot of the window opened stays in use until that closes.
+TEST_F(PkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
+  std::unique_ptr<PkChooser> stray;
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window",
+          [&] {
+            appservices::gVsCurrTable = "RESERVATION";
+            ASSERT_EQ(appservices::gVsOpeningForm, "N");
+            stray = std::make_unique<PkChooser>(0);
+            stray->Show();
+          })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tpkma_bs().mVtFormState.size(), 1u);
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_EQ(tpkma_bs().State(0).CallerName, "");
+        ASSERT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Caption, "Primary Key[ 1] [RESERVATION]");
+        EXPECT_EQ(Form().Table(), "RESERVATION");
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_FALSE(List(Form().grd_pkey).empty());
+        EXPECT_EQ(appservices::gVsOpeningForm, "N");
+      })
+      // Another while the first is open: the second slot.
+      .Do("load another stray window",
+          [&] {
+            appservices::gVsCurrTable = "CUSTOMER";
+            stray = std::make_unique<PkChooser>(0);
+            stray->Show();
+          })
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tpkma_bs().mVtFormState.size(), 2u);
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_TRUE(tpkma_bs().State(1).InUse);
+        EXPECT_EQ(tpkma_bB(1).Caption, "Primary Key[ 2] [CUSTOMER]");
+        EXPECT_TRUE(Form().Loaded());
+      })
+      .Do("close the second", [] { tpkma_bB(1).com_close.UserClick(); })
+      .Check([] {
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_FALSE(tpkma_bs().State(1).InUse);
+      })
+      .Escape()
+      .Check([] {
+        EXPECT_FALSE(Form().Loaded());
+        EXPECT_FALSE(tpkma_bs().State(0).InUse);
+      });
   Start(user);
 }
 
