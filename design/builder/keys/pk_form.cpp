@@ -271,7 +271,9 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       return;
     }
   };
-  QueryUnload += [this](bool& cancel, int mode) { appservices::AskBeforeClosing(*this, mVbPkChanged, cancel, mode); };
+  QueryUnload += [this](bool& cancel, int mode) {
+    appservices::AskBeforeClosing(*this, mVbPkChanged, cancel, mode, appservices::RefusedCloseFocus::kStays);
+  };
   UnloadEvent += [this](bool& cancel) {
     // A window discarded at its load holds no slot: the check words and the
     // menus belong to the window opened in its place.

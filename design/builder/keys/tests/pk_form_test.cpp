@@ -148,7 +148,11 @@ void PkFormTest::MoveSaveAndClose() {
       })
       .Do("close", [] { Form().com_close.UserClick(); })
       .AnswerStartingWith(vbNo, "Form: Primary Key[ 1] [CUSTOMER].")
-      .Check([&] { EXPECT_TRUE(Form().Loaded()); });
+      // The Close button refused: the focus stays where the click left it.
+      .Check([&] {
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_close);
+      });
   // Every key column back: the key is saved empty.
   for (int i = 0; i < 9; ++i) Pick(user, true, 1).Do("back", [] { Form().ComMove2.UserClick(); });
   user.Check([&] {
