@@ -340,15 +340,18 @@ TEST_F(PkFormTest, AnEmptyKeyListHasItsFirstCellSelected) {
 // slot, and the slot of the window opened stays in use until that closes.
 TEST_F(PkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
   std::unique_ptr<PkChooser> stray;
+  // A window made and shown directly, on `table` as the current table.
+  auto load_stray = [&](const std::string& table) {
+    return [&stray, table] {
+      appservices::gVsCurrTable = table;
+      ASSERT_EQ(appservices::gVsOpeningForm, "N");
+      stray = std::make_unique<PkChooser>(0);
+      stray->Show();
+    };
+  };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  user.Do("load a stray window",
-          [&] {
-            appservices::gVsCurrTable = "RESERVATION";
-            ASSERT_EQ(appservices::gVsOpeningForm, "N");
-            stray = std::make_unique<PkChooser>(0);
-            stray->Show();
-          })
+  user.Do("load a stray window", load_stray("RESERVATION"))
       .Check([&] {
         EXPECT_FALSE(stray->Loaded());
         ASSERT_EQ(tpkma_bs().mVtFormState.size(), 1u);
@@ -362,12 +365,7 @@ TEST_F(PkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
         EXPECT_EQ(appservices::gVsOpeningForm, "N");
       })
       // Another while the first is open: the second slot.
-      .Do("load another stray window",
-          [&] {
-            appservices::gVsCurrTable = "CUSTOMER";
-            stray = std::make_unique<PkChooser>(0);
-            stray->Show();
-          })
+      .Do("load another stray window", load_stray("CUSTOMER"))
       .Check([&] {
         EXPECT_FALSE(stray->Loaded());
         ASSERT_EQ(tpkma_bs().mVtFormState.size(), 2u);
