@@ -151,6 +151,8 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       if (opener_form_ != nullptr) Move(opener_form_->Left + 180, opener_form_->Top + 300);
     }
     Icon = forms::LoadPicture("img_min_dict");
+    // The caller's window is not kept: it may be gone before this one.
+    opener_form_ = nullptr;
     com_save.SetEnabled(false);
     EnableMenu("file_com_save", false);
     mVbPkChanged = false;
