@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_template.h"
 #include "platform/base/text.h"
 #include "platform/base/utf8.h"
 
@@ -21,6 +22,13 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
     gVsFieldCheck = "N";
     cleared_ = true;
   };
+}
+
+bool MaintenanceForm::OpenedInPlaceOfLoadedAlone() {
+  if (gVsOpeningForm == "Y") return false;
+  OpenInPlaceOfLoadedAlone();
+  Unload();
+  return true;
 }
 
 namespace {

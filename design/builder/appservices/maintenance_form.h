@@ -42,6 +42,18 @@ class MaintenanceForm : public platform::forms::Form {
  protected:
   // The Click of com_close: the window is unloaded.
   virtual void CloseClicked() { Unload(); }
+  // The context word of the regular window that a window loaded other than
+  // through its opener opens in its place.
+  virtual std::string LoadedAloneContext() const { return "WOLK_TOP_MENU"; }
+  // Opens that regular window through the window's opener (caller name "",
+  // instance 0, the context word, this window as the caller). A window whose
+  // Load asks OpenedInPlaceOfLoadedAlone has one.
+  virtual void OpenInPlaceOfLoadedAlone() {}
+  // At the head of the Load, after the button rows: a window loaded while
+  // no opener runs (gVsOpeningForm not "Y") opens the regular window in its
+  // place and unloads itself. True when it did: its Load stops there, and
+  // having no instance (its Tag empty) its Unload leaves the slots alone.
+  bool OpenedInPlaceOfLoadedAlone();
   // com_ext_n (first eight) and com_func_n (last eight).
   platform::forms::CommandButton& Numbered(const std::string& prefix, int n) {
     return *numbered_.at(static_cast<std::size_t>((prefix == "com_ext_" ? 0 : 8) + n - 1));

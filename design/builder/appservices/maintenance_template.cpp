@@ -399,12 +399,8 @@ void TemplateForm::OnLoad() {
   // The utility's modal forms always show their row of command buttons.
   const bool buttons = gVsCommandButtonsMtab == "Y" || support_.Modal();
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
-  if (gVsOpeningForm != "Y") {
-    // Loaded without the support module: open a regular instance instead.
-    OpenInPlaceOfLoadedAlone();
-    Unload();
-    return;
-  }
+  // Loaded without the support module: a regular instance instead.
+  if (OpenedInPlaceOfLoadedAlone()) return;
   Tag = std::to_string(n);
   const SizeMarkers* markers = support_.Modal() ? nullptr : Markers();
   if (markers) {

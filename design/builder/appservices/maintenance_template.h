@@ -548,14 +548,10 @@ class TemplateForm : public MaintenanceForm {
   // area, so that they follow the mode and the record then shown. Otherwise
   // it sets them before either.
   virtual bool FuncButtonsAfterEntry() const { return false; }
-  // The context word of the regular window that a window loaded other than
-  // through its support module opens in its place.
-  virtual std::string LoadedAloneContext() const { return "WOLK_TOP_MENU"; }
-  // Opens that regular window (caller name "", instance 0, the context word,
-  // this window as the caller). A form whose own opener does more than the
-  // support module's (the skip of the focused field's check) opens it
-  // through that opener.
-  virtual void OpenInPlaceOfLoadedAlone();
+  // Opens the regular window through the support module. A form whose own
+  // opener does more than the support module's (the skip of the focused
+  // field's check) opens it through that opener.
+  void OpenInPlaceOfLoadedAlone() override;
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -339,11 +339,7 @@ void WolkOptions::OnLoad() {
 
   std::string ds = WOLK_WrapPath(gVsDatasetDataSource) + ", " + design::ODBC_getInfo("SQL_DBMS_NAME");
   const std::string database = platform::Trim(design::ODBC_getInfo("SQL_DATABASE_NAME"));
-  // A design database file has no data source name: the dataset's data
-  // source names the file already.
-  if (!database.empty() && database.find('\\') == std::string::npos &&
-      !platform::Trim(design::ODBC_getInfo("SQL_DATA_SOURCE_NAME")).empty())
-    ds += ", " + database;
+  if (ShowsDatabaseName(database)) ds += ", " + database;
   if (!platform::Trim(design::ODBC_getInfo("SQL_OWNER_TERM")).empty())
     ds += ", owner " + design::ODBC_getInfo("SQL_USER_NAME");
   datasource_name.Caption = ds;

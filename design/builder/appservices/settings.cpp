@@ -166,4 +166,8 @@ std::string WOLK_WrapPath(const std::string& path) {
   return out;
 }
 
+bool ShowsDatabaseName(const std::string& database) {
+  return !platform::Trim(database).empty() && database.find_first_of("\\/") == std::string::npos;
+}
+
 }  // namespace appservices

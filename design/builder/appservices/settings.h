@@ -61,5 +61,10 @@ int WOLK_GetKeyState(long virtual_key);
 // The path with a blank behind every backslash that is not its last
 // character, so that a narrow panel wraps it there.
 std::string WOLK_WrapPath(const std::string& path);
+// True when a data source panel names the driver's database name after the
+// DBMS: the name holds more than blanks and no path separator (a backslash
+// or a slash). A database file's path is no name to show there: the
+// panel's data source names the file.
+bool ShowsDatabaseName(const std::string& database);
 
 }  // namespace appservices

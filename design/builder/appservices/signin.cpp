@@ -333,12 +333,8 @@ void Signin::Ok() {
   }
 
   std::string panel = datasource_name.Caption + ", " + design::ODBC_getInfo("SQL_DBMS_NAME");
-  std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
-  // A design database file has no data source name: the panel names the
-  // file already.
-  if (!Blank(database) && database.find('\\') == std::string::npos &&
-      !Blank(design::ODBC_getInfo("SQL_DATA_SOURCE_NAME")))
-    panel += ", " + database;
+  const std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
+  if (ShowsDatabaseName(database)) panel += ", " + database;
   if (!Blank(design::ODBC_getInfo("SQL_OWNER_TERM"))) panel += ", owner " + design::ODBC_getInfo("SQL_USER_NAME");
   datasource_name.Caption = panel;
 

@@ -158,14 +158,16 @@ void UnloadChooser() {
   WOLK_DisableNavImages();
 }
 
-void AskBeforeClosing(forms::Form& form, bool changed, bool& cancel, int mode) {
+void AskBeforeClosing(forms::Form& form, bool changed, bool& cancel, int mode, RefusedCloseFocus after_close_button) {
   if (changed) {
     const int answer = forms::MsgBox("Form: " + form.Caption + ".\n\nDo You want to close without saving Your changes?",
                                      forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
     if (answer != forms::vbYes) {
       cancel = true;
       try {
-        if (mode == forms::vbFormCode && gVsCloseClicked == "Y" && gVoFocusField) gVoFocusField->SetFocus();
+        if (after_close_button == RefusedCloseFocus::kBackToField && mode == forms::vbFormCode &&
+            gVsCloseClicked == "Y" && gVoFocusField)
+          gVoFocusField->SetFocus();
         if (mode == forms::vbFormMDIForm && form.Enabled()) form.SetFocus();
       } catch (const forms::RuntimeError&) {
       }

@@ -60,9 +60,15 @@ void ActivateChooser();
 // The unload of a chooser window: the check words reset, the same menus
 // disabled.
 void UnloadChooser();
+// Where the focus goes when No refuses a close that the window's Close
+// button asked for (gVsCloseClicked "Y"): it stays where it is, or goes
+// back to the field that had it (gVoFocusField).
+enum class RefusedCloseFocus { kStays, kBackToField };
 // The close question of a chooser with unsaved changes; No cancels the
-// close and gives the focus back.
-void AskBeforeClosing(platform::forms::Form& form, bool changed, bool& cancel, int mode);
+// close. A refused close of the main window gives this window the focus, a
+// refused close of the Close button as `after_close_button` says.
+void AskBeforeClosing(platform::forms::Form& form, bool changed, bool& cancel, int mode,
+                      RefusedCloseFocus after_close_button);
 
 // The common layout of a two-list window: the frame's record buttons that
 // such a window does not use are hidden, and the two lists with their

@@ -466,20 +466,7 @@ DataForm::DataForm(const DataSide& side, int slot)
     else state.minimised = 0;
   };
   QueryUnload += [this](bool& cancel, int mode) {
-    if (changed_) {
-      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
-                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
-      if (answer != forms::vbYes) {
-        cancel = true;
-        if (mode == forms::vbFormMDIForm && Enabled()) {
-          try {
-            SetFocus();
-          } catch (const forms::RuntimeError&) {
-          }
-        }
-      }
-    }
-    appservices::gVsCloseClicked = "N";
+    appservices::AskBeforeClosing(*this, changed_, cancel, mode, appservices::RefusedCloseFocus::kStays);
   };
   UnloadEvent += [this](bool&) {
     appservices::gVsFieldCheck = "N";

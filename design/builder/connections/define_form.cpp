@@ -280,7 +280,8 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   };
   Resize += [this] { Inst().minimised = WindowState() == forms::vbMinimized ? -1 : 0; };
   QueryUnload += [this](bool& cancel, int mode) {
-    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode);
+    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode,
+                                  appservices::RefusedCloseFocus::kBackToField);
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;

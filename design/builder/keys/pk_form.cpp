@@ -134,6 +134,7 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
     ComDown_alt.SetEnabled(full);
     ComUp.SetEnabled(!full);
     ComDown.SetEnabled(!full);
+    if (OpenedInPlaceOfLoadedAlone()) return;
     Tag = std::to_string(slot_);
     tpkma_bs_SetBufferValue("DATA", "tmp", "CurrTable", slot_, appservices::gVsCurrTable);
     const int char_width = static_cast<int>(std::lround(static_cast<double>(TextWidth("A"))));
@@ -150,6 +151,8 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       if (opener_form_ != nullptr) Move(opener_form_->Left + 180, opener_form_->Top + 300);
     }
     Icon = forms::LoadPicture("img_min_dict");
+    // The caller's window is not kept: it may be gone before this one.
+    opener_form_ = nullptr;
     com_save.SetEnabled(false);
     EnableMenu("file_com_save", false);
     mVbPkChanged = false;
@@ -270,9 +273,13 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       return;
     }
   };
-  QueryUnload += [this](bool& cancel, int mode) { appservices::AskBeforeClosing(*this, mVbPkChanged, cancel, mode); };
+  QueryUnload += [this](bool& cancel, int mode) {
+    appservices::AskBeforeClosing(*this, mVbPkChanged, cancel, mode, appservices::RefusedCloseFocus::kStays);
+  };
   UnloadEvent += [this](bool& cancel) {
-    if (cancel) return;
+    // A window discarded at its load holds no slot: the check words and the
+    // menus belong to the window opened in its place.
+    if (cancel || Tag.empty()) return;
     tpkma_bs().State(slot_).InUse = false;
     appservices::UnloadChooser();
   };
@@ -446,6 +453,8 @@ void tpkma_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   windows[static_cast<std::size_t>(slot)]->Show();
   appservices::gVsOpeningForm = "N";
 }
+
+void PkChooser::OpenInPlaceOfLoadedAlone() { tpkma_bs_OpenForm("", 0, LoadedAloneContext(), this); }
 
 PkChooser& tpkma_bB(int n) { return *Windows().at(static_cast<std::size_t>(n)); }
 

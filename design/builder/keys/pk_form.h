@@ -51,6 +51,10 @@ class PkChooser : public appservices::MaintenanceForm {
     opener_form_ = form;
   }
 
+ protected:
+  // A window loaded by itself opens the regular window on the current table.
+  void OpenInPlaceOfLoadedAlone() override;
+
  private:
   void Changes();
   void UpDownEnabled(bool enabled);

@@ -248,7 +248,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
   };
   QueryUnload += [this](bool& cancel, int mode) {
-    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode);
+    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode, appservices::RefusedCloseFocus::kStays);
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;

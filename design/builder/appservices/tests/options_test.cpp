@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/options_dialog.h"
+#include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/project_files/layout_options.h"
@@ -183,6 +184,26 @@ TEST_F(OptionsTest, VisualBasicDirectoryWithoutItsProgram) {
   EXPECT_TRUE(Contains("VB5exeDirectory=" + upper + "\r\n"));
   EXPECT_TRUE(Contains("VBexeDirectory=" + upper + "\r\n"));
   EXPECT_EQ(gVsVb5ExeDir, upper);
+}
+
+// The data source panel names the database after the DBMS only when the
+// driver's database name holds no path, through a data source name or not.
+TEST_F(OptionsTest, TheDataSourcePanelNamesTheDatabaseUnlessItIsAPath) {
+  WriteSettings(Settings(true));
+  const fs::path file = MakeDesignDatabase();
+  odbc->AddSqliteDataSource("OPTDSN", file);
+  for (const auto& [source, panel] : {std::pair<std::string, std::string>{"OPTDSN", "OPTDSN, SQLite"},
+                                      {WinPath(file), WOLK_WrapPath(WinPath(file)) + ", SQLite"}}) {
+    SCOPED_TRACE(source);
+    design::gVsDataSource = gVsDatasetDataSource = source;
+    std::string user, password;
+    ASSERT_EQ(WOLK_SrvLogin("", user, password), 0);
+    forms::ScriptedUser user_agent{forms::kManualClock};
+    WolkOptions options;
+    user_agent.Check([&] { EXPECT_EQ(options.datasource_name.Caption, panel); }).Click(options.com_view_cancel);
+    user_agent.Run([&] { options.Show(forms::vbModal); });
+    EXPECT_EQ(WOLK_SrvLogout(), 0);
+  }
 }
 
 // The dialog's help: its Help buttons open the options topic, F1 on any

@@ -262,6 +262,58 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
   EXPECT_FALSE(Contains("promptpw"));
 }
 
+// After the login the data source panel names the database after the DBMS
+// only when the driver's database name is more than blanks and holds no
+// path separator, whether or not the connection went through a data source
+// name.
+TEST_F(SignInWindows, ThePanelNamesTheDatabaseUnlessItIsAPath) {
+  CompleteDemoTree();
+  AddSignInKeys();
+  const std::string stored = GetDatasetKey("KIVROD", "DataSourceName=").value_or("");
+  const fs::path file = platform::FromWindowsPath(stored);
+  ASSERT_TRUE(fs::is_regular_file(file)) << file;
+  // Data sources and a prompted connection that name the database relative
+  // to the working folder, without a path, as a server's database is named.
+  const fs::path dir = file.parent_path();
+  const std::string name = file.filename().string();
+  fs::copy_file(file, dir / "C:\\K.MDB");
+  odbc->AddSqliteDataSource("KIVDSN", file);
+  odbc->AddSqliteDataSource("KIVREL", name);
+  odbc->AddSqliteDataSource("KIVBS", "C:\\K.MDB");
+  struct Case {
+    std::string data_source;  // the dataset's, in the settings
+    std::string prompted;     // the prompt's connection string, or none
+    std::string panel;
+  };
+  const std::string shown = WOLK_WrapPath(stored);
+  const Case cases[] = {
+      {stored, "", shown + ", SQLite"},
+      {"KIVDSN", "", "KIVDSN, SQLite"},
+      {"KIVREL", "", "KIVREL, SQLite, " + name},
+      {"KIVBS", "", "KIVBS, SQLite"},
+      {stored, "Driver=SQLite3;Database=" + name + ";", shown + ", SQLite, " + name},
+  };
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data_source + " " + c.prompted);
+    auto lines = SettingsLines();
+    for (std::string& l : lines)
+      if (l.rfind("KIVRODDataSourceName=", 0) == 0) l = "KIVRODDataSourceName=" + c.data_source;
+    WriteSettings(lines);
+    design::SetLoginPrompt([&](const std::string&) -> std::optional<std::string> { return c.prompted; });
+    forms::ScriptedUser user{forms::kManualClock};
+    Signin signin;
+    user.Do("dataset", [&] { signin.datasource.SetText("KIVROD"); }).Click(signin.Username).Type("admin");
+    if (!c.prompted.empty()) user.Click(signin.chk_sel_dbase);
+    user.Click(signin.icon_ok);
+    user.Run([&] { signin.Show(forms::vbModal); });
+    EXPECT_EQ(gVsSessionState, "ACTIVE");
+    EXPECT_EQ(signin.datasource_name.Caption, c.panel);
+  }
+  fs::current_path(was);
+}
+
 TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
   AddSignInKeys();
   forms::ScriptedUser user{forms::kManualClock};

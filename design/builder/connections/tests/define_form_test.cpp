@@ -946,7 +946,11 @@ TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsSt
       .Do(">", [] { Def().ComMove1.UserClick(); })
       .Do("close", [] { Def().com_close.UserClick(); })
       .Answer(vbNo, "Form: Define Form[ 1] [CUSTLST].\n\nDo You want to close without saving Your changes?")
-      .Check([&] { EXPECT_TRUE(Def().Loaded()); })
+      // The Close button refused: the focus goes back to the list.
+      .Check([&] {
+        EXPECT_TRUE(Def().Loaded());
+        EXPECT_EQ(forms::ActiveControl(), &Def().grd_avail);
+      })
       .Do("close", [] { Def().com_close.UserClick(); })
       .Answer(vbYes, "Form: Define Form[ 1] [CUSTLST].\n\nDo You want to close without saving Your changes?")
       .Check([&] {

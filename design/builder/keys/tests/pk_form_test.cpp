@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -147,7 +148,11 @@ void PkFormTest::MoveSaveAndClose() {
       })
       .Do("close", [] { Form().com_close.UserClick(); })
       .AnswerStartingWith(vbNo, "Form: Primary Key[ 1] [CUSTOMER].")
-      .Check([&] { EXPECT_TRUE(Form().Loaded()); });
+      // The Close button refused: the focus stays where the click left it.
+      .Check([&] {
+        EXPECT_TRUE(Form().Loaded());
+        EXPECT_EQ(forms::ActiveControl(), &Form().com_close);
+      });
   // Every key column back: the key is saved empty.
   for (int i = 0; i < 9; ++i) Pick(user, true, 1).Do("back", [] { Form().ComMove2.UserClick(); });
   user.Check([&] {
@@ -327,6 +332,58 @@ TEST_F(PkFormTest, AnEmptyKeyListHasItsFirstCellSelected) {
         EXPECT_EQ(f.ActiveControl(), &f.grd_avail);
       })
       .Escape();
+  Start(user);
+}
+
+// A window loaded other than through the support module opens the regular
+// window on the current table in its place; the window it leaves holds no
+// slot, and the slot of the window opened stays in use until that closes.
+TEST_F(PkFormTest, AWindowLoadedByItselfOpensOneOnTheCurrentTable) {
+  std::unique_ptr<PkChooser> stray;
+  // A window made and shown directly, on `table` as the current table.
+  auto load_stray = [&](const std::string& table) {
+    return [&stray, table] {
+      appservices::gVsCurrTable = table;
+      ASSERT_EQ(appservices::gVsOpeningForm, "N");
+      stray = std::make_unique<PkChooser>(0);
+      stray->Show();
+    };
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("load a stray window", load_stray("RESERVATION"))
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tpkma_bs().mVtFormState.size(), 1u);
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_EQ(tpkma_bs().State(0).CallerName, "");
+        ASSERT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Caption, "Primary Key[ 1] [RESERVATION]");
+        EXPECT_EQ(Form().Table(), "RESERVATION");
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_FALSE(List(Form().grd_pkey).empty());
+        EXPECT_EQ(appservices::gVsOpeningForm, "N");
+      })
+      // Another while the first is open: the second slot.
+      .Do("load another stray window", load_stray("CUSTOMER"))
+      .Check([&] {
+        EXPECT_FALSE(stray->Loaded());
+        ASSERT_EQ(tpkma_bs().mVtFormState.size(), 2u);
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_TRUE(tpkma_bs().State(1).InUse);
+        EXPECT_EQ(tpkma_bB(1).Caption, "Primary Key[ 2] [CUSTOMER]");
+        EXPECT_TRUE(Form().Loaded());
+      })
+      .Do("close the second", [] { tpkma_bB(1).com_close.UserClick(); })
+      .Check([] {
+        EXPECT_TRUE(tpkma_bs().State(0).InUse);
+        EXPECT_FALSE(tpkma_bs().State(1).InUse);
+      })
+      .Escape()
+      .Check([] {
+        EXPECT_FALSE(Form().Loaded());
+        EXPECT_FALSE(tpkma_bs().State(0).InUse);
+      });
   Start(user);
 }
 
