@@ -794,6 +794,33 @@ TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
   EXPECT_TRUE(host.messages.empty());  // NOTMINE.C skipped silently under a wildcard
 }
 
+TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
+  // Sparse, so the disk holds next to nothing of it; only its first packet
+  // is read before the server goes away.
+  const fs::path big = dir / "BIG.BIN";
+  WriteFile(big, "");
+  fs::resize_file(big, (std::uintmax_t{1} << 30) + 1);
+  Connect([](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31
+    s.SendPacket(102, 1, ElementRecord("BIG.BIN", 1, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // the first data packet, then the server closes
+  });
+  EXPECT_EQ(session->Replace("BIG.BIN", "", "", 0, "", 0), 0);
+  server.Join();
+  fs::remove(big);
+  const auto& r = server.requests;
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back().type, 34);
+  EXPECT_EQ(r.back().data.size(), 8192u);
+  EXPECT_EQ(std::count(r.back().data.begin(), r.back().data.end(), '\0'), 8192);
+  for (const auto& box : host.boxes) EXPECT_EQ(box.text.find("Error opening file"), std::string::npos) << box.text;
+}
+
 TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   fs::create_directory(dir / "sub");
   WriteFile(dir / "SECRET.C", "private");
