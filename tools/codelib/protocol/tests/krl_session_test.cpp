@@ -821,6 +821,35 @@ TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
   for (const auto& box : host.boxes) EXPECT_EQ(box.text.find("Error opening file"), std::string::npos) << box.text;
 }
 
+// A local file that is a pipe or a folder is refused before anything is
+// read from it, and the element is not sent.
+class CodelibSessionOddLocalFile : public CodelibSession, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CodelibSessionOddLocalFile, ReplaceRefusesItWithoutWaiting) {
+  const fs::path local = dir / "ODD.BIN";
+  if (std::string(GetParam()) == "pipe") {
+    ASSERT_EQ(::mkfifo(local.c_str(), 0600), 0);
+  } else {
+    fs::create_directory(local);
+  }
+  Connect([](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31
+    s.SendPacket(102, 1, ElementRecord("ODD.BIN", 1, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("ODD.BIN", "", "", 0, "", 0), 0);
+  server.Join();
+  for (const auto& r : server.requests) EXPECT_NE(r.type, 34);
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.front().text, "Error opening file ODD.BIN for reading");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionOddLocalFile, ::testing::Values("pipe", "folder"));
+
 TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   fs::create_directory(dir / "sub");
   WriteFile(dir / "SECRET.C", "private");
