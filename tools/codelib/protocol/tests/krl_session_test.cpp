@@ -794,6 +794,18 @@ TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
   EXPECT_TRUE(host.messages.empty());  // NOTMINE.C skipped silently under a wildcard
 }
 
+// The server finds `name` one binary element reserved by the user and
+// accepts the request to replace it.
+void AcceptBinaryReplace(FakeKrlServer& s, const char* name) {
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));  // 31
+  s.SendPacket(102, 1, ElementRecord(name, 1, 1));
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 33);
+  s.SendPacket(0, 1, kEnd);
+}
+
 TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
   // Sparse, so the disk holds next to nothing of it; only its first packet
   // is read before the server goes away.
@@ -801,13 +813,8 @@ TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
   WriteFile(big, "");
   fs::resize_file(big, (std::uintmax_t{1} << 30) + 1);
   Connect([](FakeKrlServer& s) {
+    AcceptBinaryReplace(s, "BIG.BIN");
     KrlPacket p;
-    ASSERT_TRUE(s.ReadRequest(&p));  // 31
-    s.SendPacket(102, 1, ElementRecord("BIG.BIN", 1, 1));
-    s.SendPacket(0, 1, kEnd);
-    ASSERT_TRUE(s.ReadRequest(&p));
-    EXPECT_EQ(p.type, 33);
-    s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));  // the first data packet, then the server closes
   });
   EXPECT_EQ(session->Replace("BIG.BIN", "", "", 0, "", 0), 0);
@@ -832,15 +839,7 @@ TEST_P(CodelibSessionOddLocalFile, ReplaceRefusesItWithoutWaiting) {
   } else {
     fs::create_directory(local);
   }
-  Connect([](FakeKrlServer& s) {
-    KrlPacket p;
-    ASSERT_TRUE(s.ReadRequest(&p));  // 31
-    s.SendPacket(102, 1, ElementRecord("ODD.BIN", 1, 1));
-    s.SendPacket(0, 1, kEnd);
-    ASSERT_TRUE(s.ReadRequest(&p));
-    EXPECT_EQ(p.type, 33);
-    s.SendPacket(0, 1, kEnd);
-  });
+  Connect([](FakeKrlServer& s) { AcceptBinaryReplace(s, "ODD.BIN"); });
   EXPECT_EQ(session->Replace("ODD.BIN", "", "", 0, "", 0), 0);
   server.Join();
   for (const auto& r : server.requests) EXPECT_NE(r.type, 34);
