@@ -47,11 +47,6 @@ struct Profile {
   std::map<std::string, long> numbers;
   std::map<std::string, std::string> texts;
 };
-Profile& TheProfile() {
-  static Profile p;
-  return p;
-}
-
 LoginPrompt& ThePrompt() {
   static LoginPrompt prompt;
   return prompt;
@@ -99,6 +94,19 @@ const InfoItem kInfos[] = {
     {"SQL_USER_NAME", SQL_USER_NAME, 0},
     {"SQL_OWNER_TERM", SQL_OWNER_TERM, 0},
 };
+
+// Each number and function value is 0 until a connect stores what the
+// driver gives; a value the driver refuses keeps what was there before.
+Profile& TheProfile() {
+  static Profile p = [] {
+    Profile fresh;
+    for (const auto& f : kFunctions) fresh.functions[f.name] = 0;
+    for (const auto& i : kInfos)
+      if (i.bytes != 0) fresh.numbers[i.name] = 0;
+    return fresh;
+  }();
+  return p;
+}
 
 const char* const kSlotNames[26] = {"",
                                     "SQL_CHAR",      "SQL_NUMERIC",   "SQL_DECIMAL",       "SQL_INTEGER",
@@ -395,7 +403,7 @@ int pODBC_getDriverInfo() {
         prof.texts[i.name] = std::string(buf, std::min<std::size_t>(len < 0 ? 0 : len, std::strlen(buf)));
     }
   }
-  if (prof.numbers.count("SQL_MAX_COLUMN_NAME_LEN")) gViMaxColNameLen = prof.numbers["SQL_MAX_COLUMN_NAME_LEN"];
+  gViMaxColNameLen = static_cast<int>(prof.numbers["SQL_MAX_COLUMN_NAME_LEN"]);
   gVsDbmsName = prof.texts["SQL_DBMS_NAME"];
   gVsDbmsVersion = prof.texts["SQL_DBMS_VER"];
   gVsIdentQuote = prof.texts["SQL_IDENTIFIER_QUOTE_CHAR"];

@@ -2,6 +2,8 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,32 @@ TEST(ConnectString, FollowsTheDataSourceKindUserAndDatabase) {
   gVsDbName.clear();
   // A value cannot add keys of its own to the connect string.
   EXPECT_EQ(BuildConnectString("DESIGN", "u", "x;DSN=OTHER", false), "DSN=DESIGN;UID=u;PWD={x;DSN=OTHER}");
+}
+
+TEST(DriverProfile, NumbersAndFunctionsNoConnectStoredAnswerZero) {
+  // A process of its own, so that no connect of another test has stored
+  // the values.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int wrong = 0;
+        for (const char* key :
+             {"SQL_MAX_COLUMN_NAME_LEN", "SQL_ODBC_API_CONFORMANCE", "SQL_ODBC_SQL_CONFORMANCE",
+              "SQL_TIMEDATE_FUNCTIONS", "SQL_TXN_ISOLATION_OPTION", "SQL_TXN_CAPABLE", "SQL_API_SQLSTATISTICS",
+              "SQL_API_SQLTABLES", "SQL_API_SQLDESCRIBEPARAM", "SQL_API_SQLEXTENDEDFETCH",
+              "SQL_API_SQLFOREIGNKEYS", "SQL_API_SQLPRIMARYKEYS"}) {
+          const std::string value = ODBC_getInfo(key);
+          if (value != "0") {
+            std::fprintf(stderr, "%s answers \"%s\"\n", key, value.c_str());
+            ++wrong;
+          }
+        }
+        std::fflush(stderr);
+        std::_Exit(wrong == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(DbmsProfile, DerivesDriverKindViewWordAndDdlWords) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/base/nocase.h"
@@ -30,6 +31,12 @@ constexpr const char* kTempFile = "tmp.tmp";
 std::string LocalPath(const std::string& name) {
   if (auto found = platform::FindPathNoCase(name)) return found->string();
   return name;
+}
+
+// A local file to be sent: any regular file, whatever its size (it goes in
+// packets); a pipe, a device or a folder named instead is refused.
+std::FILE* OpenSentFile(const std::string& name) {
+  return platform::OpenRegularForReading(LocalPath(name).c_str(), std::numeric_limits<std::size_t>::max());
 }
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -276,7 +283,7 @@ int CLibrarySession::SendBlock(int count) {
 }
 
 int CLibrarySession::sendbinfile(const std::string& path) {
-  std::FILE* f = platform::OpenRegularForReading(LocalPath(path).c_str(), kMaxSentFileBytes);
+  std::FILE* f = OpenSentFile(path);
   if (f == nullptr) {
     app_->SetBusy(false);
     app_->MessageBox("Error opening file " + path + " for reading", "sendbinfile", kMbOk | kMbIconExclamation);
@@ -303,7 +310,7 @@ int CLibrarySession::sendbinfile(const std::string& path) {
 }
 
 int CLibrarySession::sendtextfile(const std::string& path) {
-  std::FILE* f = platform::OpenRegularForReading(LocalPath(path).c_str(), kMaxSentFileBytes);
+  std::FILE* f = OpenSentFile(path);
   if (f == nullptr) {
     app_->SetBusy(false);
     app_->MessageBox("Error opening file " + path + " for reading", "Send Text File", kMbOk | kMbIconExclamation);

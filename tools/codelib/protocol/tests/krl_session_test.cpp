@@ -794,6 +794,61 @@ TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
   EXPECT_TRUE(host.messages.empty());  // NOTMINE.C skipped silently under a wildcard
 }
 
+// The server finds `name` one binary element reserved by the user and
+// accepts the request to replace it.
+void AcceptBinaryReplace(FakeKrlServer& s, const char* name) {
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));  // 31
+  s.SendPacket(102, 1, ElementRecord(name, 1, 1));
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 33);
+  s.SendPacket(0, 1, kEnd);
+}
+
+TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
+  // Sparse, so the disk holds next to nothing of it; only its first packet
+  // is read before the server goes away.
+  const fs::path big = dir / "BIG.BIN";
+  WriteFile(big, "");
+  fs::resize_file(big, (std::uintmax_t{1} << 30) + 1);
+  Connect([](FakeKrlServer& s) {
+    AcceptBinaryReplace(s, "BIG.BIN");
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // the first data packet, then the server closes
+  });
+  EXPECT_EQ(session->Replace("BIG.BIN", "", "", 0, "", 0), 0);
+  server.Join();
+  fs::remove(big);
+  const auto& r = server.requests;
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back().type, 34);
+  EXPECT_EQ(r.back().data.size(), 8192u);
+  EXPECT_EQ(std::count(r.back().data.begin(), r.back().data.end(), '\0'), 8192);
+  for (const auto& box : host.boxes) EXPECT_EQ(box.text.find("Error opening file"), std::string::npos) << box.text;
+}
+
+// A local file that is a pipe or a folder is refused before anything is
+// read from it, and the element is not sent.
+class CodelibSessionOddLocalFile : public CodelibSession, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CodelibSessionOddLocalFile, ReplaceRefusesItWithoutWaiting) {
+  const fs::path local = dir / "ODD.BIN";
+  if (std::string(GetParam()) == "pipe") {
+    ASSERT_EQ(::mkfifo(local.c_str(), 0600), 0);
+  } else {
+    fs::create_directory(local);
+  }
+  Connect([](FakeKrlServer& s) { AcceptBinaryReplace(s, "ODD.BIN"); });
+  EXPECT_EQ(session->Replace("ODD.BIN", "", "", 0, "", 0), 0);
+  server.Join();
+  for (const auto& r : server.requests) EXPECT_NE(r.type, 34);
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.front().text, "Error opening file ODD.BIN for reading");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionOddLocalFile, ::testing::Values("pipe", "folder"));
+
 TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   fs::create_directory(dir / "sub");
   WriteFile(dir / "SECRET.C", "private");
