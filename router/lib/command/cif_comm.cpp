@@ -15,6 +15,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -409,8 +410,13 @@ qbx_status_t cifcommand_attach(void) {
 }
 
 qbx_status_t cifcommand_wait(void) {
-  if (cif_state == CIF_CLIENT) cif_terminal_write("command not implemented\n");
-  else cifcomserv_send_text_reply("command not implemented\n");
+  if (cif_state == CIF_CLIENT) {
+    // What the terminal shows is kept on the virtual screen too.
+    const char* answer = knltio_wait(nullptr);
+    tio_vscreen_feed(answer, std::strlen(answer));
+  } else {
+    knltio_wait(cifcomserv_send_text_reply);
+  }
   return QBX_STS_OK;
 }
 

@@ -326,10 +326,18 @@ void knltio_put_str(const char* str) {
 }
 
 void knltio_put_char(int ch) {
-  if (test_for_rshd_piping() == 1 && knltio_to_virtual_scr_only()) return;
   FILE* f = knltio_output_stream();
   std::fputc(ch & 0xFF, f);
   std::fflush(f);
+}
+
+const char* knltio_wait(void (*send_text_reply)(const char* text)) {
+  static const char kAnswer[] = "command not implemented\n";
+  if (send_text_reply)
+    send_text_reply(kAnswer);
+  else
+    knltio_put_str(kAnswer);
+  return kAnswer;
 }
 
 int knltio_read_something(char* in_buf, int buf_size) {

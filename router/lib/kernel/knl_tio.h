@@ -129,10 +129,16 @@ int knltio_input_isatty(void);
 FILE* knltio_input_stream(void);
 FILE* knltio_output_stream(void);
 
-// Text for the terminal, or for the file the output goes to; when piped
-// nothing is written while the level writes to the virtual screen only.
+// Text for the terminal, or for the file the output goes to. When piped a
+// string is not written while the level writes to the virtual screen only;
+// a character always is.
 void knltio_put_char(int ch);
 void knltio_put_str(const char* str);
+
+// WAIT has no work on this system. Its answer goes to the terminal (or the
+// file the output goes to), or, in a server, to the given reply routine
+// instead. Returns the answer.
+const char* knltio_wait(void (*send_text_reply)(const char* text));
 
 // The terminal's window as last seen.
 extern int g_TIO_ROWS;

@@ -255,4 +255,27 @@ TEST(OperatorInput, ABarWithoutAMaximumTakesTen) {
   }
 }
 
+// WAIT has no work here: it answers so, typed, in a command file or as the
+// program's words, and the input goes on.
+TEST(OperatorInput, WaitAnswersThatItIsNotImplemented) {
+  const char kAnswer[] = "command not implemented\n";
+  const struct {
+    const char* what;
+    const char* words;
+    const char* input;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"piped", "", "WAIT\nSHOW FACILITY /AFTER\n", {kAnswer, "\\AFTER\\"}},
+      {"in a command file", "", "@w\nSHOW FACILITY /AFTERFILE\n", {kAnswer, "\\INFILE\\", "\\AFTERFILE\\"}},
+      {"the program's words", "WAIT", "", {kAnswer}},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    std::ofstream(dir / "w.com") << "WAIT\nSHOW FACILITY /INFILE\n";
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words, "", c.input);
+    ExpectInOrder(run.out, c.expected, c.what);
+    EXPECT_EQ(Count(run.out, kAnswer), 1u) << c.what << "\n" << run.out;
+  }
+}
+
 }  // namespace

@@ -349,6 +349,56 @@ TEST_F(InputLevels, AFileOutputEchoesTheLevelsCommandsUntilTheOutputIsBack) {
   g_TIO_curr_redir->verify = 0;
 }
 
+std::string g_replied;
+void Reply(const char* text) { g_replied += text; }
+
+// WAIT answers that it is not implemented: the command program on its
+// output, a server through its reply routine with nothing on the output.
+TEST_F(InputLevels, WaitAnswersOnTheOutputOrThroughTheServersReply) {
+  const struct {
+    const char* what;
+    void (*reply)(const char*);
+    const char* written;
+    const char* replied;
+  } kCases[] = {
+      {"the command program", nullptr, "command not implemented\n", ""},
+      {"a server", Reply, "", "command not implemented\n"},
+  };
+  for (const auto& c : kCases) {
+    g_replied.clear();
+    ASSERT_EQ(knltio_set_output((dir_ / "wait.txt").c_str()), QBX_STS_OK);
+    EXPECT_STREQ(knltio_wait(c.reply), "command not implemented\n") << c.what;
+    ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+    std::string text;
+    ASSERT_EQ(platform::ReadRegularFile((dir_ / "wait.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
+    EXPECT_EQ(text, c.written) << c.what;
+    EXPECT_EQ(g_replied, c.replied) << c.what;
+  }
+}
+
+// Piped to a remote shell while the level writes to the virtual screen
+// only, a string is held back; a character is still written.
+TEST_F(InputLevels, WhilePipedOnTheVirtualScreenOnlyACharacterIsWrittenAndAStringIsNot) {
+  const int piped = g_piped_to_rshd;
+  const struct {
+    int piped, virtual_only;
+    const char* written;
+  } kCases[] = {{0, 0, "cstring"}, {0, 1, "cstring"}, {1, 0, "cstring"}, {1, 1, "c"}};
+  for (const auto& c : kCases) {
+    ASSERT_EQ(knltio_set_output((dir_ / "piped.txt").c_str()), QBX_STS_OK);
+    g_piped_to_rshd = c.piped;
+    knltio_set_virtual_scr_only(c.virtual_only);
+    knltio_put_char('c');
+    knltio_put_str("string");
+    knltio_set_virtual_scr_only(0);
+    g_piped_to_rshd = piped;
+    ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+    std::string text;
+    ASSERT_EQ(platform::ReadRegularFile((dir_ / "piped.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
+    EXPECT_EQ(text, c.written) << c.piped << c.virtual_only;
+  }
+}
+
 TEST_F(InputLevels, OutputIsEnabledByTheEchoUnlessAPictureIsCompiled) {
   const int echo = g_knltio_echo_enabled, piped = g_piped_to_rshd;
   struct Case {
