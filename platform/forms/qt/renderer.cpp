@@ -1441,9 +1441,20 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     // A new window is shown once it has its size, then put in its place:
     // the window manager frames it there as the window asked (moved before
     // it is shown, its frame's title bar would lie above the place).
+    // A fixed border with no maximise box: the window keeps the size it is
+    // given, its least and greatest alike, which is how a window manager
+    // learns that the person can neither drag it to another size nor
+    // maximise it (some read no other hint for that).
+    const bool fixed = (f.BorderStyle == 1 || f.BorderStyle == 3) &&
+                       !(f.ControlBox && f.MaxButton && f.BorderStyle == 1);
+    auto unfix = [&v] {
+      v.main->setMinimumSize(0, 0);
+      v.main->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
     auto place = [&] {
       const bool first = v.main->isHidden();
       if (!first) v.main->move(g.topLeft());
+      if (fixed) unfix();
       // The menu bar takes what it needs above the client area.
       v.main->resize(g.size());
       v.main->layout()->activate();
@@ -1452,6 +1463,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
         v.main->resize(g.size() + extra);
         v.main->layout()->activate();
       }
+      if (fixed) v.main->setFixedSize(v.main->size());
       // Asked for before it is shown, so that the window manager puts it
       // there rather than where it would put a new window. That place is the
       // window's inside: the frame the window manager gave the windows
@@ -1465,6 +1477,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
         // Restored, a window that opened maximised has its form's place and
         // size.
         if (v.main->isHidden()) place();
+        if (fixed) unfix();
         v.main->showMaximized();
         // A display without a window manager maximises nothing: a window
         // that opens maximised is given the screen's work area itself (where

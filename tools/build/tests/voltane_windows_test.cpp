@@ -2027,6 +2027,54 @@ TEST(VoltaneInWindows, TheBuildOptionsSheetsCaptionHelpButtonShowsTheTopicOfTheC
   EXPECT_EQ(looker.faults(), std::vector<std::string>{});
 }
 
+// What the window manager offers for the shown form's top-level window
+// (its _NET_WM_ALLOWED_ACTIONS, as xprop prints it); empty before it has
+// managed the window.
+std::string AllowedActions(const std::string& form) {
+  const unsigned long window = XWindowOf(form);
+  if (window == 0) return "";
+  std::string out;
+  const std::string command = "xprop -id " + std::to_string(window) + " _NET_WM_ALLOWED_ACTIONS";
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    pclose(p);
+  }
+  return out.find("_NET_WM_ACTION_CLOSE") == std::string::npos ? "" : out;
+}
+
+// The Build Options sheet, a fixed dialog, is offered by the window manager
+// neither a maximise box nor dragging to another size, while the sizeable
+// main frame keeps both.
+TEST(VoltaneInWindows, TheWindowManagerOffersAFixedDialogNoMaximiseAndTheMainFrameOne) {
+  if (appframe::qt::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  platform::forms::qt::EnsureApplication(true);
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X display";
+  if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") != 0)
+    GTEST_SKIP() << "no window manager";
+  EarlierRun run;
+  builder_app::testing::Person person;
+  appframe::qt::testing::Looker looker("voltane-sheet-title-bar", platform::forms::qt::LayoutRules{});
+  auto look = [&](const appframe::ScriptStep&) { looker.Look("MDIFrameWnd"); };
+  std::string frame_actions, sheet_actions;
+  person.When("the frame managed", [] { return !AllowedActions("MDIFrameWnd").empty(); },
+              [&] { frame_actions = AllowedActions("MDIFrameWnd"); }, std::chrono::seconds(30));
+  builder_app::testing::DoScript(person, Steps("menu options_build_options\n"), look, "MDIFrameWnd");
+  person.When("the sheet managed", [] { return !AllowedActions("CBuildOptionsSheet").empty(); }, [&] {
+    sheet_actions = AllowedActions("CBuildOptionsSheet");
+    SaveScreen("voltane-sheet-title-bar");
+  }, std::chrono::seconds(30));
+  builder_app::testing::DoScript(person, Steps("click CBuildOptionsSheet IDCANCEL\nmenu file_exit\n"), look,
+                                 "MDIFrameWnd");
+  RunVoltane(person, run.scratch / "journal.txt");
+  for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+    EXPECT_NE(frame_actions.find(action), std::string::npos) << action << " in " << frame_actions;
+    EXPECT_EQ(sheet_actions.find(action), std::string::npos) << action << " in " << sheet_actions;
+  }
+  EXPECT_NE(sheet_actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << sheet_actions;
+  EXPECT_EQ(looker.faults(), std::vector<std::string>{});
+}
+
 // Shift+F10 and the menu key on the Build Options sheet ask for the
 // context menu of the control with the focus: its topic from the table, as
 // a right-click on it gives; none for the page tabs, which are not in it.

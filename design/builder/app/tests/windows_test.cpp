@@ -447,6 +447,21 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       } else {
         std::cout << name << ": the window manager's hints not read: " << why << "\n";
       }
+      // What the window manager then offers: maximising where the form has
+      // the box, and not on a fixed border without it (a sizeable window
+      // without it is still maximised by a window manager that maximises
+      // whatever may be resized, as openbox does).
+      const bool fixed = f.BorderStyle == 1 || f.BorderStyle == 3;
+      std::string actions;
+      if (QTest::qWaitFor([&] {
+            actions = XProperty(*w, "_NET_WM_ALLOWED_ACTIONS", why).value_or("");
+            return actions.find("_NET_WM_ACTION_MOVE") != std::string::npos;
+          }, 10000)) {
+        if (fixed)
+          EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE_VERT") != std::string::npos, want.maximise) << name << ": " << actions;
+      } else {
+        std::cout << name << ": no window manager's actions read: " << why << actions << "\n";
+      }
       if (form) form->Hide();
       renderer.Sync();
     };
