@@ -17,6 +17,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
@@ -122,8 +123,9 @@ class Dialogue {
         for (const std::string& line : lib_.main_text) Line(line + "\n");
       }
     }
-    // Again and again, until an answer at the top is empty.
-    while (Level(0, -1)) {
+    // Again and again, until an answer at the top is empty or the dialogue
+    // ended.
+    while (!ended_ && Level(0, -1)) {
     }
   }
 
@@ -149,10 +151,15 @@ class Dialogue {
     }
   }
 
-  // Empty at the end of the input.
+  // Empty at the end of the input. No answer while the input level was
+  // asked to end (the operator's interrupt) ends the whole dialogue: no
+  // prompt is shown again and no more text is written.
   std::string Ask(const std::string& prompt) {
     char buf[256] = "";
-    if (in_(prompt.c_str(), buf, sizeof buf) != 1) return "";
+    if (in_(prompt.c_str(), buf, sizeof buf) != 1) {
+      if (g_TIO_curr_redir && g_TIO_curr_redir->exit_requested) ended_ = interrupted_ = true;
+      return "";
+    }
     buf[sizeof buf - 1] = '\0';
     return buf;
   }
@@ -227,6 +234,7 @@ class Dialogue {
   bool Level(int level, int topic) {
     int first = level == 0 ? (lib_.list.empty() ? -1 : 0) : lib_.list[static_cast<size_t>(topic)].down_lev;
     for (int round = 0;; ++round) {
+      if (ended_) return false;
       if (pending_.empty()) {
         interrupted_ = false;
         if (round == 0) AdditionalInfo(first);
@@ -286,6 +294,7 @@ class Dialogue {
   std::vector<std::string> path_;
   int page_lines_ = 0;
   bool interrupted_ = false;
+  bool ended_ = false;
 };
 
 // Answers come from the operator at a terminal only: from a command file or

@@ -199,11 +199,17 @@ void Put(const std::string& s) {
 // --- history ---------------------------------------------------------------
 
 const int kHistory = 50;
-std::string g_history[kHistory];
-int g_idx = 0;            // next write slot
+// The stored lines, a ring; `idx` is the next write slot and
+// `g_curr_history_idx` the slot after the newest line.
+std::string HISTORY[kHistory];
+int idx = 0;
 int g_curr_history_idx = -1;
-int g_recall_delta = 0;
-int g_extra = 0;
+// The arrow recall: the offset of the line now recalled (0 for none), and
+// which end of the history the last step ran off.
+int g_curr_recall_delta = 0;
+int extra = 0;
+// A copy of the line last recalled, which the recall's callers are given.
+std::string g_recalled_line;
 
 bool IsRecall(const std::string& line) {
   if (line.size() < 3) return false;
@@ -212,14 +218,14 @@ bool IsRecall(const std::string& line) {
          std::toupper(static_cast<unsigned char>(line[2])) == 'C';
 }
 
-void StoreToHistory(const std::string& line) {
+void tio__store_to_history(const std::string& line) {
   if (line.empty() || IsRecall(line)) return;
-  int newest = (g_idx + kHistory - 1) % kHistory;
-  if (g_history[newest] == line) return;
-  g_history[g_idx] = line;
-  g_idx = (g_idx + 1) % kHistory;
-  g_recall_delta = 0;
-  g_curr_history_idx = g_idx;
+  int newest = (idx + kHistory - 1) % kHistory;
+  if (HISTORY[newest] == line) return;
+  HISTORY[idx] = line;
+  idx = (idx + 1) % kHistory;
+  g_curr_recall_delta = 0;
+  g_curr_history_idx = idx;
 }
 
 std::string Trim(const std::string& s) {
@@ -230,13 +236,13 @@ std::string Trim(const std::string& s) {
 
 // Lists the stored lines from the oldest, numbered as RECALL counts them;
 // with a pattern only the lines that match it.
-void ListHistory(const char* pattern = nullptr) {
+void tio__list_history(const char* pattern = nullptr) {
   int rows = 0, cols = 80;
   tio_get_size(&rows, &cols);
   size_t width = static_cast<size_t>(std::min(std::max(cols - 4, 1), 132));
   int n = 0;
   for (int i = 0; i < kHistory; ++i) {
-    const std::string& l = g_history[(g_idx + i) % kHistory];
+    const std::string& l = HISTORY[(idx + i) % kHistory];
     if (l.empty()) continue;
     ++n;
     if (pattern && !utl_str_match_wild(l.c_str(), pattern)) continue;
@@ -251,14 +257,14 @@ std::string Recall(const std::string& line) {
   size_t sep = line.find_first_of(" /");
   std::string arg = sep == std::string::npos ? "" : Trim(line.substr(sep + 1));
   if (line.find("/all") != std::string::npos || line.find("/ALL") != std::string::npos) {
-    ListHistory();
+    tio__list_history();
     return "";
   }
   bool any = false;
-  for (const std::string& h : g_history) any = any || !h.empty();
+  for (const std::string& h : HISTORY) any = any || !h.empty();
   if (!any) return "";
   if (arg.find_first_of("%?*") != std::string::npos) {
-    ListHistory(arg.c_str());
+    tio__list_history(arg.c_str());
     return "";
   }
   const bool number = !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos;
@@ -273,17 +279,17 @@ std::string Recall(const std::string& line) {
 // the last line again instead of skipping it. A line found replaces the
 // whole input, the cursor at its end; none rings the bell and empties it.
 void tio__get_from_history(int step, tio_line_t& l) {
-  if (g_recall_delta == 0) g_extra = 0;
-  if (step == g_extra) step = 0;
-  const int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
+  if (g_curr_recall_delta == 0) extra = 0;
+  if (step == extra) step = 0;
+  const int sum = g_curr_history_idx + step + g_curr_recall_delta + kHistory;
   const int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
-  if (slot >= 0 && !g_history[slot].empty()) {
-    g_recall_delta += step;
-    g_extra = 0;
-    l.left = g_history[slot];
+  if (slot >= 0 && !HISTORY[slot].empty()) {
+    g_curr_recall_delta += step;
+    extra = 0;
+    l.left = HISTORY[slot];
     l.right.clear();
   } else {
-    g_extra = step < 0 ? 1 : -1;
+    extra = step < 0 ? 1 : -1;
     Put("\a");
     l = tio_line_t();
   }
@@ -305,7 +311,7 @@ void ReadHistoryFile() {
   for (int n = 0; n < kHistory && std::fgets(buf, sizeof buf, f); ++n) {
     std::string l = buf;
     if (!l.empty() && l.back() == '\n') l.pop_back();
-    StoreToHistory(Trim(l));
+    tio__store_to_history(Trim(l));
   }
   std::fclose(f);
 }
@@ -315,7 +321,7 @@ void WriteHistoryFile() {
   if (path.empty()) return;
   std::string text;
   for (int i = 0; i < kHistory; ++i) {
-    const std::string& l = g_history[(g_idx + i) % kHistory];
+    const std::string& l = HISTORY[(idx + i) % kHistory];
     if (!l.empty()) text += l + "\n";
   }
   // The whole history, private to the user, renamed over the old one.
@@ -327,11 +333,12 @@ void WriteHistoryFile() {
 
 bool g_insert_mode = true;
 bool g_gold_mode = false;
-std::string g_pending;  // key definitions' text, read as if typed
+// Input not read yet: key definitions' text and pastes, read as if typed.
+std::string ch_arr;
 // The escape-sequence scanner: a sequence begun by a key the monitor's key
 // poll read is finished by the next line.
-bool g_in_esc = false;
-std::string g_esc;
+bool esc_pending = false;
+std::string esc_seq;
 
 // Before each read of the terminal: when its size changed since the read
 // before, the window's title tells the new rows and columns. The size is
@@ -351,9 +358,9 @@ void TellSizeInTitle() {
 }
 
 int ReadByte() {
-  if (!g_pending.empty()) {
-    unsigned char c = static_cast<unsigned char>(g_pending[0]);
-    g_pending.erase(0, 1);
+  if (!ch_arr.empty()) {
+    unsigned char c = static_cast<unsigned char>(ch_arr[0]);
+    ch_arr.erase(0, 1);
     return c;
   }
   if (!g_source) TellSizeInTitle();
@@ -481,7 +488,7 @@ void WaitForAKey() {
 }
 
 // The terminal diagnostics menu, until X is chosen.
-void DoMenu() {
+void tio__do_menu() {
   static const char* const kItems[] = {"  1    set keypad application mode",
                                        "  2    reset keypad to normal mode",
                                        "  3    display keys",
@@ -540,7 +547,7 @@ void DoMenu() {
   tio_redraw_screen();
 }
 
-void RepaintLine(const std::string& prompt, const Line& l) {
+void tio__repaint_line(const std::string& prompt, const Line& l) {
   int rows = 0, cols = 80;
   knltio_get_rows_and_cols(&rows, &cols);
   int width = g_TIO_COLS;
@@ -583,7 +590,7 @@ bool LevelEnds() { return g_TIO_curr_redir && g_TIO_curr_redir->exit_requested; 
 // characters, not keys.
 bool g_ctrl_key_mode = false;
 
-// The escape-sequence scanner: one character at a time; `g_esc` collects
+// The escape-sequence scanner: one character at a time; `esc_seq` collects
 // the sequence. A sequence longer than the 31 characters the scanner holds
 // ends there.
 enum { NORMAL = 0, CSI = 1, CSI_FINISHED = 2, PCH = 3, ICH = 4, FINAL = 5 };
@@ -594,7 +601,7 @@ ScanResult tio__scan_esc_seq(int c) {
   switch (ch_state) {
     case NORMAL:
       if (c != 27) return SCAN_REJECTED;
-      g_esc = "\x1b";
+      esc_seq = "\x1b";
       ch_state = CSI;
       return SCAN_TAKEN;
     case CSI:
@@ -602,7 +609,7 @@ ScanResult tio__scan_esc_seq(int c) {
         ch_state = NORMAL;  // not taken: the character is the caller's again
         return SCAN_REJECTED;
       }
-      g_esc += static_cast<char>(c);
+      esc_seq += static_cast<char>(c);
       ch_state = CSI_FINISHED;
       return SCAN_TAKEN;
     case CSI_FINISHED:
@@ -620,8 +627,8 @@ ScanResult tio__scan_esc_seq(int c) {
       ch_state = NORMAL;
       return SCAN_REJECTED;
   }
-  g_esc += static_cast<char>(c);
-  if (ch_state == FINAL || g_esc.size() >= 31) {
+  esc_seq += static_cast<char>(c);
+  if (ch_state == FINAL || esc_seq.size() >= 31) {
     ch_state = NORMAL;
     return SCAN_COMPLETE;
   }
@@ -632,13 +639,13 @@ ScanResult tio__scan_esc_seq(int c) {
 void StartEscSeq() {
   ch_state = NORMAL;
   tio__scan_esc_seq(27);
-  g_in_esc = true;
+  esc_pending = true;
 }
 
 // A sequence given up (a single escape, the end of the input).
 void ResetEscSeq() {
   ch_state = NORMAL;
-  g_in_esc = false;
+  esc_pending = false;
 }
 
 // Translates a complete sequence into its key code: 0 for no key, 49 and
@@ -653,7 +660,7 @@ int tio__process_esc_seq(std::string& seq) {
     if (tio_mouse_parse(seq.data() + 3, seq.size() - 3, &report)) {
       int rows = 24, cols = 80;
       tio_get_size(&rows, &cols);
-      if (const char* paste = tio_mouse_handle(&report, rows, cols, PutRaw)) g_pending = paste + g_pending;
+      if (const char* paste = tio_mouse_handle(&report, rows, cols, PutRaw)) ch_arr = paste + ch_arr;
     }
     return 61;
   }
@@ -696,7 +703,7 @@ int tio__read_character(int* ch) {
     // A command file's or a pipe's characters are no keys typed with Ctrl.
     g_ctrl_key_mode = !(g_source && !isatty(fileno(g_source)));
     bool after_esc = false;  // the character follows an ESC that begins no sequence
-    if (g_in_esc) {
+    if (esc_pending) {
       if (c == 27) {  // an ESC while a sequence is pending: a single escape
         ResetEscSeq();
         return 60;
@@ -705,17 +712,17 @@ int tio__read_character(int* ch) {
         case SCAN_TAKEN:
           return 61;
         case SCAN_COMPLETE: {
-          g_in_esc = false;
-          std::string seq = g_esc;
+          esc_pending = false;
+          std::string seq = esc_seq;
           const int code = tio__process_esc_seq(seq);
           if (code == 51) {  // a key definition's text, read as if typed
-            g_pending = seq + g_pending;
+            ch_arr = seq + ch_arr;
             continue;
           }
           return code;
         }
         case SCAN_REJECTED:
-          g_in_esc = false;  // the ESC is dropped, the character typed
+          esc_pending = false;  // the ESC is dropped, the character typed
           after_esc = true;
           break;
       }
@@ -763,7 +770,7 @@ int tio__read_character(int* ch) {
         char defined[2048];
         tiokey_return_programmed_seq(&gold_code, defined, sizeof defined);
         if (gold_code != 51) return 61;
-        g_pending = defined + g_pending;
+        ch_arr = defined + ch_arr;
         continue;
       }
     }
@@ -775,7 +782,7 @@ int tio__read_character(int* ch) {
 Result EditLine(const std::string& prompt, const std::string& initial, std::string* text, bool* too_long) {
   tio_line_t l;
   l.left = initial;
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   g_ctrl_z_exit = false;
   for (;;) {
     int ch = 0;
@@ -791,19 +798,19 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         }
         l.left += static_cast<char>(ch);
         if (!g_insert_mode && !l.right.empty()) l.right.erase(0, 1);
-        RepaintLine(prompt, l);
+        tio__repaint_line(prompt, l);
         break;
       }
       case 54:
       case 55:
         Put("\r\n");
-        if (!g_feeded_from_rsh) g_recall_delta = 0;
+        if (!g_feeded_from_rsh) g_curr_recall_delta = 0;
         SetStateGroup("DEFAULT");
         *text = l.left + l.right;
         return LINE_DONE;
       case 58:  // Ctrl-W: the screen, then the line
         if (g_knltio_echo_enabled) tio_redraw_screen();
-        RepaintLine(prompt, l);
+        tio__repaint_line(prompt, l);
         break;
       case 0:   // no key
       case 61:  // nothing yet
@@ -823,7 +830,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         }
         if (g_ctrl_z_exit) {
           Put("\r\n");
-          if (!g_feeded_from_rsh) g_recall_delta = 0;
+          if (!g_feeded_from_rsh) g_curr_recall_delta = 0;
           SetStateGroup("DEFAULT");
           *text = l.left + l.right;
           return LINE_DONE;
@@ -860,7 +867,7 @@ int tio__nop_funct(int, int code, const char* prompt, tio_line_t& l) {
   const char* label = code > 0 && code < TIO_KEY_CODES ? input_seq_table[code].key_label : "";
   if (g_display_keys && label && *label) {
     l.left += std::string("<") + label + ">";
-    RepaintLine(prompt, l);
+    tio__repaint_line(prompt, l);
   }
   return code;
 }
@@ -877,31 +884,31 @@ int tio__toggle_gold(int, int code, const char*, tio_line_t&) {
 
 int tio__start_of_line(int, int code, const char* prompt, tio_line_t& l) {
   l.right = l.left + l.right, l.left.clear();
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__end_of_line(int, int code, const char* prompt, tio_line_t& l) {
   l.left += l.right, l.right.clear();
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__crs_left(int, int code, const char* prompt, tio_line_t& l) {
   CursorLeft(l);
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__crs_right(int, int code, const char* prompt, tio_line_t& l) {
   CursorRight(l);
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__crs_up_down(int, int code, const char* prompt, tio_line_t& l) {
   tio__get_from_history(code == 48 ? -1 : 1, l);
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
@@ -917,25 +924,25 @@ int tio__set_nrm_mode(int, int code, const char*, tio_line_t&) {
 
 int tio__single_esc(int, int code, const char* prompt, tio_line_t& l) {
   l = tio_line_t();
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__delete_left(int, int code, const char* prompt, tio_line_t& l) {
   if (l.left.empty()) Put("\a");
   else l.left.pop_back();
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__delete_to_CRS(int, int code, const char* prompt, tio_line_t& l) {
   l.left.clear();
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
 int tio__redisplay_line(int, int code, const char* prompt, tio_line_t& l) {
-  RepaintLine(prompt, l);
+  tio__repaint_line(prompt, l);
   return code;
 }
 
@@ -993,28 +1000,27 @@ void tio_edit_end(void) {
 }
 
 const char* tio_return_input_line(int cmnd_num, const char* match_str) {
-  static std::string found;
   if (cmnd_num > 0) {
     int n = 0;
     for (int i = 0; i < kHistory; ++i) {
-      const std::string& l = g_history[(g_idx + i) % kHistory];
-      if (!l.empty() && ++n == cmnd_num) return (found = l).c_str();
+      const std::string& l = HISTORY[(idx + i) % kHistory];
+      if (!l.empty() && ++n == cmnd_num) return (g_recalled_line = l).c_str();
     }
     return nullptr;
   }
   const std::string match = match_str ? match_str : "";
   for (int i = 1; i <= kHistory; ++i) {
-    const std::string& l = g_history[(g_idx + kHistory - i) % kHistory];
+    const std::string& l = HISTORY[(idx + kHistory - i) % kHistory];
     if (l.empty()) continue;
-    if (match.empty()) return (found = l).c_str();
-    if (l.compare(0, match.size(), match) == 0) return (found = l).c_str();
+    if (match.empty()) return (g_recalled_line = l).c_str();
+    if (l.compare(0, match.size(), match) == 0) return (g_recalled_line = l).c_str();
   }
   return nullptr;
 }
 
 int tio_edit_active(void) { return g_active ? 1 : 0; }
 
-void tio_edit_type_ahead(const char* text) { g_pending = std::string(text ? text : "") + g_pending; }
+void tio_edit_type_ahead(const char* text) { ch_arr = std::string(text ? text : "") + ch_arr; }
 
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source, int to_history) {
   return tio_edit_read_line_from(line, size, "", prompt, source, to_history);
@@ -1056,11 +1062,11 @@ int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* 
     // "MeNu" opens the terminal diagnostics in developer mode; the line
     // runs nothing either way.
     if (text == "MeNu") {
-      if (g_dev_mode && g_knltio_echo_enabled) DoMenu();
+      if (g_dev_mode && g_knltio_echo_enabled) tio__do_menu();
       text.clear();
     }
     const bool recall = to_history && std::strchr(prompt, '?') == nullptr && IsRecall(text);
-    if (to_history) StoreToHistory(text);
+    if (to_history) tio__store_to_history(text);
     if (recall) {
       initial = Recall(text);
       continue;
@@ -1078,7 +1084,7 @@ extern "C" {
 
 int tio_keypressed_mon_win(char* ch) {
   *ch = '\0';
-  if (g_pending.empty()) {
+  if (ch_arr.empty()) {
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
   }
@@ -1093,7 +1099,7 @@ int tio_keypressed_mon_win(char* ch) {
   g_source = source;
   // The end of the input, or a key that was consumed (GOLD with a letter
   // without a definition, or with a key that gives nothing): no key.
-  if (code == 136 || (code == 61 && !g_in_esc)) return 0;
+  if (code == 136 || (code == 61 && !esc_pending)) return 0;
   *ch = code == 58 ? '\x17' : code == 61 ? '\0' : static_cast<char>(c);
   return 1;
 }

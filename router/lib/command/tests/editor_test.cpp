@@ -442,6 +442,40 @@ TEST(LineEditor, CtrlCAtHelpsPromptEndsTheTerminalsInputLevel) {
   EXPECT_EQ(after.find("exitcode"), std::string::npos) << after;
 }
 
+// Ctrl-C at any prompt of HELP ends the whole dialogue there: neither a
+// level above nor the rest of a paged text asks again, and the program
+// ends as at the top level's prompt.
+TEST(LineEditor, CtrlCAtAnyOfHelpsPromptsEndsTheWholeDialogue) {
+  const struct {
+    const char* keys;
+    const char* prompt;
+    int rows;  // the window's height; 0 leaves it as it is
+  } cases[] = {
+      {"HELP ADD\r", "ADD Subtopic? ", 0},
+      {"HELP\r", "Press RETURN to continue ... ", 12},
+      {"HELP CREATE\r", "Press RETURN to continue ... ", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SCOPED_TRACE(c.rows);
+    Dir dir;
+    PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
+    if (c.rows) q.Resize(c.rows, 80);
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+    const size_t asked = q.out().find(c.prompt, Step(q, c.keys, c.prompt));
+    ASSERT_NE(asked, std::string::npos);
+    const size_t from = asked + std::strlen(c.prompt);
+    q.Send("\x03");
+    if (!q.WaitFor("STTY", from)) {
+      ADD_FAILURE() << "the program did not end:\n" << q.out().substr(asked);
+      continue;
+    }
+    const std::string after = q.out().substr(from, q.out().find("STTY", from) - from);
+    for (const char* prompt : {"Topic? ", "Subtopic? ", "Press RETURN", "QBX> ", "exitcode"})
+      EXPECT_EQ(after.find(prompt), std::string::npos) << prompt << " in:\n" << after;
+  }
+}
+
 // Byte 8 at the terminal is Ctrl-H, to the start of the line, unless the
 // terminal's erase character is BS: then it deletes left, as Backspace.
 TEST(LineEditor, ByteEightIsCtrlHUnlessItIsTheTerminalsEraseCharacter) {
