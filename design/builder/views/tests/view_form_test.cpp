@@ -463,7 +463,6 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
     const std::string t = typed;
     auto kept = std::make_shared<std::string>();
     user.Check([&, kept] { *kept = Form().bas__cre_date.Text(); })
-        .Do("select", [&] { SelectAll(Form().bas__cre_date)(); })
         .Do("empty", [&] { Form().bas__cre_date.SetText(""); })
         .Type(t)
         .Tab()
