@@ -273,22 +273,6 @@ int ComboBoxForm::SaveRecordData(const std::string& mode) { return lotma_mc_Save
 
 int ComboBoxForm::DeleteRecordData() { return lotma_mc_DeleteRecord(N()); }
 
-// A combo box that a column still names stays: deleting it here would leave
-// the column pointing at a list that is gone. Same check and text as the
-// Dictionary Manager's delete.
-bool ComboBoxForm::DeleteAllowed() {
-  std::string table, table_name, column_name, allowed;
-  if (lotma_mc_ChkDel(N(), table, table_name, column_name, allowed) != 0) {
-    Refuse("Call to ChkDel failed\r\n" + appservices::WOLK_SrvErrorText());
-    return false;
-  }
-  if (allowed != "N") return true;
-  design::ODBC_rollback();
-  Refuse("Deletion of combobox table " + Get("DATA", kList, "lov_table_name") + " is not allowed.\n\nUsed in table " +
-         table_name + ", column " + column_name + ".");
-  return false;
-}
-
 // ---- the item window ------------------------------------------------------------------
 
 ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms(), "pan_comm_2") {

@@ -64,7 +64,6 @@ class ComboBoxForm : public appservices::TemplateForm {
   bool SaveChecks(const std::string& mode) override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
-  bool DeleteAllowed() override;
 };
 
 class ItemForm : public appservices::TemplateForm {

@@ -1080,6 +1080,52 @@ TEST_F(ColumnFormTest, AComboBoxChosenInTheFinderIsCheckedBeforeASave) {
   Start(user);
 }
 
+// A combo box deleted from its own window leaves the columns that name it
+// as they were; the column window then refuses such a column, when its
+// combo box name is left and when it is saved, until a stored one is named.
+TEST_F(ColumnFormTest, AColumnWhoseComboBoxWasDeletedIsRefusedUntilItNamesAStoredOne) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("the combo box deleted", [&] {
+    ASSERT_EQ(Stored("lov_table_name", "CU_COUNTRY"), Rows{"COUNTRY"});
+    ASSERT_NE(Stored("lov_code", "CU_COUNTRY"), Rows{"N"});
+    Query("DELETE FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'");
+    Query("DELETE FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'");
+  });
+  ShowColumns(user, "CU_COUNTRY");
+  DictItem(user, "dictedit_item_m").Check([&] {
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(Form().bas__lov_table_name.Text(), "COUNTRY");
+  });
+  Enter(user, F(&ColumnForm::bas__comment_text), "Mine");
+  user.Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Combo Box not found.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().ext2_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_NE(Stored("comment_text", "CU_COUNTRY"), Rows{"Mine"});
+      })
+      .Tab()
+      .Answer(vbOK, "Combo Box not found.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_EQ(Valid("lov_table_name"), "N");
+      })
+      .Do("a combo box of that name again", [&] {
+        Query("INSERT INTO qvd_libdef_lov_table (lov_table_name, description, code_length, text_length, nr_of_rows, "
+              "heb_type, latest_update) VALUES ('COUNTRY', 'Again', 10, 30, 10, 'N', '2027-01-01 00:00:00')");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("comment_text", "CU_COUNTRY"), Rows{"Mine"});
+        EXPECT_EQ(Stored("lov_table_name", "CU_COUNTRY"), Rows{"COUNTRY"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The key and the database name refuse a name that does not begin with a
 // letter; a reserved word is only a warning. The code lists take their
 // codes only, the lengths digits only.

@@ -345,10 +345,15 @@ TEST_P(ComboBoxFormDbmsTest, TheCodeListShowsEveryCodeOnceAlsoOneEndingInABlank)
 }
 
 // COUNTRY is the combo box of the column CUSTOMER.CU_COUNTRY. The
-// explorer's delete refuses it and names the column; nothing goes. The combo
-// box window refuses it the same way and stays on the record.
-TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow) {
+// explorer's delete refuses it and names the column; nothing goes. Its own
+// window deletes it with its items after the usual question, and the column
+// keeps naming it.
+TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerButDeletedByItsWindow) {
   std::size_t items = 0;
+  std::vector<std::string> naming;
+  const std::string naming_query =
+      "SELECT column_name FROM qvd_libdef_fields WHERE lov_table_name = 'COUNTRY' "
+      "ORDER BY table_name, column_name";
   auto dict = [] { return &dictionary_manager::dict_tviews(); };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -357,6 +362,8 @@ TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow)
         dict()->Show();
         items = Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").size();
         EXPECT_GT(items, 0u);
+        naming = Query(naming_query);
+        EXPECT_FALSE(naming.empty());
       })
       .ToggleNode(dict()->tree_dictman, "ComboBox#")
       .ClickNode(dict()->tree_dictman, "ComboBox#COUNTRY")
@@ -377,14 +384,17 @@ TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow)
       })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
-      .Answer(vbOK, "Deletion of combobox table COUNTRY is not allowed.\n\nUsed in table CUSTOMER, column CU_COUNTRY.")
       .Check([&] {
-        EXPECT_EQ(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
-                  std::vector<std::string>{"COUNTRY"});
-        EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").size(), items);
-        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'").empty());
+        EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").empty());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 1);
+        // Back in the key area on the deleted name, the description blank.
+        EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Form().bas__lov_table_name.Text(), "COUNTRY");
-        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 0);
+        EXPECT_EQ(Form().bas__description.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        // The column still names the combo box; nothing else was changed.
+        EXPECT_EQ(Query(naming_query), naming);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);

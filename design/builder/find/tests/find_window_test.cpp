@@ -122,6 +122,10 @@ TEST_P(FindWindowTest, AnEmptyListSaysSoOnlyWhenAskedAgain) {
         EXPECT_FALSE(w.com_next_page.Enabled());
         EXPECT_EQ(forms::ActiveControl(), &w.tsel);
         EXPECT_EQ(forms::GetJournal().boxes().back().title, "Form: Find Domain");
+        // The read runs under the hourglass, the message included; the
+        // pointer is the usual one again afterwards.
+        EXPECT_EQ(forms::GetJournal().boxes().back().mouse_pointer, forms::vbHourglass);
+        EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
       })
       .Do("option anywhere", [&] { W("domfi").option_anywhere.UserClick(); })
       .Do("select", [&] {

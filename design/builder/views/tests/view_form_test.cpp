@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "design/builder/appservices/app_state.h"
@@ -20,6 +21,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
+#include "platform/profile/profile.h"
 
 namespace views::testing {
 namespace {
@@ -446,13 +448,34 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
     });
   }
   auto find_table = [] { return find::Finder("tabfi")->window.get(); };
-  user.Type("_v1")
+  user.Check([] { platform::profile::WritePrivateProfileString("intl", "iDate", "2", "WIN.INI"); })
+      .Type("_v1")
       .Tab()
       .Check([&] {
         EXPECT_EQ(State().FormMode, "INSERT");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
         EXPECT_TRUE(Form().Func(1).Enabled());
       })
+      // A date that is empty or no date in the year-month-day order is
+      // refused; the text it had is put back and the focus stays.
+      .Do("to the creation date", [&] { Form().bas__cre_date.SetFocus(); });
+  for (const char* typed : {"", "991301"}) {
+    const std::string t = typed;
+    auto kept = std::make_shared<std::string>();
+    user.Check([&, kept] { *kept = Form().bas__cre_date.Text(); })
+        .Do("empty", [&] { Form().bas__cre_date.SetText(""); })
+        .Type(t)
+        .Tab()
+        .Answer(vbOK, "Invalid date")
+        .Check([&, kept, t] {
+          EXPECT_EQ(kept->size(), 6u) << t;
+          EXPECT_EQ(Form().bas__cre_date.Text(), *kept) << t;
+          EXPECT_EQ(vwtma_ms_GetBufferValue("VALID", kViews, "cre_date", 0), "N") << t;
+          EXPECT_EQ(forms::ActiveControl(), &Form().bas__cre_date) << t;
+        });
+  }
+  user.Tab()
+      .Check([&] { EXPECT_EQ(vwtma_ms_GetBufferValue("VALID", kViews, "cre_date", 0), "Y"); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "Base Table is Mandatory.")
       .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); })
