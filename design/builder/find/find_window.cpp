@@ -257,6 +257,7 @@ void FindWindow::OnLoad() {
   module.DataToScreen(appservices::gViNewIndx);
   gVsFindOk = "N";
   if (!traits.every_activation) appservices::gVsFirstActivate = "Y";
+  Refresh();
 }
 
 void FindWindow::OnActivate() {
