@@ -324,10 +324,18 @@ int CLibrarySession::sendtextfile(const std::string& path) {
   while (std::fgets(line, sizeof line, f) != nullptr) {
     std::size_t len = std::strlen(line);
     // Local text files may end their lines with CR LF or LF; the wire has
-    // CR LF.
+    // CR LF. A full buffer can end between a CR and its LF: the pair is
+    // still one line end.
     if (len > 0 && line[len - 1] == '\n') {
       --len;
       if (len > 0 && line[len - 1] == '\r') --len;
+    } else if (len > 0 && line[len - 1] == '\r') {
+      int next = std::getc(f);
+      if (next == '\n') {
+        --len;
+      } else if (next != EOF) {
+        std::ungetc(next, f);
+      }
     }
     anyLine = true;
     if (used + static_cast<int>(len) + 2 > kPacketDataMax && used > 0) {

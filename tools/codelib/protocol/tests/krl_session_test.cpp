@@ -828,6 +828,59 @@ TEST_F(CodelibSession, ReplaceSendsALocalFileOverOneGibibyte) {
   for (const auto& box : host.boxes) EXPECT_EQ(box.text.find("Error opening file"), std::string::npos) << box.text;
 }
 
+// A text file's lines go out with CR LF ends however long they are: a CR LF
+// is one line end even where the line buffer fills between its CR and its
+// LF, while a line longer than the buffer is sent in pieces, each ended.
+struct LongLineCase {
+  const char* name;
+  std::string local;
+  std::string sent;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CodelibSessionLongTextLine : public CodelibSession, public ::testing::WithParamInterface<LongLineCase> {};
+
+TEST_P(CodelibSessionLongTextLine, ReplaceSendsEachLineEndOnce) {
+  WriteFile(dir / "L.C", GetParam().local);
+  Connect([](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31
+    s.SendPacket(102, 1, ElementRecord("L.C", 0, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 34);
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 15);
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("L.C", "", "", 0, "", 1), 1);
+  server.Join();
+  std::vector<std::string> packets;
+  for (const auto& r : server.requests)
+    if (r.type == 34) packets.push_back(r.data);
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string& sent = GetParam().sent;
+  EXPECT_EQ(packets[0].size(), sent.size());
+  EXPECT_TRUE(packets[0] == sent) << "ends with "
+                                  << nettest::Hex(packets[0].substr(packets[0].size() - std::min<std::size_t>(8, packets[0].size())));
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CodelibSessionLongTextLine,
+    ::testing::Values(
+        LongLineCase{"CrLfEndingAtTheBufferEdge", std::string(1022, 'A') + "\r\nB\r\n",
+                     std::string(1022, 'A') + "\r\nB\r\n"},
+        LongLineCase{"LfEndingAtTheBufferEdge", std::string(1022, 'A') + "\nB\n", std::string(1022, 'A') + "\r\nB\r\n"},
+        LongLineCase{"LfLineLongerThanTheBuffer", std::string(1023, 'A') + "\nB\n",
+                     std::string(1023, 'A') + "\r\n\r\nB\r\n"}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
+
 // A local file that is a pipe or a folder is refused before anything is
 // read from it, and the element is not sent.
 class CodelibSessionOddLocalFile : public CodelibSession, public ::testing::WithParamInterface<const char*> {};
