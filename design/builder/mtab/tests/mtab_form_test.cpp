@@ -228,6 +228,20 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
         EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Rentals are kept elsewhere.");
         EXPECT_EQ(forms::ActiveForm(), &Doc());
       })
+      // A related read for the window keeps its lines, and its activation
+      // reads through the same routine.
+      .Do("line 4", [&] { Doc().line[3]->SetFocus(); })
+      .Type("Returns are kept too.")
+      .Do("related read", [&] {
+        mtbma_ms_SetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0, "");
+        mtbma_ms_CallGetRecord("READ_RELATED", 0, "qvd_libdef_relations", 1);
+      })
+      .Check([&] {
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0), "Customers");
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_4", 0), "Returns are kept too.");
+        EXPECT_EQ(Doc().line[3]->Text(), "Returns are kept too.");
+        EXPECT_EQ(MtabFamily().call_get_record, &mtbma_ms_CallGetRecord);
+      })
       .Do("ok", [&] { Doc().com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Form().Enabled());
