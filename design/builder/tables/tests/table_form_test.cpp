@@ -475,6 +475,47 @@ TEST_F(TableFormTest, AFreshWindowOfEitherKindChecksItsEmptyKeyBeforeACommand) {
   columns::colma_ms().Reset();
 }
 
+// "Find Table" chosen from the record popup while a child-table field that
+// is checked has the focus: the command waits for the field's leave, which
+// opens the find window; that window takes its own focus moves and clicks,
+// and its choice comes back into the field, which is checked again.
+TEST_F(TableFormTest, FindTableFromThePopupDuringAFieldsLeaveWorksAndReturnsItsChoice) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  CompanyOptions(user)
+      .Do("into option 3", [&] { code(3).SetFocus(); })
+      .Do("choose T", [&] { code(3).UserChoose(1); })
+      .Do("into child 3", [&] { child(3).SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsFieldCheck, "Y"); })
+      .Do("right button", [&] { Form().ext1_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Find Table",
+                   [&](forms::MenuItem&) -> forms::MenuItem* { return &frame->M("mtab_popup_com_func_2"); })
+      .Check([&] {
+        ASSERT_TRUE(FindTable().Loaded());
+        EXPECT_EQ(forms::ActiveForm(), &FindTable());
+        EXPECT_EQ(forms::ActiveControl(), &FindTable().grd_stab);
+        EXPECT_EQ(FindTable().grd_stab.Rows(), 2);
+      })
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &FindTable().com_return_value); })
+      .Do("OK", [&] { FindTable().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(FindTable().Loaded());
+        EXPECT_EQ(child(3).Text(), "CUSTOMER");
+        EXPECT_EQ(forms::ActiveControl(), &child(3));
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+      })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Valid("child_table_03"), "Y");
+        EXPECT_EQ(forms::ActiveControl(), &code(4));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Table Maintenance[ 1].");
+  Start(user);
+}
+
 // Delete options: each row is checked when one of its fields is left, the
 // refused value put back with the page of the options in front.
 TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
