@@ -855,6 +855,38 @@ TEST_F(MtabFormTest, AFreshWindowChecksItsEmptyKeyBeforeACommand) {
   Start(user);
 }
 
+// "Documentation..." chosen from the record popup while a checked field has
+// the focus: the command waits for the field's check, whose leave opens the
+// documentation window; that window is active with its first line focused
+// and takes typing, and its OK hands the lines back.
+TEST_F(MtabFormTest, DocumentationFromThePopupDuringAFieldsLeaveOpensAWindowThatTakesTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("design date", [&] { Form().bas__programmer_date.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsFieldCheck, "Y"); })
+      .Do("right on the attributes", [&] { Form().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("documentation", [this](forms::MenuItem&) { return &frame->M("mtab_popup_com_ext_1"); })
+      .Check([&] {
+        EXPECT_TRUE(Doc().Visible());
+        EXPECT_EQ(forms::ActiveForm(), &Doc());
+        EXPECT_EQ(forms::ActiveControl(), Doc().line[0]);
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+      })
+      .Tab()
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), Doc().line[2]); })
+      .Type("Kept from the popup.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Doc().Visible());
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Kept from the popup.");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: ");
+  Start(user);
+}
+
 // The form's arrays and flags under the names the design-module windows
 // use for them are the same objects.
 TEST(MtabNamesTest, TheOtherNamesAreTheSameObjects) {
