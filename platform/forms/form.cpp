@@ -48,6 +48,12 @@ const MdiForm* g_closing_frame = nullptr;
 // Focus moves: inside a LostFocus, SetFocus replaces the pending target.
 bool g_in_lost_focus = false;
 Control* g_pending_focus = nullptr;
+// The targets held by the leaves that a modal form shown inside them
+// interrupts, innermost last.
+std::vector<Control*>& HeldFocusTargets() {
+  static std::vector<Control*> held;
+  return held;
+}
 // Counts the GotFocus events raised, to see whether a handler moved the focus.
 unsigned long g_focus_arrivals = 0;
 
@@ -191,6 +197,7 @@ Control::~Control() {
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   if (form_->active_control_ == this) form_->active_control_ = nullptr;
   if (g_pending_focus == this) g_pending_focus = nullptr;
+  std::replace(HeldFocusTargets().begin(), HeldFocusTargets().end(), this, static_cast<Control*>(nullptr));
   if (g_drag_source == this) g_drag_source = nullptr;
 }
 
@@ -498,6 +505,24 @@ void Form::Show(int style) {
   if (style == vbModeless && !ModalStack().empty() && !modal_ && !ShowsBesideModal)
     RaiseError(kErrCantShowNonModalWhileModal, name_);
   if (style == vbModal && visible_) RaiseError(kErrAlreadyShown, name_);
+  // A modal form shown while a control loses the focus moves the focus
+  // among its own controls; the leave takes up the move it held once the
+  // form is closed.
+  struct ResumeLeave {
+    bool in_lost_focus = false;
+    ~ResumeLeave() {
+      if (!in_lost_focus) return;
+      g_in_lost_focus = true;
+      g_pending_focus = HeldFocusTargets().back();
+      HeldFocusTargets().pop_back();
+    }
+  } resume_leave;
+  if (style == vbModal && g_in_lost_focus) {
+    resume_leave.in_lost_focus = true;
+    HeldFocusTargets().push_back(g_pending_focus);
+    g_in_lost_focus = false;
+    g_pending_focus = nullptr;
+  }
   Load();
   if (!loaded_) return;  // Load unloaded it again
   if (mdi_parent_ && !mdi_parent_->Visible()) mdi_parent_->Show();
@@ -813,6 +838,7 @@ void ResetForms() {
   g_ended = false;
   g_in_lost_focus = false;
   g_pending_focus = nullptr;
+  HeldFocusTargets().clear();
   g_drag_source = nullptr;
   g_context_help = false;
   g_closing_frame = nullptr;

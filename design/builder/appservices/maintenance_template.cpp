@@ -527,7 +527,7 @@ void TemplateForm::ActivateSteps(bool later) {
     if (gVsFindReturned == "Y") {
       if (!State().LookupTable.empty()) {
         BeforeRelatedRead();
-        CallGetRecord("READ_RELATED", State().LookupTable);
+        ReadRelatedAfterFind(State().LookupTable);
         RelatedRowRead(State().LookupTable);
       } else if (State().FormMode == "SHOW") {
         EditAttributes();

@@ -509,6 +509,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void RelatedRowRead(const std::string& /*lookup_table*/) {}
   // Just before that read of the related row.
   virtual void BeforeRelatedRead() {}
+  // That read of the related row itself.
+  virtual void ReadRelatedAfterFind(const std::string& lookup_table) { CallGetRecord("READ_RELATED", lookup_table); }
   // False for a window whose activation leaves the main window's toolbar
   // pictures and current-object panels as they are.
   virtual bool ActivateSetsToolbar() const { return true; }

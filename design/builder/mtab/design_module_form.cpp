@@ -522,6 +522,10 @@ std::string DesignModuleForm::DeleteQuestion() const {
 
 // A chosen table: once its row is read, the table name field is next, and
 // leaving it checks the table.
+void DesignModuleForm::ReadRelatedAfterFind(const std::string& lookup_table) {
+  family_.call_get_record("READ_RELATED", N(), lookup_table, 0);
+}
+
 void DesignModuleForm::RelatedRowRead(const std::string& lookup_table) {
   if (lookup_table == kRelations) TryFocus(bas__table_name);
 }

@@ -77,6 +77,10 @@ struct FormFamily {
   // its documentation window).
   void (*enable_func_buttons)(platform::forms::Form& form, int n, int kind);
   void (*do_function)(int n, int kind);
+  // The family's read by form kind: for the documentation window the
+  // window's lines go into its calling instance's DATA first and are shown
+  // again after a successful read.
+  void (*call_get_record)(const std::string& read_mode, int n, const std::string& related, int kind);
 };
 
 // The window of a design module.
@@ -141,6 +145,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   bool AcceptExisting() override;
   bool SaveChecks(const std::string& mode) override;
   void RelatedRowRead(const std::string& lookup_table) override;
+  void ReadRelatedAfterFind(const std::string& lookup_table) override;
   std::vector<CaptionText> CaptionTexts() override {
     return {{&bas__screen_heading, "Window Title", bas__screen_heading.Text()}};
   }

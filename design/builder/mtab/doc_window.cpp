@@ -400,7 +400,7 @@ void DocWindow::OnActivate() {
     owner_.state.at(static_cast<std::size_t>(w)).StatusText = kStatus;
     ShowStatus();
     const std::string lookup = Family().support().State(c).LookupTable;
-    if (appservices::gVsFindReturned == "Y" && !lookup.empty()) DesignModuleCallGetRecord(Family(), "READ_RELATED", w, lookup, 1);
+    if (appservices::gVsFindReturned == "Y" && !lookup.empty()) Family().call_get_record("READ_RELATED", w, lookup, 1);
   }
   appservices::gVsFindReturned = "N";
 }

@@ -64,7 +64,8 @@ const FormFamily& MtabFamily() {
       mtbma_mc_ChkDel,
       mtbma_ms_OpenForm,
       mtbma_ms_EnableFuncButtons,
-      mtbma_ms_DoFunction};
+      mtbma_ms_DoFunction,
+      mtbma_ms_CallGetRecord};
   return family;
 }
 
@@ -106,6 +107,10 @@ void mtbma_ms_EnableFuncButtons(forms::Form& form, int n, int kind) {
 }
 
 void mtbma_ms_DoFunction(int n, int kind) { DesignModuleDoFunction(MtabFamily(), n, kind); }
+
+void mtbma_ms_CallGetRecord(const std::string& read_mode, int n, const std::string& related, int kind) {
+  DesignModuleCallGetRecord(MtabFamily(), read_mode, n, related, kind);
+}
 
 DocWindows& mtbm1() {
   static DocWindows windows(MtabFamily());
@@ -257,7 +262,7 @@ std::string MtabForm::CheckTableName() {
     SR01_comment_text.SetText("");
     return "";
   }
-  CallGetRecord("READ_RELATED", kRelations);
+  mtbma_ms_CallGetRecord("READ_RELATED", N(), kRelations, 0);
   const std::string table = Get("DATA", kGeneral, "table_name");
   const std::string key = platform::Trim(Get("DATA", "qvd_libdef_fields", "key_part_1"));
   if (design::gVsIoStatus != appservices::kIoSuccess || key.empty() || key == "0")

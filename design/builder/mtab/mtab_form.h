@@ -68,6 +68,10 @@ void mtbma_ms_DisableForm(const std::string& child, int child_n, const std::stri
 // documentation window), and the function of the button pressed.
 void mtbma_ms_EnableFuncButtons(platform::forms::Form& form, int n, int kind);
 void mtbma_ms_DoFunction(int n, int kind);
+// A read of the form, by form kind: for a documentation window (kind
+// 1, n its window) its lines go into its calling instance's DATA first and
+// are shown again after a successful read.
+void mtbma_ms_CallGetRecord(const std::string& read_mode, int n, const std::string& related, int kind);
 
 // The documentation windows of the form.
 DocWindows& mtbm1();

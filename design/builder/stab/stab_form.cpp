@@ -77,7 +77,8 @@ const mtab::FormFamily& StabFamily() {
       stbma_mc_ChkDel,
       stbma_ms_OpenForm,
       stbma_ms_EnableFuncButtons,
-      stbma_ms_DoFunction};
+      stbma_ms_DoFunction,
+      stbma_ms_CallGetRecord};
   return family;
 }
 

@@ -80,6 +80,7 @@ class TableForm : public appservices::TemplateForm {
   std::string KeyText() override { return bas__table_name.Text(); }
   std::string FuncCaption(int n) const override { return n == 2 ? "Find Table        " : ""; }
   bool ChecksEndSkipping() const override { return true; }
+  bool LaterActivationSkipsCheck() const override { return true; }
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

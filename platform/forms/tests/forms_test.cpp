@@ -253,6 +253,34 @@ TEST_F(FormsTest, SetFocusInsideLostFocusToAThirdControl) {
   EXPECT_TRUE(f.b.HasFocus());
 }
 
+// A modal form that a leave shows takes its own focus moves and clicks; the
+// move the leave held goes on once the form is closed.
+TEST_F(FormsTest, AModalFormShownInsideLostFocusTakesItsOwnFocusMoves) {
+  FieldsForm f;
+  FieldsForm dlg("dlg");
+  bool shown = false;
+  f.a.LostFocus += [&] {
+    if (shown) return;
+    shown = true;
+    dlg.Show(vbModal);
+  };
+  dlg.ok.Click += [&] { dlg.Hide(); };
+  f.Show();
+  ScriptedUser user{kManualClock};
+  user.Click(f.b)
+      .Check([&] {
+        EXPECT_EQ(ActiveForm(), &dlg);
+        EXPECT_TRUE(dlg.a.HasFocus());
+      })
+      .Tab()
+      .Check([&] { EXPECT_TRUE(dlg.b.HasFocus()); })
+      .Click(dlg.ok);
+  user.Run();
+  EXPECT_FALSE(dlg.Visible());
+  EXPECT_EQ(ActiveForm(), &f);
+  EXPECT_TRUE(f.b.HasFocus());
+}
+
 TEST_F(FormsTest, TabFollowsTabIndexOverReachableTabStops) {
   FieldsForm f;
   TabDialog tabs{&f, "tabs", -1, 2};

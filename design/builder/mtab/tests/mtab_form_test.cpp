@@ -228,6 +228,20 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
         EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Rentals are kept elsewhere.");
         EXPECT_EQ(forms::ActiveForm(), &Doc());
       })
+      // A related read for the window keeps its lines, and its activation
+      // reads through the same routine.
+      .Do("line 4", [&] { Doc().line[3]->SetFocus(); })
+      .Type("Returns are kept too.")
+      .Do("related read", [&] {
+        mtbma_ms_SetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0, "");
+        mtbma_ms_CallGetRecord("READ_RELATED", 0, "qvd_libdef_relations", 1);
+      })
+      .Check([&] {
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", "qvd_libdef_relations", "comment_text", 0), "Customers");
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_4", 0), "Returns are kept too.");
+        EXPECT_EQ(Doc().line[3]->Text(), "Returns are kept too.");
+        EXPECT_EQ(MtabFamily().call_get_record, &mtbma_ms_CallGetRecord);
+      })
       .Do("ok", [&] { Doc().com_return_value.UserClick(); })
       .Check([&] {
         EXPECT_TRUE(Form().Enabled());
@@ -838,6 +852,38 @@ TEST_F(MtabFormTest, AFreshWindowChecksItsEmptyKeyBeforeACommand) {
         EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "module_name", 0), "N");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// "Documentation..." chosen from the record popup while a checked field has
+// the focus: the command waits for the field's check, whose leave opens the
+// documentation window; that window is active with its first line focused
+// and takes typing, and its OK hands the lines back.
+TEST_F(MtabFormTest, DocumentationFromThePopupDuringAFieldsLeaveOpensAWindowThatTakesTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("design date", [&] { Form().bas__programmer_date.SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsFieldCheck, "Y"); })
+      .Do("right on the attributes", [&] { Form().attr_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("documentation", [this](forms::MenuItem&) { return &frame->M("mtab_popup_com_ext_1"); })
+      .Check([&] {
+        EXPECT_TRUE(Doc().Visible());
+        EXPECT_EQ(forms::ActiveForm(), &Doc());
+        EXPECT_EQ(forms::ActiveControl(), Doc().line[0]);
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+      })
+      .Tab()
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), Doc().line[2]); })
+      .Type("Kept from the popup.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Doc().Visible());
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Kept from the popup.");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: ");
   Start(user);
 }
 

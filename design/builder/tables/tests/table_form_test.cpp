@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <tuple>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/tests/laid_out.h"
+#include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/globals.h"
@@ -384,6 +386,133 @@ TEST_F(TableFormTest, AttributeFieldsAreCheckedWhenTheyAreLeft) {
       });
   // The same field of a second window has a key of its own.
   NewTable(user).Check([&] { EXPECT_EQ(appservices::gVsCurrField, "tabma_mf_bas__table_name 1"); });
+  Start(user);
+}
+
+// A later activation skips the check of the field that kept the focus: a
+// value typed there before it passes when the field is left; the next
+// field that takes the focus is checked again.
+TEST_F(TableFormTest, ALaterActivationSkipsTheCheckOfTheFieldThatKeptTheFocus) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user)
+      .Type("ORDER_LINE")
+      .Tab()
+      .Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
+      .Do("empty", [&] { Form().bas__table_name_long.SetText(""); })
+      .Type("$order")
+      .Do("activated again", [&] { Form().Activate.Invoke(); })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__version);
+        EXPECT_EQ(Form().bas__table_name_long.Text(), "$order");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+      })
+      .Do("click Table (DB)", [&] { Form().bas__table_name_long.UserClick(); })
+      .Do("empty", [&] { Form().bas__table_name_long.SetText(""); })
+      .Type("9order")
+      .Tab()
+      .Answer(vbOK, "The first character in Table(DB) must be a letter.")
+      .Check([&] { EXPECT_EQ(Form().bas__table_name_long.Text(), "$order"); })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Table Maintenance[ 1].");
+  Start(user);
+}
+
+// A fresh window opened with no key waits with its key field focused and
+// the key's leaving check due, in the tables window as in the columns
+// window: a command given next checks the empty key first.
+TEST_F(TableFormTest, AFreshWindowOfEitherKindChecksItsEmptyKeyBeforeACommand) {
+  struct Case {
+    const char* window;
+    std::function<void()> open;
+    std::function<appservices::MaintenanceSupport&()> support;
+    std::function<forms::Control*()> key;
+    std::string refusal;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"tables", [] { tabma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews()); },
+       tabma_ms, [] { return &tabma_mB(0).bas__table_name; }, "Table Name is mandatory.",
+       [] { tabma_mB(0).com_close.UserClick(); }},
+      {"columns",
+       [] { columns::colma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews()); },
+       columns::colma_ms, [] { return &columns::colma_mB(0).bas__column_name; }, "Column Name is Mandatory.",
+       [] { columns::colma_mB(0).com_close.UserClick(); }}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project", [] {
+    appservices::gVsProject = "ORDERS";
+    appservices::gVsCurrTable = "CUSTOMER";
+  });
+  for (const Case& c : cases) {
+    const std::string w = c.window;
+    user.Do("open " + w, c.open)
+        .Check([&c, w] {
+          const appservices::FormInstanceState& state = c.support().State(0);
+          EXPECT_EQ(state.FocusArea, "KEY") << w;
+          EXPECT_EQ(state.FormMode, "SHOW") << w;
+          EXPECT_EQ(forms::ActiveControl(), c.key()) << w;
+          EXPECT_EQ(appservices::gVsFieldCheck, "Y") << w;
+          EXPECT_EQ(appservices::gVsSkipFieldCheck, "N") << w;
+          EXPECT_EQ(appservices::gVsPendingCommand, "") << w;
+        })
+        .Menu(frame->M("edit_menu"))
+        .Menu(frame->M("edit_com_attributes"))
+        .Answer(vbOK, c.refusal)
+        .Check([&c, w] {
+          EXPECT_EQ(c.support().State(0).FormMode, "SHOW") << w;
+          EXPECT_EQ(forms::ActiveControl(), c.key()) << w;
+        })
+        .Do("close " + w, c.close);
+  }
+  Start(user);
+  columns::colma_ms().Reset();
+}
+
+// "Find Table" chosen from the record popup while a child-table field that
+// is checked has the focus: the command waits for the field's leave, which
+// opens the find window; that window takes its own focus moves and clicks,
+// and its choice comes back into the field, which is checked again.
+TEST_F(TableFormTest, FindTableFromThePopupDuringAFieldsLeaveWorksAndReturnsItsChoice) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  CompanyOptions(user)
+      .Do("into option 3", [&] { code(3).SetFocus(); })
+      .Do("choose T", [&] { code(3).UserChoose(1); })
+      .Do("into child 3", [&] { child(3).SetFocus(); })
+      .Check([&] { EXPECT_EQ(appservices::gVsFieldCheck, "Y"); })
+      .Do("right button", [&] { Form().ext1_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Find Table",
+                   [&](forms::MenuItem&) -> forms::MenuItem* { return &frame->M("mtab_popup_com_func_2"); })
+      .Check([&] {
+        ASSERT_TRUE(FindTable().Loaded());
+        EXPECT_EQ(forms::ActiveForm(), &FindTable());
+        EXPECT_EQ(forms::ActiveControl(), &FindTable().grd_stab);
+        EXPECT_EQ(FindTable().grd_stab.Rows(), 2);
+      })
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &FindTable().com_return_value); })
+      .Do("OK", [&] { FindTable().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(FindTable().Loaded());
+        EXPECT_EQ(child(3).Text(), "CUSTOMER");
+        EXPECT_EQ(forms::ActiveControl(), &child(3));
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+        EXPECT_EQ(appservices::gVsPendingCommand, "");
+      })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Valid("child_table_03"), "Y");
+        EXPECT_EQ(forms::ActiveControl(), &code(4));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Table Maintenance[ 1].");
   Start(user);
 }
 
