@@ -1624,6 +1624,9 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) ERR_TRACE(env_sbs_api, "getting fct credit");
   if (closed) ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  // What marks the transaction as started, kept to be put back when the
+  // message does not go: the next send is then the transaction's first again.
+  const ChanBlk before = g_chan.blocks[channel];
   if (first && g_chan.blocks[channel].need_tid) {
     sts = TxForeplay(channel, &closed);
     if (QBX_STATUS_FAILED(sts) || closed) return sts;
@@ -1633,7 +1636,17 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   const std::vector<uint8_t> body = build();
   // A message with its accept: both go in one write.
   sts = api_send_message(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
-  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (QBX_STATUS_FAILED(sts)) {
+    ChanBlk& now = g_chan.blocks[channel];
+    if (now.allocated && now.seq_nr == before.seq_nr) {
+      now.nr_messages = before.nr_messages;
+      now.tid = before.tid;
+      now.in_trans = before.in_trans;
+      now.need_tid = before.need_tid;
+      now.start_msg_sent_to_acp = before.start_msg_sent_to_acp;
+    }
+    return sts;
+  }
   if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
   if (!(flags & QBX_F_SEN_ACCEPT_BIT)) return QBX_STS_OK;
   const uint32_t sent = g_chan.last_sent;
