@@ -871,17 +871,25 @@ void StartPollingThread() {
   (void)stopped_at_exit;
 }
 
-// Sends a request to the engine, blocking. With `hold` the request is kept
-// back instead, to go with the next request of the same call in one write,
-// which the engine then takes in one pass (a message and its accept);
-// the call sends a request still held at its end (SendHeldMessage).
-qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool hold) {
+// Sends a request to the engine, blocking, gathered from `pieces` (ended
+// by a piece without a pointer; the first holds the request's header).
+// With `hold` the request is kept back instead, to go with the next
+// request of the same call in one write, which the engine then takes in
+// one pass (a message and its accept); the call sends a request still
+// held at its end (SendHeldMessage).
+qbx_status_t SendMessageOnce(uint32_t event, const ipc_msg_array_t* pieces, bool hold) {
+  size_t len = 0;
+  for (const ipc_msg_array_t* p = pieces; p->msgptr_p; ++p) len += p->msglen;
   if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
   if (hold) {
     // The engine is looked for when the request that takes this one
     // along is sent.
-    const auto* bytes = static_cast<const uint8_t*>(body);
-    g_chan.held_body.assign(bytes, bytes + len);
+    g_chan.held_body.clear();
+    g_chan.held_body.reserve(len);
+    for (const ipc_msg_array_t* p = pieces; p->msgptr_p; ++p) {
+      const auto* bytes = static_cast<const uint8_t*>(p->msgptr_p);
+      g_chan.held_body.insert(g_chan.held_body.end(), bytes, bytes + p->msglen);
+    }
     g_chan.held_event = event;
     g_chan.held = true;
     g_chan.last_sent = static_cast<uint32_t>(len);
@@ -895,9 +903,9 @@ qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool 
   // A request of a channel goes only to the engine the channel was opened
   // with; its open request binds it to the engine it goes to.
   ChanBlk* blk = nullptr;
-  if (len >= sizeof(api_app2acp_msg_hdr_t)) {
+  if (pieces[0].msgptr_p && pieces[0].msglen >= sizeof(api_app2acp_msg_hdr_t)) {
     uint32_t value;
-    memcpy(&value, static_cast<const uint8_t*>(body) + offsetof(api_app2acp_msg_hdr_t, channel), 4);
+    memcpy(&value, static_cast<const uint8_t*>(pieces[0].msgptr_p) + offsetof(api_app2acp_msg_hdr_t, channel), 4);
     const uint32_t ch = value & 0xFFFFu;
     if (ch >= 1 && ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated &&
         g_chan.blocks[ch].seq_nr == static_cast<uint16_t>(value >> 16))
@@ -906,7 +914,6 @@ qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool 
   bool held = g_chan.held;
   g_chan.held = false;
   const std::vector<uint8_t> held_body = held ? std::move(g_chan.held_body) : std::vector<uint8_t>{};
-  ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
   // A send that fails while the engine lives is tried again after 1, 2, 3,
   // 4 and 5 seconds; an engine that lives and still takes nothing ends the
   // process. Once the engine is gone the request goes to the engine that
@@ -949,10 +956,33 @@ qbx_status_t SendMessageOnce(uint32_t event, const void* body, size_t len, bool 
   return QBX_STS_OK;
 }
 
-qbx_status_t api_send_message(uint32_t event, const void* body, size_t len, bool hold = false) {
-  const qbx_status_t sts = SendMessageOnce(event, body, len, hold);
+qbx_status_t api_send_n_message(uint32_t event, const ipc_msg_array_t* msgarray, bool hold = false) {
+  const qbx_status_t sts = SendMessageOnce(event, msgarray, hold);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "ipc_send error");
   return sts;
+}
+
+qbx_status_t api_send_message(uint32_t event, const void* body, size_t len, bool hold = false) {
+  const ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
+  return api_send_n_message(event, pieces, hold);
+}
+
+// A request with a message: its fixed part, the format with its NUL (a
+// lone NUL when there is none) and the data, as the pieces it goes in.
+struct MessagePieces {
+  ipc_msg_array_t list[4];
+  size_t len;
+};
+
+MessagePieces Pieces(const std::vector<uint8_t>& fixed, const char* msgfmt, const void* data, uint32_t msglen) {
+  // The format was checked shorter than API_MAX_MSGFMT: its NUL is there.
+  const uint32_t fmt_len = msgfmt ? static_cast<uint32_t>(strnlen(msgfmt, API_MAX_MSGFMT - 1)) : 0;
+  MessagePieces m{{{fixed.data(), static_cast<uint32_t>(fixed.size())},
+                   {fmt_len ? msgfmt : "", fmt_len + 1},
+                   {msglen ? data : nullptr, msglen},
+                   {nullptr, 0}},
+                  fixed.size() + fmt_len + 1 + msglen};
+  return m;
 }
 
 // Sends the request held back by this call, if the request that was to
@@ -1613,27 +1643,39 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   const auto build = [&] {
     const ChanBlk& b = g_chan.blocks[channel];
     api_fill_message_header(&hdr, channel);
-    return api_build_send_request(hdr, b.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(b.usrhdl),
-                                  msgfmt, pmsg, msglen);
+    return api_build_send_fixed(hdr, b.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(b.usrhdl));
   };
   // The credit first: a send that cannot get it starts no transaction and
   // leaves the channel as it was (a send held for credit goes out later as
   // the same message).
   bool closed = false;
-  sts = WaitForCredit(channel, fct_fctl_fe_to_tr, build().size(), &closed);
+  sts = WaitForCredit(channel, fct_fctl_fe_to_tr, Pieces(build(), msgfmt, pmsg, msglen).len, &closed);
   if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_TIMOUT) ERR_TRACE(env_sbs_api, "getting fct credit");
   if (closed) ERR_TRACE(env_sbs_api, "qbx_send_to_server -> no-op (channel close pending)");
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  // What marks the transaction as started, kept to be put back when the
+  // message does not go: the next send is then the transaction's first again.
+  const ChanBlk before = g_chan.blocks[channel];
   if (first && g_chan.blocks[channel].need_tid) {
     sts = TxForeplay(channel, &closed);
     if (QBX_STATUS_FAILED(sts) || closed) return sts;
   }
   ChanBlk& blk = g_chan.blocks[channel];
   ++blk.nr_messages;
-  const std::vector<uint8_t> body = build();
+  const std::vector<uint8_t> fixed = build();
   // A message with its accept: both go in one write.
-  sts = api_send_message(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
-  if (QBX_STATUS_FAILED(sts)) return sts;
+  sts = api_send_n_message(code, Pieces(fixed, msgfmt, pmsg, msglen).list, (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
+  if (QBX_STATUS_FAILED(sts)) {
+    ChanBlk& now = g_chan.blocks[channel];
+    if (now.allocated && now.seq_nr == before.seq_nr) {
+      now.nr_messages = before.nr_messages;
+      now.tid = before.tid;
+      now.in_trans = before.in_trans;
+      now.need_tid = before.need_tid;
+      now.start_msg_sent_to_acp = before.start_msg_sent_to_acp;
+    }
+    return sts;
+  }
   if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
   if (!(flags & QBX_F_SEN_ACCEPT_BIT)) return QBX_STS_OK;
   const uint32_t sent = g_chan.last_sent;
@@ -1661,12 +1703,13 @@ static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, c
   if (blk.undelivered_3rd_party_reject || blk.close_in_progress) return QBX_STS_OK;
   api_app2acp_msg_hdr_t hdr;
   api_fill_message_header(&hdr, channel);
-  const std::vector<uint8_t> body = api_build_reply_request(hdr, blk.tid, flags, msgfmt, pmsg, msglen);
+  const std::vector<uint8_t> fixed = api_build_reply_fixed(hdr, blk.tid, flags);
+  const MessagePieces body = Pieces(fixed, msgfmt, pmsg, msglen);
   bool closed = false;
-  sts = WaitForCredit(channel, fct_fctl_be_to_tr, body.size(), &closed);
+  sts = WaitForCredit(channel, fct_fctl_be_to_tr, body.len, &closed);
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
   // A reply with its accept: both go in one write.
-  sts = api_send_message(API_EVT_APP2ACP_REPLY, body.data(), body.size(), (flags & QBX_F_REP_ACCEPT_BIT) != 0);
+  sts = api_send_n_message(API_EVT_APP2ACP_REPLY, body.list, (flags & QBX_F_REP_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts) || !(flags & QBX_F_REP_ACCEPT_BIT)) return sts;
   const uint32_t sent = g_chan.last_sent;
   sts = AcceptTx(channel, 0, 0);
@@ -1724,16 +1767,16 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
   const bool client = blk.open_flags & kFlagClient;
   api_app2acp_msg_hdr_t hdr;
   api_fill_message_header(&hdr, channel);
-  const std::vector<uint8_t> body = api_build_broadcast_request(hdr, evtnum, rcpnam, msgfmt, pmsg, msglen);
+  const std::vector<uint8_t> fixed = api_build_broadcast_fixed(hdr, evtnum, rcpnam);
+  const MessagePieces body = Pieces(fixed, msgfmt, pmsg, msglen);
   bool closed = false;
-  sts = WaitForCredit(channel, client ? fct_fctl_brd_fe_to_tr : fct_fctl_brd_be_to_tr, body.size(), &closed);
+  sts = WaitForCredit(channel, client ? fct_fctl_brd_fe_to_tr : fct_fctl_brd_be_to_tr, body.len, &closed);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (closed) {
     ERR_TRACE(env_sbs_api, "qbx_broadcast_event-> no-op (channel close pending)");
     return QBX_STS_CLOSEPEND;
   }
-  return api_send_message(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
-                   body.size());
+  return api_send_n_message(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.list);
 }
 
 // Starts a transaction on a client channel. With a time limit the engine

@@ -199,23 +199,34 @@ void AppendMessage(std::vector<uint8_t>& body, const char* msgfmt, const void* d
 
 }  // namespace
 
-std::vector<uint8_t> api_build_send_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
-                                            const char* fe_username, uint32_t usrhdl, const char* msgfmt,
-                                            const void* data, uint32_t len) {
+std::vector<uint8_t> api_build_send_fixed(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                          const char* fe_username, uint32_t usrhdl) {
   std::vector<uint8_t> body = TxFixed(API_SEND_FIXED_LEN, hdr, tid);
   Put(body, offsetof(api_msg_send_t, flags), flags);
   if (fe_username)
     memcpy(body.data() + offsetof(api_msg_send_t, fe_username), fe_username,
            strnlen(fe_username, sizeof(api_msg_send_t::fe_username) - 1));
   Put(body, offsetof(api_msg_send_t, usrhdl), usrhdl);
+  return body;
+}
+
+std::vector<uint8_t> api_build_send_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                            const char* fe_username, uint32_t usrhdl, const char* msgfmt,
+                                            const void* data, uint32_t len) {
+  std::vector<uint8_t> body = api_build_send_fixed(hdr, tid, flags, fe_username, usrhdl);
   AppendMessage(body, msgfmt, data, len);
+  return body;
+}
+
+std::vector<uint8_t> api_build_reply_fixed(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags) {
+  std::vector<uint8_t> body = TxFixed(API_REPLY_FIXED_LEN, hdr, tid);
+  Put(body, offsetof(api_msg_reply_t, flags), flags);
   return body;
 }
 
 std::vector<uint8_t> api_build_reply_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
                                              const char* msgfmt, const void* data, uint32_t len) {
-  std::vector<uint8_t> body = TxFixed(API_REPLY_FIXED_LEN, hdr, tid);
-  Put(body, offsetof(api_msg_reply_t, flags), flags);
+  std::vector<uint8_t> body = api_build_reply_fixed(hdr, tid, flags);
   AppendMessage(body, msgfmt, data, len);
   return body;
 }
@@ -228,14 +239,19 @@ std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, co
   return body;
 }
 
-std::vector<uint8_t> api_build_broadcast_request(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam,
-                                                 const char* msgfmt, const void* data, uint32_t len) {
+std::vector<uint8_t> api_build_broadcast_fixed(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam) {
   std::vector<uint8_t> body(API_BROADCAST_FIXED_LEN, 0);
   memcpy(body.data(), &hdr, sizeof hdr);
   body[offsetof(api_msg_broadcast_t, evtnum)] = evtnum;
   if (rcpnam)
     memcpy(body.data() + offsetof(api_msg_broadcast_t, rcpnam), rcpnam,
            strnlen(rcpnam, sizeof(api_msg_broadcast_t::rcpnam) - 1));
+  return body;
+}
+
+std::vector<uint8_t> api_build_broadcast_request(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam,
+                                                 const char* msgfmt, const void* data, uint32_t len) {
+  std::vector<uint8_t> body = api_build_broadcast_fixed(hdr, evtnum, rcpnam);
   AppendMessage(body, msgfmt, data, len);
   return body;
 }

@@ -104,9 +104,14 @@ typedef struct api_keyseg_hdr_t {
 
 // Send (codes 8 to 10): the frontend user name (at most 20 characters) and
 // the user handle are meaningful with the first message only.
+// The fixed part alone, which goes as the first piece of the request, the
+// format with its NUL and the data following it as pieces of their own.
+std::vector<uint8_t> api_build_send_fixed(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                          const char* fe_username, uint32_t usrhdl);
 std::vector<uint8_t> api_build_send_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
                                             const char* fe_username, uint32_t usrhdl, const char* msgfmt,
                                             const void* data, uint32_t len);
+std::vector<uint8_t> api_build_reply_fixed(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags);
 std::vector<uint8_t> api_build_reply_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
                                              const char* msgfmt, const void* data, uint32_t len);
 // Accept or reject (56 bytes).
@@ -115,6 +120,7 @@ std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, co
 // A broadcast (codes 6 and 15): the event number and the recipient name
 // pattern (at most 30 characters, zeros when none), then the message.
 #define API_BROADCAST_FIXED_LEN 56u
+std::vector<uint8_t> api_build_broadcast_fixed(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam);
 std::vector<uint8_t> api_build_broadcast_request(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam,
                                                  const char* msgfmt, const void* data, uint32_t len);
 // A server's acknowledgement of an accepted transaction (48 bytes).

@@ -1718,11 +1718,22 @@ TEST_F(TxCalls, ASendOfMoreThanTheLinksLimitIsRefusedAndNothingGoes) {
     if (c.want == QBX_STS_OK) {
       EXPECT_NE(read.find(" fmt=%64000UBfff"), std::string::npos) << read.substr(0, 80);
     } else {
-      EXPECT_NE(read.find(" fmt= data=small"), std::string::npos) << read.substr(0, 80);
+      // The refused message started nothing: the one after it is the
+      // transaction's first, which the frontend binds.
+      EXPECT_EQ(read.rfind("8 ", 0), 0u) << read.substr(0, 80);
+      EXPECT_NE(read.find(" user=yes fmt= data=small"), std::string::npos) << read.substr(0, 80);
     }
   }
   ASSERT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_OK);
-  Report(ch);
+  EXPECT_EQ(Report(ch).rfind("4 ", 0), 0u);
+  // A refused first message and then the accept alone: no transaction is
+  // running, so the accept is refused instead of going nowhere.
+  const std::string fmt = format(65001);
+  EXPECT_EQ(qbx_send_to_server(ch, 0, data.data(), API_MAX_MSGLEN, fmt.c_str()), QBX_STS_INVBUFLEN);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_TXNOTACT);
+  ASSERT_EQ(qbx_send_to_server(ch, 0x01, "again", 5, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch).rfind("8 ", 0), 0u);
+  EXPECT_EQ(Report(ch).rfind("4 ", 0), 0u);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
