@@ -276,7 +276,8 @@ int WhereUsed(appservices::DataModule& module, const std::string& name, bool ref
     if (!c.referrer.empty()) use.referrer = design::ResultColStr(r, c.referrer);
     if (c.kind) {
       design::ResultArray k;
-      const int krc = module.Exec("CHKDEL_KIND", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?",
+      // On the check's own statement, so that a failure describes it.
+      const int krc = module.Exec("CHKDEL", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?",
                                   {referrer_kind ? use.referrer : name}, k, 1);
       if (krc == 0) use.kind = design::ResultColStr(k, "TABLE_TYPE");
       else if (krc != 100) return fail();
@@ -290,9 +291,9 @@ int WhereUsed(appservices::DataModule& module, const std::string& name, bool ref
 
 int tabma_mc_ChkDel(int n, TableUse& use) {
   design::gVsIoStatus = appservices::kIoNotFound;
-  const int rc = WhereUsed(Module(), Data("table_name", n), false, use);
-  if (rc == 0 && use.allowed == "N") design::gVsIoStatus = kIoSuccess;
-  return rc;
+  // The answer is in `use`; a check that ran to its end leaves the status
+  // word as it is, whether a use was found or not.
+  return WhereUsed(Module(), Data("table_name", n), false, use);
 }
 
 int tabma_mc_DropTable(int n) {

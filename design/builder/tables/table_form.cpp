@@ -612,8 +612,10 @@ bool TableForm::DeleteAllowed() {
   use.allowed = "Y";
   const int rc = appservices::CallDataProcedure("ChkDel", [&] { return tabma_mc_ChkDel(N(), use); });
   if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
-  // A check that ends with a successful read counts as a use found.
-  if (rc != 0 || design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
+  // A check that ends with a successful read counts as a use found. A
+  // check that failed has already answered "N"; a call that never reached
+  // it keeps its "Y", and the delete's own call then tells its failure.
+  if (design::gVsIoStatus == appservices::kIoSuccess) use.allowed = "N";
   if (use.allowed != "Y") {
     // The blank line stays when no reason is known (a check that failed).
     Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed.\n\n" +

@@ -5,7 +5,9 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/tables/table_form.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/user.h"
 
@@ -204,7 +206,35 @@ TEST_P(TableData, DeleteChecksWhereTheTableIsUsedFirst) {
     ASSERT_EQ(tabma_mc_ChkDel(0, use), 0) << design::gVsOdbcErrorText;
     EXPECT_EQ(use.allowed, c.line.empty() ? "Y" : "N") << c.table;
     EXPECT_EQ(TableUseReason(use), c.line) << c.table;
+    // A check that ran to its end leaves the same status word, use or not.
+    EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ") << c.table;
   }
+}
+
+// The kind of a foreign key's table is read after the use is found; when
+// that read fails, its own error is the one told, with the values bound
+// and written into the statements alike.
+TEST_P(TableData, AFailedReadOfTheKindTellsItsOwnError) {
+  ExecOk("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('KEYED', 'T')");
+  ExecOk("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) VALUES ('KEYER', 'KEYED', "
+         "'K')");
+  ExecOk("ALTER TABLE qvd_libdef_relations RENAME TO qvd_libdef_relations_away");
+  SetD("table_name", "KEYED");
+  const bool bind_params = design::gVbBindParams;
+  for (const bool bind : {false, true}) {
+    SCOPED_TRACE(bind ? "bound" : "written");
+    design::gVbBindParams = bind;
+    design::gVsOdbcErrorText.clear();
+    TableUse use;
+    const int rc = tabma_mc_ChkDel(0, use);
+    design::gVbBindParams = bind_params;
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(use.allowed, "N");
+    EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+    EXPECT_NE(platform::ToLowerAscii(design::gVsOdbcErrorText).find("qvd_libdef_relations"), std::string::npos)
+        << design::gVsOdbcErrorText;
+  }
+  ExecOk("ALTER TABLE qvd_libdef_relations_away RENAME TO qvd_libdef_relations");
 }
 
 TEST_P(TableData, DeletingAnUnusedTableRemovesItsRowsAndItsPrototypeTable) {

@@ -248,6 +248,34 @@ TEST_F(TableFormTest, AWhereUsedCheckThatFailsRefusesTheDelete) {
   Start(user);
 }
 
+// With a middleware the window cannot call, the where-used check and then
+// the delete each tell that they failed, and nothing is deleted.
+TEST_F(TableFormTest, AnUnknownMiddlewareFailsTheCheckAndTheDelete) {
+  const std::string unknown = "\r\nUNKNOWN MIDDLEWARE: BOGUS";
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  NewTable(user)
+      .Type("CUSTOMER")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("middleware BOGUS", [] { appservices::gVsMiddleware = "BOGUS"; })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Call to ChkDel failed" + unknown)
+      .Answer(vbOK, "Call to DeleteRecord failed" + unknown)
+      .Answer(vbOK, "Delete operation failed." + unknown)
+      .Check([&] {
+        appservices::gVsMiddleware = "ODBC";
+        EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
+                  std::vector<std::string>{"CUSTOMER"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
 TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) { NewTableScenario(); }
 TEST_F(TableFormOnServerTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
   ASSERT_TRUE(OnPostgres());
