@@ -587,6 +587,8 @@ bool TableForm::SaveChecks(const std::string& mode) {
 void TableForm::CodesBeforeWrite() {}
 
 int TableForm::SaveRecordData(const std::string& mode) {
+  // A delete that failed is over; this save refreshes only as a save does.
+  deleting_ = false;
   const int rc = tabma_mc_SaveRecord(mode, N());
   if (rc == 0 && design::gVsIoStatus == appservices::kIoSuccess)
     SetCurrTable(Get("DATA", kRelations, "table_name"));

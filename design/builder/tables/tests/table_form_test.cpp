@@ -252,6 +252,7 @@ TEST_F(TableFormTest, AWhereUsedCheckThatFailsRefusesTheDelete) {
 // the delete each tell that they failed, and nothing is deleted.
 TEST_F(TableFormTest, AnUnknownMiddlewareFailsTheCheckAndTheDelete) {
   const std::string unknown = "\r\nUNKNOWN MIDDLEWARE: BOGUS";
+  int refreshes = 0;
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewTable(user)
@@ -270,6 +271,20 @@ TEST_F(TableFormTest, AnUnknownMiddlewareFailsTheCheckAndTheDelete) {
         EXPECT_EQ(State().FormMode, "UPDATE");
         EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
                   std::vector<std::string>{"CUSTOMER"});
+      })
+      // The failed delete is over: a save afterwards is a change of the
+      // table, which leaves the manager's trees and the current table alone.
+      .Do("select", [&] {
+        refreshes = dictionary_manager::dict_tviews().Refreshes();
+        SelectAll(Form().bas__comment_text)();
+      })
+      .Type("Clients")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
+                  std::vector<std::string>{"Clients"});
+        EXPECT_EQ(dictionary_manager::dict_tviews().Refreshes(), refreshes);
+        EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
