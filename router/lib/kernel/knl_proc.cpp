@@ -298,7 +298,7 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   // A child has no socket; its output pipe is kept in sd for the poll.
   constexpr int kNoSocket = -1;
   if (pro_dbg) std::printf("PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d \n", typ, kNoSocket, pid);
-  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d", typ, kNoSocket, pid);
+  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d ", typ, kNoSocket, pid);
   if (h->sd >= 0) {
     fcntl(h->sd, F_SETFL, fcntl(h->sd, F_GETFL) | O_NONBLOCK);
     knl_io_register_handle(h, h, env_sbs_knl, kChildData, KNL_IO_READ);

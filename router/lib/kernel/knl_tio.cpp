@@ -331,6 +331,23 @@ void knltio_put_char(int ch) {
   std::fflush(f);
 }
 
+int knltio_repaint_line_enabled(void) { return 1; }
+
+void knltio_repaint_line(void) {
+  KNL_DIE("QBX\\knltio_repaint_line() - shouldn't be executing this");
+}
+
+void knltio_update_visible_screen(void) {}
+
+void knltio_set_monitor_mode(void) {}
+
+void knltio_do_history(char* l_part, char* g_recalled_line, const char* hist_ptr, size_t size) {
+  if (!size) return;
+  if (!hist_ptr) hist_ptr = "";
+  if (l_part) std::snprintf(l_part, size, "%s", hist_ptr);
+  if (g_recalled_line) std::snprintf(g_recalled_line, size, "%s", hist_ptr);
+}
+
 const char* knltio_wait(void (*send_text_reply)(const char* text)) {
   static const char kAnswer[] = "command not implemented\n";
   if (send_text_reply)

@@ -135,6 +135,18 @@ FILE* knltio_output_stream(void);
 void knltio_put_char(int ch);
 void knltio_put_str(const char* str);
 
+// What a line editor may ask of the terminal. The editor repaints its line
+// itself, always (1): a request to the terminal to repaint it is a fatal
+// error. A visible screen and a monitor mode need no work here.
+int knltio_repaint_line_enabled(void);
+void knltio_repaint_line(void) __attribute__((noreturn));
+void knltio_update_visible_screen(void);
+void knltio_set_monitor_mode(void);
+// A line recalled from the history becomes both the editor's line and its
+// copy of the recalled line, each cut to `size` bytes with its end (nothing
+// written when `size` is 0; no text gives empty lines).
+void knltio_do_history(char* l_part, char* g_recalled_line, const char* hist_ptr, size_t size);
+
 // WAIT has no work on this system. Its answer goes to the terminal (or the
 // file the output goes to), or, in a server, to the given reply routine
 // instead. Returns the answer.

@@ -102,7 +102,7 @@ int ncfrtr_NewTRResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uin
   auto* saved = static_cast<ncf_cbd2_t*>(q_parm);
   if (QBX_STATUS_FAILED(status)) ncfrtr_NewTREvent(env_sbs_ncf, NCF_EVT_NEW_TR, saved, sizeof *saved);
   delete saved;
-  return 0;
+  return QBX_STS_OK;
 }
 
 }  // extern "C"

@@ -170,7 +170,7 @@ TEST_F(Processes, AChildsOutputReaderIsTracedOnceTheChildIsRegistered) {
   const std::string id = std::to_string(pid);
   // A child has no socket: its output comes on a pipe of its own.
   const auto registered =
-      std::find(lines.begin(), lines.end(), "PRO:knl_proc_register_child TYP:4 SOCKET:-1 PID:" + id);
+      std::find(lines.begin(), lines.end(), "PRO:knl_proc_register_child TYP:4 SOCKET:-1 PID:" + id + " ");
   const auto reader = std::find(lines.begin(), lines.end(), "PRO: CreateThread " + id);
   ASSERT_NE(registered, lines.end());
   ASSERT_NE(reader, lines.end());

@@ -19,6 +19,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_tio.h"
 
 namespace {
@@ -433,6 +434,47 @@ TEST(ScreenFunctions, TheTableNumbersItsRowsAndTheDescriptionsSequencesAreInForc
   output_seq[2].termcap_esc_seq = "\b";
   EXPECT_STREQ(knltio__esc_seq_text(2, 2, 0), "\b\b");
   output_seq[2].termcap_esc_seq = nullptr;
+}
+
+// The services a line editor may ask of the terminal that this one does
+// without: the line is always repainted, a visible screen and a monitor mode
+// need nothing, and a recalled line is copied into both of the editor's
+// buffers, cut to their room.
+TEST(ScreenFunctions, TheEditorsServicesRepaintAlwaysAndCopyTheRecalledLineIntoBothBuffers) {
+  EXPECT_EQ(knltio_repaint_line_enabled(), 1);
+  knltio_update_visible_screen();
+  knltio_set_monitor_mode();
+  struct Case {
+    const char* text;
+    size_t size;
+    const char* copied;
+  } const cases[] = {
+      {"SHOW TASKS", 16, "SHOW TASKS"}, {"SHOW TASKS", 11, "SHOW TASKS"}, {"SHOW TASKS", 5, "SHOW"},
+      {"", 16, ""},                     {nullptr, 16, ""},
+  };
+  for (const Case& c : cases) {
+    char line[17], copy[17];
+    std::memset(line, '#', sizeof line), std::memset(copy, '#', sizeof copy);
+    knltio_do_history(line, copy, c.text, c.size);
+    EXPECT_STREQ(line, c.copied) << c.size;
+    EXPECT_STREQ(copy, c.copied) << c.size;
+    EXPECT_EQ(line[c.size], '#') << c.size;  // nothing past the room
+    EXPECT_EQ(copy[c.size], '#') << c.size;
+  }
+  char untouched[2] = "x";
+  knltio_do_history(untouched, untouched, "SHOW", 0);
+  EXPECT_STREQ(untouched, "x");
+}
+
+// The editor repaints its own line: a request to the terminal to do it is
+// the kernel's fatal error.
+TEST(ScreenFunctions, ARepaintOfTheLineIsAFatalError) {
+  EXPECT_DEATH(
+      {
+        knl_set_fatal_handler(nullptr);
+        knltio_repaint_line();
+      },
+      "QBX exception: QBX\\\\knltio_repaint_line\\(\\) - shouldn't be executing this\n at ");
 }
 
 }  // namespace

@@ -2352,6 +2352,12 @@ TEST_F(Quorum, TheAnnouncementsEventsAreItsNamedRoutines) {
   EXPECT_EQ(self->fac_newtr_tmrid, 0u);
   EXPECT_EQ(f->fdb_cn_rfb_tr_qevents, 1u);
   EXPECT_EQ(f->fdb_cn_rfb_tr_nobe, 1u);
+  // A backend that did not take the request: the event runs again with its
+  // context and ends there, the timer having been used.
+  EXPECT_EQ(ncfrtr_NewTRResponse(QRM_STS_LINKFAIL, new ncf_cbd2_t(own), nullptr, 0, 0, nullptr), QBX_STS_OK);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_qevents, 1u);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_nobe, 1u);
+  EXPECT_EQ(f->fdb_cn_rfb_tr_be_qry, 0u);
   self->fac_tr = 0;
   self->fac_newtr_run_timer_id = 7;
   ncf_newtr_cntx_t ctx = {NCF_NDB_SELF->ndb_sequence, f->fdb_id};
