@@ -945,6 +945,59 @@ TEST_P(CodelibSessionOddLocalFile, ReplaceRefusesItWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionOddLocalFile, ::testing::Values("pipe", "folder"));
 
+// The boxes of a failed upload, their texts and titles, for each kind of
+// file: the open's own box, then the one of the element's send.
+struct SendBoxCase {
+  const char* label;
+  int format;
+  const char* openTitle;
+};
+
+class CodelibSessionSendBoxes : public CodelibSession, public ::testing::WithParamInterface<SendBoxCase> {};
+
+TEST_P(CodelibSessionSendBoxes, AFileThatCannotBeOpenedIsToldInItsBoxes) {
+  fs::create_directory(dir / "ODD.X");
+  const int format = GetParam().format;
+  Connect([format](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31
+    s.SendPacket(102, 1, ElementRecord("ODD.X", format, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("ODD.X", "", "", 0, "", 0), 0);
+  session->CloseConn();
+  server.Join();
+  ASSERT_GE(host.boxes.size(), 2u);  // the command's own box follows
+  EXPECT_EQ(host.boxes[0].text, "Error opening file ODD.X for reading");
+  EXPECT_EQ(host.boxes[0].title, GetParam().openTitle);
+  EXPECT_EQ(host.boxes[0].style, kMbOk | kMbIconExclamation);
+  EXPECT_EQ(host.boxes[1].text, "Failure sending file to YLZ.");
+  EXPECT_EQ(host.boxes[1].title, "SendFile");
+  EXPECT_EQ(host.boxes[1].style, kMbOk | kMbIconExclamation);
+  EXPECT_FALSE(host.busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionSendBoxes,
+                         ::testing::Values(SendBoxCase{"binary", 1, "sendbinfile"},
+                                           SendBoxCase{"text", 0, "Send Text File"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A pattern that finds nothing: no element is asked for, and the closing
+// line says that no file was found at all.
+TEST_F(CodelibSession, CreateElementOfNoFileSaysSo) {
+  WriteFile(dir / "A.C", "");
+  Connect(nullptr);
+  EXPECT_EQ(session->CreateElement("*.H", "", 0), 0);
+  session->CloseConn();
+  server.Join();
+  EXPECT_EQ(server.requests.size(), 1u);  // request 11 only
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%DOS-E-FNF, Unable to find file(s) *.H",
+                                                     "-DOS-E-FNF, No files found"}));
+}
+
 TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   fs::create_directory(dir / "sub");
   WriteFile(dir / "SECRET.C", "private");
