@@ -143,7 +143,7 @@ void CConnection::TraceBytes(const char* op, const char* prefix, const void* dat
   std::FILE* f = Trace().file;
   const auto* b = static_cast<const unsigned char*>(data);
   if (length >= 2 && b[0] == (kSeal & 0xFF) && b[1] == (kSeal >> 8) && length >= kHeaderSize) {
-    PacketView h{const_cast<unsigned char*>(b)};
+    PacketHeader h{const_cast<unsigned char*>(b)};
     std::fprintf(f, "%s: %sNetwork packet:\n", op, prefix);
     std::fprintf(f, " Seal    :%x\n", h.seal());
     std::fprintf(f, " Majver  :%d\n", h.major());
@@ -186,7 +186,7 @@ void CConnection::printMsg(int code) {
 
 void CConnection::InitHeader(unsigned char* header, int type) {
   std::memset(header, 0, kHeaderSize);
-  PacketView h{header};
+  PacketHeader h{header};
   h.Put(0, kSeal);
   header[2] = 1;
   header[3] = 1;
@@ -747,7 +747,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
       // Its bytes cannot be skipped safely, so the stream has lost its
       // framing: the link is closed and the user told.
       auto judge = [&](const char* header) {
-        int length = PacketView{reinterpret_cast<unsigned char*>(const_cast<char*>(header))}.length();
+        int length = PacketHeader{reinterpret_cast<unsigned char*>(const_cast<char*>(header))}.length();
         TraceEvent("doRecv", "Data expected:", static_cast<long>(kHeaderSize + length));
         if (length > kPacketDataMax || kHeaderSize + length > maximum) {
           char text[120];
@@ -847,7 +847,7 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
     send_area_[kHeaderSize] = 0;  // no items: the closing byte alone
     if (items != nullptr) n = EncodeItems(*items, send_area_ + kHeaderSize);
     if (n < 0) return 0;
-    PacketView{send_area_}.set_length(static_cast<std::uint16_t>(n));
+    PacketHeader{send_area_}.set_length(static_cast<std::uint16_t>(n));
     IsNetworkPacket(send_area_);
     if (sendRecord(send_area_, kHeaderSize + n) != 1) return 0;
     if (code == 4) return 4;
@@ -876,7 +876,7 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
       CloseLostLink();
       return 0;
     }
-    PacketView h{recv_area_};
+    PacketHeader h{recv_area_};
     int type = h.type();
     int length = std::min<int>(h.length(), n - kHeaderSize);
     if (closingType != nullptr) *closingType = type;

@@ -84,7 +84,7 @@ inline constexpr int kTransportVnxnet = 0;
 inline constexpr int kTransportTcpip = 1;
 
 // Packet header fields over a 16-byte area.
-struct PacketView {
+struct PacketHeader {
   unsigned char* p;
   std::uint16_t seal() const { return Get(0); }
   int major() const { return p[2]; }

@@ -2,7 +2,6 @@
 // in local files, and local files sent into the library.
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ std::FILE* OpenSentFile(const std::string& name) {
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool PatternMatches(std::string_view pattern, std::string_view name) {
+bool WildcardMatches(std::string_view pattern, std::string_view name) {
   // Iterative wildcard match with one back-track point for the last "*".
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -64,6 +63,46 @@ bool PatternMatches(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+// A name against one wildcard pattern, without regard to case: "*" and "?"
+// (or "%") stand for any characters and one character, though never for a
+// leading dot, and a pattern ending in ".*" also names the files that have
+// no extension at all ("*.*" is every file, "MAKEFILE" too).
+bool PatternMatches(std::string_view pattern, std::string_view name) {
+  if (WildcardMatches(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         name.find('.') == std::string_view::npos && WildcardMatches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+// After a fetched file took the name `local`, an older file of that name
+// spelt in other case goes too, so that the folder holds the name once, as
+// the system names files without regard to case. Only a regular file or a
+// link is removed; a folder or anything else is left as it is.
+void RemoveCaseVariants(const std::string& local) {
+  std::string dir = ".";
+  std::string leaf = local;
+  if (std::size_t slash = local.rfind('/'); slash != std::string::npos) {
+    dir = slash == 0 ? "/" : local.substr(0, slash);
+    leaf = local.substr(slash + 1);
+  }
+  struct stat mine {};
+  if (::lstat(local.c_str(), &mine) != 0) return;
+  std::vector<std::string> variants;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string other = e->d_name;
+      if (other != leaf && platform::EqualsNoCase(other, leaf)) variants.push_back(dir + "/" + other);
+    }
+    ::closedir(d);
+  }
+  for (const std::string& path : variants) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+    if (st.st_dev == mine.st_dev && st.st_ino == mine.st_ino) continue;  // the fetched file itself
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace
@@ -212,6 +251,8 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
         Message("%KRL-E-NOFETCH, Element " + rec->name + " cannot be written to " + local + ": " +
                 std::strerror(errno));
         result = 0;
+      } else {
+        RemoveCaseVariants(local);
       }
     }
   }
@@ -272,7 +313,7 @@ int CLibrarySession::SendFile(int code, CItemList* records, const std::string& c
 }
 
 int CLibrarySession::SendBlock(int count) {
-  PacketView{send_area_}.set_length(static_cast<std::uint16_t>(count));
+  PacketHeader{send_area_}.set_length(static_cast<std::uint16_t>(count));
   if (sendRecord(send_area_, kHeaderSize + count) != 1) {
     app_->SetBusy(false);
     app_->MessageBox("Can't send data!", "KRL Client Communication", kMbOk);
@@ -290,7 +331,7 @@ int CLibrarySession::sendbinfile(const std::string& path) {
     return 0;
   }
   InitHeader(send_area_, 34);
-  PacketView{send_area_}.set_format(2);
+  PacketHeader{send_area_}.set_format(2);
   for (;;) {
     const std::size_t n = std::fread(send_area_ + kHeaderSize, 1, kPacketDataMax, f);
     if (n == 0 && std::ferror(f)) {
@@ -317,7 +358,7 @@ int CLibrarySession::sendtextfile(const std::string& path) {
     return 0;
   }
   InitHeader(send_area_, 34);
-  PacketView{send_area_}.set_format(2);
+  PacketHeader{send_area_}.set_format(2);
   int used = 0;
   bool anyLine = false;
   char line[1024];
@@ -344,7 +385,7 @@ int CLibrarySession::sendtextfile(const std::string& path) {
         return 0;
       }
       InitHeader(send_area_, 34);
-      PacketView{send_area_}.set_format(2);
+      PacketHeader{send_area_}.set_format(2);
       used = 0;
     }
     std::memcpy(send_area_ + kHeaderSize + used, line, len);
@@ -389,7 +430,7 @@ int CLibrarySession::GetFilesList(const std::string& patterns, int binary, CItem
   for (const std::string& pattern : list) {
     bool found = false;
     for (const std::string& name : entries) {
-      if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+      if (!PatternMatches(pattern, name)) continue;
       found = true;
       if (!records->AddRecord(0, name.c_str(), nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0,
                               static_cast<std::int16_t>(binary))) {

@@ -631,6 +631,47 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
+// The system names files without regard to case: an element fetched as
+// "B.C" beside a local "b.c" replaces it, so that the name is there once.
+// A broken transfer leaves the local file as it was.
+struct CaseVariantCase {
+  const char* label;
+  int closing;
+  std::vector<std::string> listing;
+  const char* kept;
+  const char* text;
+};
+
+class CodelibSessionCaseVariant : public CodelibSession, public ::testing::WithParamInterface<CaseVariantCase> {};
+
+TEST_P(CodelibSessionCaseVariant, FetchReplacesALocalFileSpeltInOtherCase) {
+  const CaseVariantCase& c = GetParam();
+  WriteFile(dir / "b.c", "old");
+  const int closing = c.closing;
+  Connect([closing](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));
+    s.SendPacket(102, 1, ElementRecord("B.C", 0));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    s.SendPacket(2, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    s.SendPacket(103, 2, "new");
+    s.SendPacket(closing, 1, kEnd);
+    if (closing != 0 && s.ReadRequest(&p)) s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Fetch("B.C", "", "", ""), closing == 0 ? 1 : 0);
+  session->CloseConn();
+  server.Join();
+  EXPECT_EQ(Listing(dir.path()), c.listing);
+  EXPECT_EQ(ReadFile(dir / c.kept), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, CodelibSessionCaseVariant,
+                         ::testing::Values(CaseVariantCase{"whole", 0, {"B.C"}, "B.C", "new"},
+                                           CaseVariantCase{"broken", 1, {"b.c"}, "b.c", "old"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(CodelibSession, ServerChosenNamesNeverLeaveTheDirectory) {
   fs::create_directory(dir / "sub");
   ScopedCwd inner(dir / "sub");
@@ -697,6 +738,8 @@ TEST(ElementExpression, NamesMatchThePatternsOfTheExpression) {
       {"A*B*.C", "AXXBYY.C", true},  {"A*B*.C", "AXXCYY.C", false},  {"X.C", "X.C", true},
       {"X.C", "X.CC", false},        {"A.C, B.*", "B.H", true},      {"A.C,B.*", "C.H", false},
       {"*.C", "", false},            {"**.C", "A.C", true},          {"A.C*", "A.C", true},
+      {"*.*", "MAKEFILE", true},     {"*.*", "A.C", true},           {"*.*", ".netrc", false},
+      {"MAKE*.*", "makefile", true}, {"A.*", "B", false},            {"*.", "MAKEFILE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.expression) + " / " + c.name);
@@ -902,6 +945,59 @@ TEST_P(CodelibSessionOddLocalFile, ReplaceRefusesItWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionOddLocalFile, ::testing::Values("pipe", "folder"));
 
+// The boxes of a failed upload, their texts and titles, for each kind of
+// file: the open's own box, then the one of the element's send.
+struct SendBoxCase {
+  const char* label;
+  int format;
+  const char* openTitle;
+};
+
+class CodelibSessionSendBoxes : public CodelibSession, public ::testing::WithParamInterface<SendBoxCase> {};
+
+TEST_P(CodelibSessionSendBoxes, AFileThatCannotBeOpenedIsToldInItsBoxes) {
+  fs::create_directory(dir / "ODD.X");
+  const int format = GetParam().format;
+  Connect([format](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31
+    s.SendPacket(102, 1, ElementRecord("ODD.X", format, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("ODD.X", "", "", 0, "", 0), 0);
+  session->CloseConn();
+  server.Join();
+  ASSERT_GE(host.boxes.size(), 2u);  // the command's own box follows
+  EXPECT_EQ(host.boxes[0].text, "Error opening file ODD.X for reading");
+  EXPECT_EQ(host.boxes[0].title, GetParam().openTitle);
+  EXPECT_EQ(host.boxes[0].style, kMbOk | kMbIconExclamation);
+  EXPECT_EQ(host.boxes[1].text, "Failure sending file to YLZ.");
+  EXPECT_EQ(host.boxes[1].title, "SendFile");
+  EXPECT_EQ(host.boxes[1].style, kMbOk | kMbIconExclamation);
+  EXPECT_FALSE(host.busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CodelibSessionSendBoxes,
+                         ::testing::Values(SendBoxCase{"binary", 1, "sendbinfile"},
+                                           SendBoxCase{"text", 0, "Send Text File"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A pattern that finds nothing: no element is asked for, and the closing
+// line says that no file was found at all.
+TEST_F(CodelibSession, CreateElementOfNoFileSaysSo) {
+  WriteFile(dir / "A.C", "");
+  Connect(nullptr);
+  EXPECT_EQ(session->CreateElement("*.H", "", 0), 0);
+  session->CloseConn();
+  server.Join();
+  EXPECT_EQ(server.requests.size(), 1u);  // request 11 only
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%DOS-E-FNF, Unable to find file(s) *.H",
+                                                     "-DOS-E-FNF, No files found"}));
+}
+
 TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   fs::create_directory(dir / "sub");
   WriteFile(dir / "SECRET.C", "private");
@@ -947,6 +1043,32 @@ TEST_F(CodelibSession, CreateElementFromLocalFiles) {
   EXPECT_EQ(server.requests.size(), 3u);
   EXPECT_EQ(host.messages, (std::vector<std::string>{"%DOS-E-FNF, Unable to find file(s) B.C",
                                                      "-DOS-E-FNF, Some files not found"}));
+}
+
+// "*.*" is every file, those without an extension too.
+TEST_F(CodelibSession, CreateElementOfEveryFileTakesThoseWithoutADot) {
+  WriteFile(dir / "A.C", "");
+  WriteFile(dir / "MAKEFILE", "");
+  Connect([](FakeKrlServer& s) {
+    for (int i = 0; i < 2; ++i) {
+      KrlPacket p;
+      if (!s.ReadRequest(&p)) return;
+      s.SendPacket(0, 1, kEnd);
+      if (!s.ReadRequest(&p)) return;
+      s.SendPacket(0, 1, kEnd);
+    }
+  });
+  EXPECT_EQ(session->CreateElement("*.*", "", 0), 1);
+  session->CloseConn();
+  server.Join();
+  ASSERT_EQ(server.requests.size(), 5u);  // after request 11
+  EXPECT_EQ(server.requests[1].type, 33);
+  EXPECT_EQ(server.requests[2].type, 17);
+  EXPECT_EQ(server.requests[2].data.substr(0, 8), TextItemBytes(0x1005, "A.C"));
+  EXPECT_EQ(server.requests[3].type, 33);
+  EXPECT_EQ(server.requests[4].type, 17);
+  EXPECT_EQ(server.requests[4].data.substr(0, 13), TextItemBytes(0x1005, "MAKEFILE"));
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
