@@ -40,7 +40,11 @@ std::FILE* OpenSentFile(const std::string& name) {
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool WildcardMatches(std::string_view pattern, std::string_view name) {
+// "%" stands for one character in the library's element expressions; a
+// local file search knows only "*" and "?", as the file system's own does.
+enum class Wildcards { kElements, kLocalFiles };
+
+bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
   // Iterative wildcard match with one back-track point for the last "*".
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -48,7 +52,8 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*' && !leadingDot) {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '%' || pattern[p] == '?') && !leadingDot) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] == '%' && kind == Wildcards::kElements)) &&
+               !leadingDot) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] != '*' && Fold(pattern[p]) == Fold(name[n])) {
@@ -66,13 +71,19 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
 }
 
 // A name against one wildcard pattern, without regard to case: "*" and "?"
-// (or "%") stand for any characters and one character, though never for a
-// leading dot, and a pattern ending in ".*" also names the files that have
-// no extension at all ("*.*" is every file, "MAKEFILE" too).
-bool PatternMatches(std::string_view pattern, std::string_view name) {
-  if (WildcardMatches(pattern, name)) return true;
-  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-         name.find('.') == std::string_view::npos && WildcardMatches(pattern.substr(0, pattern.size() - 2), name);
+// (or "%" in an element expression) stand for any characters and one
+// character, though never for a leading dot, and a pattern ending in ".*"
+// also names the files that have no extension at all ("*.*" is every file,
+// "MAKEFILE" too). In a local file search a pattern ending in a bare "."
+// names the files without an extension ("*." finds "MAKEFILE").
+bool PatternMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
+  if (WildcardMatches(pattern, name, kind)) return true;
+  if (name.find('.') != std::string_view::npos) return false;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+    return WildcardMatches(pattern.substr(0, pattern.size() - 2), name, kind);
+  if (kind == Wildcards::kLocalFiles && !pattern.empty() && pattern.back() == '.')
+    return WildcardMatches(pattern.substr(0, pattern.size() - 1), name, kind);
+  return false;
 }
 
 // After a fetched file took the name `local`, an older file of that name
@@ -430,7 +441,7 @@ int CLibrarySession::GetFilesList(const std::string& patterns, int binary, CItem
   for (const std::string& pattern : list) {
     bool found = false;
     for (const std::string& name : entries) {
-      if (!PatternMatches(pattern, name)) continue;
+      if (!PatternMatches(pattern, name, Wildcards::kLocalFiles)) continue;
       found = true;
       if (!records->AddRecord(0, name.c_str(), nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0,
                               static_cast<std::int16_t>(binary))) {

@@ -1071,6 +1071,52 @@ TEST_F(CodelibSession, CreateElementOfEveryFileTakesThoseWithoutADot) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// The local search knows only "*" and "?", as the system's own file search
+// does: "%" is a character of a file's name there, not the library's
+// one-character wildcard, and "*." names the files without an extension.
+struct LocalPatternCase {
+  const char* name;
+  const char* pattern;
+  std::vector<std::string> sent;
+};
+
+void PrintTo(const LocalPatternCase& c, std::ostream* os) { *os << c.name; }
+
+class CodelibSessionLocalPattern : public CodelibSession, public ::testing::WithParamInterface<LocalPatternCase> {};
+
+TEST_P(CodelibSessionLocalPattern, CreateElementSearchesWithTheFileSystemsWildcards) {
+  WriteFile(dir / "A%.C", "");
+  WriteFile(dir / "AB.C", "");
+  WriteFile(dir / "MAKEFILE", "");
+  const std::size_t files = GetParam().sent.size();
+  Connect([files](FakeKrlServer& s) {
+    for (std::size_t i = 0; i < files; ++i) {
+      KrlPacket p;
+      if (!s.ReadRequest(&p)) return;
+      s.SendPacket(0, 1, kEnd);
+      if (!s.ReadRequest(&p)) return;
+      s.SendPacket(0, 1, kEnd);
+    }
+  });
+  EXPECT_EQ(session->CreateElement(GetParam().pattern, "", 0), 1);
+  session->CloseConn();
+  server.Join();
+  std::vector<std::string> sent;
+  for (const KrlPacket& r : server.requests)
+    if (r.type == 17)
+      for (const std::string& name : {std::string("A%.C"), std::string("AB.C"), std::string("MAKEFILE")})
+        if (r.data.substr(0, 5 + name.size()) == TextItemBytes(0x1005, name)) sent.push_back(name);
+  EXPECT_EQ(sent, GetParam().sent);
+  EXPECT_EQ(server.requests.size(), 1 + 2 * files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, CodelibSessionLocalPattern,
+    ::testing::Values(LocalPatternCase{"PercentIsACharacter", "A%.C", {"A%.C"}},
+                      LocalPatternCase{"QuestionMarkIsOneCharacter", "A?.C", {"A%.C", "AB.C"}},
+                      LocalPatternCase{"StarDotNamesFilesWithoutAnExtension", "*.", {"MAKEFILE"}}),
+    [](const ::testing::TestParamInfo<LocalPatternCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
   Connect([](FakeKrlServer& s) {
     ASSERT_TRUE(s.ReadRequest(nullptr));
