@@ -71,12 +71,21 @@ class TableForm : public appservices::TemplateForm {
   // "Tables...": the Find Table window for the row of the focus.
   void OpenFinder(int n) override;
 
+  // "Y" while the window closes because the session ends, the task list
+  // closes the program or the main window closes; set by every close
+  // request.
+  std::string mVsAppClosing = "N";
+  // The step in which a closing window hands back to the window that
+  // called it: no caller of this form expects anything.
+  void ReturnToCaller(int /*n*/, const std::string& /*caller*/, int /*caller_n*/) {}
+
  protected:
   std::string HelpTopic() const override { return "mnt_tab_hlp"; }
   std::string GuideId() const override { return "TABLE_PROP"; }
   std::string RefreshMode() const override { return "TABLES"; }
   platform::forms::Control& KeyField() override { return bas__table_name; }
   platform::forms::Control& FirstAttrField() override { return bas__comment_text; }
+  platform::forms::Control* FirstFocusField() override { return &bas__table_name; }
   std::string KeyText() override { return bas__table_name.Text(); }
   std::string FuncCaption(int n) const override { return n == 2 ? "Find Table        " : ""; }
   bool ChecksEndSkipping() const override { return true; }

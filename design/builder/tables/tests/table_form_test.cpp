@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -1048,6 +1049,70 @@ TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
       .Check([&] {
         EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
         EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+      });
+  Start(user);
+}
+
+// A first activation whose read of the preset table fails gives the focus
+// back to the key field, not to the field that had it before.
+TEST_F(TableFormTest, TheKeyFieldTakesTheFocusBackFromTheFirstActivation) {
+  appservices::testing::FocusNotingUser user;
+  StartSteps(user);
+  appservices::testing::ExpectFocusBackFromFailedFirstRead(
+      user, frame->Find("status_bar_info"), "Call to tabma_mc_GetRecord failed",
+      [] {
+        appservices::gVsCurrTable = "CUSTOMER";
+        tabma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews());
+      },
+      [this] { return &Form().bas__table_name; }, [this] { Form().com_close.UserClick(); });
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
+// A window knows when it closes with the application (the session ends,
+// the task list closes the program, the main window closes) and when by
+// itself; a refused close is none of them.
+TEST_F(TableFormTest, AWindowKnowsWhenItClosesWithTheApplication) {
+  const std::string question = "Form: Table Maintenance[ 1].\n\nClose without saving your changes?";
+  struct Case {
+    int mode;
+    const char* closing;
+  };
+  const Case cases[] = {{forms::vbFormControlMenu, "N"}, {forms::vbFormCode, "N"}, {forms::vbAppWindows, "Y"},
+                        {forms::vbAppTaskManager, "Y"}, {forms::vbFormMDIForm, "Y"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  auto open = [&](const std::string& what) -> forms::ScriptedUser& {
+    return user.Do(what, [] {
+      appservices::gVsCurrTable = "CUSTOMER";
+      tabma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews());
+    });
+  };
+  for (const Case& c : cases) {
+    const std::string mode = std::to_string(c.mode);
+    open("open for mode " + mode)
+        .Check([&] { Form().mVsAppClosing = c.mode == forms::vbFormCode ? "Y" : "N"; })
+        .Do("close, mode " + mode, [&] { Form().Unload(c.mode); })
+        .Check([&] {
+          EXPECT_FALSE(State().InUse) << mode;
+          EXPECT_EQ(Form().mVsAppClosing, c.closing) << mode;
+        });
+  }
+  open("open and change")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text); })
+      .Type(" changed")
+      .Check([&] { Form().mVsAppClosing = "Y"; })
+      .Do("the main window closes", [&] { Form().Unload(forms::vbFormMDIForm); })
+      .Answer(vbNo, question)
+      .Check([&] {
+        EXPECT_TRUE(State().InUse);
+        EXPECT_EQ(Form().mVsAppClosing, "N");
+      })
+      .Do("the session ends", [&] { Form().Unload(forms::vbAppWindows); })
+      .Answer(vbYes, question)
+      .Check([&] {
+        EXPECT_FALSE(State().InUse);
+        EXPECT_EQ(Form().mVsAppClosing, "Y");
       });
   Start(user);
 }
