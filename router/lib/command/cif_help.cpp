@@ -238,6 +238,7 @@ class Dialogue {
       if (pending_.empty()) {
         interrupted_ = false;
         if (round == 0) AdditionalInfo(first);
+        if (ended_) return false;
         std::string prompt = level == 0 ? "\nTopic? " : "\n" + Path() + " Subtopic? ";
         page_lines_ = 0;
         pending_ = Words(Ask(prompt));

@@ -450,10 +450,12 @@ TEST(LineEditor, CtrlCAtAnyOfHelpsPromptsEndsTheWholeDialogue) {
     const char* keys;
     const char* prompt;
     int rows;  // the window's height; 0 leaves it as it is
+    int returns;  // Returns given at the paging prompts before Ctrl-C
   } cases[] = {
-      {"HELP ADD\r", "ADD Subtopic? ", 0},
-      {"HELP\r", "Press RETURN to continue ... ", 12},
-      {"HELP CREATE\r", "Press RETURN to continue ... ", 12},
+      {"HELP ADD\r", "ADD Subtopic? ", 0, 0},
+      {"HELP\r", "Press RETURN to continue ... ", 12, 0},
+      {"HELP CREATE\r", "Press RETURN to continue ... ", 12, 0},
+      {"HELP\r", "Press RETURN to continue ... ", 12, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -462,8 +464,18 @@ TEST(LineEditor, CtrlCAtAnyOfHelpsPromptsEndsTheWholeDialogue) {
     PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
     if (c.rows) q.Resize(c.rows, 80);
     ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
-    const size_t asked = q.out().find(c.prompt, Step(q, c.keys, c.prompt));
+    size_t asked = q.out().find(c.prompt, Step(q, c.keys, c.prompt));
     ASSERT_NE(asked, std::string::npos);
+    for (int i = 0; i < c.returns; ++i) {
+      const size_t before = asked + std::strlen(c.prompt);
+      q.Send("\r");
+      ASSERT_TRUE(q.WaitFor(c.prompt, before)) << q.out();
+      asked = q.out().find(c.prompt, before);
+      if (i + 1 == c.returns) {
+        const size_t list = q.out().find("Additional information available", before);
+        EXPECT_LT(list, asked) << q.out().substr(before);
+      }
+    }
     const size_t from = asked + std::strlen(c.prompt);
     q.Send("\x03");
     if (!q.WaitFor("STTY", from)) {
