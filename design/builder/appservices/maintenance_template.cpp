@@ -609,6 +609,20 @@ void TemplateForm::OnQueryUnload(bool& cancel, int mode) {
   gVsCloseClicked = "N";
 }
 
+void TemplateForm::KeepAppClosingFlag(std::string& app_closing, std::function<void()> return_to_caller) {
+  QueryUnload += [this, &app_closing](bool& cancel, int mode) {
+    if (Tag.empty()) return;
+    app_closing = !cancel && (mode == forms::vbAppWindows || mode == forms::vbAppTaskManager ||
+                              mode == forms::vbFormMDIForm)
+                      ? "Y"
+                      : "N";
+  };
+  UnloadEvent += [this, &app_closing, return_to_caller = std::move(return_to_caller)](bool&) {
+    if (Tag.empty() || app_closing == "Y") return;
+    return_to_caller();
+  };
+}
+
 void TemplateForm::OnUnload() {
   // A window discarded at its load has no instance: the checks and command
   // pending belong to the instance opened in its place.

@@ -521,6 +521,11 @@ class TemplateForm : public MaintenanceForm {
   // True when a maximised window stays maximised (else it is set back to
   // its normal size at once).
   virtual bool StaysMaximised() const { return false; }
+  // For a window that tells its caller at its unload: `app_closing` becomes
+  // "Y" when the close goes ahead (after the frame's close question) with
+  // the session, the task list or the main window, else "N"; the unload
+  // then tells the caller (`return_to_caller`) unless it is "Y".
+  void KeepAppClosingFlag(std::string& app_closing, std::function<void()> return_to_caller);
   // True when F1 shows the form's help topic wherever the focus is (else
   // only on the Help button, and the keyword search elsewhere).
   virtual bool HelpTopicAnywhere() const { return false; }

@@ -515,17 +515,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
 
   // After the frame's close question: a close that goes ahead with the
   // session, the task list or the main window is the application's.
-  QueryUnload += [this](bool& cancel, int mode) {
-    if (Tag.empty()) return;
-    mVsAppClosing = !cancel && (mode == forms::vbAppWindows || mode == forms::vbAppTaskManager ||
-                                mode == forms::vbFormMDIForm)
-                        ? "Y"
-                        : "N";
-  };
-  UnloadEvent += [this](bool&) {
-    if (Tag.empty() || mVsAppClosing == "Y") return;
-    ReturnToCaller(N(), State().CallerName, State().CallerIndex);
-  };
+  KeepAppClosingFlag(mVsAppClosing, [this] { ReturnToCaller(N(), State().CallerName, State().CallerIndex); });
 
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
