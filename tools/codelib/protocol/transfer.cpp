@@ -41,7 +41,10 @@ std::FILE* OpenSentFile(const std::string& name) {
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "%" stands for one character in the library's element expressions; a
-// local file search knows only "*" and "?", as the file system's own does.
+// local file search knows only "*" and "?", as the file system's own does:
+// there a "?" at a dot of the name or at its end stands for nothing ("A?.C"
+// finds "A.C"), and a dot followed only by "?" and "*" also matches the end
+// of a name without an extension ("*.???" finds "MAKEFILE").
 enum class Wildcards { kElements, kLocalFiles };
 
 bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
@@ -52,6 +55,9 @@ bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards 
     if (p < pattern.size() && pattern[p] == '*' && !leadingDot) {
       starP = p++;
       starN = n;
+    } else if (kind == Wildcards::kLocalFiles && p < pattern.size() && pattern[p] == '?' && name[n] == '.' &&
+               !leadingDot) {
+      ++p;
     } else if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] == '%' && kind == Wildcards::kElements)) &&
                !leadingDot) {
       ++p;
@@ -65,6 +71,12 @@ bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards 
     } else {
       return false;
     }
+  }
+  if (kind == Wildcards::kLocalFiles) {
+    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
+    if (p < pattern.size() && pattern[p] == '.' && name.find('.') == std::string_view::npos &&
+        pattern.find_first_not_of("?*", p + 1) == std::string_view::npos)
+      return true;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();

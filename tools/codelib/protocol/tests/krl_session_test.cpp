@@ -1086,6 +1086,7 @@ class CodelibSessionLocalPattern : public CodelibSession, public ::testing::With
 
 TEST_P(CodelibSessionLocalPattern, CreateElementSearchesWithTheFileSystemsWildcards) {
   WriteFile(dir / "A%.C", "");
+  WriteFile(dir / "A.C", "");
   WriteFile(dir / "AB.C", "");
   WriteFile(dir / "MAKEFILE", "");
   const std::size_t files = GetParam().sent.size();
@@ -1098,13 +1099,14 @@ TEST_P(CodelibSessionLocalPattern, CreateElementSearchesWithTheFileSystemsWildca
       s.SendPacket(0, 1, kEnd);
     }
   });
-  EXPECT_EQ(session->CreateElement(GetParam().pattern, "", 0), 1);
+  // A pattern that finds no file fails the command.
+  EXPECT_EQ(session->CreateElement(GetParam().pattern, "", 0), files ? 1 : 0);
   session->CloseConn();
   server.Join();
   std::vector<std::string> sent;
   for (const KrlPacket& r : server.requests)
     if (r.type == 17)
-      for (const std::string& name : {std::string("A%.C"), std::string("AB.C"), std::string("MAKEFILE")})
+      for (const std::string& name : {std::string("A%.C"), std::string("A.C"), std::string("AB.C"), std::string("MAKEFILE")})
         if (r.data.substr(0, 5 + name.size()) == TextItemBytes(0x1005, name)) sent.push_back(name);
   EXPECT_EQ(sent, GetParam().sent);
   EXPECT_EQ(server.requests.size(), 1 + 2 * files);
@@ -1113,8 +1115,11 @@ TEST_P(CodelibSessionLocalPattern, CreateElementSearchesWithTheFileSystemsWildca
 INSTANTIATE_TEST_SUITE_P(
     Patterns, CodelibSessionLocalPattern,
     ::testing::Values(LocalPatternCase{"PercentIsACharacter", "A%.C", {"A%.C"}},
-                      LocalPatternCase{"QuestionMarkIsOneCharacter", "A?.C", {"A%.C", "AB.C"}},
-                      LocalPatternCase{"StarDotNamesFilesWithoutAnExtension", "*.", {"MAKEFILE"}}),
+                      LocalPatternCase{"QuestionMarkIsOneCharacterOrNoneAtADot", "A?.C", {"A%.C", "A.C", "AB.C"}},
+                      LocalPatternCase{"QuestionMarkNeverStandsForTheDot", "A?C", {}},
+                      LocalPatternCase{"StarDotNamesFilesWithoutAnExtension", "*.", {"MAKEFILE"}},
+                      LocalPatternCase{"ADotAndQuestionMarksMatchANameWithoutAnExtension", "*.???",
+                                       {"A%.C", "A.C", "AB.C", "MAKEFILE"}}),
     [](const ::testing::TestParamInfo<LocalPatternCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
