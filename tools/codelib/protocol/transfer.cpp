@@ -43,13 +43,16 @@ char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A
 // "%" stands for one character in the library's element expressions; a
 // local file search knows only "*" and "?", as the file system's own does:
 // there a "?" at a dot of the name or at its end stands for nothing ("A?.C"
-// finds "A.C"), and a dot followed only by "?" and "*" also matches the end
-// of a name without an extension ("*.???" finds "MAKEFILE").
+// finds "A.C"), a "*" before a dot never runs past the name's last dot
+// ("*." does not find "X.C"), and past the end of the name a dot followed by
+// "?", "*" or the pattern's end stands for nothing ("*.???" finds
+// "MAKEFILE", "A.B.*" finds "A.B").
 enum class Wildcards { kElements, kLocalFiles };
 
 bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
   // Iterative wildcard match with one back-track point for the last "*".
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  const std::size_t lastDot = name.rfind('.');
   while (n < name.size()) {
     bool leadingDot = n == 0 && name[0] == '.';
     if (p < pattern.size() && pattern[p] == '*' && !leadingDot) {
@@ -68,15 +71,19 @@ bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards 
     } else if (starP != std::string_view::npos) {
       p = starP + 1;
       n = ++starN;
+      if (kind == Wildcards::kLocalFiles && p < pattern.size() && pattern[p] == '.' &&
+          lastDot != std::string_view::npos && starN > lastDot)
+        return false;
     } else {
       return false;
     }
   }
   if (kind == Wildcards::kLocalFiles) {
-    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
-    if (p < pattern.size() && pattern[p] == '.' && name.find('.') == std::string_view::npos &&
-        pattern.find_first_not_of("?*", p + 1) == std::string_view::npos)
-      return true;
+    while (p < pattern.size() &&
+           (pattern[p] == '*' || pattern[p] == '?' ||
+            (pattern[p] == '.' && (p + 1 == pattern.size() || pattern[p + 1] == '?' || pattern[p + 1] == '*'))))
+      ++p;
+    return p == pattern.size();
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();

@@ -1119,7 +1119,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalPatternCase{"QuestionMarkNeverStandsForTheDot", "A?C", {}},
                       LocalPatternCase{"StarDotNamesFilesWithoutAnExtension", "*.", {"MAKEFILE"}},
                       LocalPatternCase{"ADotAndQuestionMarksMatchANameWithoutAnExtension", "*.???",
-                                       {"A%.C", "A.C", "AB.C", "MAKEFILE"}}),
+                                       {"A%.C", "A.C", "AB.C", "MAKEFILE"}},
+                      LocalPatternCase{"WildcardsAfterTheLastDotMatchTheEndOfTheName", "A.C.*", {"A.C"}},
+                      LocalPatternCase{"DotsAndQuestionMarksPastTheEndStandForNothing", "MAKEFILE.?.?", {"MAKEFILE"}},
+                      LocalPatternCase{"AStarBeforeADotStopsAtTheLastDot", "*.C", {"A%.C", "A.C", "AB.C"}}),
     [](const ::testing::TestParamInfo<LocalPatternCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
