@@ -41,28 +41,19 @@ std::FILE* OpenSentFile(const std::string& name) {
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "%" stands for one character in the library's element expressions; a
-// local file search knows only "*" and "?", as the file system's own does:
-// there a "?" at a dot of the name or at its end stands for nothing ("A?.C"
-// finds "A.C"), a "*" before a dot never runs past the name's last dot
-// ("*." does not find "X.C"), and past the end of the name a dot followed by
-// "?", "*" or the pattern's end stands for nothing ("*.???" finds
-// "MAKEFILE", "A.B.*" finds "A.B").
+// local file search knows only "*" and "?", as the file system's own does
+// (LocalNameMatches below).
 enum class Wildcards { kElements, kLocalFiles };
 
-bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
+bool ElementWildcardMatches(std::string_view pattern, std::string_view name) {
   // Iterative wildcard match with one back-track point for the last "*".
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  const std::size_t lastDot = name.rfind('.');
   while (n < name.size()) {
     bool leadingDot = n == 0 && name[0] == '.';
     if (p < pattern.size() && pattern[p] == '*' && !leadingDot) {
       starP = p++;
       starN = n;
-    } else if (kind == Wildcards::kLocalFiles && p < pattern.size() && pattern[p] == '?' && name[n] == '.' &&
-               !leadingDot) {
-      ++p;
-    } else if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] == '%' && kind == Wildcards::kElements)) &&
-               !leadingDot) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == '%') && !leadingDot) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] != '*' && Fold(pattern[p]) == Fold(name[n])) {
@@ -71,22 +62,65 @@ bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards 
     } else if (starP != std::string_view::npos) {
       p = starP + 1;
       n = ++starN;
-      if (kind == Wildcards::kLocalFiles && p < pattern.size() && pattern[p] == '.' &&
-          lastDot != std::string_view::npos && starN > lastDot)
-        return false;
     } else {
       return false;
     }
   }
-  if (kind == Wildcards::kLocalFiles) {
-    while (p < pattern.size() &&
-           (pattern[p] == '*' || pattern[p] == '?' ||
-            (pattern[p] == '.' && (p + 1 == pattern.size() || pattern[p + 1] == '?' || pattern[p + 1] == '*'))))
-      ++p;
-    return p == pattern.size();
-  }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+// A local file's name against a pattern as the file system's own search
+// reads it: a "?" at a dot of the name or at its end stands for nothing
+// ("A?.C" finds "A.C"), a "*" before a dot never runs past the name's last
+// dot ("*." does not find "X.C") while any other "*" may ("**." finds
+// "A.B"), and past the end of the name a dot followed by "?", "*" or the
+// pattern's end stands for nothing ("*.???" finds "MAKEFILE", "A.B.*" finds
+// "A.B"). Neither wildcard stands for a leading dot. The match runs over
+// the name from its end, one column of pattern positions at a time, so its
+// cost is the pattern's length times the name's (a file name is short) and
+// its memory the pattern's length.
+bool LocalNameMatches(std::string_view pattern, std::string_view name) {
+  const std::size_t P = pattern.size(), N = name.size();
+  const std::size_t lastDot = name.rfind('.');
+  // matched[p]: pattern from p matches the name from the current column;
+  // starred[p]: the "*" at p followed by the rest matches the name from the
+  // current column or from a later one the star may reach.
+  std::vector<char> matched(P + 1), starred(P + 1), nextMatched(P + 1), nextStarred(P + 1);
+  for (std::size_t n = N + 1; n-- > 0;) {
+    const bool atEnd = n == N;
+    const bool leadingDot = n == 0 && N > 0 && name[0] == '.';
+    matched[P] = atEnd;
+    starred[P] = 0;
+    for (std::size_t p = P; p-- > 0;) {
+      const char c = pattern[p];
+      bool m = false, s = false;
+      if (c == '*') {
+        // The star takes the name's character at n too, unless it stops at
+        // the last dot because a dot follows it.
+        const bool dotFollows = p + 1 < P && pattern[p + 1] == '.';
+        const bool mayTake = !atEnd && (!dotFollows || lastDot == std::string_view::npos || n + 1 <= lastDot);
+        s = matched[p + 1] || (mayTake && nextStarred[p]);
+        m = !leadingDot && s;
+      } else if (atEnd) {
+        m = (c == '?' || (c == '.' && (p + 1 == P || pattern[p + 1] == '?' || pattern[p + 1] == '*'))) &&
+            matched[p + 1];
+      } else if (c == '?' && !leadingDot) {
+        m = name[n] == '.' ? matched[p + 1] : nextMatched[p + 1];
+      } else {
+        m = Fold(c) == Fold(name[n]) && nextMatched[p + 1];
+      }
+      matched[p] = m;
+      starred[p] = s;
+    }
+    matched.swap(nextMatched);
+    starred.swap(nextStarred);
+  }
+  return nextMatched[0] != 0;
+}
+
+bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
+  return kind == Wildcards::kLocalFiles ? LocalNameMatches(pattern, name) : ElementWildcardMatches(pattern, name);
 }
 
 // A name against one wildcard pattern, without regard to case: "*" and "?"

@@ -1122,7 +1122,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"A%.C", "A.C", "AB.C", "MAKEFILE"}},
                       LocalPatternCase{"WildcardsAfterTheLastDotMatchTheEndOfTheName", "A.C.*", {"A.C"}},
                       LocalPatternCase{"DotsAndQuestionMarksPastTheEndStandForNothing", "MAKEFILE.?.?", {"MAKEFILE"}},
-                      LocalPatternCase{"AStarBeforeADotStopsAtTheLastDot", "*.C", {"A%.C", "A.C", "AB.C"}}),
+                      LocalPatternCase{"AStarBeforeADotStopsAtTheLastDot", "*.C", {"A%.C", "A.C", "AB.C"}},
+                      LocalPatternCase{"AnEarlierStarRunsPastTheLastDot", "**.", {"A%.C", "A.C", "AB.C", "MAKEFILE"}}),
     [](const ::testing::TestParamInfo<LocalPatternCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
