@@ -653,7 +653,8 @@ void ResetEscSeq() {
 // A key definition in force replaces the sequence by its text and gives 51.
 // With GOLD armed the GOLD variant's definition is looked for, and without
 // one the key acts as its GOLD variant where that has a routine of its own
-// (keypad 4 and 5), else as itself; the translation disarms GOLD.
+// (keypad 4 and 5), else as itself; the translation disarms GOLD, also for
+// a sequence that is no key.
 int tio__process_esc_seq(std::string& seq) {
   if (seq.compare(0, 3, "\x1b[<") == 0) {
     tio_mouse_report_t report;
@@ -670,10 +671,19 @@ int tio__process_esc_seq(std::string& seq) {
   if (label == "DEV_ON" || label == "DEV_OFF") {
     const int code = label == "DEV_ON" ? 49 : 50;
     ShowCode(code);
+    // The switches have no GOLD variant: after GOLD they give nothing and
+    // end GOLD, as an unknown sequence does.
+    if (g_gold_mode) {
+      g_gold_mode = false;
+      return 61;
+    }
     return code;
   }
   ShowCode(label.empty() ? 0 : g_gold_mode ? KeyCode(GoldLabel(label)) : KeyCode(label));
-  if (label.empty()) return 0;
+  if (label.empty()) {
+    g_gold_mode = false;
+    return 0;
+  }
   const std::string lookup = g_gold_mode ? GoldLabel(label) : label;
   const bool was_gold = g_gold_mode;
   int code = KeyCode(label);

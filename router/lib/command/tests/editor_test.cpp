@@ -200,7 +200,9 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
 
 // After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
 // that comes as a sequence gives only its GOLD variant's definition, else it
-// acts as itself without its plain definition; PF1 after PF1 arms GOLD again.
+// acts as itself without its plain definition; PF1 after PF1 arms GOLD again;
+// a sequence that is no key, or the developer-mode switch, gives nothing and
+// ends GOLD.
 TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   Dir dir;
   PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
@@ -220,6 +222,8 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
       {"a key with only a plain definition", std::string("SHOW FACILITY /NOFALL") + kPF1 + kPF2 + "\r",
        "\\NOFALL\\"},
       {"PF1 twice", std::string(kPF1) + kPF1 + "g", "\\GOLDEN\\"},
+      {"an unknown sequence", std::string("SHOW FACILITY /GU") + kPF1 + "\x1b[99~g\r", "\\GUG\\"},
+      {"the developer-mode switch", std::string("SHOW FACILITY /GW") + kPF1 + "\x1b[42Zg\r", "\\GWG\\"},
   };
   for (const auto& c : kCases) {
     const size_t mark = q.out().size();
