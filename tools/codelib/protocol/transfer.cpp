@@ -119,23 +119,18 @@ bool LocalNameMatches(std::string_view pattern, std::string_view name) {
   return nextMatched[0] != 0;
 }
 
-bool WildcardMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
-  return kind == Wildcards::kLocalFiles ? LocalNameMatches(pattern, name) : ElementWildcardMatches(pattern, name);
-}
-
 // A name against one wildcard pattern, without regard to case: "*" and "?"
 // (or "%" in an element expression) stand for any characters and one
 // character, though never for a leading dot, and a pattern ending in ".*"
 // also names the files that have no extension at all ("*.*" is every file,
-// "MAKEFILE" too). In a local file search a pattern ending in a bare "."
-// names the files without an extension ("*." finds "MAKEFILE").
+// "MAKEFILE" too). A local file search's own rules already name the files
+// without an extension ("*." and "*.*" find "MAKEFILE"; "*.." does not).
 bool PatternMatches(std::string_view pattern, std::string_view name, Wildcards kind = Wildcards::kElements) {
-  if (WildcardMatches(pattern, name, kind)) return true;
+  if (kind == Wildcards::kLocalFiles) return LocalNameMatches(pattern, name);
+  if (ElementWildcardMatches(pattern, name)) return true;
   if (name.find('.') != std::string_view::npos) return false;
   if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
-    return WildcardMatches(pattern.substr(0, pattern.size() - 2), name, kind);
-  if (kind == Wildcards::kLocalFiles && !pattern.empty() && pattern.back() == '.')
-    return WildcardMatches(pattern.substr(0, pattern.size() - 1), name, kind);
+    return ElementWildcardMatches(pattern.substr(0, pattern.size() - 2), name);
   return false;
 }
 

@@ -1110,6 +1110,11 @@ TEST_P(CodelibSessionLocalPattern, CreateElementSearchesWithTheFileSystemsWildca
         if (r.data.substr(0, 5 + name.size()) == TextItemBytes(0x1005, name)) sent.push_back(name);
   EXPECT_EQ(sent, GetParam().sent);
   EXPECT_EQ(server.requests.size(), 1 + 2 * files);
+  // Found nothing: no file was tried, and the user is told so.
+  if (files == 0)
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"%DOS-E-FNF, Unable to find file(s) " +
+                                                           std::string(GetParam().pattern),
+                                                       "-DOS-E-FNF, No files found"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1123,7 +1128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalPatternCase{"WildcardsAfterTheLastDotMatchTheEndOfTheName", "A.C.*", {"A.C"}},
                       LocalPatternCase{"DotsAndQuestionMarksPastTheEndStandForNothing", "MAKEFILE.?.?", {"MAKEFILE"}},
                       LocalPatternCase{"AStarBeforeADotStopsAtTheLastDot", "*.C", {"A%.C", "A.C", "AB.C"}},
-                      LocalPatternCase{"AnEarlierStarRunsPastTheLastDot", "**.", {"A%.C", "A.C", "AB.C", "MAKEFILE"}}),
+                      LocalPatternCase{"AnEarlierStarRunsPastTheLastDot", "**.", {"A%.C", "A.C", "AB.C", "MAKEFILE"}},
+                      LocalPatternCase{"TwoDotsInARowAreNoEndOfTheName", "*..", {}}),
     [](const ::testing::TestParamInfo<LocalPatternCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CodelibSession, ReserveAsksAboutReservedElements) {
