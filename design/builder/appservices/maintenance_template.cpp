@@ -51,6 +51,7 @@ std::string& gVsFieldOldText = gVsFocusFieldValue;
 
 std::string& gVsFocusText = gVsFocusFieldValue;
 std::string& gVsAttrByFocus = gVsEnterFromField;
+std::string& gVsAttrFromField = gVsEnterFromField;
 
 std::string gVsButtonAction;
 std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
@@ -350,7 +351,7 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
   PopupOnRightPress(key_frame);
   PopupOnRightPress(attr_frame);
-  auto moved = [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
+  auto moved = [this](int, int, forms::Twips, forms::Twips) { MovedOverStatus(); };
   MouseMove += moved;
   key_frame.MouseMove += moved;
   attr_frame.MouseMove += moved;
@@ -560,8 +561,17 @@ void TemplateForm::PutStatus() {
 }
 
 void TemplateForm::RestoreStatusText(const std::string& mode) {
-  if (mode != "all" || !Loaded() || Tag.empty()) return;
-  ShowStatus();
+  if (!Loaded() || Tag.empty()) return;
+  ShowStatusText(mode, N());
+}
+
+void TemplateForm::ShowStatusText(const std::string& scope, int n) {
+  if (scope != "all" || n < 0 || static_cast<std::size_t>(n) >= support_.mVtFormState.size()) return;
+  const std::string& text = support_.State(n).StatusText;
+  if (design::StatusBarInfo() != text) {
+    WOLK_ResetStatusBar("ALL");
+    design::SetStatusBarInfo(text);
+  }
 }
 
 void TemplateForm::OnResize() {
@@ -766,8 +776,10 @@ void TemplateForm::SetMenus() {
 void TemplateForm::RightPress(int button) {
   if (button != kRightButton) return;
   SkipCheck();
-  ShowPopupMenu();
+  RightPressPopup();
 }
+
+void TemplateForm::SetPopupMenu(int /*n*/) { ShowPopupMenu(); }
 
 void TemplateForm::PopupOnRightPress(forms::Frame& frame) {
   frame.MouseDown += [this](int button, int, forms::Twips, forms::Twips) { RightPress(button); };
@@ -1017,7 +1029,10 @@ void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string
   }
   if (status != kIoSuccess) return;
   TranslateAfterRead();
-  if (gVsReadIntoCurr != "Y" && kind == 0 && ShowsReadRecord()) DataToScreen();
+  if (gVsReadIntoCurr != "Y" && kind == 0 && ShowsReadRecord()) {
+    DataToScreen();
+    ReadShown();
+  }
 }
 
 void TemplateForm::EnableFuncButtons() {

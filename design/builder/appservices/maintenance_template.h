@@ -70,6 +70,9 @@ extern std::string& gVsFieldOldText;
 // for them.
 extern std::string& gVsFocusText;
 extern std::string& gVsAttrByFocus;
+// The entry by focus under the design-module window's name for it: "Y"
+// while an attribute field's entry opens the record area.
+extern std::string& gVsAttrFromField;
 
 extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
 extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
@@ -116,8 +119,8 @@ inline constexpr const char* kStatusKeyArea =
 inline constexpr const char* kStatusInsert = "  Edit record attributes (Insert mode)";
 inline constexpr const char* kStatusUpdate = "  Edit record attributes (Update mode)";
 
-// One window's state.
-struct FormInstanceState {
+// One window's state: its values.
+struct FormInstanceValues {
   bool InUse = false;
   std::string CallerName;
   int CallerIndex = 0;
@@ -127,6 +130,31 @@ struct FormInstanceState {
   std::string FormMode = "SHOW";
   std::string FocusArea = "KEY";
   std::string LookupTable;
+};
+
+// One window's state, with its values also under the names the view and
+// the explorer windows give them. Each of those names is the same value as
+// its field; a copy copies the values only, and its names stay its own.
+struct FormInstanceState : FormInstanceValues {
+  FormInstanceState() = default;
+  FormInstanceState(const FormInstanceState& other) : FormInstanceValues(other) {}
+  FormInstanceState& operator=(const FormInstanceState& other) {
+    FormInstanceValues::operator=(other);
+    return *this;
+  }
+  ~FormInstanceState() = default;
+
+  int& CallerIndx = CallerIndex;
+  std::string& Mode = FormMode;
+  std::string& Area = FocusArea;
+  std::string& FuncMode1 = FuncMode[1];
+  std::string& FuncMode2 = FuncMode[2];
+  std::string& FuncMode3 = FuncMode[3];
+  std::string& FuncMode4 = FuncMode[4];
+  std::string& FuncMode5 = FuncMode[5];
+  std::string& FuncMode6 = FuncMode[6];
+  std::string& FuncMode7 = FuncMode[7];
+  std::string& FuncMode8 = FuncMode[8];
 };
 
 // A key of a form's buffers and the buffers that hold it ("D", "S", "C",
@@ -325,11 +353,18 @@ class TemplateForm : public MaintenanceForm {
   void UndoRecord();
   void SetMenus();
   void ShowPopupMenu();
+  // The same popup under the column window's name for it; n is the
+  // window's own instance, which the popup serves.
+  void SetPopupMenu(int n);
   // A press of the right button on `frame` shows the record popup menu.
   void PopupOnRightPress(platform::forms::Frame& frame);
   // The right button on the window or one of its frames.
   void RightPress(int button);
   void RestoreStatusText(const std::string& mode);
+  // The same under the column and design-module windows' name for it: the
+  // status text of instance n back in the main window's panel, for the
+  // scope "all" only.
+  void ShowStatusText(const std::string& scope, int n);
   void ShowStatus();
   void PutStatus();
   void Save();
@@ -509,6 +544,12 @@ class TemplateForm : public MaintenanceForm {
   virtual void RelatedRowRead(const std::string& /*lookup_table*/) {}
   // Just before that read of the related row.
   virtual void BeforeRelatedRead() {}
+  // What the right press of the window and of its frames calls, and the
+  // mouse moving over them.
+  virtual void RightPressPopup() { ShowPopupMenu(); }
+  virtual void MovedOverStatus() { RestoreStatusText("all"); }
+  // After a read by the window has been shown in its fields.
+  virtual void ReadShown() {}
   // That read of the related row itself.
   virtual void ReadRelatedAfterFind(const std::string& lookup_table) { CallGetRecord("READ_RELATED", lookup_table); }
   // False for a window whose activation leaves the main window's toolbar

@@ -226,7 +226,7 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     PopupOnRightPress(*f);
   // The pointer over a page's frame shows the window's status text again.
   for (forms::Frame* f : {&ext1_frame, &ext2_frame, &ext3_frame})
-    f->MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
+    f->MouseMove += [this](int, int, forms::Twips, forms::Twips) { MovedOverStatus(); };
   tab_attributes.Add("Attributes", "Attributes");
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
@@ -587,6 +587,10 @@ std::string ColumnForm::FuncCaption(int n) const {
 
 // In the record area the popup's extra commands are made ready for the
 // three pages, yet stay hidden: the pages are reached through the tabs.
+void ColumnForm::MovedOverStatus() {
+  if (Loaded() && !Tag.empty()) ShowStatusText("all", N());
+}
+
 void ColumnForm::PopupItems() {
   if (State().FocusArea != "FLD" || !appservices::gVoMdiFrame) return;
   int i = 1;

@@ -98,6 +98,10 @@ class ColumnForm : public appservices::TemplateForm {
   void SetNewDefaults();
 
  protected:
+  // The right press and the mouse moving over the window or its frames
+  // show the popup and the status text again.
+  void RightPressPopup() override { SetPopupMenu(N()); }
+  void MovedOverStatus() override;
   const SizeMarkers* Markers() const override { return &markers_; }
   // The pages fill the client area down to the browse buttons, which stand
   // above the row of command buttons, or at the bottom without it.

@@ -447,6 +447,10 @@ void DesignModuleForm::KeepKey() { Set("SAVE", kGeneral, "module_name", bas__mod
 
 void DesignModuleForm::RestoreKey() { bas__module_name.SetText(Get("SAVE", kGeneral, "module_name")); }
 
+void DesignModuleForm::MovedOverStatus() {
+  if (Loaded() && !Tag.empty()) ShowStatusText("all", N());
+}
+
 bool DesignModuleForm::AcceptExisting() {
   const std::string block = Get("DATA", kGeneral, "build_block");
   if (Has(family_.blocks, block)) return true;
@@ -455,7 +459,7 @@ bool DesignModuleForm::AcceptExisting() {
   appservices::gVsSkipFieldCheck = "Y";
   bas__module_name.SetText(Get("SAVE", kGeneral, "module_name"));
   TryFocus(bas__module_name);
-  if (!RefusalKeepsFieldEntry()) appservices::gVsEnterFromField = "N";
+  if (!RefusalKeepsFieldEntry()) appservices::gVsAttrFromField = "N";
   return false;
 }
 

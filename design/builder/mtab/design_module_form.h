@@ -127,6 +127,9 @@ class DesignModuleForm : public appservices::TemplateForm {
   static void TryFocus(platform::forms::Control& c);
 
  protected:
+  // The mouse moving over the window or its frames shows its status text
+  // again.
+  void MovedOverStatus() override;
   std::string HelpTopic() const override { return family_.help_topic; }
   std::string GuideId() const override { return family_.guide_id; }
   void OpenInPlaceOfLoadedAlone() override { family_.open_form("", 0, LoadedAloneContext(), this); }

@@ -106,6 +106,13 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 
 int vwtma_ms_AddBufferSlot() { return vwtma_ms().AddDataSlot({{kViews, "view_name"}}); }
 
+void vwtma_ms_RefreshData(int n) {
+  try {
+    vwtma_mB(n).ScreenToData();
+  } catch (...) {
+  }
+}
+
 void vwtma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
   if (caller != "vwtma_mB") return;
   try {
@@ -287,7 +294,7 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
     Icon = forms::LoadPicture("img_min_dict");
-    State().FuncMode[1] = "INSERT";
+    State().FuncMode1 = "INSERT";
     if (appservices::gVsOpenerName == "NAVIGATOR") Set("DATA", kViews, "view_name", appservices::gVsCurrView);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
@@ -319,6 +326,8 @@ void ViewForm::DataToScreen() {
   if (single == "0") bas__single_table.SetValue(forms::vbUnchecked);
   SR01_comment_text.SetText(Get("DATA", kRelations, "comment_text"));
 }
+
+void ViewForm::ReadShown() { vwtma_ms_RefreshData(N()); }
 
 void ViewForm::TranslateAfterRead() {
   const std::string buffer = appservices::gVsReadIntoCurr == "Y" ? "CURR" : "DATA";
@@ -407,7 +416,7 @@ void ViewForm::KeyAreaEntered() {
 
 void ViewForm::AttributesEntered() {
   // An existing view keeps its base table and its single-table flag.
-  const bool update = State().FormMode == "UPDATE";
+  const bool update = State().Mode == "UPDATE";
   bas__table_name.SetEnabled(!update);
   bas__single_table.SetEnabled(!update);
   // The look-up follows the mode the field that has the focus now finds.
@@ -458,7 +467,7 @@ void ViewForm::RefreshManager() {
     deleting_ = false;
     dictionary_manager::dict_tviews().DictRefreshNavigator();
     SetCurrView("");
-  } else if (State().FormMode == "INSERT") {
+  } else if (State().Mode == "INSERT") {
     dictionary_manager::dict_tviews().DictRefreshNavigator();
   }
 }

@@ -90,6 +90,8 @@ class ViewForm : public appservices::TemplateForm {
   void KeyAreaEntered() override;
   void AttributesEntered() override;
   bool StaysInEnteredField(const std::string&) const override { return true; }
+  // A read shown in the fields goes back into DATA as the fields show it.
+  void ReadShown() override;
 
  private:
   std::string CheckViewName();
@@ -117,6 +119,8 @@ std::string vwtma_ms_SetBufferValue(const std::string& buffer, const std::string
 // A DATA slot holding only the view name, for the dictionary manager's
 // delete without a window.
 int vwtma_ms_AddBufferSlot();
+// The fields of window n into its DATA, as they show a read.
+void vwtma_ms_RefreshData(int n);
 // The Find Table window hands its chosen table back.
 void vwtma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 // Disables the own window while a child window that is not modal is open

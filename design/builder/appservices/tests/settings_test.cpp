@@ -38,7 +38,8 @@ TEST(SharedNames, EveryNameOfAValueIsTheOneStoredValue) {
       {"text at focus", &gVsFocusFieldValue,
        {&gVsFieldValueAtFocus, &gVsFieldEntryValue, &gVsFocusValue, &gVsFieldOldText, &gVsFocusText}},
       {"entry by focus", &gVsEnterFromField,
-       {&gVsAttrEntryByField, &gVsEditFromField, &gVsFocusFromField, &gVsAttrFieldFocus, &gVsAttrByFocus}},
+       {&gVsAttrEntryByField, &gVsEditFromField, &gVsFocusFromField, &gVsAttrFieldFocus, &gVsAttrByFocus,
+        &gVsAttrFromField}},
   };
   for (const auto& v : values)
     for (std::size_t i = 0; i < v.names.size(); ++i) EXPECT_EQ(v.names[i], v.stored) << v.what << " " << i;

@@ -1337,9 +1337,11 @@ TEST_F(ColumnFormTest, TheKeyAndRecordAreasSetTheButtonsMenusAndStatusText) {
       })
       // The pointer restores the status text only for the scope "all".
       .Do("status elsewhere", [] { design::SetStatusBarInfo("elsewhere"); })
-      .Do("scope ALL", [] { Form().RestoreStatusText("ALL"); })
+      .Do("scope ALL", [] { Form().ShowStatusText("ALL", 0); })
       .Check([] { EXPECT_EQ(design::StatusBarInfo(), "elsewhere"); })
-      .Do("scope all", [] { Form().RestoreStatusText("all"); })
+      .Do("another instance", [] { Form().ShowStatusText("all", 1); })
+      .Check([] { EXPECT_EQ(design::StatusBarInfo(), "elsewhere"); })
+      .Do("scope all", [] { Form().ShowStatusText("all", 0); })
       .Check([] { EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)"); })
       // Nothing changed: the key field takes the focus without a question.
       .Do("click the key", [] { Form().bas__column_name.UserClick(); })

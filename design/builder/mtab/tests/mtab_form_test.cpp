@@ -891,9 +891,41 @@ TEST_F(MtabFormTest, DocumentationFromThePopupDuringAFieldsLeaveOpensAWindowThat
 // use for them are the same objects.
 TEST(MtabNamesTest, TheOtherNamesAreTheSameObjects) {
   EXPECT_EQ(&appservices::gVsFindJustClosed, &appservices::gVsFindClosed);
+  EXPECT_EQ(&appservices::gVsAttrFromField, &appservices::gVsEnterFromField);
   EXPECT_EQ(&gVtMtbmaState, &mtbma_ms().mVtFormState);
   EXPECT_EQ(&gVoMtbmaForms, &mtbma_ms().mVoForms);
   EXPECT_EQ(&gVoMtbmaFocusCtl, &mtbma_ms().mVoLastFocus);
+}
+
+// The pointer over the window or its frames shows the instance's status
+// text again, through the window's status routine, for the scope "all"
+// only.
+TEST_F(MtabFormTest, ThePointerShowsTheInstancesStatusTextAgain) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  const std::string update = "  Edit record attributes (Update mode)";
+  Properties(user, "CUSTMAS");
+  for (const char* where : {"form", "key_frame", "attr_frame"}) {
+    const std::string w = where;
+    user.Do("status elsewhere", [] { design::SetStatusBarInfo("elsewhere"); })
+        .Do("the pointer over " + w, [&, w] {
+          MtabForm& f = Form();
+          if (w == "form") {
+            f.RaiseWith(f.MouseMove, "MouseMove", "0", 0, 0, 120, 120);
+          } else {
+            forms::Frame& frame = w == "key_frame" ? f.key_frame : f.attr_frame;
+            frame.RaiseWith(frame.MouseMove, "MouseMove", "0", 0, 0, 120, 120);
+          }
+        })
+        .Check([&, w] { EXPECT_EQ(design::StatusBarInfo(), update) << w; });
+  }
+  user.Do("status elsewhere", [] { design::SetStatusBarInfo("elsewhere"); })
+      .Do("scope ALL", [&] { Form().ShowStatusText("ALL", 0); })
+      .Check([] { EXPECT_EQ(design::StatusBarInfo(), "elsewhere"); })
+      .Do("scope all", [&] { Form().ShowStatusText("all", 0); })
+      .Check([&] { EXPECT_EQ(design::StatusBarInfo(), update); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
 }
 
 // The checks on leaving a field of a new module, and the save's own

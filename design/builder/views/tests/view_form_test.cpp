@@ -613,6 +613,71 @@ TEST_F(ViewFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
   appservices::gVsMiddleware = "ODBC";
 }
 
+// A read shown in the fields goes back into DATA as the fields show it:
+// the base table in upper case, the flag as the check box shows it.
+TEST_F(ViewFormTest, AReadShownInTheFieldsIsTakenBackIntoData) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  const std::string long_comment(300, 'c');
+  user.Do("a stored view in lower case with no flag", [&] {
+    Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text) VALUES ('V_LOW', 'customer', '" +
+          long_comment + "')");
+  });
+  NewView(user)
+      .Type("v_low")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().Mode, "UPDATE");
+        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
+        EXPECT_EQ(Form().bas__single_table.Value(), forms::vbUnchecked);
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kViews, "table_name", 0), "CUSTOMER");
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kViews, "single_table", 0), "0");
+        // A text longer than its field takes when typed comes back whole.
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kViews, "comment_text", 0), long_comment);
+        EXPECT_EQ(Form().bas__comment_text.Text(), long_comment);
+        // Keys without a field are not touched.
+        EXPECT_EQ(vwtma_ms_GetBufferValue("DATA", kViews, "description", 0), "");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The state of a window under the view window's names for its fields: each
+// name is its own state's field, in a copy and in a grown array too.
+TEST(ViewStateNamesTest, EachNameIsItsOwnStatesField) {
+  appservices::FormInstanceState a;
+  auto same = [](appservices::FormInstanceState& s) {
+    EXPECT_EQ(&s.CallerIndx, &s.CallerIndex);
+    EXPECT_EQ(&s.Mode, &s.FormMode);
+    EXPECT_EQ(&s.Area, &s.FocusArea);
+    std::string* modes[] = {&s.FuncMode1, &s.FuncMode2, &s.FuncMode3, &s.FuncMode4,
+                            &s.FuncMode5, &s.FuncMode6, &s.FuncMode7, &s.FuncMode8};
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(modes[i], &s.FuncMode[i + 1]) << i + 1;
+  };
+  same(a);
+  a.Mode = "UPDATE";
+  a.Area = "FLD";
+  a.CallerIndx = 3;
+  a.FuncMode1 = "INSERT";
+  appservices::FormInstanceState b = a;
+  same(b);
+  EXPECT_EQ(b.FormMode, "UPDATE");
+  EXPECT_EQ(b.FocusArea, "FLD");
+  EXPECT_EQ(b.CallerIndex, 3);
+  EXPECT_EQ(b.FuncMode[1], "INSERT");
+  b.Mode = "SHOW";
+  EXPECT_EQ(a.FormMode, "UPDATE");
+  a = appservices::FormInstanceState{};
+  same(a);
+  EXPECT_EQ(a.Mode, "SHOW");
+  EXPECT_EQ(a.Area, "KEY");
+  std::vector<appservices::FormInstanceState> slots(1);
+  slots[0].Mode = "INSERT";
+  slots.resize(40);
+  for (auto& s : slots) same(s);
+  EXPECT_EQ(slots[0].FormMode, "INSERT");
+}
+
 TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOnce) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
