@@ -472,6 +472,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     if (!key.empty()) Set("DATA", kFields, "domain_name", key);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 
