@@ -890,7 +890,7 @@ void TemplateForm::Save() {
   const std::string mode = State().FormMode;
   const bool checks_first = ChecksBeforeMode();
   if (mode == "SHOW" && !checks_first) return;
-  ScreenToData();
+  if (FieldsInBeforeChecks(mode)) ScreenToData();
   if (!CaptionTextsAccepted(CaptionTexts())) return;
   if (!SaveChecks(mode)) return;
   if (checks_first && mode != "INSERT" && mode != "UPDATE") return;

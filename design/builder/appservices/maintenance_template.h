@@ -462,6 +462,9 @@ class TemplateForm : public MaintenanceForm {
   // area's too, before the mode decides: then only "INSERT" and "UPDATE"
   // go on, and any other mode ends the save without a message.
   virtual bool ChecksBeforeMode() const { return false; }
+  // False for a form whose save checks read the fields as they were last
+  // taken in, in this mode: its checks then take the fields in themselves.
+  virtual bool FieldsInBeforeChecks(const std::string& /*mode*/) const { return true; }
   // Stored codes from the screen forms, just before a write.
   virtual void CodesBeforeWrite() {}
   virtual int SaveRecordData(const std::string& mode) = 0;

@@ -472,6 +472,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     if (!key.empty()) Set("DATA", kFields, "domain_name", key);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 
@@ -598,22 +599,29 @@ bool DomainForm::SaveChecks(const std::string& mode) {
     std::string refusal;
     int page;
     forms::Control* field;
-    bool emptied;
+    const char* emptied;  // the format column emptied with its field, or none
   };
   const std::string data_type = Get("DATA", kFields, "data_type");
   const Rule rules[] = {
-      {StoreTypeRefusal(type, store), 0, &bas__storage_type, false},
-      {StoredLengthRefusal(store, bas__char_stored.Text()), 0, &bas__char_stored, false},
+      {StoreTypeRefusal(type, store), 0, &bas__storage_type, nullptr},
+      {StoredLengthRefusal(store, bas__char_stored.Text()), 0, &bas__char_stored, nullptr},
       {type == "D" && Get("DATA", kFields, "format_code").empty() ? "Date requires global input format." : "", 0,
-       &bas__data_type, false},
+       &bas__data_type, nullptr},
       {type == "D" && Get("DATA", kFields, "format_code_out").empty() ? "Date requires global output format." : "",
-       0, &bas__data_type, false},
-      {PredefinedRefusal(data_type, Get("DATA", kFields, "format_code")), 1, &bas__format_code, true},
-      {PredefinedRefusal(data_type, Get("DATA", kFields, "format_code_out")), 1, &bas__format_code_out, true}};
+       0, &bas__data_type, nullptr},
+      {PredefinedRefusal(data_type, Get("DATA", kFields, "format_code")), 1, &bas__format_code, "format_code"},
+      {PredefinedRefusal(data_type, Get("DATA", kFields, "format_code_out")), 1, &bas__format_code_out,
+       "format_code_out"}};
   for (const Rule& r : rules) {
     if (r.refusal.empty()) continue;
     Refuse(r.refusal);
-    if (r.emptied) static_cast<forms::TextBox*>(r.field)->SetText("");
+    if (r.emptied) {
+      // The refused code leaves the record as well as the field: a field
+      // left empty takes nothing in by itself, so the next save would
+      // refuse the same code again.
+      static_cast<forms::TextBox*>(r.field)->SetText("");
+      Set("DATA", kFields, r.emptied, "");
+    }
     ShowPage(r.page);
     try {
       r.field->SetFocus();
@@ -621,6 +629,21 @@ bool DomainForm::SaveChecks(const std::string& mode) {
     }
     return false;
   }
+  if (mode != "INSERT") return NumbersAreWhole();
+  ScreenToData();
+  std::string result = "Y";
+  for (const char* c : {"domain_name", "char_input", "char_stored"})
+    if (Get("VALID", kFields, c) != "Y") result = "N";
+  if (Get("DATA", kFields, "data_type") == "D" &&
+      (Get("DATA", kFields, "format_code").empty() || Get("DATA", kFields, "format_code_out").empty()))
+    result = "C";
+  if (result == "Y") return NumbersAreWhole();
+  Refuse(result == "N" ? "Check all fields for valid input" : "Check fields with database validations for valid input");
+  FocusBack();
+  return false;
+}
+
+bool DomainForm::NumbersAreWhole() {
   // Numbers reach the statement as numbers: each must be a whole number.
   for (const char* c : {"char_input", "decimals", "char_stored"}) {
     std::string number;
@@ -630,17 +653,7 @@ bool DomainForm::SaveChecks(const std::string& mode) {
       return false;
     }
   }
-  if (mode != "INSERT") return true;
-  std::string result = "Y";
-  for (const char* c : {"domain_name", "char_input", "char_stored"})
-    if (Get("VALID", kFields, c) != "Y") result = "N";
-  if (data_type == "D" && (Get("DATA", kFields, "format_code").empty() ||
-                           Get("DATA", kFields, "format_code_out").empty()))
-    result = "C";
-  if (result == "Y") return true;
-  Refuse(result == "N" ? "Check all fields for valid input" : "Check fields with database validations for valid input");
-  FocusBack();
-  return false;
+  return true;
 }
 
 bool DomainForm::ConfirmSave(const std::string& mode) {

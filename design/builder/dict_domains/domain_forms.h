@@ -82,6 +82,11 @@ class DomainForm : public appservices::TemplateForm {
   void KeepKey() override;
   void RestoreKey() override;
   bool SaveChecks(const std::string& mode) override;
+  // A new record is checked as last taken in, and taken in after the
+  // checks; a changed one is taken in first, so that a format emptied on
+  // the screen cannot pass as the stored one.
+  bool FieldsInBeforeChecks(const std::string& mode) const override { return mode != "INSERT"; }
+  bool NumbersAreWhole();
   bool ConfirmSave(const std::string& mode) override;
   void KeyAreaEntered() override;
   void AttributesEntered() override;

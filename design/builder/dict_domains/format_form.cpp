@@ -98,6 +98,7 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
   shape_size_tl_called.Move(60, 4200, 1005, 240);
   for (forms::Shape* s : {&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called})
     s->SetVisible(false);
+  for (int i = 1; i <= 8; ++i) Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
 
   FieldRules code;
   code.control = &bas__format_code;
@@ -165,6 +166,7 @@ FormatForm::FormatForm() : TemplateForm("fmtma_mB", "Maintain Format", fmtma_ms(
     if (!key.empty()) Set("DATA", kFormat, "format_code", key);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 

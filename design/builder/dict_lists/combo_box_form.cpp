@@ -185,6 +185,7 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
     if (!key.empty()) Set("DATA", kList, "lov_table_name", key);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 
@@ -343,6 +344,7 @@ ItemForm::ItemForm() : TemplateForm("locma_mB", "Maintain Item", locma_ms(), "pa
     if (State().CallerName == "lotma_mB") lotma_ms_SendData("locma_mB", N(), State().CallerName, State().CallerIndex);
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 

@@ -375,6 +375,15 @@ TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code);
         EXPECT_EQ(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "format_code", 0), "N");
       })
+      // A new record is checked as last taken in: the refused code is
+      // refused once more, and leaves the record with it.
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Only predefined numeric ControlPanel formats allowed (GNN/CRN/FXN/STN/PCN/SCN).")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__format_code.Text(), "");
+        EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "format_code", 0), "");
+      })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
         EXPECT_EQ(State().FormMode, "SHOW");
@@ -497,6 +506,45 @@ TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
         EXPECT_EQ(BranchRefreshes("DOMAINS"), 1);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A new date domain checks its formats as they were last taken in, then
+// takes the fields in: a format emptied on the screen since then is refused
+// by the new record's own message, and nothing is written.
+TEST_F(DomainFormTest, ANewDateDomainWhoseFormatWasEmptiedSinceIsRefusedAsANewRecord) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("my_day")
+      .Tab()
+      .Type("Day")
+      .Do("data type", Focus(&DomainForm::bas__data_type))
+      .Do("D", [&] { Form().bas__data_type.SetText("D"); })
+      .Do("store type", Focus(&DomainForm::bas__storage_type))
+      .Do("T", [&] { Form().bas__storage_type.SetText("T"); })
+      .Do("stored", Focus(&DomainForm::bas__char_stored))
+      .Do("8", [&] { Form().bas__char_stored.SetText("8"); })
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Type("lnd")
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Type("lnd")
+      .Do("input format", Focus(&DomainForm::bas__format_code))
+      .Check([&] { EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "format_code_out", 0), "LND"); })
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Do("emptied", [&] { Form().bas__format_code_out.SetText(""); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Check fields with database validations for valid input")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "format_code_out", 0), "");
+        EXPECT_TRUE(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_DAY'").empty());
+        EXPECT_EQ(BranchRefreshes("DOMAINS"), 0);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "");
   Start(user);
 }
 

@@ -240,6 +240,11 @@ TEST_P(FormatMarkerTest, SizesAndPlacesTheWindowByItsMarkers) {
     EXPECT_LE(f.attr_frame.Top + f.attr_frame.Height, 2730);
     EXPECT_EQ(f.pan_comm.Top + f.pan_comm.Height <= f.ScaleHeight(), std::string(c.buttons) == "Y");
     EXPECT_EQ(f.pan_comm.Top >= f.ScaleHeight(), std::string(c.buttons) == "N");
+    for (int i = 1; i <= 8; ++i) {
+      const auto* b = dynamic_cast<const forms::CommandButton*>(f.Find("com_ext_" + std::to_string(i)));
+      ASSERT_NE(b, nullptr) << i;
+      EXPECT_EQ(b->Caption, "EF" + std::to_string(i));
+    }
   };
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
