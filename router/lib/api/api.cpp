@@ -16,22 +16,10 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/rdm.h"
 
 namespace {
-
-constexpr int kChannelSlots = 256;
-
-struct ApiState {
-  bool started = false;
-  bool ending = false;
-  pid_t pid = 0;
-  void* channels[kChannelSlots] = {};
-};
-
-ApiState g_api;
-// The process's private counter block, a piece of the interface's memory.
-rsc_prc_cntr_t* api_private_parts = nullptr;
 
 // A message format with its conversions left out, together with quotes or
 // brackets around one and the blank before it; "%%" stays a percent sign.
@@ -77,7 +65,12 @@ std::string api_text_without_arguments(const char* format) {
 
 extern "C" {
 
+bool g_api_all_first_calls_called = false;
+bool g_api_all_last_calls_called = false;
+uint32_t g_api_our_pid = 0;
 rsc_prc_cntr_t* own_process_counters_ptr = nullptr;
+// The process's private counter block, a piece of the interface's memory.
+rsc_prc_cntr_t* api_private_parts = nullptr;
 
 void api_info_first_call(void);
 
@@ -105,12 +98,11 @@ void api_init_ddc_data(void) {
 void api_first_call(void) {
   api_init_ddc_data();
   api_info_first_call();
-  g_api.started = true;
-  for (auto& slot : g_api.channels) slot = nullptr;
-  g_api.pid = getpid();
+  g_api_all_first_calls_called = true;
+  g_api_our_pid = knl_get_my_pid();
   api_private_parts = static_cast<rsc_prc_cntr_t*>(rdm_calloc(env_sbs_api, sizeof(rsc_prc_cntr_t)));
   if (api_private_parts) {
-    api_private_parts->process_id = static_cast<uint32_t>(g_api.pid);
+    api_private_parts->process_id = g_api_our_pid;
     api_private_parts->block_in_use = 1;
   }
   own_process_counters_ptr = api_private_parts;
@@ -127,8 +119,9 @@ void api_first_call(void) {
 rsc_prc_cntr_t* api_private_counters(void) { return api_private_parts; }
 
 void api_last_call(void) {
-  g_api.ending = true;
+  g_api_all_last_calls_called = true;
   api_stop_polling();
+  g_api_bInitialised = false;
   fct_app_shutdown();
 }
 
@@ -156,19 +149,19 @@ void brm_first_call(void) {
 }
 void brm_last_call(void) {}
 
-int api_started(void) { return g_api.started ? 1 : 0; }
+int api_started(void) { return g_api_all_first_calls_called ? 1 : 0; }
 // The process role of the command interface (0 in an application); absent
 // from programs linked without it.
 extern int cif_state __attribute__((weak));
 
 int api_in_command_process(void) { return &cif_state != nullptr && cif_state != 0 ? 1 : 0; }
 
-int api_ending(void) { return g_api.ending ? 1 : 0; }
+int api_ending(void) { return g_api_all_last_calls_called ? 1 : 0; }
 
 
 const char* qbx_error_text_v3(qbx_status_t status) {
   ApiCallLock guard;
-  if (!g_api.started) env_all_first_calls();
+  if (!g_api_all_first_calls_called) env_all_first_calls();
   if (own_process_counters_ptr) ++own_process_counters_ptr->qbx_error_text_succ;
   const char* text = err_qbx_message_text(status);
   if (!std::strchr(text, '%')) return text;

@@ -25,7 +25,20 @@ typedef struct rsc_prc_cntr_t {
   char last_process_counter[8];
 } rsc_prc_cntr_t;
 
+// The library's first calls have run; its last calls have run (every
+// interface call fails after them). The process's own id, as taken at the
+// first call and with each request.
+extern bool g_api_all_first_calls_called;
+extern bool g_api_all_last_calls_called;
+extern uint32_t g_api_our_pid;
+
+// The block counted into: the private one, or the engine's shared slot
+// while own_process_counters_mapped (the slot's index in its page is
+// own_process_counters_offset).
 extern rsc_prc_cntr_t* own_process_counters_ptr;
+extern rsc_prc_cntr_t* api_private_parts;
+extern bool own_process_counters_mapped;
+extern uint32_t own_process_counters_offset;
 // The process's private block, counted into while no engine's shared slot
 // is attached.
 rsc_prc_cntr_t* api_private_counters(void);

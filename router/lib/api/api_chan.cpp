@@ -190,18 +190,10 @@ constexpr int32_t kMtCredit = 15;
 constexpr int kSendRetries = 5;
 
 struct ApiChannels {
-  bool initialised = false;
   ChanBlk blocks[API_MAX_CHANNELS + 1];
   int allocated = 0;
   uint16_t seq = 0;
-  uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
   char acp_pid_text[64] = {};
-  uint32_t dead_pid = 0, dead_ipchdl = 0;
-  // The engine's shared counter slot the process counts into, and its
-  // index in its page; none while the private block is in use.
-  rsc_prc_cntr_t* counters_slot = nullptr;
-  uint32_t counters_offset = 0;
-  qbx_status_t acpsts = QBX_STS_OK;
   // Counts the engines this process has known: one more whenever the
   // shared parameters name an engine other than the last one, and when the
   // link to the engine is lost. `engine_id` names the last one.
@@ -209,19 +201,15 @@ struct ApiChannels {
   std::string engine_id;
   // The engine (engine_gen) the last request went to.
   uint32_t talked_gen = 0;
-  void (*wakeup)(void) = nullptr;
   ReceiveQueue rcvq;
   bool listening = false;
   // The polling thread: it runs until the engine is lost (then it is
   // forgotten, and the next request that reaches an engine starts another)
   // or the interface ends. `polling_thread_id` stays until the thread is
   // joined; `poller_thrid` names it while it runs.
-  knl_thr_thread_t* polling_thread_id = nullptr;
   bool poller_running = false;
   unsigned long poller_thrid = 0;
   std::atomic<bool> stop_polling{false};
-  // A message of the engine was queued, or its link lost: a poll ends.
-  bool msg_from_acp_rcvd = false;
   uint32_t last_sent = 0;      // bytes of the last request sent
   // Transaction ids: the next to hand out and the mask of its block.
   qbx_tid_t tid_next{};
@@ -236,7 +224,6 @@ struct ApiChannels {
   int revalidate_receive_channel_list = 0;
   DeletedTxList deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
-  bool comserver = false;      // the command server's calls never wait
   // A request of the current call held back to go to the engine in one
   // write with the next (api_send_message): its event and body.
   bool held = false;
@@ -245,10 +232,25 @@ struct ApiChannels {
 };
 
 ApiChannels g_chan;
-// The process's frontend user name, read when the interface starts.
-char g_api_fe_username[21] = {};
 
 }  // namespace
+
+extern "C" {
+
+bool g_api_bInitialised = false;
+uint32_t g_api_our_ipchdl = 0;
+char g_api_fe_username[21] = {};
+uint32_t g_api_AcpPid = 0, g_api_AcpIpcHdl = 0, g_api_AcpIpcLock = 0;
+uint32_t g_api_dead_acp_pid = 0, g_api_dead_acp_ipchdl = 0;
+qbx_status_t g_acpsts = QBX_STS_OK;
+bool msg_from_acp_rcvd = false;
+knl_thr_thread_t* polling_thread_id = nullptr;
+void (*g_api_wakeup_routine)(void) = nullptr;
+bool g_api_active_in_comserver = false;
+bool own_process_counters_mapped = false;
+uint32_t own_process_counters_offset = 0;
+
+}  // extern "C"
 
 ApiCallLock::ApiCallLock() {
   knl_thr_qbx_lock();
@@ -289,20 +291,20 @@ uint32_t ReadAcpParameter(const char* name, char (*text)[64] = nullptr) {
 // parameters publish them, each read while its cached value is 0; the
 // handle and the lock value are 0 (and forgotten) while no pid is known.
 uint32_t get_acp_pid() {
-  if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid", &g_chan.acp_pid_text);
-  return g_chan.acp_pid;
+  if (g_api_AcpPid == 0) g_api_AcpPid = ReadAcpParameter("acp_pid", &g_chan.acp_pid_text);
+  return g_api_AcpPid;
 }
 
 uint32_t get_acp_ipchdl() {
-  if (get_acp_pid() == 0) return g_chan.acp_ipchdl = 0;
-  if (g_chan.acp_ipchdl == 0) g_chan.acp_ipchdl = ReadAcpParameter("acp_ipchdl");
-  return g_chan.acp_ipchdl;
+  if (get_acp_pid() == 0) return g_api_AcpIpcHdl = 0;
+  if (g_api_AcpIpcHdl == 0) g_api_AcpIpcHdl = ReadAcpParameter("acp_ipchdl");
+  return g_api_AcpIpcHdl;
 }
 
 uint32_t get_acp_ipclock() {
-  if (get_acp_pid() == 0) return g_chan.acp_ipclock = 0;
-  if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
-  return g_chan.acp_ipclock;
+  if (get_acp_pid() == 0) return g_api_AcpIpcLock = 0;
+  if (g_api_AcpIpcLock == 0) g_api_AcpIpcLock = ReadAcpParameter("acp_ipclock");
+  return g_api_AcpIpcLock;
 }
 
 // --- Counters of the process's counter block -----------------------------
@@ -428,8 +430,8 @@ qbx_status_t EngineGone(uint32_t ch, qbx_status_t sts) {
 
 // Starts the interface in the process: the library's first calls once,
 // the link, and then, until the interface is shut down again, the
-// engine's status and the frontend user name. The own handle is taken
-// with each request's header.
+// engine's status and the frontend user name; the own handle each time
+// (and again with each request's header).
 void api__startup() {
   if (!api_started()) env_all_first_calls();
   if (!g_chan.listening) {
@@ -438,11 +440,12 @@ void api__startup() {
     ipc_first_call();
     ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
   }
-  if (!g_chan.initialised) {
-    g_chan.initialised = true;
+  if (!g_api_bInitialised) {
+    g_api_bInitialised = true;
     api__refresh_acp_status();
     knl_get_my_fe_username(g_api_fe_username, sizeof g_api_fe_username - 1);
   }
+  g_api_our_ipchdl = ipc_get_handle();
 }
 
 // The beginning every exported call shares: false after the last calls,
@@ -456,7 +459,7 @@ bool Begin(bool must_be_started) {
     ERR_TRACE(env_sbs_api, "last calls already done");
     return false;
   }
-  if (must_be_started && !g_chan.initialised) {
+  if (must_be_started && !g_api_bInitialised) {
     ERR_TRACE(env_sbs_api, "invalid first QBX call");
     return false;
   }
@@ -504,7 +507,7 @@ void FreeChannel(uint32_t ch) {
   // The last channel given back: the interface is not started any more,
   // and the process's credit records go with it.
   if (--g_chan.allocated == 0) {
-    g_chan.initialised = false;
+    g_api_bInitialised = false;
     fct_app_shutdown();
   }
 }
@@ -516,7 +519,7 @@ void FreeChannel(uint32_t ch) {
 // link to it, `from_engine`); a descriptor that does not name a slot (page
 // 0, or past the page's ten) leaves the private block in use.
 void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
-  if (g_chan.counters_slot || len < 76) return;
+  if (own_process_counters_mapped || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
   memcpy(&offset, msg + 72, 4);
@@ -528,8 +531,8 @@ void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
   auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
   knl_assert(base != nullptr, "own_process_counters_ptr != ((void *)0)", __FILE__, __LINE__);
   auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
-  const uint32_t our_pid = static_cast<uint32_t>(knl_get_my_pid());
-  knl_assert(slot->process_id == our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
+  g_api_our_pid = knl_get_my_pid();
+  knl_assert(slot->process_id == g_api_our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
              __LINE__);
   // The engine's framing of the block stays; the counts so far move in.
   rsc_prc_cntr_t copy = own_process_counters_ptr ? *own_process_counters_ptr : rsc_prc_cntr_t{};
@@ -548,8 +551,8 @@ void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
   memcpy(copy.image_name, image, sizeof copy.image_name);
   *slot = copy;
   own_process_counters_ptr = slot;
-  g_chan.counters_slot = slot;
-  g_chan.counters_offset = offset;
+  own_process_counters_mapped = true;
+  own_process_counters_offset = offset;
 }
 
 }  // namespace
@@ -578,18 +581,18 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
       // again rather than wait for ever for one.
       ERR_TRACE(env_sbs_api, "api__wait_for_fct_credit: fatal error %d", static_cast<int>(QBX_STS_TRUNCATED));
       fct_acp2app_credit_unreadable(m.fac_id);
-      g_chan.msg_from_acp_rcvd = true;
+      msg_from_acp_rcvd = true;
       if (mc) Add(mc->disc);
-      if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
+      if (g_api_active_in_comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
       return QBX_STS_OK;
     }
     if (fct_app_req_pending(m.fac_id, dir)) {
       fct_acp2app_rcv_credit(m.fac_id, dir);
       // Taken as a queued message is: the poll ends and the senders go on.
-      g_chan.msg_from_acp_rcvd = true;
+      msg_from_acp_rcvd = true;
       Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
       // The command server makes the calls it holds for credit again.
-      if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
+      if (g_api_active_in_comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
     } else if (mc) {
       Add(mc->disc);
     }
@@ -618,8 +621,8 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
     if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
     if (m.msgtype == kMtOpened) {
       uint32_t sender = 0;
-      const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_chan.acp_ipchdl != 0 &&
-                               sender == g_chan.acp_ipchdl;
+      const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_api_AcpIpcHdl != 0 &&
+                               sender == g_api_AcpIpcHdl;
       map_process_counters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine);
     }
   }
@@ -633,9 +636,9 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
   memcpy(entry.msg.data(), &number, 4);
   g_chan.rcvq.push_back(std::move(entry));
   // Queued: a poll ends (a message dropped above does not end one).
-  g_chan.msg_from_acp_rcvd = true;
+  msg_from_acp_rcvd = true;
   // The command server learns that something came (it polls its parked calls then).
-  if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
+  if (g_api_active_in_comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
   return QBX_STS_OK;
 }
 
@@ -795,8 +798,9 @@ bool DeliverLostClose(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, 
 }
 
 void api_fill_message_header(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
-  hdr->pid = knl_get_my_pid();
-  hdr->ipchdl = ipc_get_handle();
+  // Taken afresh: a child forked after the start sends as itself.
+  hdr->pid = g_api_our_pid = knl_get_my_pid();
+  hdr->ipchdl = g_api_our_ipchdl = ipc_get_handle();
   hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
   hdr->seq_nr = ch == 0 ? 0 : g_chan.blocks[ch].tx_seq_nr;
   hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
@@ -807,8 +811,8 @@ void api_fill_message_header(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
 // queued or nothing more comes.
 qbx_status_t api_poll_for_msgs(int ms) {
   for (;;) {
-    if (QBX_STATUS_FAILED(evt_dispatch()) || g_chan.msg_from_acp_rcvd) {
-      g_chan.msg_from_acp_rcvd = false;
+    if (QBX_STATUS_FAILED(evt_dispatch()) || msg_from_acp_rcvd) {
+      msg_from_acp_rcvd = false;
       return QBX_STS_OK;
     }
     if (knl_io_poll(ms) <= 0) return ms != 0 ? QBX_STS_OK : QBX_STS_TIMOUT;
@@ -823,10 +827,10 @@ qbx_status_t api_poll_for_msgs(int ms) {
 // that reaches an engine starts a new one.
 void* api_polling_thread(void*) {
   knl_thr_qbx_lock();
-  while (!g_chan.stop_polling && !api_ending() && !QBX_STATUS_FAILED(g_chan.acpsts)) {
+  while (!g_chan.stop_polling && !api_ending() && !QBX_STATUS_FAILED(g_acpsts)) {
     api_poll_for_msgs(100);
     knl_thr_bro_event();
-    if (void (*wakeup)(void) = g_chan.wakeup) {
+    if (void (*wakeup)(void) = g_api_wakeup_routine) {
       const int depth = knl_thr_unlock_all(&glo_qbx_lock);
       wakeup();
       knl_thr_yield();
@@ -843,27 +847,27 @@ void* api_polling_thread(void*) {
 // and takes the counters out of its shared page: the process counts into
 // its private block again, from where the slot stood.
 void detach_from_dead_acp() {
-  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
-  rsc_prc_cntr_t* slot = g_chan.counters_slot;
-  if (!slot) return;
+  g_api_AcpPid = g_api_AcpIpcHdl = g_api_AcpIpcLock = 0;
+  if (!own_process_counters_mapped) return;
+  rsc_prc_cntr_t* slot = own_process_counters_ptr;
   if (rsc_prc_cntr_t* own = api_private_counters()) *own = *slot;
   if (own_process_counters_ptr == slot) own_process_counters_ptr = api_private_counters();
-  g_chan.counters_slot = nullptr;
-  knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * g_chan.counters_offset);
+  own_process_counters_mapped = false;
+  knl_unmap_shmem_area(reinterpret_cast<uint8_t*>(slot) - 1532u * own_process_counters_offset);
 }
 
 void StartPollingThread() {
   if (g_chan.poller_running || g_chan.stop_polling) return;
   // A thread that ended with its engine has let the lock go for the last
   // time: it is done with.
-  if (knl_thr_thread_t* ended = g_chan.polling_thread_id) {
-    g_chan.polling_thread_id = nullptr;
+  if (knl_thr_thread_t* ended = polling_thread_id) {
+    polling_thread_id = nullptr;
     knl_thr_join(ended);
     std::free(ended);
   }
-  g_chan.polling_thread_id = knl_thr_create_thread(api_polling_thread, nullptr);
-  knl_assert(g_chan.polling_thread_id != nullptr, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
-  g_chan.poller_thrid = knl_thr_thrid(g_chan.polling_thread_id);
+  polling_thread_id = knl_thr_create_thread(api_polling_thread, nullptr);
+  knl_assert(polling_thread_id != nullptr, "polling_thread_id != ((void *)0)", __FILE__, __LINE__);
+  g_chan.poller_thrid = knl_thr_thrid(polling_thread_id);
   g_chan.poller_running = true;
   // At exit the thread ends before what it uses is destroyed: the statics
   // made before the first thread started are destroyed after this runs.
@@ -929,12 +933,12 @@ qbx_status_t SendMessageOnce(uint32_t event, const ipc_msg_array_t* pieces, bool
       // below writes it with the request. Without room for it there (bytes
       // of an earlier failed send still wait) it goes at once.
       ipc_msg_array_t first[2] = {{held_body.data(), static_cast<uint32_t>(held_body.size())}, {nullptr, 0}};
-      sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 1, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+      sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 1, g_api_AcpIpcHdl, g_api_AcpIpcLock);
       if (sts == IPC_STS_EAGAIN)
-        sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+        sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 0, g_api_AcpIpcHdl, g_api_AcpIpcLock);
       if (!QBX_STATUS_FAILED(sts)) held = false;
     }
-    if (!QBX_STATUS_FAILED(sts)) sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+    if (!QBX_STATUS_FAILED(sts)) sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_api_AcpIpcHdl, g_api_AcpIpcLock);
     if (!QBX_STATUS_FAILED(sts)) break;
     if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
     const qbx_status_t acp = api__refresh_acp_status();
@@ -1137,9 +1141,9 @@ uint32_t api_receive_calls_waiting(void) {
 
 void api_stop_polling(void) {
   g_chan.stop_polling = true;
-  knl_thr_thread_t* poller = g_chan.polling_thread_id;
+  knl_thr_thread_t* poller = polling_thread_id;
   if (!poller) return;
-  g_chan.polling_thread_id = nullptr;
+  polling_thread_id = nullptr;
   if (knl_thr_thrid(poller) != knl_thr_my_thrid()) {
     // The thread ends at its next look at the flag, which it makes with
     // the lock: a caller inside a call lets it go meanwhile.
@@ -1153,24 +1157,24 @@ void api_stop_polling(void) {
 }
 
 qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen < 4 || g_chan.acp_ipchdl == 0) return QBX_STS_OK;
+  if (msglen < 4 || g_api_AcpIpcHdl == 0) return QBX_STS_OK;
   uint32_t lost;
   memcpy(&lost, msgptr, 4);
-  if (lost != g_chan.acp_ipchdl) return QBX_STS_OK;
+  if (lost != g_api_AcpIpcHdl) return QBX_STS_OK;
   // No request went to the engine known now: the link lost was an earlier
   // engine's, whose handle the new one took over (its loss was found out
   // when the new one was).
   if (g_chan.talked_gen != g_chan.engine_gen) return QBX_STS_OK;
   // Every later call fails until the shared parameters name another engine.
-  g_chan.dead_pid = g_chan.acp_pid;
-  g_chan.dead_ipchdl = g_chan.acp_ipchdl;
+  g_api_dead_acp_pid = g_api_AcpPid;
+  g_api_dead_acp_ipchdl = g_api_AcpIpcHdl;
   detach_from_dead_acp();
-  g_chan.acpsts = QBX_STS_ACPNOTVIA;
+  g_acpsts = QBX_STS_ACPNOTVIA;
   // The engine ran down this process's channels with the link: none of
   // them is known to an engine any more.
   ++g_chan.engine_gen;
   g_chan.engine_id.clear();
-  g_chan.msg_from_acp_rcvd = true;
+  msg_from_acp_rcvd = true;
   return QBX_STS_OK;
 }
 
@@ -1201,7 +1205,7 @@ const char* api_qbx_mt_xxxx_symbol(int32_t mt) {
 }
 
 qbx_status_t api__get_acp_status(void) {
-  return QBX_STATUS_FAILED(g_chan.acpsts) ? api__refresh_acp_status() : g_chan.acpsts;
+  return QBX_STATUS_FAILED(g_acpsts) ? api__refresh_acp_status() : g_acpsts;
 }
 
 qbx_status_t api__refresh_acp_status(void) {
@@ -1209,23 +1213,23 @@ qbx_status_t api__refresh_acp_status(void) {
   get_acp_ipchdl();
   get_acp_ipclock();
   qbx_status_t sts = QBX_STS_OK;
-  if (g_chan.acp_pid == 0) {
+  if (g_api_AcpPid == 0) {
     sts = QBX_STS_NOACP;
-  } else if (!knl_shmem_pid_exist(g_chan.acp_pid, g_chan.acp_pid_text) ||
-             (g_chan.acp_pid == g_chan.dead_pid && g_chan.acp_ipchdl == g_chan.dead_ipchdl)) {
+  } else if (!knl_shmem_pid_exist(g_api_AcpPid, g_chan.acp_pid_text) ||
+             (g_api_AcpPid == g_api_dead_acp_pid && g_api_AcpIpcHdl == g_api_dead_acp_ipchdl)) {
     sts = QBX_STS_ACPNOTVIA;
   } else {
-    g_chan.dead_pid = g_chan.dead_ipchdl = 0;
+    g_api_dead_acp_pid = g_api_dead_acp_ipchdl = 0;
     // The pid parameter carries the engine's start time: a new engine,
     // even one under the same number, names itself differently.
-    const std::string id = std::string(g_chan.acp_pid_text) + "/" + std::to_string(g_chan.acp_ipchdl);
+    const std::string id = std::string(g_chan.acp_pid_text) + "/" + std::to_string(g_api_AcpIpcHdl);
     if (id != g_chan.engine_id) {
       g_chan.engine_id = id;
       ++g_chan.engine_gen;
     }
   }
-  if (QBX_STATUS_FAILED(sts)) g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
-  g_chan.acpsts = sts;
+  if (QBX_STATUS_FAILED(sts)) g_api_AcpPid = g_api_AcpIpcHdl = g_api_AcpIpcLock = 0;
+  g_acpsts = sts;
   return sts;
 }
 
@@ -1373,7 +1377,7 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
     if (DeliverLostClose(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
-    if (timoutms == 0 && g_chan.comserver) {
+    if (timoutms == 0 && g_api_active_in_comserver) {
       ERR_TRACE(env_sbs_api, "LEAVE api_receive_selected_message with TIMEOUT");
       return QBX_STS_TIMOUT;
     }
@@ -1561,7 +1565,7 @@ qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* clos
       ERR_TRACE(env_sbs_api, " api__wait_for_fct_credit?waiting for fac %p msg_dir %d",
                 reinterpret_cast<void*>(static_cast<uintptr_t>(blk.fac_id)), static_cast<int>(msg_dir));
     }
-    if (g_chan.comserver) return QBX_STS_TIMOUT;
+    if (g_api_active_in_comserver) return QBX_STS_TIMOUT;
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
     if (!WaitForEngine(100)) return QBX_STS_INVCHANNEL;
@@ -1838,7 +1842,7 @@ static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t
 static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
   ApiCallLock guard;
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
-  g_chan.wakeup = wu_rou;
+  g_api_wakeup_routine = wu_rou;
   // IPC allows the wake-up between the interface's calls only while a
   // routine is registered with it.
   knl_ipc_wakeup(wu_rou);
@@ -1912,7 +1916,7 @@ namespace {
 // A call the command server holds for credit (QBX_STS_TIMOUT) counts when
 // it is made again.
 qbx_status_t Counted(qbx_status_t sts, Counter fail, Counter succ, Counter bytes = nullptr) {
-  if (sts == QBX_STS_TIMOUT && g_chan.comserver) return sts;
+  if (sts == QBX_STS_TIMOUT && g_api_active_in_comserver) return sts;
   if (QBX_STATUS_FAILED(sts)) {
     Add(fail);
   } else {
@@ -2069,7 +2073,7 @@ extern "C" {
 
 void api_set_active_in_comserver(void) {
   ApiCallLock guard;
-  g_chan.comserver = true;
+  g_api_active_in_comserver = true;
 }
 
 qbx_status_t api_prepare_for_tid_creation(int* need_acp) {
@@ -2101,8 +2105,8 @@ void api_shutdown(void) {
   g_chan.tid_blk_mask = 0;
   g_chan.nr_channels_to_ack = 0;
   g_chan.channel4_accept_on_receive = -1;
-  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
-  g_chan.initialised = false;
+  g_api_AcpPid = g_api_AcpIpcHdl = g_api_AcpIpcLock = 0;
+  g_api_bInitialised = false;
 }
 
 }  // extern "C"

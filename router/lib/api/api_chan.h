@@ -176,6 +176,30 @@ qbx_status_t api_prepare_for_tid_creation(int* need_acp);
 qbx_status_t api_get_tid_allocation_message(uint32_t flags, uint32_t timoutms);
 void api_shutdown(void);
 
+// The process's interface state, under the global lock.
+// The interface is started (api__startup), until the last channel is
+// closed, api_shutdown or the last calls.
+extern bool g_api_bInitialised;
+// The own IPC handle, the one the engine answers to.
+extern uint32_t g_api_our_ipchdl;
+// The process's frontend user name, read when the interface starts.
+extern char g_api_fe_username[21];
+// The engine's process id, IPC handle and IPC lock value as its shared
+// parameters name them; 0 while they are to be read again.
+extern uint32_t g_api_AcpPid, g_api_AcpIpcHdl, g_api_AcpIpcLock;
+// The engine whose link was lost.
+extern uint32_t g_api_dead_acp_pid, g_api_dead_acp_ipchdl;
+// The engine's status as last evaluated.
+extern qbx_status_t g_acpsts;
+// A message of the engine was queued, or its link lost: a poll ends.
+extern bool msg_from_acp_rcvd;
+// The polling thread (none yet, or forgotten with its engine) and the
+// application's wake-up routine.
+extern struct knl_thr_thread_t* polling_thread_id;
+extern void (*g_api_wakeup_routine)(void);
+// The library runs inside the command server: its calls never wait.
+extern bool g_api_active_in_comserver;
+
 #ifdef __cplusplus
 }  // extern "C"
 

@@ -673,11 +673,12 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   *slot = rsc_prc_cntr_t{};
   slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
   const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
-  char handle[32] = "";
+  char handle[32] = "", ipclock[32] = "";
   {
     ApiCallLock lock;
     ASSERT_EQ(api__refresh_acp_status(), QBX_STS_OK);
     env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", ipclock, sizeof ipclock);
   }
   const uint32_t cli = Open(1);
   ASSERT_NE(cli, 0u);
@@ -686,10 +687,41 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   const uint32_t opened = slot->qbx_open_channel_cli_succ;
   EXPECT_GE(opened, 1u);
   const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  uint32_t engine_pid = 0;
+  {
+    // The process's state while it works with the engine: the engine it
+    // knows, itself, and the slot it counts into.
+    ApiCallLock lock;
+    EXPECT_TRUE(g_api_all_first_calls_called);
+    EXPECT_FALSE(g_api_all_last_calls_called);
+    EXPECT_TRUE(g_api_bInitialised);
+    EXPECT_EQ(g_api_our_pid, knl_get_my_pid());
+    EXPECT_EQ(g_api_our_ipchdl, ipc_get_handle());
+    EXPECT_EQ(g_api_AcpIpcHdl, static_cast<uint32_t>(lost));
+    EXPECT_EQ(g_api_AcpIpcLock, std::stoul(ipclock));
+    EXPECT_NE(g_api_AcpPid, 0u);
+    engine_pid = g_api_AcpPid;
+    EXPECT_EQ(g_acpsts, QBX_STS_OK);
+    EXPECT_EQ(g_api_dead_acp_pid, 0u);
+    EXPECT_EQ(g_api_dead_acp_ipchdl, 0u);
+    EXPECT_NE(polling_thread_id, nullptr);
+    EXPECT_TRUE(own_process_counters_mapped);
+    EXPECT_EQ(own_process_counters_offset, kCounterSlot);
+    EXPECT_NE(own_process_counters_ptr, api_private_parts);
+    EXPECT_EQ(api_private_parts, api_private_counters());
+  }
   {
     ApiCallLock lock;
     evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
     evt_dispatch();
+    // The engine lost: it is the dead pair, forgotten, and a poll ends.
+    EXPECT_EQ(g_api_dead_acp_pid, engine_pid);
+    EXPECT_EQ(g_api_dead_acp_ipchdl, static_cast<uint32_t>(lost));
+    EXPECT_EQ(g_api_AcpPid, 0u);
+    EXPECT_EQ(g_api_AcpIpcHdl, 0u);
+    EXPECT_EQ(g_acpsts, QBX_STS_ACPNOTVIA);
+    EXPECT_TRUE(msg_from_acp_rcvd);
+    EXPECT_FALSE(own_process_counters_mapped);
   }
   EXPECT_EQ(own_process_counters_ptr, api_private_counters());
   EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, opened);
@@ -1767,7 +1799,15 @@ TEST_F(TxCalls, AReceiveThatWaitsInTheWakeUpRoutineGetsTheMessageThatComes) {
   g_wakeup_channel = ch;
   ASSERT_EQ(qbx_set_wakeup(ReceiveFromTheWakeUpRoutine), QBX_STS_OK);
   const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  {
+    ApiCallLock lock;
+    EXPECT_EQ(g_api_wakeup_routine, &ReceiveFromTheWakeUpRoutine);
+  }
   ASSERT_EQ(qbx_set_wakeup(nullptr), QBX_STS_OK);
+  {
+    ApiCallLock lock;
+    EXPECT_EQ(g_api_wakeup_routine, nullptr);
+  }
   ASSERT_TRUE(ended) << "the wake-up routine's receive did not return";
   const auto [sts, got] = done.get();
   EXPECT_EQ(sts, QBX_STS_OK);
@@ -1936,6 +1976,10 @@ class ComServer : public TxCalls {};
 TEST_F(ComServer, AReceiveWithoutTimeEndsAtOnceAndIsTraced) {
   const uint32_t open = Open(1);  // the engine of this suite is the one known
   api_set_active_in_comserver();
+  {
+    ApiCallLock lock;
+    EXPECT_TRUE(g_api_active_in_comserver);
+  }
   uint32_t ch = 0;
   char buf[8];
   api_msgsb_t sb{};
