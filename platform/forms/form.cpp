@@ -502,6 +502,15 @@ void Form::RemoveLoadHook(int id) { load_hooks_.erase(id); }
 
 void Form::Show(int style) {
   if (g_ended) return;
+  if (ShowsWithoutActivation) {
+    // Shown where it is, beside any modal dialog, the activation and the
+    // focus left where they are.
+    Load();
+    if (!loaded_ || visible_) return;
+    visible_ = true;
+    Raise(Resize, "Resize");
+    return;
+  }
   if (style == vbModeless && !ModalStack().empty() && !modal_ && !ShowsBesideModal)
     RaiseError(kErrCantShowNonModalWhileModal, name_);
   if (style == vbModal && visible_) RaiseError(kErrAlreadyShown, name_);
@@ -847,7 +856,7 @@ void ResetForms() {
 Form* TopModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
 void Activate(Form* f) {
-  if (g_ended || !Showing(f)) return;
+  if (g_ended || !Showing(f) || f->ShowsWithoutActivation) return;
   Form* top = TopOf(f);
   Form* old_active = ActiveForm();
   Form* old_top = g_active_top;

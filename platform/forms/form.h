@@ -320,6 +320,13 @@ class Form : public EventSource {
   bool AcceptsDroppedFiles = false;
   // Such a window while a modal dialog is open.
   bool BesideModal() const;
+  // A window that shows without taking the activation or the focus (a
+  // tip): Show only makes it visible, in front of the program's windows
+  // (in the work area of its owner, OwnerForm, where that is an MDI frame),
+  // and raises no Activate, Deactivate, GotFocus or LostFocus; it is never
+  // the active form nor the next window activated, and lies in no window
+  // order (WindowsFrontToBack).
+  bool ShowsWithoutActivation = false;
 
   Twips ScaleWidth() const { return Width - BorderWidth; }
   Twips ScaleHeight() const { return Height - BorderHeight; }

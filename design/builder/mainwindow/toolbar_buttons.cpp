@@ -48,7 +48,11 @@ forms::Picture ToolbarBitmaps::PictureOf(const std::string& picture_word, const 
 StatusLabel::StatusLabel() : Form("status_label") {
   Caption = "Status Label";
   BorderStyle = 0;
+  BorderWidth = BorderHeight = 0;
   ControlBox = false;
+  // Shown over the window in front without taking its activation: the
+  // field that has the focus there is not left, so its check does not run.
+  ShowsWithoutActivation = true;
   Height = 240;
   t_com_label.Move(0, 0, 0, 240);
   t_com_label.BackColor = 0x80FFFF;
@@ -185,10 +189,6 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
 
 void MainMenu::ToolbarHover(const ToolbarButton& b, int row, forms::Twips x, forms::Twips y) {
   forms::Image& image = ToolbarImage(b.control, row);
-  // The tip a window draws over the button keeps to the same rules as the
-  // tip label: none while tips are off or while the toolbars are customized.
-  image.ToolTipText =
-      gVsToolbarCustomizing != "Y" && appservices::gVsShowTooltips == "Y" ? platform::Trim(b.tip) : std::string();
   if (gVsToolbarCustomizing == "Y") return;
   gViToolTipLeft = static_cast<int>(x + image.Left);
   gViToolTipTop = tool_bar[row].Align == 2 ? static_cast<int>(ClientHeight() - 300) : static_cast<int>(y - 100);
@@ -205,13 +205,14 @@ void MainMenu::ToolbarTimerTick(int row) {
     if (appservices::gVsShowTooltips != "Y")
       toolbar_timer[row].SetEnabled(false);
     else
-      status_label_->Load();
+      status_label_->Show();
   }
   toolbar_timer[row].SetInterval(50);
 }
 
 void MainMenu::WireToolbarButtons() {
   status_label_ = std::make_unique<StatusLabel>();
+  status_label_->SetOwnerForm(this);
   for (int row = 0; row < 2; ++row) {
     toolbar_timer[row].TimerEvent += [this, row] { ToolbarTimerTick(row); };
     tool_bar[row].MouseMove +=

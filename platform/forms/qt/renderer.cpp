@@ -789,6 +789,10 @@ struct Renderer::Impl : QObject {
     int shift = 0;
     bool moved = false;  // beyond the drag distance: a drag was tried
     const Form* owner = nullptr;  // the window pressed in
+    // A picture is pressed as the button goes down (its MouseDown then, so
+    // that it can show itself held); `reached`: the press reached it.
+    bool down = false;
+    bool reached = false;
   };
   std::optional<Press> press;
   // The button of the press that a context-help request took: its release
@@ -824,7 +828,9 @@ struct Renderer::Impl : QObject {
   void Drop(WindowView& v);
   void DropControl(WindowView& v, ControlView& cv);
   void Make(WindowView& v);
+  void MakeInactive(WindowView& v);
   void SyncWindow(WindowView& v);
+  void PlaceInactive(WindowView& v);
   void KeepInFrontOfOwner(WindowView& v);
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
@@ -1258,6 +1264,7 @@ void Renderer::Impl::Make(WindowView& v) {
     v.sub->show();
     return;
   }
+  if (f.ShowsWithoutActivation) return MakeInactive(v);
   v.main = new QMainWindow;
   v.main->setObjectName(Q(f.name()));
   Qt::WindowFlags flags = Qt::Window;
@@ -1320,11 +1327,52 @@ void Renderer::Impl::Make(WindowView& v) {
   // then puts it where the form says, not where it would put a new window.
 }
 
+// A window that shows without taking the activation (a tip): a frameless
+// surface on its owner's window, over the owner's work area where the owner
+// is an MDI frame, and else a tip window of its own; neither takes the focus,
+// and the pointer reaches what lies beneath it.
+void Renderer::Impl::MakeInactive(WindowView& v) {
+  Form& f = *v.form;
+  QWidget* over = nullptr;
+  if (Form* owner = f.OwnerForm())
+    if (auto it = windows.find(owner); it != windows.end() && !it->second->sub) over = it->second->client;
+  v.main = new QMainWindow;
+  // (A main window is made a window of its own: then put on the surface.)
+  if (over) v.main->setParent(over, Qt::Widget);
+  else v.main->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  v.main->setObjectName(Q(f.name()));
+  v.main->setAttribute(Qt::WA_ShowWithoutActivating);
+  v.main->setAttribute(Qt::WA_TransparentForMouseEvents);
+  v.main->setFocusPolicy(Qt::NoFocus);
+  v.client = new QWidget;
+  v.client->setObjectName(Q(f.name() + ".client"));
+  v.client->setFocusPolicy(Qt::NoFocus);
+  v.main->setCentralWidget(v.client);
+  form_of[v.main] = &f;
+  form_of[v.client] = &f;
+}
+
+// Such a window at its form's place: on its owner's work area (the MDI
+// area of a frame, else its surface), or on the screen; in front of the
+// owner's bars and child windows.
+void Renderer::Impl::PlaceInactive(WindowView& v) {
+  Form& f = *v.form;
+  QRect g(QPoint(Px(f.Left), Px(f.Top)), QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())));
+  QWidget* parent = v.main->parentWidget();
+  if (parent)
+    if (auto it = windows.find(f.OwnerForm()); it != windows.end() && it->second->mdi)
+      g.translate(it->second->mdi->pos());
+  if (v.main->geometry() != g) v.main->setGeometry(g);
+  if (v.main->isHidden()) v.main->show();
+  if (parent && parent->children().last() != v.main.data()) v.main->raise();
+  if (!parent) v.main->raise();
+}
+
 // A modeless window owned by another stays in front of it.
 void Renderer::Impl::KeepInFrontOfOwner(WindowView& v) {
   Form& f = *v.form;
   Form* owner = f.OwnerForm();
-  if (!owner || !v.main || f.Modal()) return;
+  if (!owner || !v.main || f.Modal() || f.ShowsWithoutActivation) return;
   Form* first = owner->IsMdiChild() ? owner->mdi_parent() : owner;
   auto it = windows.find(first);
   if (first == &f || it == windows.end() || !it->second->main) return;
@@ -1342,7 +1390,8 @@ void FitFontGroups(const std::vector<QWidget*>& widgets);
 void Renderer::Impl::SyncWindow(WindowView& v) {
   Form& f = *v.form;
   QWidget* top = v.top();
-  if (v.main && v.main->isVisible()) LearnFrame(*v.main);
+  const bool inactive = f.ShowsWithoutActivation && v.main;
+  if (v.main && v.main->isVisible() && !inactive) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
   // The form's icon on its title bar (and the task bar's).
   if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon) {
@@ -1351,7 +1400,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
   top->setEnabled(f.Enabled());
   if (top->acceptDrops() != f.AcceptsDroppedFiles) top->setAcceptDrops(f.AcceptsDroppedFiles);
-  if (v.main) SyncMenus(v);
+  if (v.main && !inactive) SyncMenus(v);
   // A window of a colour of its own (not a system colour) shows it behind
   // its controls.
   if (v.client && !v.mdi && !SystemColor(f.BackColor)) {
@@ -1415,6 +1464,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     v.z = z;
   }
 
+  if (inactive) return PlaceInactive(v);
   // The window's place and size: the client area is ScaleWidth x
   // ScaleHeight, the menu bar above it; a window is made large enough for
   // every control shown on it.
@@ -3315,6 +3365,18 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
       if (press && (m->button() == press->button || !(m->buttons() & press->button))) press.reset();
       if (press) return true;  // another button while one is held
       press = Press{c, f, global, m->button(), shift, false, c ? &c->form() : f};
+      if (c && dynamic_cast<Image*>(c) && c->DragMode != vbAutomatic && !InContextHelp() && c->Reachable()) {
+        // A picture (a toolbar's button) has its MouseDown at the press:
+        // while the button is held it shows what its press made of it.
+        press->down = true;
+        auto [x, y] = ModelPoint(*c, global);
+        const int button = Button(m->button());
+        self->Act([this, c, button, shift, x, y] {
+          const bool reached = c->UserPress(button, shift, x, y);
+          if (press && press->control == c) press->reached = reached;
+        });
+        return true;
+      }
       if (f) {
         // A press on a window's own surface activates it.
         if (ActiveForm() != f) self->Act([f] {
@@ -3374,7 +3436,13 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         press->moved = true;
         auto [x, y] = ModelPoint(*source, press->global);
         const int s = press->shift;
-        self->Act([source, x, y, s, held] { internal::PressForDrag(*source, x, y, s, held); });
+        if (press->down)
+          // Pressed already: code may begin the drag on this first move.
+          self->Act([source, x, y, s, held] {
+            if (DragSource() != source && source->Reachable()) internal::FirstHeldMove(*source, x, y, s, held);
+          });
+        else
+          self->Act([source, x, y, s, held] { internal::PressForDrag(*source, x, y, s, held); });
       }
       if (DragSource() == source) {
         DragMotion(*source, global, watched);
@@ -3401,7 +3469,17 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
         return true;
       }
       Control* source = p.control;
-      if (!p.moved) {
+      if (!p.moved && p.down && DragSource() != source) {
+        // Its press went down already: the release, and its click.
+        auto [x, y] = ModelPoint(*source, global);
+        const int button = Button(p.button);
+        self->Act([source, shift = p.shift, x, y, button, reached = p.reached] {
+          source->UserRelease(button, shift, x, y);
+          if (button == vbLeftButton && reached && source->Reachable()) source->Raise(source->Click, "Click");
+        });
+        return true;
+      }
+      if (!p.moved && !p.down) {
         Click(*source, global, p.button, p.shift);
         return true;
       }

@@ -43,6 +43,46 @@ TEST_F(FormsTest, ShowRunsLoadResizeActivateThenFirstGotFocus) {
   EXPECT_TRUE(Events().empty());
 }
 
+// A window that shows without taking the activation (a tip): shown over the
+// active window, beside a modal one too, it raises Load and Resize only; the
+// active window keeps its focus (no LostFocus, so no field check), and its
+// going activates nothing.
+TEST_F(FormsTest, AWindowShownWithoutActivationLeavesTheFocusWhereItIs) {
+  FieldsForm front("front");
+  Form tip("tip");
+  tip.ShowsWithoutActivation = true;
+  tip.SetOwnerForm(&front);
+  front.Show();
+  Events();
+  tip.Show();
+  EXPECT_THAT(Events(), ElementsAre("tip.Load", "tip.Resize"));
+  EXPECT_TRUE(tip.Visible());
+  EXPECT_EQ(ActiveForm(), &front);
+  EXPECT_TRUE(front.a.HasFocus());
+  const std::vector<Form*> order = WindowsFrontToBack();
+  EXPECT_EQ(std::count(order.begin(), order.end(), &tip), 0);
+  ActivateForm(tip);
+  EXPECT_EQ(ActiveForm(), &front);
+  tip.Unload();
+  EXPECT_THAT(Events(), ElementsAre("tip.QueryUnload 1", "tip.Unload"));
+  EXPECT_EQ(ActiveForm(), &front);
+  // Beside a modal dialog: shown, and the dialog keeps the input.
+  FieldsForm dialog("dialog");
+  front.ok.Click += [&] { dialog.Show(vbModal); };
+  user.Click(front.ok)
+      .Check([&] {
+        tip.Show();
+        EXPECT_TRUE(tip.Visible());
+        EXPECT_EQ(ActiveForm(), &dialog);
+        tip.Unload();
+        EXPECT_EQ(ActiveForm(), &dialog);
+      })
+      .Do("close", [&] { dialog.Unload(); });
+  user.Run();
+  EXPECT_FALSE(dialog.Loaded());
+  EXPECT_EQ(ActiveForm(), &front);
+}
+
 // A person's typing in a text box, then Undo: the text before the last
 // run of typing comes back (a caret move ends a run), a second Undo takes
 // that back; text set by code, or a locked box, leaves nothing to undo.

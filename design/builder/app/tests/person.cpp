@@ -200,6 +200,9 @@ QWidget* WindowOf(const std::string& form) {
     if (qobject_cast<QMainWindow*>(top) && top->objectName().toStdString() == form) return top;
     for (auto* sub : top->findChildren<QMdiSubWindow*>())
       if (sub->objectName().toStdString() == form && sub->isVisible()) return sub;
+    // A window drawn on another's surface (a tip).
+    for (auto* on : top->findChildren<QMainWindow*>())
+      if (on->objectName().toStdString() == form && on->isVisible()) return on;
   }
   return nullptr;
 }

@@ -38,6 +38,9 @@
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
+#include "design/builder/mainwindow/main_window.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
+#include "design/builder/mainwindow/toolbar_layout.h"
 
 namespace builder_app::testing {
 namespace {
@@ -728,6 +731,95 @@ TEST_F(PersonTest, TheTopMenusShowTheirItemsForTheOpenProject) {
   EXPECT_THAT(design, ::testing::Contains("&Edit CUSTMAS Design Details"));
   EXPECT_THAT(design, ::testing::Contains("  &Properties...\tCtrl+J"));
   EXPECT_THAT(design, ::testing::Contains("  &Maintain M TAB..."));
+}
+
+}  // namespace
+}  // namespace builder_app::testing
+
+namespace builder_app::testing {
+namespace {
+
+// The toolbar as a person uses it with a window in front: resting on a
+// button shows its tip window once the row's timer fires, where the pointer
+// is, over the work area, while the window in front stays active with its
+// focus (no field leaves the focus, so no check runs); a held button shows
+// its pressed picture, and its command runs at the release.
+TEST_F(PersonTest, AToolbarTipLeavesTheWindowInFrontActiveAndAHeldButtonShowsPressed) {
+  StartUp();
+  NewProject(person);
+  std::size_t mark = 0;
+  std::vector<std::string> focus_events;
+  std::string front, tip_caption;
+  QRect tip, button_rect;
+  QWidget* tip_window = nullptr;
+  bool tip_in_main_window = false, yellow = false;
+  bool held_down = false, held_command_waited = false, released_up = false;
+  auto picture = [](const char* control, const char* state) {
+    auto* frame = dynamic_cast<mainwindow::MainMenu*>(FormNamed("MAINMENU"));
+    return frame->Bitmaps().PictureOf(mainwindow::ToolbarButtonNamed(control)->picture, state);
+  };
+  auto image = [](const char* control) -> forms::Image& {
+    return dynamic_cast<mainwindow::MainMenu*>(FormNamed("MAINMENU"))->ToolbarImage(control, 0);
+  };
+  person.Then("the Dictionary Manager", [] {
+          QWidget* b = WidgetOf("MAINMENU", "toolbar_img_next_page(0)");
+          ClickAt(b, Centre(b));
+        })
+      .When("in front", [] { return forms::ActiveForm() && forms::ActiveForm()->name() == "dict_tviews"; }, [] {
+        // The button held: its pressed picture, no command yet.
+        QWidget* b = WidgetOf("MAINMENU", "toolbar_img_exesrv(0)");
+        QTest::mousePress(b, Qt::LeftButton, {}, Centre(b));
+      })
+      .Then("held", [&] {
+        held_down = image("toolbar_img_exesrv").Picture == picture("toolbar_img_exesrv", "down");
+        held_command_waited = forms::ActiveForm() && forms::ActiveForm()->name() == "dict_tviews";
+        SaveScreenshot(WindowOf("MAINMENU"), "toolbar-held");
+        QWidget* b = WidgetOf("MAINMENU", "toolbar_img_exesrv(0)");
+        QTest::mouseRelease(b, Qt::LeftButton, {}, Centre(b));
+      })
+      .When("its command, in front with its focus",
+            [] {
+              return forms::ActiveForm() && forms::ActiveForm()->name() == "design_tviews" && forms::ActiveControl();
+            },
+            [&] {
+              released_up = image("toolbar_img_exesrv").Picture == picture("toolbar_img_exesrv", "up");
+              mark = forms::GetJournal().Events().size();
+              QWidget* b = WidgetOf("MAINMENU", "toolbar_img_lov(0)");
+              button_rect = QRect(b->mapTo(WindowOf("MAINMENU"), QPoint()), b->size());
+              QTest::mouseMove(b, QPoint(4, 20));
+              QTest::mouseMove(b, QPoint(5, 20));
+            })
+      .When("the tip", [] { return WindowOf("status_label") != nullptr; }, [&] {
+        tip_window = WindowOf("status_label");
+        SaveScreenshot(WindowOf("MAINMENU"), "toolbar-tip");
+        tip_in_main_window = WindowOf("MAINMENU")->isAncestorOf(tip_window);
+        if (tip_in_main_window) tip = QRect(tip_window->mapTo(WindowOf("MAINMENU"), QPoint()), tip_window->size());
+        if (auto* label = qobject_cast<QLabel*>(WidgetOf("status_label", "t_com_label"))) {
+          tip_caption = label->text().toStdString();
+          yellow = label->palette().color(label->backgroundRole()) == QColor(0xFF, 0xFF, 0x80);
+        }
+        front = forms::ActiveForm() ? forms::ActiveForm()->name() : "";
+        const auto events = forms::GetJournal().Events();
+        for (std::size_t i = mark; i < events.size(); ++i)
+          for (const char* e : {".LostFocus", ".GotFocus", ".Activate", ".Deactivate"})
+            if (events[i].ends_with(e)) focus_events.push_back(events[i]);
+      });
+  Exit();
+  Run();
+  EXPECT_TRUE(tip_in_main_window);
+  EXPECT_EQ(tip_caption, " Code Generation Status");
+  EXPECT_TRUE(yellow);
+  // 90 twips a character, 240 high; at the pointer's x, in the work area
+  // below the toolbars (the pointer's y in the button less 100 twips).
+  EXPECT_EQ(tip.width(), 90 * 23 / 15);
+  EXPECT_EQ(tip.height(), 16);
+  EXPECT_EQ(tip.left(), button_rect.left() + 5);
+  EXPECT_GE(tip.top(), button_rect.bottom());
+  EXPECT_EQ(front, "design_tviews");
+  EXPECT_THAT(focus_events, ::testing::IsEmpty());
+  EXPECT_TRUE(held_down);
+  EXPECT_TRUE(held_command_waited);
+  EXPECT_TRUE(released_up);
 }
 
 }  // namespace

@@ -193,6 +193,8 @@ TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
       .Wait(1)
       .Check([&] {
         EXPECT_TRUE(label.Loaded());
+        // Shown as it is loaded.
+        EXPECT_TRUE(label.Visible());
         EXPECT_EQ(appservices::gVsToolTipShown, "Y");
         EXPECT_EQ(label.t_com_label.Caption, " Project Options");
         EXPECT_EQ(label.Width, 1440);
@@ -278,9 +280,10 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
 namespace mainwindow::testing {
 namespace {
 
-// The tip the view draws over a toolbar button follows the same rules as the
-// tip label: on with tips switched on, none with "ShowTooltips=0" and none
-// while the Customize Toolbars dialog is open.
+// The only tip over a toolbar button is the tip window of the row's timer:
+// the button carries no tip for the view to draw, and the tip window shows
+// with tips switched on, not with "ShowTooltips=0" nor while the Customize
+// Toolbars dialog is open.
 struct DrawnTipCase {
   const char* setting;
   bool customizing;
@@ -298,7 +301,10 @@ TEST_P(DrawnTipsTest, KeepToTheTipsSwitch) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   if (c.customizing) user.Menu(frame->M("modtbar_item"));
-  user.MouseMove(Img("menu"), 0, 100, 200).Check([&] { EXPECT_EQ(Img("menu").ToolTipText, c.tip); });
+  user.MouseMove(Img("menu"), 0, 100, 200).Wait(1200).Check([&] {
+    EXPECT_EQ(Img("menu").ToolTipText, "");
+    EXPECT_EQ(frame->TipLabel().Visible(), std::string_view(c.tip) != "");
+  });
   if (c.customizing) user.Click(frame->CustomizeToolbars().com_close);
   Start(user);
 }
