@@ -25,9 +25,6 @@
 void brm_evt_dispatch(bool client, uint32_t fac_id, uint32_t ipchdl, uint32_t channel, uint8_t evtnum,
                       const std::string& rcpnam, const std::string& fmt, const std::vector<uint8_t>& data)
     __attribute__((weak));
-extern "C" void brm_startup(void) __attribute__((weak));
-// Flow control, where the engine is linked with it.
-extern "C" void fct_startup(void) __attribute__((weak));
 
 namespace {
 
@@ -286,8 +283,6 @@ void api_init_send_msg_waitq(void) {
 }
 
 extern "C" void api_acp_startup(void) {
-  if (brm_startup) brm_startup();
-  if (fct_startup) fct_startup();
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {

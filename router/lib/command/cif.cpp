@@ -14,6 +14,8 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/rsc.h"
 #include "router/lib/kernel/knl_sys.h"
 
 // The engine's handlers of application requests (absent from programs
@@ -22,6 +24,8 @@ extern "C" __attribute__((weak)) void api_acp_startup(void);
 extern "C" __attribute__((weak)) void crm_startup(void);
 extern "C" __attribute__((weak)) void jnl_startup(void);
 extern "C" __attribute__((weak)) void jam_startup(void);
+extern "C" __attribute__((weak)) void fct_startup(void);
+extern "C" __attribute__((weak)) void brm_startup(void);
 // The command interface's record and message types (cif_types.cpp).
 extern "C" void cif_init_ddc_data(void);
 
@@ -101,13 +105,20 @@ void cif_first_call_as_acp(void) {
   ipc_first_call();
   knl_sys_first_call();
   knl_proc_startup_acp();
-  nio_startup();
+  // Each layer starts after the ones it declares itself to; handlers of one
+  // event run in the order they listen.
   qrm_startup();
   ncf_startup();
-  if (api_acp_startup) api_acp_startup();
+  nio_startup();
+  quo_startup();
   if (jnl_startup) jnl_startup();
   if (jam_startup) jam_startup();
+  rsc_startup();
   if (crm_startup) crm_startup();
+  if (fct_startup) fct_startup();
+  if (brm_startup) brm_startup();
+  // The application interface's own requests come to the engine last.
+  if (api_acp_startup) api_acp_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

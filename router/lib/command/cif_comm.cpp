@@ -49,7 +49,7 @@ Level& CurLevel() { return g_levels.back(); }
 
 // The input level the command loop reads now.
 _redir_info_* Input() {
-  if (!g_TIO_inited) tio_init_tio(1);
+  if (!g_TIO_inited) tio_init_term(1);
   return g_TIO_curr_redir;
 }
 
@@ -355,9 +355,9 @@ qbx_status_t cifcommand_execute_qbx_cmds(unsigned, const char* prompt_string, co
              : init.rfind("BECO", 0) == 0             ? 0
              : init.find("/OUT") != std::string::npos ? 2
                                                       : 1;
-  tio_init_tio(type);
   int rows = 0, cols = 0;
-  tio_get_size(&rows, &cols);
+  if (!tio_init_tio(&cols, &rows, nullptr, nullptr, type))
+    knl_die(err_qbx_message_text(QBX_STS_TIOSYS_FAILURE), "cif_comm.c", __LINE__);
   if (type != 0 && (rows == 0 || cols == 0)) {
     cif_error_message(QBX_STS_TIO_BADROWCOL, rows, cols, -1);
     knl_exit(QBX_STS_TIO_BADROWCOL, "cifcomm__is_terminal_OK");

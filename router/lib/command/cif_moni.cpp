@@ -292,23 +292,9 @@ void UpdateScreen() {
   }
 }
 
-// --- Samples -----------------------------------------------------------------
-
-qbx_status_t GetMonitorValues() {
-  cifremexe_clear_saved_samples();
-  for (int c = 0; c < CIFMON_NR_CLASSES; ++c) {
-    char text[16000];
-    if (!cifsample_request_text(c, text, sizeof text)) continue;
-    qbx_status_t sts = cifremexe_contact_servers(cif_req_sample, text);
-    if (QBX_STATUS_FAILED(sts)) return sts;
-  }
-  for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
-  return QBX_STS_OK;
-}
-
 bool cifmoni__do_monitor_picture() {
   if (g_operations_remaining == 0 || g_error_pending) return false;
-  if (QBX_STATUS_FAILED(GetMonitorValues())) {
+  if (QBX_STATUS_FAILED(cifgetmonval_get_monitor_values())) {
     g_error_pending = true;
     return false;
   }

@@ -79,4 +79,13 @@ void cifsample_save(const char* node, const char* data, size_t len);
 // The name of the node_nr-th (from 0) node the samples were asked of, or
 // null past the last.
 const char* cifsample_node_nr_to_name(int node_nr);
+// Forgets the saved samples and asks the selected command servers for the
+// samples of every class that has items to ask for.
+qbx_status_t cifsample_get_next_sample(void);
+// The text of item val_nr (0: the object's name) of the samp_nr-th (from 0)
+// saved sample of class clanam from the node_nr-th node, or null.
+const char* cifsample_find_sample_value(int node_nr, const char* clanam, int samp_nr, int val_nr);
+// Asks for the next samples, then builds each display entry's values in
+// list order until an error is pending; the command's error status.
+qbx_status_t cifgetmonval_get_monitor_values(void);
 }

@@ -307,6 +307,33 @@ int cifsample_request_text(int infcla, char* text, size_t size) {
 
 void cifremexe_clear_saved_samples(void) { g_saved.clear(); }
 
+qbx_status_t cifsample_get_next_sample(void) {
+  cifremexe_clear_saved_samples();
+  for (int c = 0; c < CIFMON_NR_CLASSES; ++c) {
+    char text[16000];
+    if (!cifsample_request_text(c, text, sizeof text)) continue;
+    const qbx_status_t sts = cifremexe_contact_servers(cif_req_sample, text);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  return QBX_STS_OK;
+}
+
+const char* cifsample_find_sample_value(int node_nr, const char* clanam, int samp_nr, int val_nr) {
+  const char* node = cifsample_node_nr_to_name(node_nr);
+  if (!node || !clanam || samp_nr < 0 || val_nr < 0) return nullptr;
+  const int cls = ClassOf(clanam);
+  const std::vector<Sample>* samples = cls < 0 ? nullptr : SamplesOf(node);
+  if (!samples) return nullptr;
+  int nr = 0;
+  for (const Sample& s : *samples) {
+    if (s.empty() || s[0] != clanam || nr++ != samp_nr) continue;
+    // Item 0 is the object's name; the items follow all its name texts.
+    const size_t at = val_nr == 0 ? 1 : NameTexts(cls) + static_cast<size_t>(val_nr);
+    return at < s.size() ? s[at].c_str() : nullptr;
+  }
+  return nullptr;
+}
+
 const char* cifsample_node_nr_to_name(int node_nr) {
   return node_nr < 0 ? nullptr : cifremexe_find_cmd_node(static_cast<uint32_t>(node_nr));
 }
@@ -359,6 +386,16 @@ void cifgetmonval_delete_value_list(cifmon_value_t* head) {
     delete head;
     head = n;
   }
+}
+
+qbx_status_t cifgetmonval_get_monitor_values(void) {
+  const qbx_status_t sts = cifsample_get_next_sample();
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  for (cifmon_entry_t* e : cifmon_list()) {
+    if (was_there_an_error()) break;
+    cifgetmonval_build_values(e);
+  }
+  return get_error_code();
 }
 
 void cifgetmonval_build_values(cifmon_entry_t* e) {

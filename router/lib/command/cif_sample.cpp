@@ -37,7 +37,7 @@ void cifsample_get_sample(cif_cmd_req_t* reqp) {
         reply.append(reinterpret_cast<const char*>(data), len);
         cifcomserv_send_sample_reply(reqp, reply.data(), reply.size());
       },
-      &gone);
+      &gone, true);
   if (gone) return;
   if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(env_sbs_cif, "receive_message %s", err_qbx_message_text(sts));

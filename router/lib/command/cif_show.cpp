@@ -361,7 +361,7 @@ bool cifshow__format_record(const std::vector<field_desc_t>& table, const CifSho
 // `record`; the stream's final status comes back. `gone` is set when the
 // operator's request went away meanwhile (the caller then ends silently).
 qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(const uint8_t*, uint32_t)>& record,
-                                     bool* gone) {
+                                     bool* gone, bool clear_current) {
   static std::vector<uint8_t> buffer(API_INFO_DATA_LEN);
   const uint32_t list[2] = {channel, 0};
   *gone = false;
@@ -370,12 +370,13 @@ qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(
     const cif_cmd_hdr_t header = saved ? saved->header : cif_cmd_hdr_t{};
     uint32_t from = 0;
     api_msgsb_t sb{};
+    if (clear_current) cur_req_ptr = nullptr;
     const qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer.data(), API_INFO_DATA_LEN, 0xFFFFFFFFu, &sb);
-    cur_req_ptr = saved;
     // A server's request is looked up again in its list; the command
     // program's own request is not one of the list.
-    const bool gone_now = saved && (cif_state == CIF_CLIENT ? saved->header.rq_ipchdl == 0
-                                                            : !cifcomserv_find_this_req(&header, saved));
+    cif_cmd_req_t* found = saved && cif_state != CIF_CLIENT ? cifcomserv_find_this_req(&header, saved) : saved;
+    const bool gone_now = saved && (cif_state == CIF_CLIENT ? saved->header.rq_ipchdl == 0 : !found);
+    cur_req_ptr = clear_current ? found : saved;
     if (gone_now) {
       *gone = true;
       return QBX_STS_OK;

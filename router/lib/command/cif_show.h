@@ -66,8 +66,10 @@ std::string cifshow__make_printable(const std::string& in);
 // Receives the answers of an information request's channel until it is
 // closed: each answer's bytes go to `record`; the stream's final status
 // comes back. `gone` is set when the command server's current request went
-// away meanwhile.
+// away meanwhile. With `clear_current` no request is current while a
+// receive waits; afterwards the request is looked up again and is current
+// only while it is still there.
 qbx_status_t cifshow__receive_stream(uint32_t channel, const std::function<void(const uint8_t*, uint32_t)>& record,
-                                     bool* gone);
+                                     bool* gone, bool clear_current = false);
 // The counter names of a class that match a pattern, within the list limit.
 std::vector<std::string> cifshow__counter_names(const std::string& clanam, const std::string& pattern);

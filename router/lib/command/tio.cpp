@@ -31,6 +31,10 @@ int OpenOutputFile(const char* path, mode_t mode) {
 // What the last line read gave: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
 int g_last_read = 0;
 
+// The monitor's notifications, as the start took them.
+tio_winsz_cb_t g_winsz_cb = nullptr;
+tio_read_cb_t g_read_cb = nullptr;
+
 // Whether the current input is the operator at a terminal: the outermost
 // level, on the program's own terminal.
 bool Interactive() {
@@ -59,13 +63,39 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
   return 1;
 }
 
-void tio_init_tio(int init_type) {
+qbx_status_t tio_init_term(int init_type) {
   // The outermost input level; an interrupt ends the program with exit
   // code 0, whatever its input and output are; at a terminal the line
   // editor's own handler puts the terminal back first.
-  knltio_init_term(init_type == 2 && Interactive() ? 2 : 1);
+  const qbx_status_t sts = knltio_init_term(init_type == 2 && Interactive() ? 2 : 1);
   g_TIO_inited = 1;
-  if (init_type == 2 && Interactive()) tio_edit_start();
+  if (sts == QBX_STS_OK && init_type == 2 && Interactive()) tio_edit_start();
+  return sts;
+}
+
+int tio_init_tio(int* mon_width, int* mon_height, tio_winsz_cb_t winsz_cb, tio_read_cb_t read_cb, int init_type) {
+  g_winsz_cb = winsz_cb;
+  g_read_cb = read_cb;
+  const qbx_status_t sts = tio_init_term(init_type);
+  int rows = 0, cols = 0;
+  tio_get_size(&rows, &cols);
+  if (mon_width) *mon_width = cols;
+  if (mon_height) *mon_height = rows;
+  return sts == QBX_STS_OK ? 1 : 0;
+}
+
+qbx_status_t tio_open_command_file(const char* filename, int verify, const char* prompt) {
+  if (!filename || !*filename) return QBX_STS_OK;
+  std::string name = filename;
+  const size_t slash = name.rfind('\\');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += ".com";
+  char kept[TIO_MAX_LINE + 1];
+  std::snprintf(kept, sizeof kept, "%s", prompt ? prompt : "");
+  if (knltio_set_input(name.c_str(), verify, kept, sizeof kept, tio_input_is_terminal()) != QBX_STS_OK) {
+    cif_error_message(QBX_STS_ERRACCFIL, name.c_str(), -1);
+    return QBX_STS_ERRACCFIL;
+  }
+  return QBX_STS_OK;
 }
 
 void tio_end_tio(int init_type) {
@@ -88,7 +118,7 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
   static char line_buffer[TIO_MAX_LINE + 1];
   const std::string initial = size ? std::string(line_to_edit, strnlen(line_to_edit, size)) : "";
   line_buffer[0] = '\0';
-  if (!g_TIO_inited) tio_init_tio(1);
+  if (!g_TIO_inited) tio_init_term(1);
   if (Interactive() && tio_edit_active()) {
     g_last_read = tio_edit_read_line_from(line_buffer, sizeof line_buffer, initial.c_str(), prompt, nullptr, 1);
   } else {
@@ -115,7 +145,7 @@ const char* tio_get_input_line(char* line_to_edit, size_t size, const char* prom
 
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (size) line[0] = '\0';
-  if (!g_TIO_inited) tio_init_tio(1);
+  if (!g_TIO_inited) tio_init_term(1);
   const _redir_info_* level = g_TIO_curr_redir;
   tio_get_input_line(line, size, prompt);
   // A line read while its level ended, or was asked to end (the operator's

@@ -14,8 +14,24 @@ extern "C" {
 #define TIO_LINE_TOO_LONG (-2)
 #define TIO_MAX_LINE 1023
 
-void tio_init_tio(int init_type);
+// The terminal's start for a program of init type `init_type` (0 no screen,
+// for a process that becomes a server or the engine; 1 a screen; 2 the
+// operator's interactive use, with history and key definitions): the
+// kernel's status.
+qbx_status_t tio_init_term(int init_type);
+// The window-resize (rows, columns) and keyboard notifications of the
+// monitor; the terminal layer keeps them and does not call them.
+typedef void (*tio_winsz_cb_t)(int rows, int cols);
+typedef void (*tio_read_cb_t)(void);
+// Starts the terminal (tio_init_term) and reports its size in `mon_width`
+// (columns) and `mon_height` (rows) when given: 1 when the start gave OK.
+int tio_init_tio(int* mon_width, int* mon_height, tio_winsz_cb_t winsz_cb, tio_read_cb_t read_cb, int init_type);
 void tio_end_tio(int init_type);
+// Lines are read from the command file `filename` (".com" added when the
+// name's last component has no '.'), echoed when `verify` is set; the
+// current level keeps `prompt`. An empty name does nothing. OK, or
+// ERRACCFIL (reported) when the file cannot be read.
+qbx_status_t tio_open_command_file(const char* filename, int verify, const char* prompt);
 void tio_get_size(int* rows, int* cols);
 // The width command output is laid out for: the terminal's columns when the
 // output goes to a terminal, else the widest line (TIO_MAX_LINE), so that

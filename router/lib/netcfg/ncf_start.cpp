@@ -629,8 +629,6 @@ void ncf_startup(void) {
   evt_listen(kSbs, ncf_ev_be_rtr_loss, ncf_hdl_be_rtr_loss);
   ncf_rtr_startup();
   ncf_newtr_startup();
-  quo_startup();
-  rsc_startup();
   ncf_netinit();
   ncf_set_link_inactivity_timer(nullptr, 60);
 }

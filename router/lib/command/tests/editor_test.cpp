@@ -24,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_edit.h"
 #include "router/lib/command/tio_keys.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -351,6 +353,50 @@ TEST(LineEditorInput, ALineStartsWithTheTextAlreadyTypedAndFitsItsBuffer) {
   char empty[8] = "";
   EXPECT_EQ(tio_get_input_line(empty, sizeof empty, "QBX> "), nullptr);
   tio_pop_input_file();
+}
+
+// A command file named without a type in its last component gets ".com";
+// one that cannot be read is refused with its full name; an empty name
+// opens nothing.
+TEST(LineEditorInput, ACommandFileGetsItsTypeWhereItsLastComponentHasNone) {
+  router_test::StartKernel();
+  Dir dir;
+  std::ofstream(dir.path() / "plain.com") << "from plain\n";
+  std::ofstream(dir.path() / "typed.txt") << "from typed\n";
+  // A dot before the last backslash is no type.
+  std::ofstream(dir.path() / "a.b\\c.com") << "from backslashed\n";
+  const struct {
+    const char* name;
+    qbx_status_t status;
+    const char* line;  // null: nothing to read from it
+  } kCases[] = {
+      {"plain", QBX_STS_OK, "from plain"},
+      {"typed.txt", QBX_STS_OK, "from typed"},
+      {"a.b\\c", QBX_STS_OK, "from backslashed"},
+      {"missing", QBX_STS_ERRACCFIL, nullptr},
+  };
+  for (const auto& c : kCases) {
+    const std::string name = (dir.path() / c.name).string();
+    ASSERT_EQ(tio_open_command_file(name.c_str(), 0, "QBX> "), c.status) << c.name;
+    if (!c.line) continue;
+    char line[64] = "";
+    const char* got = tio_get_input_line(line, sizeof line, "QBX> ");
+    ASSERT_NE(got, nullptr) << c.name;
+    EXPECT_STREQ(got, c.line) << c.name;
+    tio_pop_input_file();
+  }
+  EXPECT_EQ(tio_open_command_file("", 0, "QBX> "), QBX_STS_OK);
+  set_error_code(QBX_STS_OK);
+}
+
+// The terminal's start reports its size (a program whose output is no
+// terminal counts 32 rows of 132 columns) and gives OK.
+TEST(LineEditorInput, TheTerminalsStartReportsItsSize) {
+  int width = 0, height = 0;
+  EXPECT_EQ(tio_init_tio(&width, &height, nullptr, nullptr, 1), 1);
+  EXPECT_EQ(width, 132);
+  EXPECT_EQ(height, 32);
+  EXPECT_EQ(tio_init_term(1), QBX_STS_OK);
 }
 
 TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {

@@ -599,3 +599,71 @@ TEST_F(ScreenTest, APendingErrorStopsTheDrawingOfAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved sample's texts by node, class, sample and item: item 0 is the
+// object's name (a process's id), the items follow all its name texts.
+TEST_F(ScreenTest, ASampleValueIsFoundByItsNodeClassSampleAndItem) {
+  cif_state = CIF_CLIENT;
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(0x0401, &id);
+  knl_net_idcac_add_id(&id, g_our_node_name);
+  ASSERT_EQ(cifremexe_build_server_list(1), 1u) << Terminal();
+  cifremexe_clear_saved_samples();
+  const std::vector<std::vector<std::string>> samples = {{"prc", "1234", "qbxcsv_root", "/opt/bin/qbx.exe", "9"},
+                                                         {"fac", "ORDERS", "17", "4"},
+                                                         {"prc", "88", "qbxacp", "/opt/bin/qbx.exe", "3", "5"}};
+  for (const auto& texts : samples) {
+    std::string s;
+    for (const std::string& t : texts) s += t + '\0';
+    cifsample_save(g_our_node_name, s.data(), s.size() - 1);
+  }
+  const struct {
+    int node_nr;
+    const char* clanam;
+    int samp_nr, val_nr;
+    const char* expected;  // null: none
+  } kCases[] = {
+      {0, "prc", 0, 0, "1234"}, {0, "prc", 0, 1, "9"},   {0, "prc", 1, 0, "88"},   {0, "prc", 1, 2, "5"},
+      {0, "fac", 0, 0, "ORDERS"}, {0, "fac", 0, 2, "4"}, {0, "prc", 0, 2, nullptr}, {0, "prc", 2, 0, nullptr},
+      {1, "prc", 0, 0, nullptr}, {0, "lnk", 0, 0, nullptr}, {0, "xyz", 0, 0, nullptr}, {-1, "prc", 0, 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    const char* found = cifsample_find_sample_value(c.node_nr, c.clanam, c.samp_nr, c.val_nr);
+    const std::string where =
+        std::to_string(c.node_nr) + " " + c.clanam + " " + std::to_string(c.samp_nr) + " " + std::to_string(c.val_nr);
+    if (!c.expected) {
+      EXPECT_EQ(found, nullptr) << where << ": " << found;
+    } else {
+      ASSERT_NE(found, nullptr) << where;
+      EXPECT_STREQ(found, c.expected) << where;
+    }
+  }
+  cifremexe_clear_saved_samples();
+  knl_net_idcac_clear();
+}
+
+// A refresh without counters to ask for builds every entry's values in list
+// order, and none while an error is pending; it gives the command's status.
+TEST_F(ScreenTest, ARefreshBuildsTheEntriesUntilAnErrorIsPending) {
+  cif_test::RegisterInformationClasses();
+  cif_state = CIF_CLIENT;
+  const fs::path file = dir_.path() / "texts.mon";
+  std::ofstream(file) << "DISPLAY TEXT \"first\" /X=1 /Y=2\n"
+                         "DISPLAY TEXT \"second\" /X=1 /Y=3\n";
+  cifmonlist_dispose_monitor_list();
+  cifsample_clear_sample_list();
+  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ASSERT_EQ(cifmon_list().size(), 2u);
+  set_error_code(QBX_STS_OK);
+  EXPECT_EQ(cifgetmonval_get_monitor_values(), QBX_STS_OK) << Terminal();
+  for (cifmon_entry_t* e : cifmon_list()) EXPECT_EQ(e->nr_samples, 1);
+  set_error_code(QBX_STS_NOTHTODIS);
+  EXPECT_EQ(cifgetmonval_get_monitor_values(), QBX_STS_NOTHTODIS);
+  for (cifmon_entry_t* e : cifmon_list()) EXPECT_EQ(e->nr_samples, 1);
+  set_error_code(QBX_STS_OK);
+  cifmonlist_dispose_monitor_list();
+}
+
+}  // namespace

@@ -36,6 +36,8 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/quo.h"
 
 namespace {
 
@@ -128,10 +130,12 @@ int main(int argc, char** argv) {
     err_enable_trace();
   }
   if (const char* sees = std::getenv("JAM_PROBE_SEES")) MakeJournalOf(sees);
-  nio_startup();
   qrm_startup();
   ncf_startup();
+  nio_startup();
+  quo_startup();
   jam_startup();
+  rsc_startup();
   jam_declare(JAM_USR_CRM, OnEvent, OnQuery, OnResponse);
   const bool router = !std::strcmp(argv[2], "router");
   const uint32_t own_roles = router ? 2u : 4u;

@@ -224,9 +224,11 @@ class QueryForms : public ::testing::Test {
   // that `pattern` selects captured; false when they cannot be.
   static void StartRouterEngine() {
     cif_state = 3;  // the router engine
-    nio_startup();
     qrm_startup();
     ncf_startup();
+    nio_startup();
+    quo_startup();
+    rsc_startup();
   }
   static bool StartEngine(netcfg_testing::TraceCapture& trace, const char* pattern) {
     StartRouterEngine();
@@ -265,6 +267,25 @@ class QueryForms : public ::testing::Test {
                 c.ctx->dsp_code == 9 && c.ctx->v2cnvrt_rtn == c.convert,
             std::string(c.name) + " as declared");
     }
+    return failed;
+  }
+  // The body of the layers case, in the child process: the network
+  // configuration's start-up declares only its own dialogue to the query
+  // manager; the quorum and the routing layer declare theirs when the
+  // engine starts each of them.
+  int StartUpLayers() {
+    int failed = 0;
+    auto check = Checker(failed);
+    cif_state = 3;  // the router engine
+    qrm_startup();
+    const uint32_t before = env_node_counters.qrm_rdes;
+    ncf_startup();
+    nio_startup();
+    check(env_node_counters.qrm_rdes == before + 1, "the configuration declares only the dialogue");
+    quo_startup();
+    check(env_node_counters.qrm_rdes == before + 2, "the quorum declares its own handler");
+    rsc_startup();
+    check(env_node_counters.qrm_rdes > before + 2, "the routing layer declares its own handlers");
     return failed;
   }
   // The body of the handler order case, in the child process: a frontend
@@ -868,6 +889,13 @@ TEST_F(QueryForms, AnOlderPeersDialogueQueryIsConvertedByTheDispatchOfItsCode) {
 TEST_F(QueryForms, TheEngineStartUpDeclaresTheDialoguesContexts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(_exit(StartUpContexts()), ::testing::ExitedWithCode(0), "");
+}
+
+// The quorum and the routing layer are started by the engine itself, each
+// in its turn, not by the network configuration's start-up.
+TEST_F(QueryForms, TheConfigurationsStartUpLeavesTheQuorumAndTheRoutingToTheirOwn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(StartUpLayers()), ::testing::ExitedWithCode(0), "");
 }
 
 // The handlers of a router's removal run in their order: the removal's own

@@ -30,6 +30,8 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -142,9 +144,11 @@ int main(int argc, char** argv) {
   cif_state = 3;  // the engine's transports and steps
   env_register_args(static_cast<unsigned>(argc), argv);
   env_all_first_calls();
-  nio_startup();
   qrm_startup();
   ncf_startup();
+  nio_startup();
+  quo_startup();
+  rsc_startup();
   const bool router = !std::strcmp(argv[3], "router");
   if (router) {
     crm_startup();
