@@ -1095,5 +1095,43 @@ TEST_F(MtabFormTest, TheFinderButtonEmptiesTheTableNameAndCancelLeavesItEmpty) {
   Start(user);
 }
 
+// Find Table opened from the documentation window hands the chosen table
+// back: it reaches the module's DATA, the documentation window is enabled
+// again and has the focus, and the module window shows it once the
+// documentation window is left.
+TEST_F(MtabFormTest, ATableFoundFromTheDocumentationWindowIsTakenBack) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWONE")
+      .Tab()
+      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Do("a pressable button", [&] {
+        appservices::FuncEnabled(1) = "Y";
+        Doc().func[0]->SetEnabled(true);
+        Doc().func[0]->SetVisible(true);
+      })
+      .Do("find table", [&] { Doc().func[0]->UserClick(); })
+      .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
+      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0), "CUSTOMER");
+        EXPECT_TRUE(Doc().Enabled());
+        EXPECT_EQ(forms::ActiveForm(), &Doc());
+      })
+      .Do("leave the documentation", [&] { Doc().com_ok.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveForm(), &Form());
+        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
+      })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace mtab::testing
