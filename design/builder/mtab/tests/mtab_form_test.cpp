@@ -14,6 +14,7 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
+#include "design/builder/mtab/tests/doc_window_steps.h"
 #include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
@@ -1102,34 +1103,11 @@ TEST_F(MtabFormTest, TheFinderButtonEmptiesTheTableNameAndCancelLeavesItEmpty) {
 TEST_F(MtabFormTest, ATableFoundFromTheDocumentationWindowIsTakenBack) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
-  Properties(user, "CUSTMAS")
-      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
-      .Do("select", [&] { Replace(Form().bas__module_name)(); })
-      .Type("NEWONE")
-      .Tab()
-      .Check([&] { ASSERT_EQ(State().FormMode, "INSERT"); })
-      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
-      .Do("a pressable button", [&] {
-        appservices::FuncEnabled(1) = "Y";
-        Doc().func[0]->SetEnabled(true);
-        Doc().func[0]->SetVisible(true);
-      })
-      .Do("find table", [&] { Doc().func[0]->UserClick(); })
-      .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
-      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
-      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
-      .Check([&] {
-        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0), "CUSTOMER");
-        EXPECT_TRUE(Doc().Enabled());
-        EXPECT_EQ(forms::ActiveForm(), &Doc());
-      })
-      .Do("leave the documentation", [&] { Doc().com_ok.UserClick(); })
-      .Check([&] {
-        EXPECT_EQ(forms::ActiveForm(), &Form());
-        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
-      })
-      .Do("undo", [&] { Form().com_undo.UserClick(); })
-      .Do("close", [&] { Form().com_close.UserClick(); });
+  Properties(user, "CUSTMAS");
+  mtab::testing::FindTableFromTheDocumentation(
+      user, [this]() -> mtab::DesignModuleForm& { return Form(); }, [this]() -> mtab::DocWindow& { return Doc(); },
+      [this] { return State().FormMode; }, [] { return mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0); },
+      [this] { Replace(Form().bas__module_name)(); });
   Start(user);
 }
 
