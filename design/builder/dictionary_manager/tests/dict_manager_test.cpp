@@ -307,12 +307,6 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
   Start(user);
 }
 
-// Each word of the Dictionary menu opens the form of the selected object's
-// kind with that object as its key.
-// The objects tree's own handling: the array looked up without regard to
-// case but blanked only by its exact name, a collapse with a table
-// selected, the root's double click, and Delete on nodes that stand for no
-// object.
 // A category or a branch read afresh as it opens is shown again from its
 // tree's root: the root closes and opens again, and everything that was open,
 // the branch just read among it, stays open with its nodes.
@@ -361,7 +355,8 @@ TEST_F(DictManagerTest, ABranchReadAsItOpensIsShownAgainFromTheRootAndStaysOpen)
         auto& w = Dict().tree_twdetails;
         EXPECT_EQ(events("tree_twdetails"),
                   (Rows{"Expand Table#RESERVATION#Columns", "Collapse Table#", "Expand Table#"}));
-        for (const char* key : {"Table#", "Table#RESERVATION", "Table#RESERVATION#ForeignKeys", "Table#RESERVATION#Columns"})
+        for (const char* key :
+             {"Table#", "Table#RESERVATION", "Table#RESERVATION#ForeignKeys", "Table#RESERVATION#Columns"})
           EXPECT_TRUE(w.Item(key).Expanded()) << key;
         EXPECT_GT(Children(w, "Table#RESERVATION#Columns").size(), 1u);
         EXPECT_EQ(w.SelectedItem(), &w.Item("Table#RESERVATION#Columns"));
@@ -370,6 +365,12 @@ TEST_F(DictManagerTest, ABranchReadAsItOpensIsShownAgainFromTheRootAndStaysOpen)
   Start(user);
 }
 
+// Each word of the Dictionary menu opens the form of the selected object's
+// kind with that object as its key.
+// The objects tree's own handling: the array looked up without regard to
+// case but blanked only by its exact name, a collapse with a table
+// selected, the root's double click, and Delete on nodes that stand for no
+// object.
 TEST_F(DictManagerTest, TheObjectsTreeCollapsesDoubleClicksAndLooksUpAsItShould) {
   const std::string root_hint =
       "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
