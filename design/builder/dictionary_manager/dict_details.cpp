@@ -157,6 +157,15 @@ void DictTviews::TWDetailsExpand(forms::Node& node) {
       AddTWDetailsForeignKeys(id.table, id.object_type);
     }
     forms::Screen().SetMousePointer(forms::vbDefault);
+    forms::DoEvents();
+    // The tree is shown again from its root, with the collapse handling kept
+    // out of the root's collapse so that the branch just read stays open.
+    if (forms::Node* root = tree_twdetails.Find(id.object_type + "#")) {
+      mVbDetailCollapsing = true;
+      root->SetExpanded(false);
+      mVbDetailCollapsing = false;
+      root->SetExpanded(true);
+    }
   }
   tree_twdetails.SetSelectedItem(&node);
   TWDetailsNodeClick(node);

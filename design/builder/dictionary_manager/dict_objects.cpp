@@ -223,6 +223,15 @@ void DictTviews::DictManExpand(forms::Node& node) {
       if (child != key + "New#") tree_dictman.Remove(child);
     FillDictCategory(key);
     forms::Screen().SetMousePointer(forms::vbDefault);
+    forms::DoEvents();
+    // The tree is shown again from its root. The collapse handling is kept
+    // out of the root's collapse, which would otherwise close the category
+    // just read.
+    forms::Node& root = tree_dictman.Item("Dictionary Objects");
+    mVbDictCollapsing = true;
+    root.SetExpanded(false);
+    mVbDictCollapsing = false;
+    root.SetExpanded(true);
   }
   tree_dictman.SetSelectedItem(&node);
   DictManNodeClick(node);

@@ -307,6 +307,64 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
   Start(user);
 }
 
+// A category or a branch read afresh as it opens is shown again from its
+// tree's root: the root closes and opens again, and everything that was open,
+// the branch just read among it, stays open with its nodes.
+TEST_F(DictManagerTest, ABranchReadAsItOpensIsShownAgainFromTheRootAndStaysOpen) {
+  forms::ScriptedUser user{forms::kManualClock};
+  // The events of one tree since the journal was last emptied.
+  auto events = [](const std::string& tree) {
+    std::vector<std::string> shown;
+    for (const std::string& e : forms::GetJournal().Events("dict_tviews." + tree + "."))
+      if (e.find(".Expand ") != std::string::npos || e.find(".Collapse ") != std::string::npos)
+        shown.push_back(e.substr(e.find('.', std::string("dict_tviews.").size()) + 1));
+    return shown;
+  };
+  const std::string domains = "SELECT domain_name FROM qvd_libdef_gl_fields";
+  Open(user)
+      .ToggleNode(Dict().tree_dictman, "Table#")
+      .Do("forget", [] { forms::GetJournal().Clear(); })
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .Check([&] {
+        auto& t = Dict().tree_dictman;
+        EXPECT_EQ(events("tree_dictman"), (Rows{"Expand Domain#", "Collapse Dictionary Objects",
+                                                "Expand Dictionary Objects"}));
+        for (const char* key : {"Dictionary Objects", "Table#", "Domain#"}) EXPECT_TRUE(t.Item(key).Expanded()) << key;
+        EXPECT_EQ(Children(t, "Domain#").size(), Query(domains).size() + 1);
+        EXPECT_EQ(t.SelectedItem(), &t.Item("Domain#"));
+        EXPECT_EQ(Dict().StatusText(), "Doubleclick to expand/collapse");
+      })
+      // With a leaf of Tables selected, as after a click on it.
+      .ClickNode(Dict().tree_dictman, "Table#RESERVATION")
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .Check([&] {
+        auto& t = Dict().tree_dictman;
+        for (const char* key : {"Dictionary Objects", "Table#", "Domain#"}) EXPECT_TRUE(t.Item(key).Expanded()) << key;
+        EXPECT_EQ(Children(t, "Domain#").size(), Query(domains).size() + 1);
+        EXPECT_EQ(t.SelectedItem(), &t.Item("Domain#"));
+      })
+      // The details of a table: its Foreign Keys open, a property node
+      // selected, then its Columns opened.
+      .ClickNode(Dict().tree_dictman, "Table#RESERVATION")
+      .ToggleNode(Dict().tree_twdetails, "Table#RESERVATION#ForeignKeys")
+      .ClickNode(Dict().tree_twdetails, "Table#RESERVATION#Properties")
+      .Do("forget", [] { forms::GetJournal().Clear(); })
+      .ToggleNode(Dict().tree_twdetails, "Table#RESERVATION#Columns")
+      .Check([&] {
+        auto& w = Dict().tree_twdetails;
+        EXPECT_EQ(events("tree_twdetails"),
+                  (Rows{"Expand Table#RESERVATION#Columns", "Collapse Table#", "Expand Table#"}));
+        for (const char* key :
+             {"Table#", "Table#RESERVATION", "Table#RESERVATION#ForeignKeys", "Table#RESERVATION#Columns"})
+          EXPECT_TRUE(w.Item(key).Expanded()) << key;
+        EXPECT_GT(Children(w, "Table#RESERVATION#Columns").size(), 1u);
+        EXPECT_EQ(w.SelectedItem(), &w.Item("Table#RESERVATION#Columns"));
+        EXPECT_EQ(Dict().StatusText(), "Doubleclick to expand/collapse");
+      });
+  Start(user);
+}
+
 // Each word of the Dictionary menu opens the form of the selected object's
 // kind with that object as its key.
 // The objects tree's own handling: the array looked up without regard to
