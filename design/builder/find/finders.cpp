@@ -54,8 +54,7 @@ std::vector<FinderTraits> AllTraits() {
     s.help_lines = {"Selection on table name.", "Empty string = all tables will be shown."};
     s.help_label = "Table Name";
     s.help_keyword = "find_tab_hlp";
-    s.return_callers = {"mtbma_mB", "mtbma_m1", "stbma_mB", "stbma_m1", "tabma_mB",
-                        "tabma_m1", "tabma_mT", "tfkma_mB", "vwtma_mB"};
+    s.return_callers = {"mtbma_mB", "stbma_mB", "tabma_mB", "tabma_m1", "tabma_mT", "tfkma_mB", "vwtma_mB"};
     s.read = [](FindWindow& w, const std::string& mode, const std::string& sel, Arrays& out) {
       out.assign(2, TextArray(1));
       return appservices::gVsOpenerName == "tabma_mT"

@@ -73,17 +73,14 @@ appservices::MaintenanceSupport* NewDesignModuleSupport(const FormFamily& family
                                                          appservices::MaintenanceSupport::Factory make) {
   auto* s = new appservices::MaintenanceSupport(family.prefix + "_mB", std::move(keys), std::move(make));
   const FormFamily* f = &family;
-  // The documentation window opens Find Table under its own name, and the
-  // family's procedures serve it as they serve the module window.
-  for (const char* kind : {"_mB", "_m1"})
-    appservices::RegisterFindCaller(
-        family.prefix + kind,
-        {[f](const std::string& child, int child_n, const std::string& caller, int caller_n) {
-           DesignModuleDisableForm(*f, child, child_n, caller, caller_n);
-         },
-         [f](const std::string& child, int child_n, const std::string& caller, int caller_n) {
-           DesignModuleReturnFromFind(*f, child, child_n, caller, caller_n);
-         }});
+  appservices::RegisterFindCaller(
+      family.prefix + "_mB",
+      {[f](const std::string& child, int child_n, const std::string& caller, int caller_n) {
+         DesignModuleDisableForm(*f, child, child_n, caller, caller_n);
+       },
+       [f](const std::string& child, int child_n, const std::string& caller, int caller_n) {
+         DesignModuleReturnFromFind(*f, child, child_n, caller, caller_n);
+       }});
   return s;
 }
 

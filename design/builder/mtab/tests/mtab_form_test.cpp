@@ -14,7 +14,6 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
-#include "design/builder/mtab/tests/doc_window_steps.h"
 #include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
@@ -1093,21 +1092,6 @@ TEST_F(MtabFormTest, TheFinderButtonEmptiesTheTableNameAndCancelLeavesItEmpty) {
       .Menu(frame->M("edit_menu"))
       .Menu(frame->M("edit_com_undo"))
       .Do("close", [&] { Form().com_close.UserClick(); });
-  Start(user);
-}
-
-// Find Table opened from the documentation window hands the chosen table
-// back: it reaches the module's DATA, the documentation window is enabled
-// again and has the focus, and the module window shows it once the
-// documentation window is left.
-TEST_F(MtabFormTest, ATableFoundFromTheDocumentationWindowIsTakenBack) {
-  forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  Properties(user, "CUSTMAS");
-  mtab::testing::FindTableFromTheDocumentation(
-      user, [this]() -> mtab::DesignModuleForm& { return Form(); }, [this]() -> mtab::DocWindow& { return Doc(); },
-      [this] { return State().FormMode; }, [] { return mtbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0); },
-      [this] { Replace(Form().bas__module_name)(); });
   Start(user);
 }
 

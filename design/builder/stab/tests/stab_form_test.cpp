@@ -13,7 +13,6 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
-#include "design/builder/mtab/tests/doc_window_steps.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/stab/stab_form.h"
@@ -1034,19 +1033,6 @@ TEST_F(StabFormTest, ANewModulesDesignDateFollowsTheWorkstationsDateOrder) {
         });
   }
   user.Do("close", [&] { Form().com_close.UserClick(); });
-  Start(user);
-}
-
-// Find Table opened from the documentation window hands the chosen table
-// back to the module, as it does from the module window.
-TEST_F(StabFormTest, ATableFoundFromTheDocumentationWindowIsTakenBack) {
-  forms::ScriptedUser user{forms::kManualClock};
-  StartSteps(user);
-  Properties(user, "CUSTLST");
-  mtab::testing::FindTableFromTheDocumentation(
-      user, [this]() -> mtab::DesignModuleForm& { return Form(); }, [this]() -> mtab::DocWindow& { return Doc(); },
-      [this] { return State().FormMode; }, [] { return stbma_ms_GetBufferValue("DATA", kGeneral, "table_name", 0); },
-      [this] { Replace(Form().bas__module_name)(); });
   Start(user);
 }
 
