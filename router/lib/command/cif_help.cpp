@@ -306,6 +306,8 @@ int TerminalInput(const char* prompt, char* buf, size_t size) {
   if (prompt[0] == '\n') cif_terminal_write("\n");
   const char* p = prompt[0] == '\n' ? prompt + 1 : prompt;
   int r = tio_read_composed_line(buf, size, p);
+  // An answer longer than a line may be is taken as far as it was kept.
+  if (r == TIO_LINE_TOO_LONG) r = 1;
   if (r != 1) return r;
   if (buf[0] == '\0' && size >= 2) std::snprintf(buf, size, "\n");
   return 1;

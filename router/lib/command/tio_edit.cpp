@@ -1083,7 +1083,12 @@ int ReadLineFrom(char* line, size_t size, const char* initial_text, const char* 
     }
     Restore();
     std::snprintf(line, size, "%s", text.c_str());
-    if (too_long) return TIO_LINE_TOO_LONG;
+    // A line that outgrew the limit keeps its first 1021 characters and
+    // leaves the command's status CMDTOOLON, whoever asked for it.
+    if (too_long) {
+      set_error_code(QBX_STS_CMDTOOLON);
+      return TIO_LINE_TOO_LONG;
+    }
     return 1;
   }
 }

@@ -492,6 +492,22 @@ TEST(LineEditor, CtrlCAtHelpsPromptEndsTheTerminalsInputLevel) {
   EXPECT_EQ(after.find("exitcode"), std::string::npos) << after;
 }
 
+// An answer at HELP's prompt longer than a line may be is taken as far as
+// the editor kept it, as any other answer: HELP looks it up and asks again.
+TEST(LineEditor, ATooLongAnswerAtHelpsPromptIsTakenAsFarAsItWasKept) {
+  Dir dir;
+  PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  const size_t asked = q.out().find("Topic? ", Step(q, "HELP\r", "Topic? "));
+  q.Send(std::string(1100, 'Q') + "\r");
+  ASSERT_TRUE(q.WaitFor("Sorry, no documentation on  QQQQ", asked)) << q.out().substr(asked);
+  ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find("Sorry, no documentation", asked))) << q.out().substr(asked);
+  EXPECT_EQ(q.out().find("QBX> ", asked), std::string::npos) << q.out().substr(asked);
+  q.Send("\r");
+  ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << q.out().substr(asked);
+  q.Send("EXIT\r");
+}
+
 // Ctrl-C at any prompt of HELP ends the whole dialogue there: neither a
 // level above nor the rest of a paged text asks again, and the program
 // ends as at the top level's prompt.
