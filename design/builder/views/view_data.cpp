@@ -157,7 +157,8 @@ int vwtma_mc_SaveRecord(const std::string& form_mode, int n) {
       for (std::size_t i = 0; i < stored.size() && same; ++i) {
         std::string v = stored[i];
         if (columns[i] == "single_table") v = v == "Y" ? "-1" : v == "N" ? "0" : v;
-        same = v == vwtma_ms_GetBufferValue("SAVE", kViews, columns[i], n);
+        const std::string saved = vwtma_ms_GetBufferValue("SAVE", kViews, columns[i], n);
+        same = ShownStoredValue(columns[i], v, saved) == saved;
       }
     }
     if (!same) {

@@ -30,6 +30,12 @@ const std::vector<std::string>& ViewColumns() {
   return columns;
 }
 
+std::string ShownStoredValue(const std::string& column, const std::string& stored, const std::string& shown) {
+  if (column == "view_name" || column == "table_name") return platform::ToUpperText(stored);
+  if (column == "single_table" && stored != "-1" && stored != "0") return shown;
+  return stored;
+}
+
 namespace {
 
 std::vector<appservices::BufferKeySpec> Keys() {
@@ -334,6 +340,12 @@ void ViewForm::TranslateAfterRead() {
   const std::string single = Get(buffer, kViews, "single_table");
   if (single == "Y") Set(buffer, kViews, "single_table", "-1");
   if (single == "N") Set(buffer, kViews, "single_table", "0");
+  // The re-read before an update is compared with the read as the fields
+  // showed it; a stored row the program did not write itself would
+  // otherwise always look changed by another user.
+  if (buffer == "CURR")
+    for (const char* c : {"view_name", "table_name", "single_table"})
+      Set("CURR", kViews, c, ShownStoredValue(c, Get("CURR", kViews, c), Get("SAVE", kViews, c)));
 }
 
 void ViewForm::CheckBoxToYN() {

@@ -23,6 +23,10 @@ inline constexpr const char* kRelations = "qvd_libdef_relations";
 
 // The ten columns of a view's row in the order of the buffers.
 const std::vector<std::string>& ViewColumns();
+// A stored value of a view's row, with the flag already -1/0 where it was
+// Y/N, as the window's fields would show it: the names in capitals, a flag
+// the check box cannot show as `shown`, the value the box then kept.
+std::string ShownStoredValue(const std::string& column, const std::string& stored, const std::string& shown);
 
 class ViewForm : public appservices::TemplateForm {
  public:

@@ -115,6 +115,7 @@ class ViewFormTest : public module_parts::testing::KivrodBuilderTest {
                               : "SELECT name FROM pragma_table_info('" + view + "') ORDER BY name");
   }
   void Scenario();
+  void RowsWrittenByOtherTools();
 };
 
 class ViewFormOnServerTest : public ViewFormTest {
@@ -640,6 +641,75 @@ TEST_F(ViewFormTest, AReadShownInTheFieldsIsTakenBackIntoData) {
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+// Stored views that this program would not have written (a base table in
+// lower case, no flag) are saved after an edit like any other: the re-read
+// is compared as the fields would show it, and a real change by another
+// user in between is still refused.
+void ViewFormTest::RowsWrittenByOtherTools() {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("stored views of other tools", [&] {
+    Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text) VALUES ('V_LOW', 'customer', 'x')");
+    Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text) VALUES ('V_UP', 'CUSTOMER', 'x')");
+  });
+  NewView(user);
+  struct Case {
+    const char* view;
+    const char* other_user;  // the change of another user after the read, or none
+  };
+  const Case cases[] = {{"V_LOW", nullptr},
+                        {"V_UP", nullptr},
+                        {"V_LOW", "UPDATE qvd_libdef_views SET single_table = 'Y' WHERE view_name = 'V_LOW'"},
+                        {"V_UP", "UPDATE qvd_libdef_views SET table_name = 'company' WHERE view_name = 'V_UP'"}};
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string view = c.view, typed = "Edited " + std::to_string(++round);
+    const std::string other = c.other_user ? c.other_user : "";
+    auto before = std::make_shared<Rows>();
+    user.Do("to the key", [&] { Form().bas__view_name.SetFocus(); })
+        .Do("select", [&] { SelectAll(Form().bas__view_name)(); })
+        .Type(view)
+        .Tab()
+        .Check([&, view] {
+          EXPECT_EQ(State().Mode, "UPDATE") << view;
+          EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER") << view;
+        })
+        .Do("another user", [&, other, view, before] {
+          if (!other.empty()) Query(other);
+          *before = Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = '" + view + "'");
+        })
+        .Do("select", [&] { SelectAll(Form().bas__comment_text)(); })
+        .Type(typed)
+        .Do("save", [&] { Form().com_save.UserClick(); });
+    if (!other.empty()) {
+      user.Answer(vbOK, "This record has been updated by another user")
+          .Check([&, view, before] {
+            EXPECT_EQ(State().Mode, "UPDATE") << view;
+            EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = '" + view + "'"), *before)
+                << view;
+          })
+          .Do("to the key", [&] { Form().bas__view_name.SetFocus(); })
+          .Answer(vbYes, "Do you want to leave Attributes without saving current record?");
+      continue;
+    }
+    user.Check([&, view, typed] {
+      EXPECT_EQ(State().Mode, "SHOW") << view;
+      EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = '" + view + "'"), Rows{typed})
+          << view;
+      EXPECT_EQ(Query("SELECT single_table FROM qvd_libdef_views WHERE view_name = '" + view + "'"), Rows{"N"})
+          << view;
+    });
+  }
+  user.Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+TEST_F(ViewFormTest, StoredViewsOfOtherToolsAreSavedAndAnotherUsersChangeRefused) { RowsWrittenByOtherTools(); }
+TEST_F(ViewFormOnServerTest, StoredViewsOfOtherToolsAreSavedAndAnotherUsersChangeRefused) {
+  ASSERT_TRUE(OnPostgres());
+  RowsWrittenByOtherTools();
 }
 
 // The state of a window under the view window's names for its fields: each
