@@ -186,14 +186,41 @@ void Feed(const char* s, size_t n) {
   }
 }
 
-// Bytes for the terminal only; kept while a batch is in progress.
+// The length of the terminal sequence at the start of `s` (an escape
+// character, then for a control sequence its parameters and final byte,
+// else one byte).
+size_t SequenceLength(const std::string& s, size_t at) {
+  size_t j = at + 1;
+  if (j < s.size() && s[j] == '[') {
+    for (++j; j < s.size() && s[j] >= 0x20 && s[j] <= 0x3F; ++j) {
+    }
+  }
+  return std::min(j + 1, s.size()) - at;
+}
+
+// Bytes for the terminal only; kept while a batch is in progress. When the
+// output goes to a file or a pipe, the file gets the text and the terminal
+// the sequences.
 void Terminal(const std::string& bytes) {
   if (knltio_to_virtual_scr_only() || bytes.empty()) return;
   if (g_batch_update) {
     g_batch += bytes;
     return;
   }
-  tio_terminal_bytes(bytes.c_str());
+  if (knltio_output_isatty()) {
+    tio_terminal_bytes(bytes.c_str());
+    return;
+  }
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t esc = bytes.find('\x1b', at);
+    if (esc != at) {
+      tio_terminal_bytes(bytes.substr(at, esc - at).c_str());
+      if (esc == std::string::npos) break;
+    }
+    const size_t n = SequenceLength(bytes, esc);
+    knltio_put_console_seq(bytes.substr(esc, n).c_str());
+    at = esc + n;
+  }
 }
 
 std::string CursorTo(int row, int col) { return knltio__esc_seq_text(0, row, col); }

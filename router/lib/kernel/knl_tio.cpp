@@ -409,9 +409,15 @@ const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2) {
   return text.c_str();
 }
 
+void knltio_put_console_seq(const char* seq) {
+  if (!seq || !*seq || !isatty(STDOUT_FILENO)) return;
+  std::fputs(seq, stdout);
+  std::fflush(stdout);
+}
+
 int knltio_write_esc_seq(int esc_func, int arg1, int arg2) {
   if (knltio_to_virtual_scr_only()) return 1;
-  knltio_put_str(knltio__esc_seq_text(esc_func, arg1, arg2));
+  knltio_put_console_seq(knltio__esc_seq_text(esc_func, arg1, arg2));
   switch (esc_func) {
     case 10: g_curr_attribute |= 4; break;
     case 11: g_curr_attribute |= 2; break;

@@ -197,7 +197,12 @@ const char* knltio__seq_in_force(int esc_func);
 // 11 bold, 12 reverse, 13 underline on; 14 underline off; 15 attributes off;
 // 16 initialisation, 17 reset), its numbers in `arg1`, `arg2`: 1 when the
 // level writes to the virtual screen only (nothing is done), else 0.
+// The screen functions act on the terminal itself: they go to the
+// program's standard output while it is a terminal, never to the file the
+// output goes to, and do nothing on a pipe or a file.
 int knltio_write_esc_seq(int esc_func, int arg1, int arg2);
+// Terminal sequences for the terminal itself, as the screen functions.
+void knltio_put_console_seq(const char* seq);
 // The text of screen function `esc_func` with its numbers put in.
 const char* knltio__esc_seq_text(int esc_func, int arg1, int arg2);
 

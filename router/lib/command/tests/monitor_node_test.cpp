@@ -236,4 +236,21 @@ TEST_F(MonitorKeysTest, AGoldLetterWithoutADefinitionLeavesTheMonitorRunning) {
   EndTyped();
 }
 
+// A monitor at the terminal with its output at a file: the terminal is
+// cleared and painted, and the file gets the picture's text without the
+// terminal's sequences.
+TEST_F(MonitorKeysTest, AMonitorWithItsOutputAtAFilePaintsTheTerminalAndListsTheText) {
+  ASSERT_NO_FATAL_FAILURE(StartTyped());
+  const size_t before = Shown();
+  Send("DISPLAY TEXT \"the picture\"\rMONITOR /COUNT=1 /OUTPUT=pic.txt\r");
+  ASSERT_TRUE(ShowsAfter(before, "MONITOR /COUNT=1 /OUTPUT=pic.txt")) << OutputAfter(before);
+  const size_t monitor = nodes_.Output(qbx_).find("MONITOR /COUNT=1 /OUTPUT=pic.txt", before);
+  ASSERT_TRUE(ShowsAfter(monitor, "QBX> ")) << OutputAfter(before);
+  EXPECT_NE(OutputAfter(monitor).find("\x1b[H\x1b[J"), std::string::npos) << OutputAfter(monitor);
+  const std::string listing = ReadFile(home_ / "pic.txt");
+  EXPECT_NE(listing.find("the picture"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find('\x1b'), std::string::npos) << listing;
+  EndTyped();
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 // writes that skip what is shown already, batches, the repaint, the dumps
 // to a file, a print file and a remote shell client, and the selection of
 // screen text with the mouse.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,28 +41,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's standard output is a terminal of the test's own for the
+// duration of a case; what reaches it is gathered as it comes.
 class ScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { router_test::StartKernel(); }
   void SetUp() override {
     tio_screen_reset();
-    out_ = dir_.path() / "terminal";
-    ASSERT_TRUE(cif_set_output_file(out_.c_str()));
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    mark_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(mark_, 0);
+    struct termios raw {};
+    ASSERT_EQ(tcgetattr(mark_, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(mark_, TCSANOW, &raw), 0);
+    reader_ = std::thread([this] {
+      char buf[512];
+      for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        got_.append(buf, static_cast<size_t>(n));
+      }
+    });
+    std::fflush(stdout);
+    saved_stdout_ = dup(STDOUT_FILENO);
+    ASSERT_GE(saved_stdout_, 0);
+    ASSERT_GE(dup2(mark_, STDOUT_FILENO), 0);
   }
   void TearDown() override {
     cif_set_output_file(nullptr);
     tio_screen_reset();
+    std::fflush(stdout);
+    if (saved_stdout_ >= 0) {
+      // What else reached the terminal (a failure's message) is shown.
+      const std::string rest = Terminal();
+      dup2(saved_stdout_, STDOUT_FILENO);
+      close(saved_stdout_);
+      if (HasFailure() && !rest.empty()) std::fprintf(stderr, "also on the terminal: %s\n", rest.c_str());
+    }
+    if (mark_ >= 0) close(mark_);
+    if (reader_.joinable()) reader_.join();  // the terminal's end ends the reader
+    if (master_ >= 0) close(master_);
   }
-  // What reached the terminal since the last call.
+  // What reached the terminal since the last call: all that came before a
+  // mark written now.
   std::string Terminal() {
-    std::string all = router_test::ReadFile(out_);
-    std::string fresh = all.substr(seen_);
-    seen_ = all.size();
-    return fresh;
+    static const std::string kMark = "\x01seen\x01";
+    std::fflush(stdout);
+    if (write(mark_, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) return "(no mark)";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < limit) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const size_t at = got_.find(kMark);
+        if (at != std::string::npos) {
+          std::string fresh = got_.substr(0, at);
+          got_.erase(0, at + kMark.size());
+          return fresh;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return "(the mark did not come)";
   }
   platform::testing::TempDir dir_;
-  fs::path out_;
-  size_t seen_ = 0;
+
+ private:
+  int master_ = -1, mark_ = -1, saved_stdout_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string got_;
 };
 
 TEST_F(ScreenTest, TheVirtualScreenFollowsEveryWrite) {
@@ -283,6 +337,26 @@ TEST_F(ScreenTest, FieldWritesSkipWhatIsShownAndBatchesComeAtOnce) {
   EXPECT_EQ(Terminal(), "");
   tio_end_batch_update();
   EXPECT_EQ(Terminal(), "\x1b[3;1Ha\x1b[4;1Hb");
+}
+
+// While the output goes to a file, the file gets the text and the terminal
+// the screen functions, also of a batch, whose pieces are parted.
+TEST_F(ScreenTest, UnderAFileOutputTheFileGetsTheTextAndTheTerminalTheSequences) {
+  const fs::path listing = dir_.path() / "listing";
+  ASSERT_TRUE(cif_set_output_file(listing.c_str()));
+  tio_set_mon_mode(0, 0);
+  tio_clrscr();
+  tio_put_chars("42", 2, 3, TIO_ATTR_BOLD);
+  tio_begin_batch_update();
+  tio_put_chars("a", 3, 1, 0);
+  tio_put_chars("b", 4, 1, TIO_ATTR_REVERSE);
+  tio_end_batch_update();
+  tio_put_string("text\n");
+  cif_set_output_file(nullptr);
+  EXPECT_EQ(router_test::ReadFile(listing), "42abtext\n");
+  EXPECT_EQ(Terminal(), "\x1b[1;1H\x1b[H\x1b[J\x1b[m\x1b[1m\x1b[2;3H\x1b[m\x1b[3;1H\x1b[m\x1b[7m\x1b[4;1H\x1b[m");
+  EXPECT_STREQ(tio_vscreen_row(1), "  42");
+  EXPECT_STREQ(tio_vscreen_row(3), "btext");
 }
 
 TEST_F(ScreenTest, RepaintRestoresAReverseBarOfBlanks) {

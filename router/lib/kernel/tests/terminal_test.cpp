@@ -3,14 +3,18 @@
 // and its cursor, scrolling at the last row, suspension, and nothing at all
 // before its blocks exist.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,31 +215,147 @@ TEST(TerminalService, TheWindowSizeIsTheTerminalsAndAChangeIsToldOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// What reached the program's standard output, a terminal or a pipe, while
+// a child ran `body`, and the child's exit code.
+struct StandardOutput {
+  std::string got;
+  int exit_code = -1;
+};
+
+StandardOutput RunWithStandardOutput(bool terminal, const std::function<int()>& body) {
+  StandardOutput result;
+  int reader = -1, writer = -1;
+  if (terminal) {
+    reader = posix_openpt(O_RDWR | O_NOCTTY);
+    if (reader < 0 || grantpt(reader) != 0 || unlockpt(reader) != 0) return result;
+    // Kept open here too, so that the terminal stays while the child ends.
+    writer = open(ptsname(reader), O_RDWR | O_NOCTTY);
+    struct termios raw {};
+    if (writer < 0 || tcgetattr(writer, &raw) != 0) return result;
+    cfmakeraw(&raw);
+    if (tcsetattr(writer, TCSANOW, &raw) != 0) return result;
+  } else {
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    reader = fds[0], writer = fds[1];
+  }
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(writer, STDOUT_FILENO) < 0) _exit(100);
+    close(writer);
+    close(reader);
+    const int rc = body();
+    std::fflush(stdout);
+    _exit(rc);
+  }
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  // A terminal: all the child wrote comes before a mark written after it
+  // ended. A pipe: all up to its end.
+  static const char kMark[] = "\x01end\x01";
+  if (terminal && write(writer, kMark, sizeof kMark - 1) != static_cast<ssize_t>(sizeof kMark - 1)) return result;
+  if (!terminal) close(writer);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string got;
+  while (std::chrono::steady_clock::now() < limit) {
+    if (terminal && got.size() >= sizeof kMark - 1 && got.compare(got.size() - (sizeof kMark - 1), std::string::npos, kMark) == 0) {
+      got.resize(got.size() - (sizeof kMark - 1));
+      break;
+    }
+    struct pollfd p {reader, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[256];
+    const ssize_t n = read(reader, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  close(reader);
+  if (terminal) close(writer);
+  result.got = got;
+  return result;
+}
+
+// The screen functions act on the terminal itself: the file the output goes
+// to, or the program's fed output file, gets only the text, the terminal the
+// sequences, and a pipe nothing of them. Without a file text and sequences
+// reach the terminal in the order written.
+TEST(TerminalService, TheScreenFunctionsReachTheTerminalAndNeverTheOutputFile) {
+  platform::testing::TempDir dir;
+  const std::string file = (dir / "out.txt").string();
+  enum Output { kStandard, kOutputFile, kFedFile };
+  const std::string kSequences = "\x1b[3;7H\x1b[4D\x1b[H\x1b[J\x1b[m\x1b[1m";
+  const struct {
+    const char* what;
+    bool terminal;
+    Output output;
+    std::string file, standard;
+  } kCases[] = {
+      {"a file, at a terminal", true, kOutputFile, "text a more", kSequences},
+      {"a file, on a pipe", false, kOutputFile, "text a more", ""},
+      {"the fed output file, at a terminal", true, kFedFile, "text a more", kSequences},
+      {"no file, at a terminal", true, kStandard, "", "text \x1b[3;7H\x1b[4D\x1b[H\x1b[J\x1b[m\x1b[1ma more"},
+  };
+  for (const auto& c : kCases) {
+    std::remove(file.c_str());
+    const StandardOutput out = RunWithStandardOutput(c.terminal, [&] {
+      if (c.output == kOutputFile && knltio_set_output(file.c_str()) != QBX_STS_OK) return 20;
+      if (c.output == kFedFile && !knltio_feed_output(file.c_str())) return 21;
+      old_attribute = 0, g_curr_attribute = 0;
+      knltio_put_str("text ");
+      if (knltio_write_esc_seq(0, 3, 7) != 0 || knltio_write_esc_seq(2, 4, 0) != 0 ||
+          knltio_write_esc_seq(7, 0, 0) != 0 || knltio_write_esc_seq(15, 0, 0) != 0)
+        return 22;
+      knltio_put_char_incl_attr('a', 2);
+      knltio_put_str(" more");
+      if (g_curr_attribute != 2 || old_attribute != 2) return 23;
+      if (c.output == kOutputFile && knltio_set_output(nullptr) != QBX_STS_OK) return 24;
+      std::fflush(knltio_output_stream());
+      return 0;
+    });
+    EXPECT_EQ(out.exit_code, 0) << c.what;
+    EXPECT_EQ(out.got, c.standard) << c.what;
+    std::string text;
+    if (c.output != kStandard) {
+      ASSERT_EQ(platform::ReadRegularFile(file, 1 << 16, &text), platform::ReadFileStatus::kOk) << c.what;
+    }
+    EXPECT_EQ(text, c.file) << c.what;
+  }
+}
+
 // The attributes written with a character: a change switches on the bits of
 // the new attribute on top of those in force, 0 switches them off, and the
-// attribute functions keep the bits in force.
+// attribute functions keep the bits in force. The switches reach the
+// terminal; the file the output goes to gets the characters.
 TEST(TerminalService, ACharactersAttributeSwitchesOnlyWhenItChanges) {
   platform::testing::TempDir dir;
-  ASSERT_EQ(knltio_set_input(nullptr, 0, nullptr, 0, 1), QBX_STS_TIOSYS_FAILURE);  // the outermost level
-  ASSERT_EQ(knltio_set_output((dir / "out.txt").c_str()), QBX_STS_OK);
-  old_attribute = 0, g_curr_attribute = 0;
+  const std::string file = (dir / "out.txt").string();
   struct Step {
     int ch, attr;
-    const char* written;
+    const char* switched;
     int in_force;
-  } const steps[] = {{'a', 2, "\x1b[1ma", 2}, {'b', 2, "b", 2},          {'c', 1, "\x1b[7mc", 3},
-                     {'d', 0, "\x1b[md", 0},  {'e', 12, "\x1b[5m\x1b[4me", 12}, {'f', 0, "\x1b[mf", 0}};
+  } const steps[] = {{'a', 2, "\x1b[1m", 2}, {'b', 2, "", 2},      {'c', 1, "\x1b[7m", 3},
+                     {'d', 0, "\x1b[m", 0},  {'e', 12, "\x1b[5m\x1b[4m", 12}, {'f', 0, "\x1b[m", 0}};
   std::string expected;
-  for (const Step& s : steps) {
-    knltio_put_char_incl_attr(s.ch, s.attr);
-    expected += s.written;
-    EXPECT_EQ(g_curr_attribute, s.in_force) << static_cast<char>(s.ch);
-    EXPECT_EQ(old_attribute, s.attr) << static_cast<char>(s.ch);
-  }
-  ASSERT_EQ(knltio_set_output(nullptr), QBX_STS_OK);
+  for (const Step& s : steps) expected += s.switched;
+  const StandardOutput out = RunWithStandardOutput(true, [&] {
+    if (knltio_set_input(nullptr, 0, nullptr, 0, 1) != QBX_STS_TIOSYS_FAILURE) return 20;  // the outermost level
+    if (knltio_set_output(file.c_str()) != QBX_STS_OK) return 21;
+    old_attribute = 0, g_curr_attribute = 0;
+    int step = 0;
+    for (const Step& s : steps) {
+      ++step;
+      knltio_put_char_incl_attr(s.ch, s.attr);
+      if (g_curr_attribute != s.in_force) return 30 + step;
+      if (old_attribute != s.attr) return 40 + step;
+    }
+    return knltio_set_output(nullptr) == QBX_STS_OK ? 0 : 22;
+  });
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.got, expected);
   std::string text;
-  ASSERT_EQ(platform::ReadRegularFile((dir / "out.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
-  EXPECT_EQ(text, expected);
+  ASSERT_EQ(platform::ReadRegularFile(file, 1 << 16, &text), platform::ReadFileStatus::kOk);
+  EXPECT_EQ(text, "abcdef");
 }
 
 // The input levels and where output goes: a command file read byte by byte
@@ -311,8 +431,7 @@ TEST_F(InputLevels, OutputGoesToAFileAndBackToTheStandardOutput) {
   EXPECT_NE(knltio_output_stream(), standard);
   EXPECT_EQ(knltio_output_isatty(), 0);
   knltio_put_str("text for the file\n");
-  // The screen functions write their sequences there too, with their
-  // numbers put in.
+  // The screen functions act on the terminal, not on the file.
   EXPECT_EQ(knltio_write_esc_seq(0, 3, 7), 0);
   EXPECT_EQ(knltio_write_esc_seq(2, 4, 0), 0);
   EXPECT_EQ(knltio_write_esc_seq(15, 0, 0), 0);
@@ -325,7 +444,7 @@ TEST_F(InputLevels, OutputGoesToAFileAndBackToTheStandardOutput) {
   EXPECT_EQ(knltio_output_stream(), standard);
   std::string text;
   ASSERT_EQ(platform::ReadRegularFile((dir_ / "out.txt").string(), 1 << 16, &text), platform::ReadFileStatus::kOk);
-  EXPECT_EQ(text, "text for the file\n\x1b[3;7H\x1b[4D\x1b[m");
+  EXPECT_EQ(text, "text for the file\n");
   // A file that cannot be created: nothing changes.
   EXPECT_EQ(knltio_set_output(dir_.path().c_str()), QBX_STS_ERRACCFIL);
   EXPECT_EQ(knltio_output_stream(), standard);
