@@ -59,6 +59,10 @@ extern "C" {
 
 int cif_state = 0;
 char g_our_node_name[256] = "";
+char g_our_user[256] = "";
+uint32_t our_ipc_lock = 0;
+uint32_t g_our_pid = 0;
+char g_our_process_name[256] = "";
 char g_cif_who_am_i[256] = "";
 char g_cif_TRACE_who_am_i[256] = "";
 
@@ -146,3 +150,5 @@ const char* cif_GetClassName(void) { return "tkit_971215_31d_167"; }
 const char* cif_GetPlatformName(void) { return "1"; }
 
 }  // extern "C"
+
+const knl_net_full_id_t& our_node_id = knl_net_my_full_id;

@@ -52,7 +52,7 @@ volatile int g_cif_abort_env_main_loop = 1;
 int g_recursion = 0;
 uint32_t g_idle_timer_interval = 300;
 uint32_t g_idle_timer_id = 0;
-uint32_t g_watchdog_timer_id = 0;
+uint32_t watchdog_timer_id = 0;
 uint32_t our_ipc_hdl = 0;
 char cif__default_cwd[256] = "";
 
@@ -334,10 +334,10 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t cif__cb_qbxd_watchdog_tick(int32_t, int32_t, void*, int32_t) {
-  if (g_watchdog_timer_id) tim_cancel_timer(g_watchdog_timer_id);
-  g_watchdog_timer_id = 0;
+  if (watchdog_timer_id) tim_cancel_timer(watchdog_timer_id);
+  watchdog_timer_id = 0;
   knl_net_check_qbxd_alive();
-  tim_set_timer(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0, 10, &g_watchdog_timer_id);
+  tim_set_timer(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0, 10, &watchdog_timer_id);
   return QBX_STS_OK;
 }
 
@@ -368,23 +368,26 @@ int cif__initialized() {
   const qbx_status_t name_sts = knl_get_system_name(name, sizeof name);
   if (QBX_STATUS_FAILED(name_sts)) knl_die(err_get_message_text(name_sts, nullptr), "cif_csv.c", __LINE__);
   our_ipc_hdl = ipc_get_handle();
-  char user[256] = "";
-  knl_get_my_username(user, sizeof user);
+  our_ipc_lock = ipc_get_lock();
+  g_our_pid = knl_get_my_pid();
+  g_our_user[0] = '\0';
+  knl_get_my_username(g_our_user, sizeof g_our_user);
   std::string prcnam;
   if (cif_state == CIF_SERVER) {
-    cifutil_set_csv_ipclock(ipc_get_lock());
-    cifutil_set_csv_pid(knl_get_my_pid());
+    cifutil_set_csv_ipclock(our_ipc_lock);
+    cifutil_set_csv_pid(g_our_pid);
     cifutil_set_csv_ipchdl(our_ipc_hdl);
-    prcnam = "qbx" + our_object + "_" + user;
+    prcnam = "qbx" + our_object + "_" + g_our_user;
   } else {
-    cifutil_set_acp_ipclock(ipc_get_lock());
-    cifutil_set_acp_pid(knl_get_my_pid());
+    cifutil_set_acp_ipclock(our_ipc_lock);
+    cifutil_set_acp_pid(g_our_pid);
     cifutil_set_acp_ipchdl(our_ipc_hdl);
     prcnam = "qbx" + our_object;
     const char* g = cifutil_get_my_group();
     if (*g) prcnam += std::string("_") + g;
   }
-  knl_set_process_name(prcnam.c_str());
+  std::snprintf(g_our_process_name, sizeof g_our_process_name, "%s", prcnam.c_str());
+  knl_set_process_name(g_our_process_name);
   cifutil_goto_dump_directory();
   if (!getcwd(cif__default_cwd, sizeof cif__default_cwd)) cif__default_cwd[0] = '\0';
   ERR_TRACE(env_sbs_cif, "Process default directory is %s ", cif__default_cwd);
@@ -393,7 +396,7 @@ int cif__initialized() {
 }
 
 void do_env_main_loop_and_cmds() {
-  ERR_TRACE(env_sbs_cif, "(pid:%lu) waiting for events", static_cast<unsigned long>(knl_get_my_pid()));
+  ERR_TRACE(env_sbs_cif, "(pid:%lu) waiting for events", static_cast<unsigned long>(g_our_pid));
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();

@@ -213,6 +213,13 @@ const char* cifutil_dsp_group_or_not(const char* group_name);
 // any other thread runs) and only read from then on; empty when the system
 // could not tell it.
 extern char g_our_node_name[256];
+// The server's own data, set once by the BECOME initialisation before its
+// main loop and only read from then on: the user the process runs for, its
+// IPC lock and process id, and the process name it took.
+extern char g_our_user[256];
+extern uint32_t our_ipc_lock;
+extern uint32_t g_our_pid;
+extern char g_our_process_name[256];
 // File names: a name completed from a default, split into its parts and
 // put together again. Each part is char[256]; a name is at most
 // CIF_FILENAME_SIZE - 1 bytes. A name or part that does not fit is not cut:
@@ -294,4 +301,7 @@ qbx_status_t ciflink_set_node(void);
 // ".lst"; its lines may hold lists of their own). False when `fn` refuses a
 // name or a file can't be read (reported).
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn);
+// This node's id: the kernel's one record of it, made when the network
+// layer starts.
+extern const knl_net_full_id_t& our_node_id;
 #endif

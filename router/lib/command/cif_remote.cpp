@@ -236,9 +236,7 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   CancelTimer(found);
   if (!found->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
   found->cdata.resize(CIF_NET_ID_LEN);
-  knl_net_full_id_t own;
-  knl_net_get_my_full_id(&own);
-  cif_net_encode_id(own, found->cdata.data());
+  cif_net_encode_id(our_node_id, found->cdata.data());
   ++found->refs;
   knl_net_accept_req(e->knlhdl, found->cdata.data(), CIF_NET_ID_LEN, CIF_EVT_NET_ACCEPT, env_sbs_cif, found);
   return QBX_STS_OK;
@@ -471,13 +469,12 @@ void cif_rmon_deregister(void) {
 
 int cif_remote_node(const char* node_name) {
   if (std::strcmp(node_name, g_our_node_name) == 0) return 0;
-  knl_net_full_id_t id, own;
+  knl_net_full_id_t id;
   if (!Resolve(node_name, &id)) {
     ERR_TRACE(env_sbs_cif, "knl_net_name_to_id failed for node %s", node_name);
     return 1;
   }
-  knl_net_get_my_full_id(&own);
-  return SameNode(id, own) ? 0 : 1;
+  return SameNode(id, our_node_id) ? 0 : 1;
 }
 
 qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
@@ -572,9 +569,7 @@ qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user
   c->sequence = g_client_sequence++;
   if (!c->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
   c->cdata.resize(CIF_NET_ID_LEN);
-  knl_net_full_id_t own;
-  knl_net_get_my_full_id(&own);
-  cif_net_encode_id(own, c->cdata.data());
+  cif_net_encode_id(our_node_id, c->cdata.data());
   ++c->refs;
   if (proto == 0) proto = g_net_transports[0] ? g_net_transports[0] : g_net_transports[1];
   knl_net_handle_t hdl{};

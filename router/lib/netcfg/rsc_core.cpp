@@ -196,7 +196,7 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
     cleaned = true;
     for (unsigned n = 0; n < 100; ++n) {
       const char* name = env_get_prc_ctr_section_name(n);
-      if (void* old = knl_map_shmem_area(name, kPageSize)) {
+      if (void* old = knl_map_shmem_area(name, kOldPageMapSize)) {
         knl_delete_shmem_area(old, name);
         ERR_TRACE(kSbs, "old counter page %d deallocated.", static_cast<int>(n));
       }

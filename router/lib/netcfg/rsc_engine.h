@@ -98,6 +98,9 @@ struct rsc_fad_t {
 // The shared pages of the process counters.
 struct rsc_prc_pages_t {
   static constexpr uint32_t kBlockSize = 1532, kPageSize = 15320;
+  // A page left by an earlier engine is looked for with a mapping of this
+  // size (half a page): enough to find it by its name before it goes.
+  static constexpr uint32_t kOldPageMapSize = 7660;
   struct Page {
     uint32_t number;
     uint8_t* ptr;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -574,6 +575,17 @@ TEST_F(UtilitiesTest, ARoleIsNamedByItsStateText) {
   } cases[] = {{0, "application - or too early to tell"}, {1, "CLI"}, {2, "COMSERV"}, {3, "ACP"}, {4, "DAEMON"},
                {7, "7"}, {-1, "-1"}};
   for (const auto& c : cases) EXPECT_STREQ(cif_GetStateText(&c.state), c.text) << c.state;
+}
+
+// The server's own data are objects of their own, the names 256 characters
+// long, and this node's id is the kernel's one record of it, not a copy.
+TEST_F(UtilitiesTest, TheServersOwnDataAreObjectsAndTheNodesIdIsTheKernelsOwnRecord) {
+  static_assert(sizeof g_our_node_name == 256 && sizeof g_our_user == 256 && sizeof g_our_process_name == 256,
+                "names of 256 characters");
+  static_assert(std::is_same<decltype(our_ipc_lock), uint32_t>::value &&
+                    std::is_same<decltype(g_our_pid), uint32_t>::value,
+                "32-bit lock and process id");
+  EXPECT_EQ(&our_node_id, &knl_net_my_full_id);
 }
 
 }  // namespace

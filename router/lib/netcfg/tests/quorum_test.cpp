@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,10 @@ class Quorum : public ::testing::Test {
   static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
   // A router-backend negotiation's request for `event` to block `fac`, sent
   // as it stands (not waiting on the block).
+  // Every facility update is sent from its request block alone: the facility,
+  // the partner, the purpose and the initial mark are the block's.
+  static_assert(std::is_same<decltype(&ncf_snd_facility_update), void (*)(ncf_rcb_t*)>::value,
+                "a facility update is sent from its request block");
   static void SendFacilityUpdate(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event) {
     ncf_rcb_t* r = ncf_get_rcb();
     r->rcb_reason_bits = RCB_BE_RTR | RCB_FACUPD;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
@@ -2847,6 +2849,40 @@ TEST_F(RoutingBackend, AProcessCounterBlockOfAnotherProcessIsLoggedAndLeftAlone)
   memcpy(&owner, bytes + 20, 4);
   EXPECT_EQ(owner, other);  // left as it was
   EXPECT_EQ(rsc_get_process_counters(0x1092), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A counter page that an earlier engine left behind is found by its name
+// with a mapping of half a page and removed before the first page of this
+// engine is made.
+TEST_F(RoutingBackend, ACounterPageOfAnEarlierEngineIsFoundByHalfAPageAndRemoved) {
+  const std::string name = env_get_prc_ctr_section_name(5);
+  void* left = knl_create_shmem_area(2, name.c_str(), 15320);
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(knl_unmap_shmem_area(left), QBX_STS_OK);
+  char path[512];
+  ASSERT_TRUE(knl_shmem_file_name(name.c_str(), path, sizeof path));
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  netcfg_testing::TraceCapture trace;
+  ASSERT_TRUE(trace.Start("*"));
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(0x2093, 79, &page, &slot), QBX_STS_OK);
+  const std::vector<std::string> lines = trace.Since();
+  trace.Stop();
+  const std::string mapped = "name " + name + ", size " + std::to_string(sizeof(knl_shmem_t) + 7660) +
+                             ", create:F";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(mapped) != std::string::npos; }))
+      << mapped << "\n"
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"old counter page 5 deallocated."}))
+      << netcfg_testing::TraceCapture::Joined(lines);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  rsc_free_process_counters(79);
 }
 
 }  // namespace
