@@ -46,6 +46,12 @@ int Ended(int pidfd) {
   return n > 0 ? 1 : 0;
 }
 
+// Every answer that a process is not there (or is somebody else's) is
+// traced with the reason.
+void TraceNotThere(uint32_t pid, int e) {
+  ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
+}
+
 void LogSystemError(const char* what, int e) {
   char text[300];
   std::snprintf(text, sizeof text, "%s: %s (%d)", what, std::strerror(e), e);
@@ -521,7 +527,7 @@ int knl_pid_exists(uint32_t pid) {
   const bool no_process_id = pid == 0 || pid > 0x7FFFFFFFu;
   if (!no_process_id && kill(static_cast<pid_t>(pid), 0) == 0) return 1;
   const int e = no_process_id ? ESRCH : errno;
-  ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
+  TraceNotThere(pid, e);
   return e == EPERM ? 1 : 0;
 }
 
@@ -583,7 +589,11 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
   std::lock_guard<std::mutex> guard(lock);
   if (blank && known.fd >= 0 && known.pid == pid && known.when == blank) {
     const int ended = Ended(known.fd);
-    if (ended >= 0) return ended ? 0 : 1;
+    if (ended == 0) return 1;
+    if (ended == 1) {
+      TraceNotThere(pid, ESRCH);
+      return 0;
+    }
     close(known.fd);  // it cannot be asked: looked at afresh below
     known.fd = -1;
   }
@@ -600,7 +610,10 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
         known.pid = pid;
         known.when = blank;
         known.fd = fd;
-        if (Ended(fd) == 1) return 0;
+        if (Ended(fd) == 1) {
+          TraceNotThere(pid, ESRCH);
+          return 0;
+        }
       } else {
         close(fd);
       }

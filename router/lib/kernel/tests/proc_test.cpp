@@ -291,6 +291,12 @@ pid_t ChildUntilClosed(int* go) {
   return child;
 }
 
+// How many trace lines say that process `pid` is not there.
+long GoneLines(const router_test::TraceLog& trace, uint32_t pid) {
+  const std::vector<std::string> lines = trace.Messages();
+  return std::count(lines.begin(), lines.end(), "pid_exists - pid " + std::to_string(pid) + ", error 3");
+}
+
 // Asked again and again (an application asks before each message to its
 // engine), a stored process id stays alive while the process runs and is
 // dead as soon as it has ended, never answered from what was seen before.
@@ -306,8 +312,14 @@ TEST_F(Processes, StoredIdAskedAgainFollowsTheProcess) {
   close(go);  // the child ends
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
-  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+  // Each answer that it is gone is traced, as any question about a process
+  // that is not there.
+  router_test::TraceLog trace;
+  ASSERT_TRUE(trace.ok());
+  for (long i = 1; i <= 2; ++i) {
+    EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0) << i;
+    EXPECT_EQ(GoneLines(trace, pid), i);
+  }
   // A process that runs answers as before.
   const uint32_t me = knl_get_my_pid();
   EXPECT_EQ(knl_shmem_pid_exist(me, (std::to_string(me) + knl__getpid_creationtime(me)).c_str()), 1);
@@ -330,10 +342,16 @@ TEST_F(Processes, StoredIdIsDeadOnceItsProcessEndedBeforeItsParentCollectsIt) {
     close(go);  // the child ends; it stays until it is collected
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    // Each answer that it is gone is traced.
+    router_test::TraceLog trace;
+    ASSERT_TRUE(trace.ok());
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 1);
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 2);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 3);
   }
 }
 
