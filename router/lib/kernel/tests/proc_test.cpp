@@ -355,6 +355,36 @@ TEST_F(Processes, StoredIdIsDeadOnceItsProcessEndedBeforeItsParentCollectsIt) {
   }
 }
 
+// Leaves `room` descriptors free to this process (a child of RunInChild)
+// while it lasts: the limit of descriptors is lowered and every one below it
+// is taken.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int room) {
+    getrlimit(RLIMIT_NOFILE, &was_);
+    int highest = 0;
+    for (int d = 0; d < 4096; ++d)
+      if (fcntl(d, F_GETFD) != -1) highest = d;
+    rlimit r = was_;
+    r.rlim_cur = static_cast<rlim_t>(highest + 1);
+    if (setrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
+    r.rlim_cur = static_cast<rlim_t>(highest + 1 + room);
+    ok = setrlimit(RLIMIT_NOFILE, &r) == 0;
+  }
+  ~FewDescriptors() {
+    for (int fd : fillers_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &was_);
+  }
+  FewDescriptors(const FewDescriptors&) = delete;
+  FewDescriptors& operator=(const FewDescriptors&) = delete;
+  bool ok = false;
+
+ private:
+  rlimit was_{};
+  std::vector<int> fillers_;
+};
+
 // A child started when no descriptor is left for the null device: the
 // start goes on, and the operator log says why the child has no input of
 // its own.
@@ -364,21 +394,12 @@ int StartWithoutNullDevice(void*) {
   // One entry first, while the checks of the sanitizers still have the
   // descriptors they need to look at the log's first use.
   err_write_operator_log(QBX_STS_OK, -1);
-  rlimit was{};
-  getrlimit(RLIMIT_NOFILE, &was);
-  int highest = 0;
-  for (int d = 0; d < 4096; ++d)
-    if (fcntl(d, F_GETFD) != -1) highest = d;
-  rlimit r = was;
-  r.rlim_cur = static_cast<rlim_t>(highest + 1);
-  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
-  std::vector<int> fillers;
-  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
-  r.rlim_cur = static_cast<rlim_t>(highest + 3);  // room for the pipe alone
-  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
-  const uint32_t pid = knl_exec_child(2, "true", 0, 0);
-  for (int fd : fillers) close(fd);
-  if (setrlimit(RLIMIT_NOFILE, &was) != 0) return 3;
+  uint32_t pid = 0xFFFFFFFFu;
+  {
+    FewDescriptors few(2);  // room for the pipe alone
+    if (!few.ok) return 3;
+    pid = knl_exec_child(2, "true", 0, 0);
+  }
   if (pid == 0xFFFFFFFFu) return 4;
   const std::string text = log.Text();
   return text.find("MS Windows CreateFile NUL for subprocess input") != std::string::npos ? 0 : 5;
@@ -386,6 +407,70 @@ int StartWithoutNullDevice(void*) {
 
 TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
   EXPECT_EQ(router_test::RunInChild(StartWithoutNullDevice, nullptr), 0);
+}
+
+// A child started when no descriptor is left at all has neither an output
+// nor a process descriptor to wait on: its end still comes, with its exit
+// code and type, while the loop goes on.
+int StartWithNoDescriptorLeft(void*) {
+  g_exits.clear();
+  uint32_t pid = 0xFFFFFFFFu;
+  {
+    FewDescriptors few(0);
+    if (!few.ok) return 3;
+    pid = knl_exec_child(4, "sleep 1; exit 5", 0, 0);
+  }
+  if (pid == 0xFFFFFFFFu) return 4;
+  const auto ended = [&] {
+    for (const knl_proc_exit_t& e : g_exits)
+      if (e.pid == pid) return true;
+    return false;
+  };
+  if (!router_test::Pump(ended)) return 5;
+  if (g_exits.size() != 1 || g_exits[0].status != 5 || g_exits[0].typ != 4) return 6;
+  return 0;
+}
+
+TEST_F(Processes, AChildWithNothingToWaitOnStillEnds) {
+  EXPECT_EQ(router_test::RunInChild(StartWithNoDescriptorLeft, nullptr), 0);
+}
+
+// Where the system gives no process descriptors, a child that has closed
+// its output but runs on does not hold up the loop: a child started beside
+// it ends first, and its own end still comes when it ends.
+int OutputClosedWithoutProcessDescriptors(void* arg) {
+  const std::string dir = *static_cast<const std::string*>(arg);
+  alarm(60);  // a loop held up for good ends the check
+  if (!router_test::ForbidProcessDescriptors()) return 3;
+  g_exits.clear();
+  const uint32_t runs_on = knl_exec_child(
+      4, ("exec >/dev/null 2>&1; : > " + dir + "/closed; while [ ! -e " + dir + "/go ]; do sleep 0.05; done; exit 7")
+             .c_str(),
+      0, 0);
+  const uint32_t beside =
+      knl_exec_child(4, ("while [ ! -e " + dir + "/closed ]; do sleep 0.05; done; exit 3").c_str(), 0, 0);
+  if (runs_on == 0xFFFFFFFFu || beside == 0xFFFFFFFFu) return 4;
+  const auto ended = [&](uint32_t pid) {
+    for (const knl_proc_exit_t& e : g_exits)
+      if (e.pid == pid) return true;
+    return false;
+  };
+  if (!router_test::Pump([&] { return ended(beside); })) return 5;
+  if (ended(runs_on)) return 6;
+  std::FILE* go = std::fopen((dir + "/go").c_str(), "w");
+  if (!go) return 7;
+  std::fclose(go);
+  if (!router_test::Pump([&] { return ended(runs_on); })) return 8;
+  if (g_exits.size() != 2 || g_exits[0].status != 3 || g_exits[1].status != 7) return 9;
+  return 0;
+}
+
+TEST_F(Processes, AChildThatClosedItsOutputDoesNotHoldUpTheLoopWithoutProcessDescriptors) {
+  platform::testing::TempDir dir;
+  const std::string path = dir.path().string();
+  EXPECT_EQ(router_test::RunInChild(OutputClosedWithoutProcessDescriptors, const_cast<std::string*>(&path)), 0);
+  // A child left behind by a failed check ends too.
+  if (std::FILE* go = std::fopen((path + "/go").c_str(), "a")) std::fclose(go);
 }
 
 // A program that cannot be run: the operator log has the system's reason,
