@@ -26,6 +26,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 
@@ -413,6 +414,13 @@ TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
 // nor a process descriptor to wait on: its end still comes, with its exit
 // code and type, while the loop goes on.
 int StartWithNoDescriptorLeft(void*) {
+  // One child first, while the checks of the sanitizers still have the
+  // descriptors they need at the first use of what a start goes through.
+  g_exits.clear();
+  const uint32_t first = knl_exec_child(4, "true", 0, 0);
+  if (first == 0xFFFFFFFFu || !router_test::Pump([&] { return !g_exits.empty(); })) return 2;
+  tim_timblk_t now{};
+  tim_get_current_time(&now);
   g_exits.clear();
   uint32_t pid = 0xFFFFFFFFu;
   {
