@@ -20,6 +20,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_tio.h"
 
 namespace {
@@ -421,9 +422,7 @@ qbx_status_t cifcommand_wait(void) {
 }
 
 qbx_status_t cifcommand_debug(void) {
-  if (cifutil_developer()) {
-    knl_die("dump-forced, because of DEBUG-cmd", "cif_comm.c", __LINE__);
-  }
+  if (cifutil_developer()) knlproc_debug();
   cif_error_message(QBX_STS_CMDRESDEV, -1);
   return QBX_STS_OK;
 }

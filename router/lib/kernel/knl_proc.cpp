@@ -29,6 +29,7 @@
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_w32.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ int Ended(int pidfd) {
   const int n = poll(&p, 1, 0);
   if (n < 0 || (n > 0 && !(p.revents & POLLIN))) return -1;
   return n > 0 ? 1 : 0;
+}
+
+// Every answer that a process is not there (or is somebody else's) is
+// traced with the reason.
+void TraceNotThere(uint32_t pid, int e) {
+  ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
 }
 
 void LogSystemError(const char* what, int e) {
@@ -302,10 +309,12 @@ uint32_t StartChild(int typ, const std::vector<std::string>& args, const StartFa
   if (h->sd >= 0) {
     fcntl(h->sd, F_SETFL, fcntl(h->sd, F_GETFL) | O_NONBLOCK);
     knl_io_register_handle(h, h, env_sbs_knl, kChildData, KNL_IO_READ);
-  } else {
+  } else if (h->sd_in >= 0) {
     h->sd = h->sd_in;
     h->sd_in = -1;
     knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
+  } else {
+    evt_gen_knl(env_sbs_knl, kChildEnded, &h, sizeof h);  // nothing to wait on: asked for its end
   }
   // The child's reader is the poll of its handle; it goes by the child's id.
   ERR_TRACE(env_sbs_knl, "PRO: CreateThread %u", static_cast<uint32_t>(pid));
@@ -384,7 +393,7 @@ qbx_status_t knl_proc_child_data(int32_t, int32_t, void* msgptr, int32_t) {
   if (h->sd >= 0) {
     knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
   } else {
-    evt_gen_knl(env_sbs_knl, kChildEnded, &h, sizeof h);  // no descriptor: collect now
+    evt_gen_knl(env_sbs_knl, kChildEnded, &h, sizeof h);  // no descriptor: asked for its end
   }
   return QBX_STS_OK;
 }
@@ -394,10 +403,15 @@ qbx_status_t knl_proc_child_exit(int32_t, int32_t, void* msgptr, int32_t) {
   if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->pid <= 0) return QBX_STS_OK;
   int status = 0;
   pid_t r;
-  int flags = h->sd >= 0 ? WNOHANG : 0;
-  while ((r = waitpid(h->pid, &status, flags)) < 0 && errno == EINTR) {
+  while ((r = waitpid(h->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
   }
-  if (r == 0) return QBX_STS_OK;  // not ended yet
+  if (r == 0) {
+    // Not ended yet. Without a process descriptor to wait on, the loop does
+    // not wait for the child either: it is asked again a second later. The
+    // handle stays until the child is collected.
+    if (h->sd < 0) tim_set_timer(env_sbs_knl, kChildEnded, &h, sizeof h, 1, nullptr);
+    return QBX_STS_OK;
+  }
   h->sts = static_cast<int32_t>(r > 0 ? ExitCode(status) : 0);
   knl_proc_exit_t e{h->typ, static_cast<uint32_t>(h->pid), static_cast<uint32_t>(h->sts)};
   evt_gen(env_sbs_knl, KNL_EVT_CHILD_EXIT, &e, sizeof e);
@@ -521,7 +535,7 @@ int knl_pid_exists(uint32_t pid) {
   const bool no_process_id = pid == 0 || pid > 0x7FFFFFFFu;
   if (!no_process_id && kill(static_cast<pid_t>(pid), 0) == 0) return 1;
   const int e = no_process_id ? ESRCH : errno;
-  ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
+  TraceNotThere(pid, e);
   return e == EPERM ? 1 : 0;
 }
 
@@ -583,7 +597,11 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
   std::lock_guard<std::mutex> guard(lock);
   if (blank && known.fd >= 0 && known.pid == pid && known.when == blank) {
     const int ended = Ended(known.fd);
-    if (ended >= 0) return ended ? 0 : 1;
+    if (ended == 0) return 1;
+    if (ended == 1) {
+      TraceNotThere(pid, ESRCH);
+      return 0;
+    }
     close(known.fd);  // it cannot be asked: looked at afresh below
     known.fd = -1;
   }
@@ -600,7 +618,10 @@ int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
         known.pid = pid;
         known.when = blank;
         known.fd = fd;
-        if (Ended(fd) == 1) return 0;
+        if (Ended(fd) == 1) {
+          TraceNotThere(pid, ESRCH);
+          return 0;
+        }
       } else {
         close(fd);
       }

@@ -68,7 +68,7 @@ int knl_get_process_image_name(const uint32_t* p_pid, char* p_outbuf, size_t out
 qbx_status_t knl_get_process_name(char* p_nambuf, size_t plen);
 void knl_set_process_name(const char* prcnam);
 void knl_get_command_device(char* devbuf, size_t buflen);
-void knlproc_debug(void);
+void knlproc_debug(void) __attribute__((noreturn));
 int knl_conv_megabytes_to_pages(uint32_t megabytes, uint32_t* pPages);
 void knl_allow_large_heap(void);
 void knl_proc_startup_acp(void);

@@ -95,6 +95,8 @@ int RaiseInChild(void* arg) {
   setenv("QBX_DUMP_DIRECTORY", r->dir.c_str(), 1);
   knl_set_fatal_handler(nullptr);
   knl_w31_install_exception_handlers();
+  // As the command server and the engine do when they start.
+  if (r->role != CIF_CLIENT) cifutil_goto_dump_directory();
   SetUnsupported(true);
   RunAs(r->role, r->line);
   return 0;  // not reached when the exception ends the process
@@ -102,7 +104,8 @@ int RaiseInChild(void* arg) {
 
 // Each kind ends the process with a dump in the dump directory: the
 // assertion and the bug through the kernel's fatal stop, the error as a
-// processor fault.
+// processor fault. DEBUG SERVER and DEBUG ACP have the kernel's process
+// layer force the dump.
 TEST_F(DeveloperTest, RaiseEndsTheProcessWithADumpInTheDumpDirectory) {
   const struct {
     int role;
@@ -112,6 +115,8 @@ TEST_F(DeveloperTest, RaiseEndsTheProcessWithADumpInTheDumpDirectory) {
       {CIF_CLIENT, "_RAISE ASSERTION REQUESTER", "QBX assertion raised by module cif_show.c, line "},
       {CIF_SERVER, "_RAISE BUG SERVER", "\"Test exception\""},
       {CIF_ACP, "_RAISE ERROR ACP", "Exception code:\t\t0xC0000005\n"},
+      {CIF_SERVER, "DEBUG SERVER", "/kernel/knl_proc.cpp, line "},
+      {CIF_ACP, "DEBUG ACP", "/kernel/knl_proc.cpp, line "},
   };
   for (const auto& c : cases) {
     platform::testing::TempDir dir;
@@ -121,6 +126,10 @@ TEST_F(DeveloperTest, RaiseEndsTheProcessWithADumpInTheDumpDirectory) {
     EXPECT_NE(dump.find(c.described), std::string::npos) << c.line << "\n" << dump;
     if (c.role == CIF_CLIENT) {
       EXPECT_NE(dump.find("!strcmp( \"not\", \"equal\")"), std::string::npos) << dump;
+    }
+    if (std::strncmp(c.line, "DEBUG", 5) == 0) {
+      EXPECT_NE(dump.find("QBX Exception raised by module "), std::string::npos) << dump;
+      EXPECT_NE(dump.find(":\n\n\t\"dump-forced, because of DEBUG-cmd\""), std::string::npos) << dump;
     }
   }
 }

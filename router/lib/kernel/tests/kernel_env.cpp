@@ -87,18 +87,26 @@ int RunInChild(int (*child)(void* arg), void* arg) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool ForbidNewProcesses() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 3, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 2, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
-  };
-  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+namespace {
+
+// From now on the system calls `calls` fail with `error` in this process
+// (and the processes it makes).
+bool FailSystemCalls(const std::vector<unsigned>& calls, int error) {
+  std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  const size_t n = calls.size();
+  for (size_t i = 0; i < n; ++i)
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i], static_cast<unsigned char>(n - i), 0));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+  sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+}  // namespace
+
+bool ForbidNewProcesses() { return FailSystemCalls({__NR_clone, __NR_clone3, __NR_fork}, EAGAIN); }
+
+bool ForbidProcessDescriptors() { return FailSystemCalls({__NR_pidfd_open}, ENOSYS); }
 
 int RunThisProgram(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& set,
                    const std::vector<std::string>& unset, std::string* output) {

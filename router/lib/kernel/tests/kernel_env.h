@@ -42,6 +42,10 @@ int RunInChild(int (*child)(void* arg), void* arg);
 // fails with EAGAIN. For a child of RunInChild; false when it cannot be set.
 bool ForbidNewProcesses();
 
+// From now on this process gets no process descriptors (as on a system
+// that has none): pidfd_open fails with ENOSYS. For a child of RunInChild.
+bool ForbidProcessDescriptors();
+
 // Runs this test program once more, as a fresh process, with only the
 // cases of `filter` and the environment variables `set` (name, value) set
 // and those of `unset` removed; its standard output is put in *output.

@@ -26,6 +26,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 
@@ -291,6 +292,12 @@ pid_t ChildUntilClosed(int* go) {
   return child;
 }
 
+// How many trace lines say that process `pid` is not there.
+long GoneLines(const router_test::TraceLog& trace, uint32_t pid) {
+  const std::vector<std::string> lines = trace.Messages();
+  return std::count(lines.begin(), lines.end(), "pid_exists - pid " + std::to_string(pid) + ", error 3");
+}
+
 // Asked again and again (an application asks before each message to its
 // engine), a stored process id stays alive while the process runs and is
 // dead as soon as it has ended, never answered from what was seen before.
@@ -306,8 +313,14 @@ TEST_F(Processes, StoredIdAskedAgainFollowsTheProcess) {
   close(go);  // the child ends
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
-  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+  // Each answer that it is gone is traced, as any question about a process
+  // that is not there.
+  router_test::TraceLog trace;
+  ASSERT_TRUE(trace.ok());
+  for (long i = 1; i <= 2; ++i) {
+    EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0) << i;
+    EXPECT_EQ(GoneLines(trace, pid), i);
+  }
   // A process that runs answers as before.
   const uint32_t me = knl_get_my_pid();
   EXPECT_EQ(knl_shmem_pid_exist(me, (std::to_string(me) + knl__getpid_creationtime(me)).c_str()), 1);
@@ -330,12 +343,48 @@ TEST_F(Processes, StoredIdIsDeadOnceItsProcessEndedBeforeItsParentCollectsIt) {
     close(go);  // the child ends; it stays until it is collected
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    // Each answer that it is gone is traced.
+    router_test::TraceLog trace;
+    ASSERT_TRUE(trace.ok());
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 1);
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 2);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+    EXPECT_EQ(GoneLines(trace, pid), 3);
   }
 }
+
+// Leaves `room` descriptors free to this process (a child of RunInChild)
+// while it lasts: the limit of descriptors is lowered and every one below it
+// is taken.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int room) {
+    getrlimit(RLIMIT_NOFILE, &was_);
+    int highest = 0;
+    for (int d = 0; d < 4096; ++d)
+      if (fcntl(d, F_GETFD) != -1) highest = d;
+    rlimit r = was_;
+    r.rlim_cur = static_cast<rlim_t>(highest + 1);
+    if (setrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
+    r.rlim_cur = static_cast<rlim_t>(highest + 1 + room);
+    ok = setrlimit(RLIMIT_NOFILE, &r) == 0;
+  }
+  ~FewDescriptors() {
+    for (int fd : fillers_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &was_);
+  }
+  FewDescriptors(const FewDescriptors&) = delete;
+  FewDescriptors& operator=(const FewDescriptors&) = delete;
+  bool ok = false;
+
+ private:
+  rlimit was_{};
+  std::vector<int> fillers_;
+};
 
 // A child started when no descriptor is left for the null device: the
 // start goes on, and the operator log says why the child has no input of
@@ -346,21 +395,12 @@ int StartWithoutNullDevice(void*) {
   // One entry first, while the checks of the sanitizers still have the
   // descriptors they need to look at the log's first use.
   err_write_operator_log(QBX_STS_OK, -1);
-  rlimit was{};
-  getrlimit(RLIMIT_NOFILE, &was);
-  int highest = 0;
-  for (int d = 0; d < 4096; ++d)
-    if (fcntl(d, F_GETFD) != -1) highest = d;
-  rlimit r = was;
-  r.rlim_cur = static_cast<rlim_t>(highest + 1);
-  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
-  std::vector<int> fillers;
-  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
-  r.rlim_cur = static_cast<rlim_t>(highest + 3);  // room for the pipe alone
-  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
-  const uint32_t pid = knl_exec_child(2, "true", 0, 0);
-  for (int fd : fillers) close(fd);
-  if (setrlimit(RLIMIT_NOFILE, &was) != 0) return 3;
+  uint32_t pid = 0xFFFFFFFFu;
+  {
+    FewDescriptors few(2);  // room for the pipe alone
+    if (!few.ok) return 3;
+    pid = knl_exec_child(2, "true", 0, 0);
+  }
   if (pid == 0xFFFFFFFFu) return 4;
   const std::string text = log.Text();
   return text.find("MS Windows CreateFile NUL for subprocess input") != std::string::npos ? 0 : 5;
@@ -368,6 +408,77 @@ int StartWithoutNullDevice(void*) {
 
 TEST_F(Processes, AChildWithoutTheNullDeviceStartsAndTheLogSaysSo) {
   EXPECT_EQ(router_test::RunInChild(StartWithoutNullDevice, nullptr), 0);
+}
+
+// A child started when no descriptor is left at all has neither an output
+// nor a process descriptor to wait on: its end still comes, with its exit
+// code and type, while the loop goes on.
+int StartWithNoDescriptorLeft(void*) {
+  // One child first, while the checks of the sanitizers still have the
+  // descriptors they need at the first use of what a start goes through.
+  g_exits.clear();
+  const uint32_t first = knl_exec_child(4, "true", 0, 0);
+  if (first == 0xFFFFFFFFu || !router_test::Pump([&] { return !g_exits.empty(); })) return 2;
+  tim_timblk_t now{};
+  tim_get_current_time(&now);
+  g_exits.clear();
+  uint32_t pid = 0xFFFFFFFFu;
+  {
+    FewDescriptors few(0);
+    if (!few.ok) return 3;
+    pid = knl_exec_child(4, "sleep 1; exit 5", 0, 0);
+  }
+  if (pid == 0xFFFFFFFFu) return 4;
+  const auto ended = [&] {
+    for (const knl_proc_exit_t& e : g_exits)
+      if (e.pid == pid) return true;
+    return false;
+  };
+  if (!router_test::Pump(ended)) return 5;
+  if (g_exits.size() != 1 || g_exits[0].status != 5 || g_exits[0].typ != 4) return 6;
+  return 0;
+}
+
+TEST_F(Processes, AChildWithNothingToWaitOnStillEnds) {
+  EXPECT_EQ(router_test::RunInChild(StartWithNoDescriptorLeft, nullptr), 0);
+}
+
+// Where the system gives no process descriptors, a child that has closed
+// its output but runs on does not hold up the loop: a child started beside
+// it ends first, and its own end still comes when it ends.
+int OutputClosedWithoutProcessDescriptors(void* arg) {
+  const std::string dir = *static_cast<const std::string*>(arg);
+  alarm(60);  // a loop held up for good ends the check
+  if (!router_test::ForbidProcessDescriptors()) return 3;
+  g_exits.clear();
+  const uint32_t runs_on = knl_exec_child(
+      4, ("exec >/dev/null 2>&1; : > " + dir + "/closed; while [ ! -e " + dir + "/go ]; do sleep 0.05; done; exit 7")
+             .c_str(),
+      0, 0);
+  const uint32_t beside =
+      knl_exec_child(4, ("while [ ! -e " + dir + "/closed ]; do sleep 0.05; done; exit 3").c_str(), 0, 0);
+  if (runs_on == 0xFFFFFFFFu || beside == 0xFFFFFFFFu) return 4;
+  const auto ended = [&](uint32_t pid) {
+    for (const knl_proc_exit_t& e : g_exits)
+      if (e.pid == pid) return true;
+    return false;
+  };
+  if (!router_test::Pump([&] { return ended(beside); })) return 5;
+  if (ended(runs_on)) return 6;
+  std::FILE* go = std::fopen((dir + "/go").c_str(), "w");
+  if (!go) return 7;
+  std::fclose(go);
+  if (!router_test::Pump([&] { return ended(runs_on); })) return 8;
+  if (g_exits.size() != 2 || g_exits[0].status != 3 || g_exits[1].status != 7) return 9;
+  return 0;
+}
+
+TEST_F(Processes, AChildThatClosedItsOutputDoesNotHoldUpTheLoopWithoutProcessDescriptors) {
+  platform::testing::TempDir dir;
+  const std::string path = dir.path().string();
+  EXPECT_EQ(router_test::RunInChild(OutputClosedWithoutProcessDescriptors, const_cast<std::string*>(&path)), 0);
+  // A child left behind by a failed check ends too.
+  if (std::FILE* go = std::fopen((path + "/go").c_str(), "a")) std::fclose(go);
 }
 
 // A program that cannot be run: the operator log has the system's reason,
