@@ -671,12 +671,9 @@ int tio__process_esc_seq(std::string& seq) {
   if (label == "DEV_ON" || label == "DEV_OFF") {
     const int code = label == "DEV_ON" ? 49 : 50;
     ShowCode(code);
-    // The switches have no GOLD variant: after GOLD they give nothing and
-    // end GOLD, as an unknown sequence does.
-    if (g_gold_mode) {
-      g_gold_mode = false;
-      return 61;
-    }
+    // The switches have no GOLD variant: after GOLD they act as themselves,
+    // and the translation ends GOLD.
+    g_gold_mode = false;
     return code;
   }
   ShowCode(label.empty() ? 0 : g_gold_mode ? KeyCode(GoldLabel(label)) : KeyCode(label));

@@ -203,8 +203,8 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
 // After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
 // that comes as a sequence gives only its GOLD variant's definition, else it
 // acts as itself without its plain definition; PF1 after PF1 arms GOLD again;
-// a sequence that is no key, or the developer-mode switch, gives nothing and
-// ends GOLD.
+// a sequence that is no key gives nothing and ends GOLD, and so does the
+// developer-mode switch after acting as itself.
 TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   Dir dir;
   PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
@@ -503,6 +503,23 @@ TEST(LineEditor, ATooLongAnswerAtHelpsPromptIsTakenAsFarAsItWasKept) {
   ASSERT_TRUE(q.WaitFor("Sorry, no documentation on  QQQQ", asked)) << q.out().substr(asked);
   ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find("Sorry, no documentation", asked))) << q.out().substr(asked);
   EXPECT_EQ(q.out().find("QBX> ", asked), std::string::npos) << q.out().substr(asked);
+  q.Send("\r");
+  ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << q.out().substr(asked);
+  q.Send("EXIT\r");
+}
+
+// An answer at a prompt that asks a question is never a recall command:
+// RECALL at HELP's prompt asks for RECALL's help, not for an earlier line.
+TEST(LineEditor, RecallAtHelpsPromptIsATopic) {
+  Dir dir;
+  PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  Step(q, "SHOW FACILITY /ONE\r", "\\ONE\\");
+  const size_t asked = q.out().find("Topic? ", Step(q, "HELP\r", "Topic? "));
+  q.Send("RECALL\r");
+  ASSERT_TRUE(q.WaitFor("Recalls an earlier command.", asked)) << q.out().substr(asked);
+  ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find("Recalls an earlier command.", asked))) << q.out().substr(asked);
+  EXPECT_EQ(q.out().find("SHOW FACILITY /ONE", asked), std::string::npos) << q.out().substr(asked);
   q.Send("\r");
   ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << q.out().substr(asked);
   q.Send("EXIT\r");
@@ -850,6 +867,11 @@ TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   mark = Step(q, "MeNu\rSHOW FACILITY /A2\r", "\\A2\\");
   EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
   mark = Step(q, kDevOn + kDevOff + "MeNu\rSHOW FACILITY /A3\r", "\\A3\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+  // After GOLD the switch acts as itself.
+  Step(q, std::string(kPF1) + kDevOn + "MeNu\r", "select : ");
+  Step(q, "x", "QBX> ");
+  mark = Step(q, kDevOff + "MeNu\rSHOW FACILITY /A4\r", "\\A4\\");
   EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
 }
 
