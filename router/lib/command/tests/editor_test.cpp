@@ -492,37 +492,35 @@ TEST(LineEditor, CtrlCAtHelpsPromptEndsTheTerminalsInputLevel) {
   EXPECT_EQ(after.find("exitcode"), std::string::npos) << after;
 }
 
-// An answer at HELP's prompt longer than a line may be is taken as far as
-// the editor kept it, as any other answer: HELP looks it up and asks again.
-TEST(LineEditor, ATooLongAnswerAtHelpsPromptIsTakenAsFarAsItWasKept) {
-  Dir dir;
-  PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
-  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
-  const size_t asked = q.out().find("Topic? ", Step(q, "HELP\r", "Topic? "));
-  q.Send(std::string(1100, 'Q') + "\r");
-  ASSERT_TRUE(q.WaitFor("Sorry, no documentation on  QQQQ", asked)) << q.out().substr(asked);
-  ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find("Sorry, no documentation", asked))) << q.out().substr(asked);
-  EXPECT_EQ(q.out().find("QBX> ", asked), std::string::npos) << q.out().substr(asked);
-  q.Send("\r");
-  ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << q.out().substr(asked);
-  q.Send("EXIT\r");
-}
-
-// An answer at a prompt that asks a question is never a recall command:
-// RECALL at HELP's prompt asks for RECALL's help, not for an earlier line.
-TEST(LineEditor, RecallAtHelpsPromptIsATopic) {
-  Dir dir;
-  PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
-  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
-  Step(q, "SHOW FACILITY /ONE\r", "\\ONE\\");
-  const size_t asked = q.out().find("Topic? ", Step(q, "HELP\r", "Topic? "));
-  q.Send("RECALL\r");
-  ASSERT_TRUE(q.WaitFor("Recalls an earlier command.", asked)) << q.out().substr(asked);
-  ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find("Recalls an earlier command.", asked))) << q.out().substr(asked);
-  EXPECT_EQ(q.out().find("SHOW FACILITY /ONE", asked), std::string::npos) << q.out().substr(asked);
-  q.Send("\r");
-  ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << q.out().substr(asked);
-  q.Send("EXIT\r");
+// An answer at HELP's prompt is a topic, whatever the editor would make of
+// it elsewhere: a line longer than a line may be is taken as far as the
+// editor kept it, and RECALL (at a prompt that asks a question) is no
+// recall command. HELP looks the answer up and asks again.
+TEST(LineEditor, AnAnswerAtHelpsPromptIsATopic) {
+  const struct {
+    const char* what;
+    const char* before;  // a line typed before HELP
+    std::string answer;
+    const char* shown;   // HELP's answer to it
+    const char* absent;  // what must not show after HELP asked
+  } kCases[] = {
+      {"a line too long", "", std::string(1100, 'Q'), "Sorry, no documentation on  QQQQ", "QBX> "},
+      {"RECALL", "SHOW FACILITY /ONE\r", "RECALL", "Recalls an earlier command.", "SHOW FACILITY /ONE"},
+  };
+  for (const auto& c : kCases) {
+    Dir dir;
+    PtyQbx q(dir.path(), {std::string("QBXHELP=") + QBX_HELP_LIBRARY});
+    ASSERT_TRUE(q.WaitFor("QBX> ")) << c.what << "\n" << q.out();
+    if (*c.before) Step(q, c.before, "QBX> ");
+    const size_t asked = q.out().find("Topic? ", Step(q, "HELP\r", "Topic? "));
+    q.Send(c.answer + "\r");
+    ASSERT_TRUE(q.WaitFor(c.shown, asked)) << c.what << "\n" << q.out().substr(asked);
+    ASSERT_TRUE(q.WaitFor("Topic? ", q.out().find(c.shown, asked))) << c.what << "\n" << q.out().substr(asked);
+    EXPECT_EQ(q.out().find(c.absent, asked), std::string::npos) << c.what << "\n" << q.out().substr(asked);
+    q.Send("\r");
+    ASSERT_TRUE(q.WaitFor("QBX> ", asked)) << c.what << "\n" << q.out().substr(asked);
+    q.Send("EXIT\r");
+  }
 }
 
 // Ctrl-C at any prompt of HELP ends the whole dialogue there: neither a
