@@ -384,9 +384,15 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
     f.help = std::move(help);
     f.func_flags = std::string(flags) + "NNNNN";
     f.key_field = key;
-    f.check = std::move(check);
+    if (check)
+      f.check = [this, check = std::move(check)] {
+        refused_page_ = -1;
+        return check();
+      };
     if (column) f.valid = {kFields, column};
     f.refocus_on_fail = true;
+    // The field's page comes back once its value at entry is in place.
+    f.on_refuse = [this] { ShowRefusedPage(); };
     // The key field offers no look-up: its entry clears the table of the
     // field before, ahead of the question of leaving a changed record.
     f.own_lookup_table = key;
@@ -907,8 +913,14 @@ void ColumnForm::LayOutClientArea(bool /*buttons*/) {
 // ---- field rules ---------------------------------------------------------------
 
 std::string ColumnForm::Reject(int page, const std::string& message) {
-  if (page >= 0) ShowPage(page);
+  refused_page_ = page;
   return message;
+}
+
+void ColumnForm::ShowRefusedPage() {
+  const int page = refused_page_;
+  refused_page_ = -1;
+  if (page >= 0) ShowPage(page);
 }
 
 bool ColumnForm::Changed(forms::Control& c) const { return ControlText(c) != appservices::gVsFieldValueAtFocus; }

@@ -153,8 +153,10 @@ class ColumnForm : public appservices::TemplateForm {
   // The 33 moved fields in their order.
   std::vector<Moved> MovedFields();
   SizeMarkers markers_{&shape_size_wh, &shape_size_wh_alt, &shape_size_tl, &shape_size_tl_called};
-  // A refusal of a field rule: the field's page is shown first.
+  // A refusal of a field rule: its message, with the field's page (-1 none)
+  // to show once the value at entry is back.
   std::string Reject(int page, const std::string& message);
+  void ShowRefusedPage();
   bool Changed(platform::forms::Control& c) const;
   // The protection test: true when the changed field is protected.
   bool Protected(platform::forms::Control& c, const std::function<bool()>& rule);
@@ -180,6 +182,7 @@ class ColumnForm : public appservices::TemplateForm {
 
   std::vector<std::unique_ptr<platform::forms::Control>> owned_;
   bool page_from_rule_ = false;
+  int refused_page_ = -1;  // the page of the refusal being made
 };
 
 // The support module of the form.

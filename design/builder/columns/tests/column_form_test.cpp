@@ -327,6 +327,51 @@ TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
   Start(user);
 }
 
+// A refused field sounds the beep and shows its message first, then puts its
+// value at entry back, then shows its page and takes the focus again. The
+// strip is turned to another page while the field's frame stays shown (a
+// field of a hidden frame is never left), so that showing the field's page
+// leaves a trace of its own.
+TEST_F(ColumnFormTest, ARefusedFieldShowsItsPageAfterTheBoxAndItsValueAtEntry) {
+  forms::ScriptedUser user{forms::kManualClock};
+  EditColumn(user, "CU_NOTE");
+  auto mark = std::make_shared<std::size_t>();
+  Enter(user, F(&ColumnForm::bas__char_input), "000")
+      .Do("input conditions turned by the program", [mark] {
+        Form().ShowPage(1);
+        Form().attr_frame.SetVisible(true);
+        *mark = forms::GetJournal().entries().size();
+      })
+      .Check([] {
+        EXPECT_EQ(Form().tab_attributes.SelectedIndex(), 2);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__char_input);
+      })
+      .Do("click the default value", [] { Form().bas__def_value.UserClick(); })
+      .Answer(vbOK, "Enter number of input characters.")
+      .Check([mark] {
+        EXPECT_EQ(Form().tab_attributes.SelectedIndex(), 1);
+        EXPECT_TRUE(Form().attr_frame.Visible());
+        EXPECT_FALSE(Form().ext1_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__char_input);
+        EXPECT_EQ(Valid("char_input"), "N");
+        const auto& entries = forms::GetJournal().entries();
+        std::vector<std::string> steps;
+        for (std::size_t i = *mark; i < entries.size(); ++i) {
+          const forms::JournalEntry& e = entries[i];
+          const bool field = e.text.find("bas__char_input.") != std::string::npos;
+          if (e.kind == forms::JournalKind::Beep) steps.push_back("beep");
+          if (e.kind == forms::JournalKind::Box) steps.push_back("box");
+          if (e.kind != forms::JournalKind::Event) continue;
+          if (field && e.text.find(".Change") != std::string::npos) steps.push_back("value back");
+          if (e.text.find("tab_attributes.Click") != std::string::npos) steps.push_back("page");
+          if (field && e.text.find(".GotFocus") != std::string::npos) steps.push_back("focus");
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"beep", "box", "value back", "page", "focus"}));
+      })
+      .Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // The Dictionary menu's Delete Column deletes without a form: a key
 // column and a used one are refused, an unused one goes with its
 // prototype column.
