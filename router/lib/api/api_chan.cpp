@@ -901,6 +901,14 @@ qbx_status_t SendMessageOnce(uint32_t event, const ipc_msg_array_t* pieces, bool
   }
   qbx_status_t sts = api__refresh_acp_status();
   if (QBX_STATUS_FAILED(sts)) {
+    // The engine was found gone before the loss of its link came in; the
+    // refresh forgot it, so that loss will not be taken for it. The process
+    // leaves the engine here, and the request goes to an engine published
+    // since, if there is one.
+    detach_from_dead_acp();
+    sts = api__refresh_acp_status();
+  }
+  if (QBX_STATUS_FAILED(sts)) {
     g_chan.held = false;
     return sts;
   }
