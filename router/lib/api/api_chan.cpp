@@ -55,7 +55,7 @@ struct ChanBlk {
   bool allocated = false;
   bool open = false;
   bool in_trans = false;
-  uint16_t seq_nr = 0;
+  uint16_t channel_seq_nr = 0;
   uint32_t open_flags = 0;
   void* usrhdl = nullptr;
   uint32_t fac_id = 0;
@@ -381,8 +381,8 @@ void TxAfterburn(uint32_t ch, const qbx_tid_t& tid, bool drop) {
   if (drop) {
     for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
       ApiEngineMsg m;
-      if (it->channel == ch && it->seq_nr == blk.seq_nr && api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) &&
-          SameTid(m.tid, tid)) {
+      if (it->channel == ch && it->seq_nr == blk.channel_seq_nr &&
+          api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) && SameTid(m.tid, tid)) {
         if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
         it = g_chan.rcvq.erase(it);
       } else {
@@ -417,8 +417,8 @@ qbx_status_t EngineGone(uint32_t ch, qbx_status_t sts) {
   blk.engine_gone_told = true;
   for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
     ApiEngineMsg m;
-    if (it->channel == ch && it->seq_nr == blk.seq_nr && api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) &&
-        IsTxWork(m.msgtype)) {
+    if (it->channel == ch && it->seq_nr == blk.channel_seq_nr &&
+        api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) && IsTxWork(m.msgtype)) {
       if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
     } else {
@@ -474,7 +474,7 @@ uint32_t AllocateChannel(uint32_t flags) {
     blk = ChanBlk{};
     blk.allocated = true;
     blk.open_flags = flags;
-    blk.seq_nr = g_chan.seq++;
+    blk.channel_seq_nr = g_chan.seq++;
     ++g_chan.allocated;
     return ch;
   }
@@ -489,7 +489,7 @@ void FreeChannel(uint32_t ch) {
     ApiEngineMsg m;
     const bool decoded = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m);
     const bool closed = decoded && m.msgtype == kMtClosed;
-    if (it->channel == ch && it->seq_nr == blk.seq_nr && !closed) {
+    if (it->channel == ch && it->seq_nr == blk.channel_seq_nr && !closed) {
       if (const MtCounters* mc = decoded ? CountersOf(m.msgtype) : nullptr) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
     } else {
@@ -599,13 +599,13 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
     return QBX_STS_OK;
   }
   if (ch != 0) {
-    const bool valid = ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated && g_chan.blocks[ch].seq_nr == seq &&
-                       !g_chan.blocks[ch].close_in_progress;
+    const bool valid = ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated &&
+                       g_chan.blocks[ch].channel_seq_nr == seq && !g_chan.blocks[ch].close_in_progress;
     if (!valid) {
       if (mc) Add(mc->disc);
       ERR_TRACE(env_sbs_api, "%s %d api_cb_acp2app_app_message - discarding message (seq %d cf. %d)",
                 api_qbx_mt_xxxx_symbol(m.msgtype), static_cast<int>(ch), static_cast<int>(seq),
-                ch <= API_MAX_CHANNELS ? static_cast<int>(g_chan.blocks[ch].seq_nr) : 0);
+                ch <= API_MAX_CHANNELS ? static_cast<int>(g_chan.blocks[ch].channel_seq_nr) : 0);
       return QBX_STS_OK;
     }
     // A transaction the application rejected: its messages are dropped,
@@ -723,7 +723,8 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     // A prepare that completes a posted accept is taken whatever the list.
     const bool decoded = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m);
     const bool posted = decoded && m.msgtype == kMtPrepare && it->channel != 0 &&
-                        g_chan.blocks[it->channel].allocated && g_chan.blocks[it->channel].seq_nr == it->seq_nr &&
+                        g_chan.blocks[it->channel].allocated &&
+                        g_chan.blocks[it->channel].channel_seq_nr == it->seq_nr &&
                         g_chan.blocks[it->channel].tx_vote_state == 1;
     if (!decoded || m.msgtype == kMtTid || m.msgtype == kMtCredit || (!Listed(prcvchan, it->channel) && !posted)) {
       ++it;
@@ -734,7 +735,8 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     // was meant for the block's earlier user: it is dropped, and its block
     // is not freed a second time. So is work of an engine the program was
     // told is gone (EngineGone).
-    if (blk && (!(blk->allocated && blk->seq_nr == it->seq_nr) || (blk->engine_gone_told && IsTxWork(m.msgtype)))) {
+    if (blk &&
+        (!(blk->allocated && blk->channel_seq_nr == it->seq_nr) || (blk->engine_gone_told && IsTxWork(m.msgtype)))) {
       if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
       continue;
@@ -801,7 +803,7 @@ void api_fill_message_header(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   // Taken afresh: a child forked after the start sends as itself.
   hdr->pid = g_api_our_pid = knl_get_my_pid();
   hdr->ipchdl = g_api_our_ipchdl = ipc_get_handle();
-  hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
+  hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].channel_seq_nr) << 16));
   hdr->seq_nr = ch == 0 ? 0 : g_chan.blocks[ch].tx_seq_nr;
   hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
 }
@@ -901,6 +903,14 @@ qbx_status_t SendMessageOnce(uint32_t event, const ipc_msg_array_t* pieces, bool
   }
   qbx_status_t sts = api__refresh_acp_status();
   if (QBX_STATUS_FAILED(sts)) {
+    // The engine was found gone before the loss of its link came in; the
+    // refresh forgot it, so that loss will not be taken for it. The process
+    // leaves the engine here, and the request goes to an engine published
+    // since, if there is one.
+    detach_from_dead_acp();
+    sts = api__refresh_acp_status();
+  }
+  if (QBX_STATUS_FAILED(sts)) {
     g_chan.held = false;
     return sts;
   }
@@ -912,7 +922,7 @@ qbx_status_t SendMessageOnce(uint32_t event, const ipc_msg_array_t* pieces, bool
     memcpy(&value, static_cast<const uint8_t*>(pieces[0].msgptr_p) + offsetof(api_app2acp_msg_hdr_t, channel), 4);
     const uint32_t ch = value & 0xFFFFu;
     if (ch >= 1 && ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated &&
-        g_chan.blocks[ch].seq_nr == static_cast<uint16_t>(value >> 16))
+        g_chan.blocks[ch].channel_seq_nr == static_cast<uint16_t>(value >> 16))
       blk = &g_chan.blocks[ch];
   }
   bool held = g_chan.held;
@@ -1498,7 +1508,7 @@ bool TakeTidBlock() {
 // when the channel's close came meanwhile: nothing is started then.
 qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
   *closed = false;
-  const uint16_t seq = g_chan.blocks[ch].seq_nr;
+  const uint16_t seq = g_chan.blocks[ch].channel_seq_nr;
   if (g_chan.tid_blk_mask == 0 || (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) == 0) {
     api_app2acp_msg_hdr_t hdr;
     api_fill_message_header(&hdr, 0);
@@ -1510,7 +1520,7 @@ qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
       evt_dispatch();
       if (TakeTidBlock()) break;
       const ChanBlk& blk = g_chan.blocks[ch];
-      if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+      if (!blk.allocated || blk.channel_seq_nr != seq) return QBX_STS_CHANOTOPE;
       if (blk.close_in_progress) {
         ERR_TRACE(env_sbs_api, "close received for channel %d", static_cast<int>(ch));
         *closed = true;
@@ -1526,7 +1536,7 @@ qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
     }
   }
   ChanBlk& blk = g_chan.blocks[ch];
-  if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+  if (!blk.allocated || blk.channel_seq_nr != seq) return QBX_STS_CHANOTOPE;
   blk.tid = g_chan.tid_next;
   ++g_chan.tid_next.words[6];
   blk.tx_seq_nr = ++g_chan.tx_seq_nr;
@@ -1547,11 +1557,11 @@ uint32_t Low32(void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_
 // API_EVT_ACP2CSV_MSG).
 qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* closed) {
   *closed = false;
-  const uint16_t seq = g_chan.blocks[ch].seq_nr;
+  const uint16_t seq = g_chan.blocks[ch].channel_seq_nr;
   bool waiting = false;
   for (;;) {
     const ChanBlk& blk = g_chan.blocks[ch];
-    if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+    if (!blk.allocated || blk.channel_seq_nr != seq) return QBX_STS_CHANOTOPE;
     if (blk.close_in_progress) {
       ERR_TRACE(env_sbs_api, "close received for channel %d", static_cast<int>(ch));
       *closed = true;
@@ -1671,7 +1681,7 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   sts = api_send_n_message(code, Pieces(fixed, msgfmt, pmsg, msglen).list, (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts)) {
     ChanBlk& now = g_chan.blocks[channel];
-    if (now.allocated && now.seq_nr == before.seq_nr) {
+    if (now.allocated && now.channel_seq_nr == before.channel_seq_nr) {
       now.nr_messages = before.nr_messages;
       now.tid = before.tid;
       now.in_trans = before.in_trans;

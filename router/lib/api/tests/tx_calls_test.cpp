@@ -735,6 +735,103 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   knl_delete_shmem_area(page, name);
 }
 
+// An engine that ends may be found gone by a request before its link's end
+// is seen, and the engine that takes over may be published by then. The
+// request leaves the engine that went as the link's loss would (the counts
+// so far back in the private block, the page no longer written) and goes
+// to the one published since, if there is one; the next engine's slot is
+// used at its opened message.
+TEST_F(EngineGone, ARequestThatFindsItsEngineGoneLeavesItAndGoesToAnEnginePublishedSince) {
+  struct Row {
+    const char* name;
+    uint32_t page;  // the next engine's
+    bool next_published_first;
+  };
+  const std::vector<Row> rows = {
+      {"no engine published yet", kCounterPage + 2, false},
+      {"the next engine published before the old one ended", kCounterPage + 3, true},
+  };
+  struct Page {
+    std::string name;
+    uint8_t* base;
+  };
+  std::vector<Page> pages;
+  const auto make_slot = [&](uint32_t number) -> rsc_prc_cntr_t* {
+    // The name is in one buffer for every page.
+    const std::string name = env_get_prc_ctr_section_name(number);
+    ApiCallLock lock;
+    auto* base = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name.c_str(), 15320));
+    if (!base) return nullptr;
+    pages.push_back({name, base});
+    auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
+    *slot = rsc_prc_cntr_t{};
+    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+    return slot;
+  };
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
+  g_counter_page = kCounterPage;
+  rsc_prc_cntr_t* slot = make_slot(kCounterPage);
+  ASSERT_NE(slot, nullptr);
+  pid_t engine = stand_in::Start(AnswerWithCounterSlot, codes);
+  std::vector<uint32_t> channels = {Open(1)};
+  EXPECT_EQ(slot->qbx_open_channel_cli_succ, 1u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rsc_prc_cntr_t* next_slot = make_slot(row.page);
+    ASSERT_NE(next_slot, nullptr);
+    g_counter_page = row.page;
+    pid_t next = row.next_published_first ? stand_in::Start(AnswerWithCounterSlot, codes) : 0;
+    const uint32_t opened = slot->qbx_open_channel_cli_succ;
+    const uint32_t failed = slot->qbx_open_channel_fail;
+    uint32_t ch = 0;
+    qbx_status_t sts;
+    {
+      // The polling thread has not seen the link's end when the request
+      // comes.
+      ApiCallLock lock;
+      stand_in::Stop(engine);
+      sts = qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr);
+    }
+    if (row.next_published_first) {
+      ASSERT_EQ(sts, QBX_STS_OK) << qbx_error_text_v3(sts);
+      const Received r = Receive(ch);
+      EXPECT_EQ(r.sts, QBX_STS_OK);
+      EXPECT_EQ(r.type, kMtOpened);
+    } else {
+      EXPECT_EQ(sts, QBX_STS_ACPNOTVIA) << qbx_error_text_v3(sts);
+      {
+        ApiCallLock lock;
+        EXPECT_FALSE(own_process_counters_mapped);
+        EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+        EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, opened);
+        EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_fail, failed + 1);
+      }
+      EXPECT_EQ(slot->qbx_open_channel_fail, failed);
+      next = stand_in::Start(AnswerWithCounterSlot, codes);
+      ch = Open(1);
+    }
+    ASSERT_NE(ch, 0u);
+    channels.push_back(ch);
+    {
+      ApiCallLock lock;
+      // The process maps the page at an address of its own.
+      EXPECT_TRUE(own_process_counters_mapped);
+      EXPECT_NE(own_process_counters_ptr, api_private_counters());
+      EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, next_slot->qbx_open_channel_cli_succ);
+    }
+    EXPECT_EQ(next_slot->qbx_open_channel_cli_succ, opened + 1);
+    EXPECT_EQ(slot->qbx_open_channel_cli_succ, opened);
+    engine = next;
+    slot = next_slot;
+  }
+  for (size_t i = 0; i + 1 < channels.size(); ++i) EXPECT_EQ(qbx_close_channel(channels[i], 0), QBX_STS_ACPNOTVIA);
+  EXPECT_EQ(qbx_close_channel(channels.back(), 0), QBX_STS_OK);
+  stand_in::Stop(engine);
+  g_counter_page = kCounterPage;
+  ApiCallLock lock;
+  for (const Page& p : pages) knl_delete_shmem_area(p.base, p.name.c_str());
+}
+
 // The engine made the slot it names for this process: a page that cannot
 // be mapped, or a slot that another process holds, stops the process at
 // the opened message. Each case runs in a fresh run of this test program.
