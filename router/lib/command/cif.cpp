@@ -42,17 +42,6 @@ void RoleTags(const char* who, const char* trace_who) {
   std::snprintf(g_cif_TRACE_who_am_i, sizeof g_cif_TRACE_who_am_i, "%s", trace_who);
 }
 
-// A command server or engine of another build than the last command
-// program of the node does not run.
-void CheckImage(const char* who) {
-  char stored[256] = "";
-  env_prm_get_parameter(1, "qbx_image_date_time", stored, sizeof stored);
-  if (std::strcmp(stored, g_my_image_date_time) != 0) {
-    knl_printf("(%s) A wrong image was fired up ! QBX is : %s  and I am : %s\n\r", who, stored, g_my_image_date_time);
-    knl_exit(99, "check_image");
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -78,6 +67,19 @@ void cif_first_call(void) {
   if (QBX_STATUS_FAILED(knl_get_system_name(g_our_node_name, sizeof g_our_node_name))) g_our_node_name[0] = '\0';
 }
 void cif_last_call(void) {}
+
+// A command server or engine of another build than the last command
+// program of the node does not run.
+qbx_status_t check_image(const char* who_is_asking) {
+  char stored[256] = "";
+  env_prm_get_parameter(1, "qbx_image_date_time", stored, sizeof stored);
+  if (std::strcmp(stored, g_my_image_date_time) != 0) {
+    knl_printf("(%s) A wrong image was fired up ! QBX is : %s  and I am : %s\n\r", who_is_asking, stored,
+               g_my_image_date_time);
+    knl_exit(99, "check_image");
+  }
+  return QBX_STS_OK;
+}
 void cdu_first_call(void) { err_register_messages(env_sbs_cdu, 0, 0, CDU_msg_list); }
 void cdu_last_call(void) {}
 
@@ -93,7 +95,7 @@ void cif_first_call_as_qbx(void) {
 }
 
 void cif_first_call_as_csv(void) {
-  CheckImage("CSV");
+  check_image("CSV");
   RoleTags(" (csv) ", " ( c ) ");
   ipc_first_call();
   knl_sys_first_call();
@@ -104,7 +106,7 @@ void cif_first_call_as_csv(void) {
 }
 
 void cif_first_call_as_acp(void) {
-  CheckImage("ACP");
+  check_image("ACP");
   RoleTags(" (acp) ", " (  a) ");
   ipc_first_call();
   knl_sys_first_call();

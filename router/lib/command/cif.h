@@ -20,6 +20,9 @@ void cif_first_call(void);
 void cif_last_call(void);
 void cdu_first_call(void);
 void cdu_last_call(void);
+// OK when the node's last command program is of this build; otherwise the
+// process is ended with 99 after a message naming `who_is_asking`.
+qbx_status_t check_image(const char* who_is_asking);
 void cif_first_call_as_qbx(void);
 void cif_first_call_as_csv(void);
 void cif_first_call_as_acp(void);

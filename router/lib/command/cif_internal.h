@@ -26,6 +26,15 @@ extern char command_line[1024];
 extern char g_qbx_inFileName[80];
 extern char g_qbx_outFileName[80];
 
+// The program's feeding words: `extract_filename` takes the word
+// `search_str` (upper case, found in any case) and the file name after it
+// out of the line, the name into `file_name` (as large as the feeding names
+// above; a longer name leaves it empty); 1 when the word was there.
+// `check_for_feeding` takes "QBX_INP=" and "QBX_OUT=" into the feeding names;
+// 1 only when both were there.
+int extract_filename(char* command_line, const char* search_str, char* file_name);
+int check_for_feeding(char* command_line);
+
 int cif_am_i_qbx(void);
 
 // Dispatcher of the action routines.

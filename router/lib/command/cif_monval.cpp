@@ -230,6 +230,8 @@ void Build(cifmon_entry_t* e, int cls, std::string* names, cifmon_value_t* old, 
     for (const Sample& s : *samples)
       if (!s.empty() && s[0] == cifmon_class_request[cls]) instances.push_back(&s);
   if (e->aggregate[cls] == CIFMON_SEPARATE) {
+    // One branch per instance and no more: a further pass after the last
+    // partition would show its key ranges again, or a row for no partition.
     for (const Sample* i : instances) {
       names[cls] = SampleName(*i, cls);
       if (cls == kProcessClass) TakeProcessTexts(i);

@@ -98,9 +98,10 @@ qbx_status_t tio_open_command_file(const char* filename, int verify, const char*
   return QBX_STS_OK;
 }
 
-void tio_end_tio(int init_type) {
+int tio_end_tio(int init_type) {
   if (init_type == 2) tio_edit_end();
   std::fflush(knltio_output_stream());
+  return 1;
 }
 
 // The terminal's window; output that is no terminal counts as 32 rows of

@@ -26,7 +26,8 @@ typedef void (*tio_read_cb_t)(void);
 // Starts the terminal (tio_init_term) and reports its size in `mon_width`
 // (columns) and `mon_height` (rows) when given: 1 when the start gave OK.
 int tio_init_tio(int* mon_width, int* mon_height, tio_winsz_cb_t winsz_cb, tio_read_cb_t read_cb, int init_type);
-void tio_end_tio(int init_type);
+// Ends the terminal (the editor of type 2) and flushes its output; 1.
+int tio_end_tio(int init_type);
 // Lines are read from the command file `filename` (".com" added when the
 // name's last component has no '.'), echoed when `verify` is set; the
 // current level keeps `prompt`. An empty name does nothing. OK, or

@@ -397,6 +397,7 @@ TEST(LineEditorInput, TheTerminalsStartReportsItsSize) {
   EXPECT_EQ(width, 132);
   EXPECT_EQ(height, 32);
   EXPECT_EQ(tio_init_term(1), QBX_STS_OK);
+  EXPECT_EQ(tio_end_tio(1), 1);
 }
 
 TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {

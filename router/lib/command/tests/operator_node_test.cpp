@@ -492,7 +492,8 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
     const char* ending[] = {"cif_rmon_deregister knl_net_delete_object(",
                             "cif_last_call_as_csv reset csv_pid and csv_ipchdl in cif_last_call_as_csv\n",
                             "cifapi_last_call In cifapi_last_call\n", "cifapi_last_call Out cifapi_last_call\n",
-                            "cif_last_call_as_csv csv dies now ... my pid was : "};
+                            "cif_last_call_as_csv csv dies now ... my pid was : ",
+                            "cif_last_call_as_qbx cli dies now ... my pid was : "};
     ExpectInOrder(lines_of("csv dies now"), ending);
     const char* starting[] = {"cif_first_call_as_csv csv is alive now ... my pid is : ",
                               "cifapi_first_call In cifapi_first_call\n", "cifapi_first_call Out cifapi_first_call\n",

@@ -640,6 +640,37 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
   }
 }
 
+// A value per partition: with PARTITION=SEPARATE an entry over two saved
+// partitions has exactly their two values, each named by its partition.
+TEST_F(ScreenTest, ASeparatePartitionEntryHasOneValuePerPartition) {
+  cif_test::RegisterInformationClasses();
+  cif_state = CIF_CLIENT;
+  const fs::path file = dir_.path() / "parts.mon";
+  std::ofstream(file) << "DISPLAY NUMERIC rpt:krb_sts /X=1 /Y=2 /LABEL=\"<$PARTITION_NAME:4|\" /WIDTH=2 "
+                         "/PARTITION=SEPARATE\n";
+  cifmonlist_dispose_monitor_list();
+  cifsample_clear_sample_list();
+  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ASSERT_EQ(cifmon_list().size(), 1u) << Terminal();
+  cifremexe_clear_saved_samples();
+  for (const std::string& s : {std::string("rpt\0" "AAA\0" "3", 9), std::string("rpt\0" "MMM\0" "5", 9)})
+    cifsample_save(g_our_node_name, s.data(), s.size());
+  // Twice: the second refresh takes its previous values from the first.
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    cifmon_entry_t* e = cifmon_list().front();
+    cifgetmonval_build_values(e);
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (cifmon_value_t* v = e->value_list_ptr; v; v = v->nxt) {
+      names.push_back(v->val_name[4]);
+      values.push_back(v->raw_value);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"AAA", "MMM"})) << refresh;
+    EXPECT_EQ(values, (std::vector<double>{3, 5})) << refresh;
+  }
+  cifmonlist_dispose_monitor_list();
+}
+
 // A picture is drawn entry by entry until an error is pending: an error
 // reported by the refresh leaves the entries unchanged on the screen.
 TEST_F(ScreenTest, APendingErrorStopsTheDrawingOfAPicture) {

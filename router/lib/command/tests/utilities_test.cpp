@@ -71,6 +71,48 @@ class UtilitiesTest : public ::testing::Test {
   int saved_state_ = 0;
 };
 
+// The feeding words and their file names are taken out of the program's
+// command, the names as typed; the words are found in any case.
+TEST(FeedingWords, TheWordsAndTheirNamesLeaveTheCommand) {
+  const struct {
+    const char* line;
+    const char* left;      // the command afterwards
+    const char* in_name;   // QBX_INP's name
+    const char* out_name;  // QBX_OUT's name
+    int both;
+  } kCases[] = {
+      {"become acp /pid=12 QBX_OUT=c:\\t\\out.txt QBX_INP=c:\\t\\in.txt", "become acp /pid=12", "c:\\t\\in.txt",
+       "c:\\t\\out.txt", 1},
+      {"show facility qbx_inp=In.Com", "show facility", "In.Com", "", 0},
+      {"Qbx_Out=Out.Txt   show link", "show link", "", "Out.Txt", 0},
+      {"show node", "show node", "", "", 0},
+      {"QBX_INP=a QBX_OUT=b", "", "a", "b", 1},
+  };
+  for (const auto& c : kCases) {
+    char line[1024];
+    std::snprintf(line, sizeof line, "%s", c.line);
+    EXPECT_EQ(check_for_feeding(line), c.both) << c.line;
+    EXPECT_STREQ(line, c.left) << c.line;
+    EXPECT_STREQ(g_qbx_inFileName, c.in_name) << c.line;
+    EXPECT_STREQ(g_qbx_outFileName, c.out_name) << c.line;
+  }
+  // One word at a time: found and removed, or not there.
+  char line[1024] = "a QBX_INP=x.com b";
+  char name[80] = "old";
+  EXPECT_EQ(extract_filename(line, "QBX_OUT=", name), 0);
+  EXPECT_STREQ(name, "");
+  EXPECT_STREQ(line, "a QBX_INP=x.com b");
+  EXPECT_EQ(extract_filename(line, "QBX_INP=", name), 1);
+  EXPECT_STREQ(name, "x.com");
+  EXPECT_STREQ(line, "a b");
+  // A name longer than the 79 characters kept is found but not taken.
+  std::snprintf(line, sizeof line, "QBX_INP=%s go", std::string(80, 'n').c_str());
+  EXPECT_EQ(extract_filename(line, "QBX_INP=", name), 1);
+  EXPECT_STREQ(name, "");
+  EXPECT_STREQ(line, "go");
+  g_qbx_inFileName[0] = g_qbx_outFileName[0] = '\0';
+}
+
 TEST_F(UtilitiesTest, FileNamesAreCompletedFromTheDefault) {
   char cwd[CIF_FILENAME_SIZE];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
