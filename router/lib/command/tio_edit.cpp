@@ -766,9 +766,13 @@ int tio__read_character(int* ch) {
       if (special >= 53 && special <= 59) return special;
       if (c > 0 && c < 32 && g_ctrl_key_mode && ctrl_key_table[c].action) return 137;
       // A control key without a routine does nothing at the terminal; NUL
-      // nowhere. From a file or a pipe it is a character of the line,
-      // which the command layer refuses as not printable.
-      if (c == 0 || (c < 32 && g_ctrl_key_mode)) return 0;
+      // nowhere. Either is an ordinary key after GOLD, which it ends. From
+      // a file or a pipe it is a character of the line, which the command
+      // layer refuses as not printable.
+      if (c == 0 || (c < 32 && g_ctrl_key_mode)) {
+        g_gold_mode = false;
+        return 0;
+      }
     }
     if (g_gold_mode) {
       g_gold_mode = false;

@@ -203,8 +203,9 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
 // After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
 // that comes as a sequence gives only its GOLD variant's definition, else it
 // acts as itself without its plain definition; PF1 after PF1 arms GOLD again;
-// a sequence that is no key gives nothing and ends GOLD, and so does the
-// developer-mode switch after acting as itself.
+// a sequence that is no key, or a control key without a routine, gives
+// nothing and ends GOLD, and so does the developer-mode switch after acting
+// as itself.
 TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   Dir dir;
   PtyQbx q(dir.path(), {}, 8);  // BS is the terminal's erase character
@@ -226,6 +227,7 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
       {"PF1 twice", std::string(kPF1) + kPF1 + "g", "\\GOLDEN\\"},
       {"an unknown sequence", std::string("SHOW FACILITY /GU") + kPF1 + "\x1b[99~g\r", "\\GUG\\"},
       {"the developer-mode switch", std::string("SHOW FACILITY /GW") + kPF1 + "\x1b[42Zg\r", "\\GWG\\"},
+      {"an unbound control key", std::string("SHOW FACILITY /GC") + kPF1 + "\x02g\r", "\\GCG\\"},
   };
   for (const auto& c : kCases) {
     const size_t mark = q.out().size();
@@ -506,7 +508,7 @@ TEST(LineEditor, AnAnswerAtHelpsPromptIsATopic) {
     const char* absent;  // what must not show after HELP asked
   } kCases[] = {
       {"a line too long", "", std::string(1100, 'Q'), "Sorry, no documentation on  QQQQ", "QBX> "},
-      {"RECALL", "SHOW FACILITY /ONE\r", "RECALL", "Recalls an earlier command.", "SHOW FACILITY /ONE"},
+      {"RECALL", "SHOW FACILITY /ONE\r", "RECALL", "Recalls an earlier command.", "Topic? HELP"},
   };
   for (const auto& c : kCases) {
     Dir dir;
