@@ -331,14 +331,18 @@ TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
 // column's types as the field is left: each case names the stored column,
 // a domain typed whose own check a look-up button skipped (or none), the
 // field, the text typed ("" emptied, a click for the check box), the box
-// (or none), the field's flag and what the field shows after the leave.
-// The lengths take at most 3, 5 and 1 characters.
+// (or none), the field's flag and what the field shows after the leave,
+// and after a data type the fields that it switches. A refusal's box has
+// the exclamation mark and the application's title. The lengths take at
+// most 3, 5 and 1 characters.
 TEST_F(ColumnFormTest, TheTypeAndStorageRulesRefuseAndPassByTheirTable) {
   struct Case {
     const char* set;     // the stored column's attributes
     const char* domain;  // typed, its check skipped; "" none
     const char* column;
     std::string text, message, valid, after;
+    // Enabled after the leave: decimals, sign, upper case ("" not looked at).
+    std::string enabled = "";
   };
   const std::map<std::string, Field> fields = {
       {"data_type", F(&ColumnForm::bas__data_type)},
@@ -356,8 +360,8 @@ TEST_F(ColumnFormTest, TheTypeAndStorageRulesRefuseAndPassByTheirTable) {
   const char* date_time = "data_type = 'D', storage_type = 'T', char_stored = 8";
   const Case cases[] = {
       {"", "", "data_type", "", "Alpha (A), Numeric (N), Date (D).", "N", "A"},
-      {"", "", "data_type", "n", "", "Y", "N"},
-      {integer, "", "data_type", "a", "", "Y", "A"},
+      {"", "", "data_type", "n", "", "Y", "N", "YYN"},
+      {integer, "", "data_type", "a", "", "Y", "A", "NNY"},
       {"", "TOGGLE", "data_type", "n", protect, "N", "A"},
       {"", "", "storage_type", "", "Alpha, Integer, Time, Floating, Varying.", "N", "A"},
       {integer, "", "storage_type", "a", "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).", "N", "I"},
@@ -398,7 +402,7 @@ TEST_F(ColumnFormTest, TheTypeAndStorageRulesRefuseAndPassByTheirTable) {
   StartSteps(user);
   for (const Case& c : cases) {
     const std::string set = c.set, domain = c.domain, column = c.column, message = c.message, valid = c.valid,
-                      after = c.after;
+                      after = c.after, enabled = c.enabled;
     const std::string label = column + " '" + c.text + "' on " + set + " " + domain;
     const Field field = fields.at(column);
     user.Do(label, [this, set] {
@@ -423,12 +427,23 @@ TEST_F(ColumnFormTest, TheTypeAndStorageRulesRefuseAndPassByTheirTable) {
       Enter(user, field, c.text);
     user.Tab();
     if (!message.empty()) user.Answer(vbOK, message);
-    user.Check([field, column, label, message, valid, after, boxes, shown] {
-      EXPECT_EQ(forms::GetJournal().boxes().size(), *boxes + (message.empty() ? 0 : 1)) << label;
+    user.Check([field, column, label, message, valid, after, enabled, boxes, shown] {
+      const auto& shown_boxes = forms::GetJournal().boxes();
+      EXPECT_EQ(shown_boxes.size(), *boxes + (message.empty() ? 0 : 1)) << label;
       EXPECT_EQ(Valid(column), valid) << label;
       EXPECT_EQ(shown(field()), after) << label;
       if (!message.empty()) {
         EXPECT_EQ(forms::ActiveControl(), &field()) << label;
+        EXPECT_EQ(shown_boxes.back().buttons, forms::vbOKOnly | forms::vbExclamation) << label;
+        EXPECT_EQ(shown_boxes.back().title, design::gVsAppTitle) << label;
+      }
+      if (!enabled.empty()) {
+        std::string now;
+        for (forms::Control* b : {static_cast<forms::Control*>(&Form().bas__decimals),
+                                  static_cast<forms::Control*>(&Form().bas__neg_pos),
+                                  static_cast<forms::Control*>(&Form().bas__upcase)})
+          now += b->Enabled() ? "Y" : "N";
+        EXPECT_EQ(now, enabled) << label;
       }
     });
     user.Do("undo", [] { Form().com_undo.UserClick(); }).Do("close", [] { Form().com_close.UserClick(); });
