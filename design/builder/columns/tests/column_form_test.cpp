@@ -327,6 +327,130 @@ TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
   Start(user);
 }
 
+// The type and storage fields check what is typed against the stored
+// column's types as the field is left: each case names the stored column,
+// a domain typed whose own check a look-up button skipped (or none), the
+// field, the text typed ("" emptied, a click for the check box), the box
+// (or none), the field's flag and what the field shows after the leave,
+// and after a data type the fields that it switches. A refusal's box has
+// the exclamation mark and the application's title. The lengths take at
+// most 3, 5 and 1 characters.
+TEST_F(ColumnFormTest, TheTypeAndStorageRulesRefuseAndPassByTheirTable) {
+  struct Case {
+    const char* set;     // the stored column's attributes
+    const char* domain;  // typed, its check skipped; "" none
+    const char* column;
+    std::string text, message, valid, after;
+    // Enabled after the leave: decimals, sign, upper case ("" not looked at).
+    std::string enabled = "";
+  };
+  const std::map<std::string, Field> fields = {
+      {"data_type", F(&ColumnForm::bas__data_type)},
+      {"storage_type", F(&ColumnForm::bas__storage_type)},
+      {"char_input", F(&ColumnForm::bas__char_input)},
+      {"char_stored", F(&ColumnForm::bas__char_stored)},
+      {"decimals", F(&ColumnForm::bas__decimals)},
+      {"neg_pos", F(&ColumnForm::bas__neg_pos)},
+      {"justification", F(&ColumnForm::bas__justification)},
+      {"upcase", F(&ColumnForm::bas__upcase)}};
+  const std::string protect = "Field is protected from input.";
+  // Stored columns other than the plain alphanumeric one.
+  const char* integer = "data_type = 'N', storage_type = 'I', char_stored = 4";
+  const char* floating = "data_type = 'N', storage_type = 'F', char_stored = 8";
+  const char* date_time = "data_type = 'D', storage_type = 'T', char_stored = 8";
+  const Case cases[] = {
+      {"", "", "data_type", "", "Alpha (A), Numeric (N), Date (D).", "N", "A"},
+      {"", "", "data_type", "n", "", "Y", "N", "YYN"},
+      {integer, "", "data_type", "a", "", "Y", "A", "NNY"},
+      {"", "TOGGLE", "data_type", "n", protect, "N", "A"},
+      {"", "", "storage_type", "", "Alpha, Integer, Time, Floating, Varying.", "N", "A"},
+      {integer, "", "storage_type", "a", "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).", "N", "I"},
+      {integer, "", "storage_type", "f", "", "Y", "F"},
+      {"data_type = 'D'", "", "storage_type", "t", "", "Y", "T"},
+      {date_time, "", "storage_type", "a", "", "Y", "A"},
+      {"", "TOGGLE", "storage_type", "v", protect, "N", "A"},
+      {"", "", "char_input", "1234", "", "Y", "123"},
+      {"", "TOGGLE", "char_input", "7", protect, "N", "10"},
+      {floating, "", "char_stored", "2",
+       "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", "N", "8"},
+      {floating, "", "char_stored", "4", "", "Y", "4"},
+      {integer, "", "char_stored", "04",
+       "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).", "N", "4"},
+      {date_time, "", "char_stored", "3", "", "Y", "3"},
+      {"storage_type = 'V'", "", "char_stored", "8", "", "Y", "8"},
+      {"", "", "char_stored", "123456", "", "Y", "12345"},
+      {"", "", "char_stored", "", "Invalid numeric data.", "N", "10"},
+      {integer, "", "decimals", "", "Invalid numeric data.", "N", "0"},
+      {"data_type = 'N', storage_type = 'I', char_stored = 4, char_input = 3", "", "decimals", "5", "", "Y", "5"},
+      {integer, "", "decimals", "23", "", "Y", "2"},
+      {"data_type = 'D'", "", "decimals", "2", protect, "N", "0"},
+      {integer, "", "neg_pos", "", "Positive (P) or Negative (N).", "N", "P"},
+      {integer, "", "neg_pos", "n", "", "Y", "N"},
+      {"data_type = 'D'", "", "neg_pos", "n", protect, "N", "P"},
+      {"", "", "justification", "", "Left (L) or Right (R)", "N", "L"},
+      {"", "", "justification", "r", "", "Y", "R"},
+      {"", "TOGGLE", "justification", "r", protect, "N", "L"},
+      {"", "", "upcase", "", "", "Y", "1"},
+      {"", "TOGGLE", "upcase", "", protect, "N", "0"},
+  };
+  auto shown = [](forms::Control& c) {
+    if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) return std::to_string(b->Value());
+    return TextOf(c);
+  };
+  auto boxes = std::make_shared<std::size_t>();
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    const std::string set = c.set, domain = c.domain, column = c.column, message = c.message, valid = c.valid,
+                      after = c.after, enabled = c.enabled;
+    const std::string label = column + " '" + c.text + "' on " + set + " " + domain;
+    const Field field = fields.at(column);
+    user.Do(label, [this, set] {
+      Query("UPDATE qvd_libdef_fields SET domain_name = ' ', data_type = 'A', storage_type = 'A', char_input = 10, "
+            "char_stored = 10, decimals = 0, neg_pos = 'P', justification = 'L', upcase = 'N' "
+            "WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
+      if (!set.empty())
+        Query("UPDATE qvd_libdef_fields SET " + set + " WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
+    });
+    ShowColumns(user, "CU_NOTE");
+    DictItem(user, "dictedit_item_m");
+    if (!domain.empty()) {
+      // The domain is typed, and a look-up button leaves it unchecked.
+      Enter(user, F(&ColumnForm::bas__domain_name), domain)
+          .Do("Reserved Words...", [] { Form().Func(3).UserClick(); })
+          .Do("skip", [] { find::Finder("rswfi")->window->com_skip_value.UserClick(); });
+    }
+    user.Do("boxes before", [boxes] { *boxes = forms::GetJournal().boxes().size(); });
+    if (column == "upcase")
+      user.Do("click", [field] { field().UserClick(); });
+    else
+      Enter(user, field, c.text);
+    user.Tab();
+    if (!message.empty()) user.Answer(vbOK, message);
+    user.Check([field, column, label, message, valid, after, enabled, boxes, shown] {
+      const auto& shown_boxes = forms::GetJournal().boxes();
+      EXPECT_EQ(shown_boxes.size(), *boxes + (message.empty() ? 0 : 1)) << label;
+      EXPECT_EQ(Valid(column), valid) << label;
+      EXPECT_EQ(shown(field()), after) << label;
+      if (!message.empty()) {
+        EXPECT_EQ(forms::ActiveControl(), &field()) << label;
+        EXPECT_EQ(shown_boxes.back().buttons, forms::vbOKOnly | forms::vbExclamation) << label;
+        EXPECT_EQ(shown_boxes.back().title, design::gVsAppTitle) << label;
+      }
+      if (!enabled.empty()) {
+        std::string now;
+        for (forms::Control* b : {static_cast<forms::Control*>(&Form().bas__decimals),
+                                  static_cast<forms::Control*>(&Form().bas__neg_pos),
+                                  static_cast<forms::Control*>(&Form().bas__upcase)})
+          now += b->Enabled() ? "Y" : "N";
+        EXPECT_EQ(now, enabled) << label;
+      }
+    });
+    user.Do("undo", [] { Form().com_undo.UserClick(); }).Do("close", [] { Form().com_close.UserClick(); });
+  }
+  Start(user);
+}
+
 // A refused field sounds the beep and shows its message first, then puts its
 // value at entry back, then shows its page and takes the focus again. The
 // strip is turned to another page while the field's frame stays shown (a
