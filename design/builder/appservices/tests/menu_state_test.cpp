@@ -245,12 +245,14 @@ TEST_F(MenuStateTest, StatusBarAndToolTipTimers) {
   t1.SetInterval(1200);
   t1.SetEnabled(true);
   main.status_bar_info.Caption = "help line";
+  main.status_bar_info.BackColor = static_cast<forms::Color>(0xFFFF);  // a help text's yellow
   forms::Form tip("status_label");
   tip.Load();
   gVoStatusLabel = &tip;
   gVsToolTipShown = "Y";
   WOLK_ResetStatusBar("IMAGE");
   EXPECT_EQ(main.status_bar_info.Caption, "");
+  EXPECT_EQ(static_cast<long>(main.status_bar_info.BackColor), 12632256);  // grey again
   EXPECT_TRUE(t0.Enabled());
   EXPECT_EQ(t0.Interval(), 50);
   EXPECT_FALSE(tip.Loaded());
