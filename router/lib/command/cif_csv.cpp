@@ -254,7 +254,7 @@ void do_commands() {
   --g_recursion;
 }
 
-qbx_status_t HandleEvtCommand(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t handle_evt_command(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(CIF_CMD_FIXED_PART) + 1) return QBX_STS_OK;
   auto* q = new Request();
   size_t n = static_cast<size_t>(msglen) < sizeof(cif_cmd_req_t) ? static_cast<size_t>(msglen) : sizeof(cif_cmd_req_t);
@@ -271,11 +271,11 @@ qbx_status_t HandleEvtCommand(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t HandleEvtSrvRsp(int32_t, int32_t, void*, int32_t) {
+qbx_status_t handle_evt_srv_rsp(int32_t, int32_t, void*, int32_t) {
   knl_die("cif_state == client", "cif_csv.c", __LINE__);
 }
 
-qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t handle_evt_acp_rsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(CIF_RSP_SIZE)) return QBX_STS_OK;
   cif_cmd_rsp_t rsp;
   std::memcpy(&rsp, msgptr, CIF_RSP_SIZE);
@@ -303,7 +303,7 @@ qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
 
 qbx_status_t handle_evt_srv_idle_timeout(int32_t, int32_t, void*, int32_t);
 
-qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t handle_evt_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < 4) return QBX_STS_OK;
   uint32_t lost;
   std::memcpy(&lost, msgptr, 4);
@@ -353,11 +353,11 @@ int cif__initialized() {
   ERR_TRACE(env_sbs_cif, "initialising for BECOME");
   signal(SIGINT, SignalStop);
   signal(SIGTERM, SignalStop);
-  evt_listen(env_sbs_cif, CIF_EVT_COMMAND, HandleEvtCommand);
-  evt_listen(env_sbs_cif, CIF_EVT_SRV_RSP, HandleEvtSrvRsp);
-  evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, HandleEvtAcpRsp);
+  evt_listen(env_sbs_cif, CIF_EVT_COMMAND, handle_evt_command);
+  evt_listen(env_sbs_cif, CIF_EVT_SRV_RSP, handle_evt_srv_rsp);
+  evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, handle_evt_acp_rsp);
   evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, handle_evt_srv_idle_timeout);
-  evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, handle_evt_ipc_lost);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, handle_evt_child_data);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
   ipc_allow_event_naming_sender(env_sbs_cif, CIF_EVT_COMMAND, offsetof(cif_cmd_req_t, header.rq_ipchdl));
@@ -372,21 +372,22 @@ int cif__initialized() {
   g_our_pid = knl_get_my_pid();
   g_our_user[0] = '\0';
   knl_get_my_username(g_our_user, sizeof g_our_user);
-  std::string prcnam;
   if (cif_state == CIF_SERVER) {
     cifutil_set_csv_ipclock(our_ipc_lock);
     cifutil_set_csv_pid(g_our_pid);
     cifutil_set_csv_ipchdl(our_ipc_hdl);
-    prcnam = "qbx" + our_object + "_" + g_our_user;
+    // A longer name is cut at the field's size.
+    if (std::snprintf(g_our_process_name, sizeof g_our_process_name, "qbx%s_%s", our_object.c_str(), g_our_user) < 0)
+      g_our_process_name[0] = '\0';
   } else {
     cifutil_set_acp_ipclock(our_ipc_lock);
     cifutil_set_acp_pid(g_our_pid);
     cifutil_set_acp_ipchdl(our_ipc_hdl);
-    prcnam = "qbx" + our_object;
+    std::string prcnam = "qbx" + our_object;
     const char* g = cifutil_get_my_group();
     if (*g) prcnam += std::string("_") + g;
+    std::snprintf(g_our_process_name, sizeof g_our_process_name, "%s", prcnam.c_str());
   }
-  std::snprintf(g_our_process_name, sizeof g_our_process_name, "%s", prcnam.c_str());
   knl_set_process_name(g_our_process_name);
   cifutil_goto_dump_directory();
   if (!getcwd(cif__default_cwd, sizeof cif__default_cwd)) cif__default_cwd[0] = '\0';
@@ -651,10 +652,10 @@ static int cif_get_quota_from_cli(const char* pch_quota_name, int min_value, int
 }
 
 static void get_process_quotas_from_cli(_knl_process_quotas_t* p_prc_quo) {
-  p_prc_quo->limits[0] = static_cast<uint32_t>(cif_get_quota_from_cli("LINK_TABLE_SIZE", 10, 1200, 1200));
+  p_prc_quo->links = static_cast<uint32_t>(cif_get_quota_from_cli("LINK_TABLE_SIZE", 10, 1200, 1200));
   p_prc_quo->priority = cif_get_quota_from_cli("PRIORITY", -32, 32, 6);
-  p_prc_quo->limits[1] = static_cast<uint32_t>(cif_get_quota_from_cli("VIRTUAL_SIZE", 50, 2147483647, 100));
-  p_prc_quo->limits[2] = static_cast<uint32_t>(cif_get_quota_from_cli("PHYSICAL_SIZE", 10, 100, 50));
+  p_prc_quo->virtual_size = static_cast<uint32_t>(cif_get_quota_from_cli("VIRTUAL_SIZE", 50, 2147483647, 100));
+  p_prc_quo->physical_size = static_cast<uint32_t>(cif_get_quota_from_cli("PHYSICAL_SIZE", 10, 100, 50));
 }
 
 qbx_status_t cifstartqbx_start_qbx(void) {

@@ -42,13 +42,14 @@ struct Command {
   char own_names[256] = "";
   int own = -1;
   node_role_set_type own_role_set, other_role_set;
-  uint32_t call_out_roles = 0;
+  uint32_t call_out_roles_set = 0;
   int version = 1;
+  int facility_operation = 0;  // 0 CREATE and ADD, 1 EXTEND and TRIM
 };
 
 bool IsTemplate(const std::string& n) { return n.find_first_of("*%?") != std::string::npos; }
 
-uint32_t Mask(const node_role_set_type& r) {
+uint32_t make_ncf_role_mask(const node_role_set_type& r) {
   return (r.is[FRONTEND] ? 1u : 0u) | (r.is[ROUTER] ? 2u : 0u) | (r.is[BACKEND] ? 4u : 0u);
 }
 
@@ -182,9 +183,9 @@ void Reset(Command& c) {
   char value[CDU_VALBUF_SIZE];
   while (cdu_get_value("CALL_OUT", value) == QBX_STS_CLIPRESENT) {
     char first = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-    if (first == 'B') c.call_out_roles |= 4u;
-    if (first == 'F') c.call_out_roles |= 1u;
-    if (first == 'R') c.call_out_roles |= 2u;
+    if (first == 'B') c.call_out_roles_set |= 4u;
+    if (first == 'F') c.call_out_roles_set |= 1u;
+    if (first == 'R') c.call_out_roles_set |= 2u;
   }
 }
 
@@ -233,19 +234,20 @@ void DeleteAndReply(ncf_fdb_t* f, const char* name) {
 
 // A node of the command joins the facility with its resulting roles.
 ncf_ndb_t* add_a_nodes_roles(ncf_fdb_t* f, s_node_entry_type& e) {
-  return ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+  return ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, make_ncf_role_mask(e.role_set[2]));
 }
 
 // The nodes new to the facility that keep a role, in the command's order.
 void add_nodes_and_roles(Command& c, ncf_fdb_t* f) {
   for (s_node_entry_type& e : c.nodes)
-    if (e.definition_version == 1 && Mask(e.role_set[2])) add_a_nodes_roles(f, e);
+    if (e.definition_version == 1 && make_ncf_role_mask(e.role_set[2])) add_a_nodes_roles(f, e);
 }
 
 // CREATE, ADD, and EXTEND of a facility that does not exist yet.
 qbx_status_t inform_ncf_of_new_facility(qbx_status_t success) {
   set_error_code(QBX_STS_OK);
   Command c;
+  c.facility_operation = 0;
   Reset(c);
   if (!GatherNodes(c)) return get_error_code();
   MergeForAdding(c);
@@ -256,9 +258,10 @@ qbx_status_t inform_ncf_of_new_facility(qbx_status_t success) {
   if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
   if (!RoleCheck(c)) return get_error_code();
   TrimUnneeded(c);
-  if (!JournalCheck(c, (c.call_out_roles & 2u) != 0)) return get_error_code();
-  ncf_fdb_t* f = ncf_add_facility(name, c.nodes[static_cast<size_t>(c.own)].node_name.c_str(), Mask(c.own_role_set),
-                                  c.call_out_roles, cli_present("BALANCE") ? 1u : 0u);
+  if (!JournalCheck(c, (c.call_out_roles_set & 2u) != 0)) return get_error_code();
+  ncf_fdb_t* f = ncf_add_facility(name, c.nodes[static_cast<size_t>(c.own)].node_name.c_str(),
+                                  make_ncf_role_mask(c.own_role_set), c.call_out_roles_set,
+                                  cli_present("BALANCE") ? 1u : 0u);
   add_nodes_and_roles(c, f);
   notify_ncf(nullptr, f, 2);
   cif_error_message(success, name, -1);
@@ -305,6 +308,7 @@ qbx_status_t Trim() {
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
   if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   Command c;
+  c.facility_operation = 1;
   Reset(c);
   if (!LoadCurrent(c, f) || !GatherNodes(c)) return get_error_code();
   MergeForTrimming(c);
@@ -323,7 +327,7 @@ qbx_status_t Trim() {
   if (c.own >= 0) order.push_back(static_cast<size_t>(c.own));
   for (size_t i : order) {
     s_node_entry_type& e = c.nodes[i];
-    if (!Mask(e.role_set[1])) continue;
+    if (!make_ncf_role_mask(e.role_set[1])) continue;
     ncf_ndb_t* n = nullptr;
     if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n)))
       KNL_DIE("TRIM FACILITY: a node of the facility has no entry");
@@ -342,6 +346,7 @@ qbx_status_t Extend() {
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
   if (!f) return inform_ncf_of_new_facility(QBX_STS_FACEXTENDED);
   Command c;
+  c.facility_operation = 1;
   Reset(c);
   bool ok = LoadCurrent(c, f) && GatherNodes(c);
   if (ok) {
@@ -361,7 +366,7 @@ qbx_status_t Extend() {
       if (static_cast<int>(i) != c.own) order.push_back(i);
     for (size_t i : order) {
       s_node_entry_type& e = c.nodes[i];
-      if (!Mask(e.role_set[1])) continue;
+      if (!make_ncf_role_mask(e.role_set[1])) continue;
       ncf_ndb_t* n = nullptr;
       if (e.definition_version == 1) {
         n = add_a_nodes_roles(f, e);
@@ -439,8 +444,8 @@ qbx_status_t cifsetfac_set_facility(void) {
     if (was_there_an_error()) return get_error_code();
     if (log) {
       char text[160];
-      std::snprintf(text, sizeof text, "quorum threshold set to %d (from %u) for facility %s\n", v, f->fdb_iqt_cnt,
-                    f->fdb_f_name);
+      std::snprintf(text, sizeof text, "quorum threshold set to %d (from %d) for facility %s\n", v,
+                    static_cast<int>(f->fdb_iqt_cnt), f->fdb_f_name);
       cif_write(text);
     }
     f->fdb_iqt_cnt = static_cast<uint32_t>(v);

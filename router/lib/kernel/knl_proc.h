@@ -28,7 +28,10 @@ typedef struct knl_proc_exit_t {
 typedef struct _knl_process_quotas_t {
   int32_t process_type;
   int32_t priority;
-  uint32_t limits[8];
+  uint32_t links;
+  uint32_t virtual_size;
+  uint32_t physical_size;
+  uint32_t limits[5];  // further limits of the server system, zero here
 } _knl_process_quotas_t;
 
 void knl_proc_first_call(void);

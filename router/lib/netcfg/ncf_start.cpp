@@ -385,7 +385,7 @@ namespace {
 
 // A node that the facility admits through a template gets a block of its
 // own, with the template's roles, attributes and counts.
-ncf_fac_t* TemplateCreateFac(ncf_fdb_t* f, ncf_ndb_t* n) {
+ncf_fac_t* ncf__TemplateCreateFac(ncf_fdb_t* f, ncf_ndb_t* n) {
   for (ncf_fac_t* t : f->members) {
     ncf_ndb_t* tn = t->fac_ndb;
     if (!(tn->ndb_status & NDB_TEMPLATE) || !ncf_MatchNames(tn->ndb_name.c_str(), n->ndb_name.c_str())) continue;
@@ -413,10 +413,10 @@ bool IsInactivityProbe(const ncf_fpd_t& peer) {
   return std::strncmp(peer.fpd_f_name, "$$NCF_INACTIVE_LINK_CHECK_QUERY", sizeof peer.fpd_f_name) == 0;
 }
 
-// The checks and bookkeeping of an answer; `made` is set to a block made
-// from a template for this request.
+// The checks and bookkeeping of an answer; `p_prov_fac` is set to a block
+// made from a template for this request.
 qbx_status_t ncf__respond_facility_update(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer, ncf_ndb_t* n, ncf_fdb_t** made_in,
-                                          ncf_fac_t** made) {
+                                          ncf_fac_t** p_prov_fac) {
   ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", peer.fpd_f_name, peer.fpd_role,
             peer.fpd_status);
   // The name is what its size says, never more than its field holds.
@@ -425,9 +425,9 @@ qbx_status_t ncf__respond_facility_update(qrm_rsp_id_t* rsp_id, ncf_fpd_t& peer,
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
-  if (!fac && n && (fac = TemplateCreateFac(f, n)) != nullptr) {
+  if (!fac && n && (fac = ncf__TemplateCreateFac(f, n)) != nullptr) {
     *made_in = f;
-    *made = fac;
+    *p_prov_fac = fac;
   }
   if (!fac) return QBX_STS_NODENOTCNFG;
   return RespondFacilityUpdateTo(rsp_id, f, fac, n, peer);

@@ -788,7 +788,7 @@ static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
   return rsc_rcvrycmpl(r.fdb, r.krid);
 }
 
-void rsc_free_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
+void rsc_deallocate_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
 
 rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid) {
   for (const rsc_prc_pages_t::Process& p : g_pages.processes) {

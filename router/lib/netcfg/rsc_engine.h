@@ -214,7 +214,7 @@ rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
 void rsc_delete_facility(ncf_fdb_t* f);
 rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
-void rsc_free_process_counters(uint32_t ipchdl);
+void rsc_deallocate_process_counters(uint32_t ipchdl);
 // The next process's counter block in process order, from a context that
 // starts at 0; null after the last.
 struct rsc_prc_cntr_t;

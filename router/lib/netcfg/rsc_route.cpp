@@ -1095,7 +1095,7 @@ qbx_status_t rsc_rs_rundown(int32_t, int32_t, void* data, int32_t len) {
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
   rsc_undeclare(static_cast<uint32_t>(peer), 0);
-  rsc_free_process_counters(static_cast<uint32_t>(peer));
+  rsc_deallocate_process_counters(static_cast<uint32_t>(peer));
   return QBX_STS_OK;
 }
 

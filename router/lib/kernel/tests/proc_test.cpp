@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,12 @@
 #include "router/lib/kernel/tests/net_fixture.h"
 
 namespace {
+
+// A process's quotas name the link table and memory sizes after the process
+// type and priority; the record keeps its size.
+static_assert(offsetof(_knl_process_quotas_t, links) == 8 && offsetof(_knl_process_quotas_t, virtual_size) == 12 &&
+                  offsetof(_knl_process_quotas_t, physical_size) == 16 && sizeof(_knl_process_quotas_t) == 40,
+              "named quotas, size kept");
 
 struct Piece {
   uint32_t pid;

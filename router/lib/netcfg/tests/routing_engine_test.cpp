@@ -1878,7 +1878,7 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(c->rsc_primary_undecl, 1u);
   EXPECT_EQ(c->rsc_standby_undecl, 0u);
   EXPECT_EQ(c->rsc_requester_decl, 0u);
-  rsc_free_process_counters(77);
+  rsc_deallocate_process_counters(77);
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
 }
 
@@ -2838,7 +2838,7 @@ TEST_F(RoutingBackend, AProcessCounterBlockOfAnotherProcessIsLoggedAndLeftAlone)
   const uint32_t other = 0x1234;
   memcpy(bytes + 20, &other, 4);
   log.Since();
-  rsc_free_process_counters(78);
+  rsc_deallocate_process_counters(78);
   std::vector<std::string> lines = log.Since();
   log.Stop();
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(
@@ -2882,7 +2882,7 @@ TEST_F(RoutingBackend, ACounterPageOfAnEarlierEngineIsFoundByHalfAPageAndRemoved
   EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {"old counter page 5 deallocated."}))
       << netcfg_testing::TraceCapture::Joined(lines);
   EXPECT_FALSE(std::filesystem::exists(path));
-  rsc_free_process_counters(79);
+  rsc_deallocate_process_counters(79);
 }
 
 }  // namespace
