@@ -174,9 +174,10 @@ int tio_get_ctrl_z_exit(void) {
   return z;
 }
 
-void tio_write_err(const char* text) {
+int tio_write_err(const char* text) {
   std::fputs(text, stderr);
   std::fflush(stderr);
+  return 1;
 }
 
 qbx_status_t tio_spawn(const char* command, const char* output_file) {

@@ -55,7 +55,7 @@ int tio_input_is_terminal(void);
 int tio_push_input_file(const char* path, int verify, const char* prompt);
 void tio_pop_input_file(void);
 int tio_get_ctrl_z_exit(void);
-void tio_write_err(const char* text);
+int tio_write_err(const char* text);
 // Text for the terminal (or where the output is redirected) alone; the
 // virtual screen does not see it. Piped, nothing is written while the
 // output goes to the virtual screen only.

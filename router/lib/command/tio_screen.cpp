@@ -467,6 +467,7 @@ int tio_end_batch_update(void) {
   std::string pending;
   pending.swap(g_batch);
   Terminal(pending);
+  knltio_update_visible_screen();
   return 1;
 }
 
@@ -478,6 +479,7 @@ int tio_set_cmd_mode(void) {
 }
 
 int tio_set_mon_mode(int resume_mode, int virtual_only) {
+  knltio_set_monitor_mode();
   if (g_mode == 0) {
     g_mode = 1;
     if (!resume_mode) g_scroll_x = g_scroll_y = 0;

@@ -400,6 +400,7 @@ TEST(LineEditorInput, TheTerminalsStartReportsItsSize) {
   EXPECT_EQ(height, 32);
   EXPECT_EQ(tio_init_term(1), QBX_STS_OK);
   EXPECT_EQ(tio_end_tio(1), 1);
+  EXPECT_EQ(tio_write_err(""), 1);
 }
 
 TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
