@@ -597,6 +597,15 @@ qbx_status_t cifmonitor_scroll(void) {
 
 void cifmonitor_enter_command_mode(void) { EnterCommandMode(); }
 
+void input_ast(void) {
+  if (g_state == 0) EnterCommandMode();
+}
+
+void win_resiz_ast(int rows, int cols) {
+  g_nr_pasteboard_rows = rows;
+  g_nr_pasteboard_columns = cols;
+}
+
 qbx_status_t cifmonitor_print(void) {
   set_error_code(QBX_STS_OK);
   if (!g_display_exists) {
