@@ -357,7 +357,7 @@ qbx_status_t cifcommand_execute_qbx_cmds(unsigned, const char* prompt_string, co
              : init.find("/OUT") != std::string::npos ? 2
                                                       : 1;
   int rows = 0, cols = 0;
-  if (!tio_init_tio(&cols, &rows, nullptr, nullptr, type))
+  if (!tio_init_tio(&cols, &rows, win_resiz_ast, input_ast, type))
     knl_die(err_qbx_message_text(QBX_STS_TIOSYS_FAILURE), "cif_comm.c", __LINE__);
   if (type != 0 && (rows == 0 || cols == 0)) {
     cif_error_message(QBX_STS_TIO_BADROWCOL, rows, cols, -1);

@@ -92,6 +92,11 @@ qbx_status_t cifmonitor_print(void);
 // Leaves the monitor's picture for the command window (nothing when the
 // monitor is not showing one).
 void cifmonitor_enter_command_mode(void);
+// The terminal's keyboard and window-size notifications: a key while a
+// picture is shown returns to the command window; a new size (rows,
+// columns) bounds where SCROLL may move the window.
+void input_ast(void);
+void win_resiz_ast(int rows, int cols);
 // The command server's answer to a sample request.
 void cifsample_get_sample(cif_cmd_req_t* reqp);
 

@@ -25,6 +25,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
+#include "router/lib/kernel/knl_tio.h"
 
 int g_cifmoni_compile_mode = 0;
 
@@ -334,8 +335,10 @@ void EnterCommandMode() {
 }
 
 void cifmoni__enter_monitor_mode(bool resume_mode) {
-  const bool interactive = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
-  g_terminal = isatty(STDOUT_FILENO);
+  // The current output decides: one redirected to a file gets the pictures
+  // as dumps, and the terminal is left alone.
+  g_terminal = knltio_output_isatty() != 0;
+  const bool interactive = g_terminal && isatty(STDIN_FILENO);
   g_display_exists = true;
   g_state = 0;
   g_error_pending = false;
@@ -513,7 +516,7 @@ qbx_status_t cifmonitor_monitor(void) {
     std::string v = Value("COUNT");
     g_count = v.empty() ? 1 : cifcli_integer(nullptr, -2147483647, 2147483647, 1, v.c_str(), 4);
   }
-  if (g_count < 1 && !isatty(STDOUT_FILENO)) g_count = 1;
+  if (g_count < 1 && !knltio_output_isatty()) g_count = 1;
   g_count = tio_limit_g_count_if_piped(g_count);
   if (was_there_an_error()) return QBX_STS_OK;
   std::string file = cli_present("DEFINITION_FILE_NAME") ? Value("DEFINITION_FILE_NAME") : "";
@@ -593,6 +596,15 @@ qbx_status_t cifmonitor_scroll(void) {
 }
 
 void cifmonitor_enter_command_mode(void) { EnterCommandMode(); }
+
+void input_ast(void) {
+  if (g_state == 0) EnterCommandMode();
+}
+
+void win_resiz_ast(int rows, int cols) {
+  g_nr_pasteboard_rows = rows;
+  g_nr_pasteboard_columns = cols;
+}
 
 qbx_status_t cifmonitor_print(void) {
   set_error_code(QBX_STS_OK);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -236,20 +237,27 @@ TEST_F(MonitorKeysTest, AGoldLetterWithoutADefinitionLeavesTheMonitorRunning) {
   EndTyped();
 }
 
-// A monitor at the terminal with its output at a file: the terminal is
-// cleared and painted, and the file gets the picture's text without the
-// terminal's sequences.
-TEST_F(MonitorKeysTest, AMonitorWithItsOutputAtAFilePaintsTheTerminalAndListsTheText) {
+// A monitor at the terminal with its output at a file draws on the virtual
+// screen only: the terminal is not cleared, and each picture goes to the
+// file as a dump of its rows, laid out, ended by a form feed.
+TEST_F(MonitorKeysTest, AMonitorWithItsOutputAtAFileDumpsEachPictureThere) {
   ASSERT_NO_FATAL_FAILURE(StartTyped());
   const size_t before = Shown();
-  Send("DISPLAY TEXT \"the picture\"\rMONITOR /COUNT=1 /OUTPUT=pic.txt\r");
-  ASSERT_TRUE(ShowsAfter(before, "MONITOR /COUNT=1 /OUTPUT=pic.txt")) << OutputAfter(before);
-  const size_t monitor = nodes_.Output(qbx_).find("MONITOR /COUNT=1 /OUTPUT=pic.txt", before);
+  Send("DISPLAY TEXT \"first\" /X=1 /Y=2\rDISPLAY TEXT \"second\" /X=3 /Y=3\r"
+       "MONITOR /COUNT=2 /OUTPUT=pic.txt\r");
+  ASSERT_TRUE(ShowsAfter(before, "MONITOR /COUNT=2 /OUTPUT=pic.txt")) << OutputAfter(before);
+  const size_t monitor = nodes_.Output(qbx_).find("MONITOR /COUNT=2 /OUTPUT=pic.txt", before);
   ASSERT_TRUE(ShowsAfter(monitor, "QBX> ")) << OutputAfter(before);
-  EXPECT_NE(OutputAfter(monitor).find("\x1b[H\x1b[J"), std::string::npos) << OutputAfter(monitor);
+  const std::string shown = OutputAfter(monitor);
+  const std::string until_prompt = shown.substr(0, shown.find("QBX> "));
+  EXPECT_EQ(until_prompt.find("\x1b[H\x1b[J"), std::string::npos) << until_prompt;
+  EXPECT_EQ(until_prompt.find("first"), std::string::npos) << until_prompt;
+  const std::string picture = "\nfirst\n  second\n\f\n";
+  // The file may begin with the messages of contacting the servers.
   const std::string listing = ReadFile(home_ / "pic.txt");
-  EXPECT_NE(listing.find("the picture"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find('\x1b'), std::string::npos) << listing;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\f'), 2) << listing;
+  ASSERT_GE(listing.size(), 2 * picture.size()) << listing;
+  EXPECT_EQ(listing.substr(listing.size() - 2 * picture.size()), picture + picture) << listing;
   EndTyped();
 }
 
