@@ -62,6 +62,10 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   Pan_bas__target_table.Move(1830, 240, 3150, 300);
   bas__target_table.SetContainer(&Pan_bas__target_table);
   bas__target_table.Move(45, 45, 3060, 210);
+  // The panel's inset edge frames the field: a border of the box's own would
+  // leave its text too little height (an underscore is cut away).
+  Pan_bas__target_table.BevelOuter = 1;
+  bas__target_table.BorderStyle = 0;
   Func(1).SetContainer(&key_frame);
   Func(1).Caption = "...";
   Func(1).Move(5085, 225, 315, 315);

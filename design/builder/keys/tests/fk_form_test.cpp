@@ -204,6 +204,10 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
         EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
         ASSERT_TRUE(Form().Icon);
         EXPECT_EQ(Form().Icon->name, "img_min_dict");
+        // The target field is borderless in its inset panel, so that its
+        // text has the whole height of the box.
+        EXPECT_EQ(Form().bas__target_table.BorderStyle, 0);
+        EXPECT_EQ(Form().Pan_bas__target_table.BevelOuter, 1);
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(State().FocusArea, "KEY");
         EXPECT_EQ(Form().bas__target_table.Text(), "CUSTOMER");
