@@ -266,6 +266,8 @@ ApiCallLock::~ApiCallLock() {
 
 namespace {
 
+void detach_from_dead_acp();
+
 bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
 
 // Traces a call's refusal as the call's name and the status's name.
@@ -442,7 +444,12 @@ void api__startup() {
   }
   if (!g_api_bInitialised) {
     g_api_bInitialised = true;
-    api__refresh_acp_status();
+    // An engine found gone here, before the loss of its link came in, is
+    // forgotten by the refresh, so that loss will not be taken for it: the
+    // process leaves the engine here, as a request that finds it gone does,
+    // and the next engine's opened message moves the counters into its
+    // slot.
+    if (QBX_STATUS_FAILED(api__refresh_acp_status())) detach_from_dead_acp();
     knl_get_my_fe_username(g_api_fe_username, sizeof g_api_fe_username - 1);
   }
   g_api_our_ipchdl = ipc_get_handle();

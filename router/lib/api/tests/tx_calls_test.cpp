@@ -735,6 +735,38 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   knl_delete_shmem_area(page, name);
 }
 
+// Shared counter pages made for the engines of a test, each with this
+// process's slot; they are removed at the end.
+class CounterPages {
+ public:
+  CounterPages() = default;
+  CounterPages(const CounterPages&) = delete;
+  CounterPages& operator=(const CounterPages&) = delete;
+  ~CounterPages() {
+    ApiCallLock lock;
+    for (const Page& p : pages_) knl_delete_shmem_area(p.base, p.name.c_str());
+  }
+  rsc_prc_cntr_t* Slot(uint32_t number) {
+    // The name is in one buffer for every page.
+    const std::string name = env_get_prc_ctr_section_name(number);
+    ApiCallLock lock;
+    auto* base = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name.c_str(), 15320));
+    if (!base) return nullptr;
+    pages_.push_back({name, base});
+    auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
+    *slot = rsc_prc_cntr_t{};
+    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+    return slot;
+  }
+
+ private:
+  struct Page {
+    std::string name;
+    uint8_t* base;
+  };
+  std::vector<Page> pages_;
+};
+
 // An engine that ends may be found gone by a request before its link's end
 // is seen, and the engine that takes over may be published by then. The
 // request leaves the engine that went as the link's loss would (the counts
@@ -751,33 +783,17 @@ TEST_F(EngineGone, ARequestThatFindsItsEngineGoneLeavesItAndGoesToAnEnginePublis
       {"no engine published yet", kCounterPage + 2, false},
       {"the next engine published before the old one ended", kCounterPage + 3, true},
   };
-  struct Page {
-    std::string name;
-    uint8_t* base;
-  };
-  std::vector<Page> pages;
-  const auto make_slot = [&](uint32_t number) -> rsc_prc_cntr_t* {
-    // The name is in one buffer for every page.
-    const std::string name = env_get_prc_ctr_section_name(number);
-    ApiCallLock lock;
-    auto* base = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name.c_str(), 15320));
-    if (!base) return nullptr;
-    pages.push_back({name, base});
-    auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
-    *slot = rsc_prc_cntr_t{};
-    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
-    return slot;
-  };
+  CounterPages pages;
   const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
   g_counter_page = kCounterPage;
-  rsc_prc_cntr_t* slot = make_slot(kCounterPage);
+  rsc_prc_cntr_t* slot = pages.Slot(kCounterPage);
   ASSERT_NE(slot, nullptr);
   pid_t engine = stand_in::Start(AnswerWithCounterSlot, codes);
   std::vector<uint32_t> channels = {Open(1)};
   EXPECT_EQ(slot->qbx_open_channel_cli_succ, 1u);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    rsc_prc_cntr_t* next_slot = make_slot(row.page);
+    rsc_prc_cntr_t* next_slot = pages.Slot(row.page);
     ASSERT_NE(next_slot, nullptr);
     g_counter_page = row.page;
     pid_t next = row.next_published_first ? stand_in::Start(AnswerWithCounterSlot, codes) : 0;
@@ -828,8 +844,72 @@ TEST_F(EngineGone, ARequestThatFindsItsEngineGoneLeavesItAndGoesToAnEnginePublis
   EXPECT_EQ(qbx_close_channel(channels.back(), 0), QBX_STS_OK);
   stand_in::Stop(engine);
   g_counter_page = kCounterPage;
-  ApiCallLock lock;
-  for (const Page& p : pages) knl_delete_shmem_area(p.base, p.name.c_str());
+}
+
+// An engine may also end after the process closed its last channel, and
+// the next engine be published before the old link's end is seen: the next
+// call's start finds the engine gone, and the process leaves it there (the
+// counts so far back in the private block), so the next engine's slot is
+// used at its opened message and the old page is no longer written.
+TEST_F(EngineGone, AnEngineThatEndsAfterTheLastCloseIsLeftWhenTheNextOneIsPublished) {
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
+  CounterPages pages;
+  g_counter_page = kCounterPage;
+  rsc_prc_cntr_t* slot = pages.Slot(kCounterPage);
+  ASSERT_NE(slot, nullptr);
+  const pid_t engine = stand_in::Start(AnswerWithCounterSlot, codes);
+  const uint32_t cli = Open(1);
+  ASSERT_NE(cli, 0u);
+  ASSERT_EQ(slot->qbx_open_channel_cli_succ, 1u);
+  ASSERT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);  // the last channel
+  const uint32_t closed = slot->qbx_close_channel_cli_succ;
+  // The next engine has a page of its own.
+  const uint32_t next_page = kCounterPage + 4;
+  rsc_prc_cntr_t* next_slot = pages.Slot(next_page);
+  ASSERT_NE(next_slot, nullptr);
+  g_counter_page = next_page;
+  pid_t next = 0;
+  bool published = false;
+  uint32_t ch = 0;
+  qbx_status_t sts = QBX_STS_OK;
+  {
+    // The next engine starts while the old one lives, so its link has
+    // another handle; nothing of this process is polled from then until
+    // the open, so the old link's end is not seen before it.
+    ApiCallLock lock;
+    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
+    next = fork();
+    if (next == 0) _exit(stand_in::Engine(AnswerWithCounterSlot, codes));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char hdl[32] = "";
+    while (!published && std::chrono::steady_clock::now() < until) {
+      env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl, sizeof hdl);
+      published = hdl[0] != '\0';
+      if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stand_in::Stop(engine);
+    if (published) sts = qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr);
+  }
+  ASSERT_GT(next, 0);
+  if (!published) stand_in::Stop(next);
+  ASSERT_TRUE(published) << "the next engine did not publish itself";
+  ASSERT_EQ(sts, QBX_STS_OK) << qbx_error_text_v3(sts);
+  const Received r = Receive(ch);
+  EXPECT_EQ(r.sts, QBX_STS_OK);
+  EXPECT_EQ(r.type, kMtOpened);
+  {
+    ApiCallLock lock;
+    EXPECT_TRUE(own_process_counters_mapped);
+    EXPECT_NE(own_process_counters_ptr, api_private_counters());
+    EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, next_slot->qbx_open_channel_cli_succ);
+    EXPECT_EQ(own_process_counters_ptr->qbx_close_channel_cli_succ, closed);
+  }
+  EXPECT_EQ(next_slot->qbx_open_channel_cli_succ, 2u);
+  EXPECT_EQ(slot->qbx_open_channel_cli_succ, 1u);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(slot->qbx_close_channel_cli_succ, closed);
+  stand_in::Stop(next);
+  g_counter_page = kCounterPage;
 }
 
 // The engine made the slot it names for this process: a page that cannot
