@@ -742,38 +742,44 @@ int tio__read_character(int* ch) {
     // too (BS deletes nothing, TAB stays a TAB). A line end still ends
     // the line: a stray ESC at a line's end does not join it to the next.
     const bool typed = after_esc && !g_ctrl_key_mode && c != 0 && c != '\r' && c != '\n';
-    ShowCode(typed ? 51 : CharCode(c));
     *ch = c;
     int code = 51;
     if (!typed) {
-      // At the terminal byte 8 is Ctrl-H, unless the terminal's erase
-      // character is BS: then it is what the Backspace key sends.
-      if (c == 8 && g_ctrl_key_mode && g_active && g_saved.c_cc[VERASE] != 8 && ctrl_key_table[c].action)
+      // At the terminal the control keys with a routine come first, Ctrl-A
+      // too; byte 8 is Ctrl-H unless the terminal's erase character is BS:
+      // then it is what the Backspace key sends.
+      if (c > 0 && c < 32 && g_ctrl_key_mode && ctrl_key_table[c].action &&
+          (c != 8 || (g_active && g_saved.c_cc[VERASE] != 8))) {
+        ShowCode(137);
         return 137;
-      // The special characters keep their own codes, also typed with Ctrl
-      // (Ctrl-A toggles insert either way); then the control keys with a
-      // routine.
+      }
+      // Then the special characters, from a file or a pipe Ctrl-A too.
       const int special = CharCode(c);
-      if (special == 54 || special == 55) {
-        *ch = '\n';
-        return 55;
+      if (special >= 53 && special <= 59) {
+        ShowCode(special);
+        if (special == 54 || special == 55) {
+          *ch = '\n';
+          return 55;
+        }
+        // After GOLD, TAB, BS, DEL, Ctrl-W and (from a file or a pipe)
+        // Ctrl-A give nothing.
+        if (g_gold_mode) {
+          g_gold_mode = false;
+          return 61;
+        }
+        return special;
       }
-      // After GOLD, TAB, BS, DEL, Ctrl-W and Ctrl-A give nothing.
-      if (g_gold_mode && special >= 53 && special <= 59) {
-        g_gold_mode = false;
-        return 61;
-      }
-      if (special >= 53 && special <= 59) return special;
-      if (c > 0 && c < 32 && g_ctrl_key_mode && ctrl_key_table[c].action) return 137;
       // A control key without a routine does nothing at the terminal; NUL
       // nowhere. Either is an ordinary key after GOLD, which it ends. From
       // a file or a pipe it is a character of the line, which the command
       // layer refuses as not printable.
       if (c == 0 || (c < 32 && g_ctrl_key_mode)) {
+        ShowCode(0);
         g_gold_mode = false;
         return 0;
       }
     }
+    ShowCode(51);
     if (g_gold_mode) {
       g_gold_mode = false;
       if (std::isalpha(c)) {

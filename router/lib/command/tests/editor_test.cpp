@@ -166,6 +166,9 @@ std::string Keys(bool terminal = true) {
   }
   k += std::string("SHOW FACILITY /RTX") + kLeft + kLeft + kRight + "R\r";  // cursor right
   k += std::string("SHOW FACILITY /AAAA") + kLeft + kLeft + "\x01" "BB\x01\r";  // Ctrl-A: overstrike and back
+  // From a pipe Ctrl-A after GOLD gives nothing and ends GOLD; at the
+  // terminal it toggles insert and leaves GOLD armed.
+  if (!terminal) k += std::string("SHOW FACILITY /PA") + kPF1 + "\x01" "B\r";
   k += "SHOW FACILITY /ESC\x1bQ\r";                                        // ESC and a character: the character
   k += "SHOW FACILITY /UNK\x1b[99~N\r";                                    // an unknown sequence: nothing
   k += "SHOW FACILITY /ABCD";
@@ -184,7 +187,7 @@ std::string Keys(bool terminal = true) {
 }
 
 const char* const kAnswers[] = {
-    "\\HOMEX\\", "\\END\\", "\\CEE\\", "\\BSY\\", "\\CTRLU\\", "\\CDFX\\", "\\RTRX\\", "\\AABB\\",
+    "\\HOMEX\\", "\\END\\", "\\CEE\\", "\\BSY\\", "\\CTRLU\\", "\\CDFX\\", "\\RTRX\\", "\\AABB\\", "\\PAB\\",
     "\\ESCQ\\", "\\UNKN\\", "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
     "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\",
     "DEFAULT GOLD_LEFT defined as \"SHOW FACILITY /GOLDLEFT\"", "\\GOLDLEFT\\", "\\GRX\\", "\\TAB\\", "\\AFTERESC\\"};
@@ -194,13 +197,15 @@ void ExpectInOrder(const std::string& out, size_t from, bool terminal = true) {
   for (const char* a : kAnswers) {
     if (!terminal && (!std::strcmp(a, "\\CEE\\") || !std::strcmp(a, "\\CTRLU\\") || !std::strcmp(a, "\\CDFX\\")))
       continue;
+    if (terminal && !std::strcmp(a, "\\PAB\\")) continue;
     size_t found = out.find(a, at);
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << a << "\n--- output:\n" << out.substr(from);
     if (found != std::string::npos) at = found;
   }
 }
 
-// After GOLD, TAB, BS, DEL and Ctrl-A give nothing and end GOLD; a key
+// After GOLD, TAB, BS and DEL give nothing and end GOLD; Ctrl-A, a control
+// key of the terminal, toggles insert and leaves GOLD armed; a key
 // that comes as a sequence gives only its GOLD variant's definition, else it
 // acts as itself without its plain definition; PF1 after PF1 arms GOLD again;
 // a sequence that is no key, or a control key without a routine, gives
@@ -221,7 +226,9 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
       {"BS", std::string("SHOW FACILITY /GBSX") + kPF1 + "\x08\r", "\\GBSX\\"},
       {"DEL", std::string("SHOW FACILITY /GDELX") + kPF1 + "\x7f\r", "\\GDELX\\"},
       {"TAB", std::string("SHOW FACILITY /GT") + kPF1 + "\tY\r", "\\GTY\\"},
-      {"Ctrl-A", std::string("SHOW FACILITY /GAAAA") + kLeft + kLeft + kPF1 + "\x01" "BB\r", "\\GAABBAA\\"},
+      // Ctrl-A to overstrike with GOLD still armed: B is GOLD B, which has
+      // no definition; Ctrl-A back to insert, and C is inserted.
+      {"Ctrl-A", std::string("SHOW FACILITY /GAAAA") + kLeft + kLeft + kPF1 + "\x01" "B\x01" "C\r", "\\GAACAA\\"},
       {"a key with only a plain definition", std::string("SHOW FACILITY /NOFALL") + kPF1 + kPF2 + "\r",
        "\\NOFALL\\"},
       {"PF1 twice", std::string(kPF1) + kPF1 + "g", "\\GOLDEN\\"},
@@ -857,6 +864,10 @@ TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
   EXPECT_TRUE(q.WaitFor("\rQBX> ", q.out().find("QBX> MeNu", mark))) << q.out().substr(mark);
   EXPECT_EQ(q.out().find("end_menu_mode", mark), std::string::npos) << q.out().substr(mark);
   EXPECT_EQ(q.out().find("press any key", mark), std::string::npos) << q.out().substr(mark);
+  // A control key shows the code it acts as: Ctrl-B, which does nothing,
+  // none; byte 8, Ctrl-H here (the erase character is DEL), a control key.
+  Step(q, "\x02", "  0 \x1b" "8");
+  Step(q, "\x08", "137 \x1b" "8");
   // A key without a function of its own types its name; its code and its
   // sequence are shown at their places.
   mark = Step(q, "\x1bOQ\r", "\\<PF2>\\");
