@@ -130,6 +130,13 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A picture that shows nothing: every pixel clear.
+QPixmap BlankPicture(QSize size) {
+  QPixmap blank(size);
+  blank.fill(Qt::transparent);
+  return blank;
+}
+
 int ShiftBits(Qt::KeyboardModifiers m) {
   int s = 0;
   if (m & Qt::ShiftModifier) s |= vbShiftMask;
@@ -759,6 +766,7 @@ struct WindowView {
   bool maximised = false;  // shown maximised before
   int state = vbNormal;    // a child window's state as last drawn
   std::string icon;        // the name of the form's icon as last drawn
+  bool icon_drawn = false;  // whether the title bar has had it
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
@@ -1394,9 +1402,14 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   if (v.main && v.main->isVisible() && !inactive) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
   // The form's icon on its title bar (and the task bar's).
-  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon) {
+  // A child window with no icon shows none: left without one, its title
+  // bar would show the toolkit's own logo.
+  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon || !v.icon_drawn) {
     v.icon = icon;
-    top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
+    v.icon_drawn = true;
+    if (!icon.empty()) top->setWindowIcon(QIcon(DrawSymbol(icon, QSize(32, 32))));
+    else if (v.sub) top->setWindowIcon(QIcon(BlankPicture(QSize(16, 16))));
+    else top->setWindowIcon(QIcon());
   }
   top->setEnabled(f.Enabled());
   if (top->acceptDrops() != f.AcceptsDroppedFiles) top->setAcceptDrops(f.AcceptsDroppedFiles);

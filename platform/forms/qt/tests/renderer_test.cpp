@@ -783,6 +783,37 @@ TEST_F(RendererTest, RefreshDrawsTheFormAtOnce) {
 // A form's icon is its window's; a tree's nodes show the pictures of their
 // image keys; a dragged control's drag icon is the pointer while it is
 // dragged (the no-drop picture when the program sets that one).
+// A child window with no icon of its own shows none on its title bar: not
+// the toolkit's logo, which a child window left without an icon draws. One
+// that has an icon shows it, and shows none again once it is taken away.
+TEST_F(RendererTest, AChildWindowWithNoIconShowsNone) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 child(&frame);
+  frame.Show();
+  child.Show();
+  renderer.Sync();
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(child));
+  ASSERT_NE(sub, nullptr);
+  auto blank = [&] {
+    if (sub->windowIcon().isNull()) return false;
+    const QImage drawn = sub->windowIcon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) != 0) return false;
+    return true;
+  };
+  EXPECT_TRUE(blank());
+  child.Icon = LoadPicture("img_min_dict");
+  renderer.Sync();
+  EXPECT_FALSE(blank());
+  EXPECT_EQ(sub->windowIcon().pixmap(QSize(32, 32)).toImage(), DrawSymbol("img_min_dict", QSize(32, 32)).toImage());
+  child.Icon = {};
+  renderer.Sync();
+  EXPECT_TRUE(blank());
+}
+
 TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   ScriptedUser user;
   Renderer renderer;
