@@ -366,7 +366,8 @@ class FrameWidget : public QGroupBox {
     // of controls that the design places below the caption.
     qDrawShadeRect(&p, rect().adjusted(0, EdgeTop(), 0, 0), palette(), true, 1, 0);
     if (title().isEmpty()) return;
-    const QRect text(8, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4, fontMetrics().height());
+    const QRect text(kFrameCaptionLeft - 2, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4,
+                     fontMetrics().height());
     p.fillRect(text, palette().brush(backgroundRole()));
     style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
                           QPalette::WindowText);
