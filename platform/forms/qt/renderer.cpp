@@ -130,11 +130,23 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A picture that shows nothing: every pixel clear.
-QPixmap BlankPicture(QSize size) {
-  QPixmap blank(size);
-  blank.fill(Qt::transparent);
-  return blank;
+// The look of a child window's title bar: with no icon of its own it shows
+// none (the toolkit's style would draw its own logo there).
+class ChildTitleStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which != SP_TitleBarMenuButton) return QProxyStyle::standardIcon(which, option, widget);
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+  }
+};
+
+// One for all child windows, for as long as the program runs (a window's
+// style is not its own).
+QStyle* ChildTitleLook() {
+  static QStyle* const look = new ChildTitleStyle;
+  return look;
 }
 
 int ShiftBits(Qt::KeyboardModifiers m) {
@@ -767,7 +779,6 @@ struct WindowView {
   bool maximised = false;  // shown maximised before
   int state = vbNormal;    // a child window's state as last drawn
   std::string icon;        // the name of the form's icon as last drawn
-  bool icon_drawn = false;  // whether the title bar has had it
   std::vector<QWidget*> z;
   QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
 };
@@ -1266,6 +1277,7 @@ void Renderer::Impl::Make(WindowView& v) {
     v.sub = parent->second->mdi->addSubWindow(v.client);
     if (const Qt::WindowFlags hints = TitleBarHints(f)) v.sub->setWindowFlags(Qt::SubWindow | hints);
     v.sub->setObjectName(Q(f.name()));
+    v.sub->setStyle(ChildTitleLook());
     v.sub->installEventFilter(this);
     form_of[v.sub] = &f;
     form_of[v.client] = &f;
@@ -1403,14 +1415,9 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   if (v.main && v.main->isVisible() && !inactive) LearnFrame(*v.main);
   if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
   // The form's icon on its title bar (and the task bar's).
-  // A child window with no icon shows none: left without one, its title
-  // bar would show the toolkit's own logo.
-  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon || !v.icon_drawn) {
+  if (const std::string icon = f.Icon ? f.Icon->name : std::string(); icon != v.icon) {
     v.icon = icon;
-    v.icon_drawn = true;
-    if (!icon.empty()) top->setWindowIcon(QIcon(DrawSymbol(icon, QSize(32, 32))));
-    else if (v.sub) top->setWindowIcon(QIcon(BlankPicture(QSize(16, 16))));
-    else top->setWindowIcon(QIcon());
+    top->setWindowIcon(icon.empty() ? QIcon() : QIcon(DrawSymbol(icon, QSize(32, 32))));
   }
   top->setEnabled(f.Enabled());
   if (top->acceptDrops() != f.AcceptsDroppedFiles) top->setAcceptDrops(f.AcceptsDroppedFiles);

@@ -796,15 +796,21 @@ TEST_F(RendererTest, AChildWindowWithNoIconShowsNone) {
   renderer.Sync();
   auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(child));
   ASSERT_NE(sub, nullptr);
+  // What its title bar draws: its icon, else the picture its style gives.
   auto blank = [&] {
-    if (sub->windowIcon().isNull()) return false;
-    const QImage drawn = sub->windowIcon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QIcon icon = sub->windowIcon().isNull()
+                           ? sub->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, sub)
+                           : sub->windowIcon();
+    const QImage drawn = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (drawn.isNull()) return false;
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x)
         if (qAlpha(drawn.pixel(x, y)) != 0) return false;
     return true;
   };
   EXPECT_TRUE(blank());
+  // The window has no icon: what tells that one is missing still does.
+  EXPECT_TRUE(sub->windowIcon().isNull());
   child.Icon = LoadPicture("img_min_dict");
   renderer.Sync();
   EXPECT_FALSE(blank());
