@@ -1278,6 +1278,8 @@ void Renderer::Impl::Make(WindowView& v) {
     if (const Qt::WindowFlags hints = TitleBarHints(f)) v.sub->setWindowFlags(Qt::SubWindow | hints);
     v.sub->setObjectName(Q(f.name()));
     v.sub->setStyle(ChildTitleLook());
+    // The title bar takes its picture anew from the style now its own.
+    v.sub->setWindowIcon(QIcon());
     v.sub->installEventFilter(this);
     form_of[v.sub] = &f;
     form_of[v.client] = &f;

@@ -809,6 +809,17 @@ TEST_F(RendererTest, AChildWindowWithNoIconShowsNone) {
     return true;
   };
   EXPECT_TRUE(blank());
+  // Nor does its title bar show the logo (green) where the picture stands.
+  auto logo_drawn = [&] {
+    const QImage bar = sub->grab(QRect(0, 0, 32, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < bar.height(); ++y)
+      for (int x = 0; x < bar.width(); ++x) {
+        const QRgb p = bar.pixel(x, y);
+        if (qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60) return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(logo_drawn());
   // The window has no icon: what tells that one is missing still does.
   EXPECT_TRUE(sub->windowIcon().isNull());
   child.Icon = LoadPicture("img_min_dict");
