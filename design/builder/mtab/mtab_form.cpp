@@ -167,8 +167,9 @@ MtabForm::MtabForm() : DesignModuleForm(MtabFamily()) {
   bas__design_version.Move(5850, 540, 700, 285);
   Frame3D1.SetContainer(&attr_frame);
   Frame3D1.Caption = "Table Operations";
-  // Right of the short rows, above the table's row.
-  Frame3D1.Move(2700, 555, 1500, 870);
+  // Right of the short rows, above the table's row; wide enough for its
+  // caption.
+  Frame3D1.Move(2700, 555, 1800, 870);
   int check_top = 160;
   for (auto [box, caption] : {std::pair<forms::CheckBox*, const char*>{&bas__storage_code, "Insert"},
                               {&bas__modify_code, "Update"},

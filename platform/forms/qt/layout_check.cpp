@@ -229,6 +229,14 @@ std::vector<std::string> CheckLayout(QWidget* window, const LayoutRules& rules) 
                                            l->palette().color(QPalette::WindowText) == l->palette().color(QPalette::Window))
       bad.push_back(who + ": its text \"" + l->text().toStdString() + "\" is drawn in the colour of its background");
     if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) labels.push_back(s);
+    // A frame's caption stands on its top edge, from a little in from the
+    // left: it ends before the frame's right edge, not across it.
+    if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty()) {
+      const int caption_end = kFrameCaptionLeft + g->fontMetrics().horizontalAdvance(QString(g->title()).remove('&'));
+      if (caption_end > g->width() - 2)
+        bad.push_back(who + ": its caption \"" + g->title().toStdString() + "\" runs past the frame's right edge (" +
+                      std::to_string(caption_end) + " of " + std::to_string(g->width()) + ")");
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w);
         b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !b->text().trimmed().isEmpty())
       switches.push_back(s);

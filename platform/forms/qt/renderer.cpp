@@ -130,6 +130,25 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The look of a child window's title bar: with no icon of its own it shows
+// none (the toolkit's style would draw its own logo there).
+class ChildTitleStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which != SP_TitleBarMenuButton) return QProxyStyle::standardIcon(which, option, widget);
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+  }
+};
+
+// One for all child windows, for as long as the program runs (a window's
+// style is not its own).
+QStyle* ChildTitleLook() {
+  static QStyle* const look = new ChildTitleStyle;
+  return look;
+}
+
 int ShiftBits(Qt::KeyboardModifiers m) {
   int s = 0;
   if (m & Qt::ShiftModifier) s |= vbShiftMask;
@@ -359,7 +378,8 @@ class FrameWidget : public QGroupBox {
     // of controls that the design places below the caption.
     qDrawShadeRect(&p, rect().adjusted(0, EdgeTop(), 0, 0), palette(), true, 1, 0);
     if (title().isEmpty()) return;
-    const QRect text(8, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4, fontMetrics().height());
+    const QRect text(kFrameCaptionLeft - 2, 0, fontMetrics().horizontalAdvance(QString(title()).remove('&')) + 4,
+                     fontMetrics().height());
     p.fillRect(text, palette().brush(backgroundRole()));
     style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
                           QPalette::WindowText);
@@ -1257,6 +1277,9 @@ void Renderer::Impl::Make(WindowView& v) {
     v.sub = parent->second->mdi->addSubWindow(v.client);
     if (const Qt::WindowFlags hints = TitleBarHints(f)) v.sub->setWindowFlags(Qt::SubWindow | hints);
     v.sub->setObjectName(Q(f.name()));
+    v.sub->setStyle(ChildTitleLook());
+    // The title bar takes its picture anew from the style now its own.
+    v.sub->setWindowIcon(QIcon());
     v.sub->installEventFilter(this);
     form_of[v.sub] = &f;
     form_of[v.client] = &f;

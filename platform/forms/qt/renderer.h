@@ -51,6 +51,8 @@ std::string DisplayUnreachable();
 // The property of a frame's widget that says where, from its top, its edge
 // is drawn (through the middle of its caption).
 inline constexpr char kFrameEdgeTop[] = "pravikFrameEdgeTop";
+// Where a frame's caption begins, in pixels from the frame's left edge.
+inline constexpr int kFrameCaptionLeft = 10;
 
 // The property of the help window that counts the pages it has shown: a
 // reader tells the page it asked for from one shown before.

@@ -127,7 +127,8 @@ struct Rough : Form {
 // boxes that crosses the front box's edge, a caption in the colour of its
 // own box. Beside them the same done right: a disabled choice not chosen,
 // a box with no frame, a frame with its inner frame below its edge, a
-// caption on a box that fits it, a caption on a box of another colour.
+// caption on a box that fits it, a caption on a box of another colour; a
+// frame too narrow for its caption beside one wide enough.
 struct Strays : Form {
   Frame choices{this, "fraChoices"};
   OptionButton gone{this, "optGone"};
@@ -146,8 +147,10 @@ struct Strays : Form {
   Label on_single{this, "lblSingle"};
   Label unreadable{this, "lblUnreadable"};
   Label readable{this, "lblReadable"};
+  Frame narrow{this, "fraNarrow"};
+  Frame wide{this, "fraWide"};
   Strays() : Form("STRAYS") {
-    SetClientSize(7200, 3600);
+    SetClientSize(8280, 3600);
     choices.Move(120, 120, 3000, 900);
     choices.Caption = "Open";
     for (OptionButton* o : {&gone, &other}) o->SetContainer(&choices);
@@ -188,6 +191,9 @@ struct Strays : Form {
     unreadable.Move(3840, 2520, 3000, 255);
     readable.ForeColor = 0x000000;
     readable.Move(3840, 2880, 3000, 255);
+    narrow.Move(5280, 120, 900, 600);
+    wide.Move(6300, 120, 1800, 600);
+    for (Frame* fr : {&narrow, &wide}) fr->Caption = "Table Operations";
   }
 };
 
@@ -313,7 +319,9 @@ TEST_F(LayoutCheckTest, StraysThatAreDrawnAreNamedAndTheirTidyCounterpartsAreNot
                                           "STRAYS.fraInner: lies over the top edge of its frame fraOuter",
                                           ::testing::StartsWith("STRAYS.lblPile: its text"),
                                           "STRAYS.lblUnreadable: its text \"Create a new Server Project\" is drawn "
-                                          "in the colour of its background"));
+                                          "in the colour of its background",
+                                          "STRAYS.fraNarrow: its caption \"Table Operations\" runs past the frame's "
+                                          "right edge"));
   // A choice the window's design keeps chosen and disabled is not named.
   rules.chosen_disabled = {{"STRAYS", "optGone", "OK ignores the choice until another is made"}};
   for (const std::string& v : CheckLayout(renderer.Window(f), rules))

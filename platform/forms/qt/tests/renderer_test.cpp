@@ -783,6 +783,54 @@ TEST_F(RendererTest, RefreshDrawsTheFormAtOnce) {
 // A form's icon is its window's; a tree's nodes show the pictures of their
 // image keys; a dragged control's drag icon is the pointer while it is
 // dragged (the no-drop picture when the program sets that one).
+// A child window with no icon of its own shows none on its title bar: not
+// the toolkit's logo, which a child window left without an icon draws. One
+// that has an icon shows it, and shows none again once it is taken away.
+TEST_F(RendererTest, AChildWindowWithNoIconShowsNone) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 child(&frame);
+  frame.Show();
+  child.Show();
+  renderer.Sync();
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(child));
+  ASSERT_NE(sub, nullptr);
+  // What its title bar draws: its icon, else the picture its style gives.
+  auto blank = [&] {
+    const QIcon icon = sub->windowIcon().isNull()
+                           ? sub->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, sub)
+                           : sub->windowIcon();
+    const QImage drawn = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (drawn.isNull()) return false;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) != 0) return false;
+    return true;
+  };
+  EXPECT_TRUE(blank());
+  // Nor does its title bar show the logo (green) where the picture stands.
+  auto logo_drawn = [&] {
+    const QImage bar = sub->grab(QRect(0, 0, 32, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < bar.height(); ++y)
+      for (int x = 0; x < bar.width(); ++x) {
+        const QRgb p = bar.pixel(x, y);
+        if (qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60) return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(logo_drawn());
+  // The window has no icon: what tells that one is missing still does.
+  EXPECT_TRUE(sub->windowIcon().isNull());
+  child.Icon = LoadPicture("img_min_dict");
+  renderer.Sync();
+  EXPECT_FALSE(blank());
+  EXPECT_EQ(sub->windowIcon().pixmap(QSize(32, 32)).toImage(), DrawSymbol("img_min_dict", QSize(32, 32)).toImage());
+  child.Icon = {};
+  renderer.Sync();
+  EXPECT_TRUE(blank());
+}
+
 TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   ScriptedUser user;
   Renderer renderer;
