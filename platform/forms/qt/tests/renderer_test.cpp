@@ -780,9 +780,6 @@ TEST_F(RendererTest, RefreshDrawsTheFormAtOnce) {
   EXPECT_EQ(shown->text().toStdString(), "Refreshing...");
 }
 
-// A form's icon is its window's; a tree's nodes show the pictures of their
-// image keys; a dragged control's drag icon is the pointer while it is
-// dragged (the no-drop picture when the program sets that one).
 // A child window with no icon of its own shows none on its title bar: not
 // the toolkit's logo, which a child window left without an icon draws. One
 // that has an icon shows it, and shows none again once it is taken away.
@@ -831,6 +828,9 @@ TEST_F(RendererTest, AChildWindowWithNoIconShowsNone) {
   EXPECT_TRUE(blank());
 }
 
+// A form's icon is its window's; a tree's nodes show the pictures of their
+// image keys; a dragged control's drag icon is the pointer while it is
+// dragged (the no-drop picture when the program sets that one).
 TEST_F(RendererTest, IconsNodePicturesAndDragPicturesAreShown) {
   ScriptedUser user;
   Renderer renderer;

@@ -106,6 +106,16 @@ class ScreenTest : public ::testing::Test {
     }
     return "(the mark did not come)";
   }
+  // The monitor's entries made afresh from a definition file of `text`,
+  // as MONITOR reads one; the sample list emptied.
+  void ReadDisplayFile(const std::string& name, const std::string& text) {
+    const fs::path file = dir_.path() / name;
+    std::ofstream(file) << text;
+    cifmonlist_dispose_monitor_list();
+    cifsample_clear_sample_list();
+    cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  }
+
   platform::testing::TempDir dir_;
 
  private:
@@ -620,12 +630,9 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
       {"empty names", {"prc", "77", "", "", "9"}, "<77          |77              |77     |77  >"},
   };
   for (const auto& c : kCases) {
-    const fs::path file = dir_.path() / "pic.mon";
-    std::ofstream(file) << ("DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=5 /LABEL=\"<$PROCESS_NAME:12|$FULL_IMAGE_NAME:16|"
-                           "$IMAGE_NAME:7|$PROCESS_ID:4>\" /WIDTH=2\n");
-    cifmonlist_dispose_monitor_list();
-    cifsample_clear_sample_list();
-    cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+    ReadDisplayFile("pic.mon", "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=5 "
+                               "/LABEL=\"<$PROCESS_NAME:12|$FULL_IMAGE_NAME:16|"
+                               "$IMAGE_NAME:7|$PROCESS_ID:4>\" /WIDTH=2\n");
     cifremexe_clear_saved_samples();
     std::string sample;
     for (const std::string& t : c.texts) sample += t + '\0';
@@ -645,12 +652,9 @@ TEST_F(ScreenTest, AProcessLabelShowsTheProcessAndImageNames) {
 TEST_F(ScreenTest, ASeparatePartitionEntryHasOneValuePerPartition) {
   cif_test::RegisterInformationClasses();
   cif_state = CIF_CLIENT;
-  const fs::path file = dir_.path() / "parts.mon";
-  std::ofstream(file) << "DISPLAY NUMERIC rpt:krb_sts /X=1 /Y=2 /LABEL=\"<$PARTITION_NAME:4|\" /WIDTH=2 "
-                         "/PARTITION=SEPARATE\n";
-  cifmonlist_dispose_monitor_list();
-  cifsample_clear_sample_list();
-  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ReadDisplayFile("parts.mon", "DISPLAY NUMERIC rpt:krb_sts /X=1 /Y=2 "
+                               "/LABEL=\"<$PARTITION_NAME:4|\" /WIDTH=2 "
+                               "/PARTITION=SEPARATE\n");
   ASSERT_EQ(cifmon_list().size(), 1u) << Terminal();
   cifremexe_clear_saved_samples();
   for (const std::string& s : {std::string("rpt\0" "AAA\0" "3", 9), std::string("rpt\0" "MMM\0" "5", 9)})
@@ -676,12 +680,10 @@ TEST_F(ScreenTest, ASeparatePartitionEntryHasOneValuePerPartition) {
 TEST_F(ScreenTest, APendingErrorStopsTheDrawingOfAPicture) {
   cif_test::RegisterInformationClasses();
   cif_state = CIF_CLIENT;
-  const fs::path file = dir_.path() / "err.mon";
-  std::ofstream(file) << "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=2 /LABEL=\"first:\" /WIDTH=2\n"
-                         "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=3 /LABEL=\"second:\" /WIDTH=2\n";
-  cifmonlist_dispose_monitor_list();
-  cifsample_clear_sample_list();
-  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ReadDisplayFile("err.mon", "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=2 "
+                             "/LABEL=\"first:\" /WIDTH=2\n"
+                             "DISPLAY NUMERIC qbx_mt_prepare_rcvd /X=1 /Y=3 "
+                             "/LABEL=\"second:\" /WIDTH=2\n");
   ASSERT_EQ(cifmon_list().size(), 2u);
   cifremexe_clear_saved_samples();
   const std::string sample("prc\0" "1234\0" "qbxcsv_root\0" "/opt/bin/qbx.exe\0" "9", 39);
@@ -754,12 +756,8 @@ TEST_F(ScreenTest, ASampleValueIsFoundByItsNodeClassSampleAndItem) {
 TEST_F(ScreenTest, ARefreshBuildsTheEntriesUntilAnErrorIsPending) {
   cif_test::RegisterInformationClasses();
   cif_state = CIF_CLIENT;
-  const fs::path file = dir_.path() / "texts.mon";
-  std::ofstream(file) << "DISPLAY TEXT \"first\" /X=1 /Y=2\n"
-                         "DISPLAY TEXT \"second\" /X=1 /Y=3\n";
-  cifmonlist_dispose_monitor_list();
-  cifsample_clear_sample_list();
-  cifcommand_process_filtered_file(file.c_str(), "DISPLAY> ", 0, cifmoni__process_display_command);
+  ReadDisplayFile("texts.mon", "DISPLAY TEXT \"first\" /X=1 /Y=2\n"
+                               "DISPLAY TEXT \"second\" /X=1 /Y=3\n");
   ASSERT_EQ(cifmon_list().size(), 2u);
   set_error_code(QBX_STS_OK);
   EXPECT_EQ(cifgetmonval_get_monitor_values(), QBX_STS_OK) << Terminal();
