@@ -268,11 +268,11 @@ bool RanOnOwnDisplay(std::chrono::seconds limit, bool managed) {
   // The X keyboard library reads strings by their length, past what the
   // strict string checks of the sanitizer allow; the D-Bus library that
   // Qt's xcb platform loads keeps what it read from the bus for the life of
-  // the process.
+  // the process, and now and then so does the GLib its event loop runs on.
   const char* asan = std::getenv("ASAN_OPTIONS");
   const char* lsan = std::getenv("LSAN_OPTIONS");
   const fs::path suppressions = dir / "lsan.supp";
-  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\n"));
+  EXPECT_TRUE(platform::WriteFileAtomically(suppressions, "leak:libdbus-1.so\nleak:libglib-2.0.so\n"));
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   platform::testing::RunOptions options;
   options.environment = {
