@@ -96,7 +96,7 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   panel_grd_tgtpkey.Move(6480, 1290, 2715, 2775);
   // Beyond the visible area, with the buttons kept for the keyboard and the
   // menus.
-  picture_hide_buttons.Move(9345, 0, 600, 420);
+  picture_hide_buttons.Move(9450, 330, 960, 4110);
   grd_avail.SetContainer(&panel_grd_avail);
   grd_srcpkey.SetContainer(&panel_grd_srcpkey);
   grd_tgtpkey.SetContainer(&panel_grd_tgtpkey);

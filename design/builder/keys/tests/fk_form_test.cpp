@@ -6,11 +6,14 @@
 // foreign key column.
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
@@ -183,6 +186,25 @@ class FkFormPostgresTest : public FkFormTest {
   }
 };
 
+// The window's controls where its design puts them (twips, in their
+// containers).
+const std::vector<appservices::testing::LaidOut> kBoxes = {
+    {"key_frame", "", 30, 0, 9195, 690},
+    {"t_bas__target_table", "key_frame", 90, 300, 1710, 240},
+    {"Pan_bas__target_table", "key_frame", 1830, 240, 3150, 300},
+    {"bas__target_table", "Pan_bas__target_table", 45, 45, 3060, 210},
+    {"com_func_1", "key_frame", 5085, 225, 315, 315},
+    {"pan_browse", "", 6585, 150, 1545, 465},
+    {"com_last", "pan_browse", 1125, 45, 375, 375},
+    {"panel_grd_avail", "", 60, 1290, 2925, 2775},
+    {"panel_grd_srcpkey", "", 3690, 1290, 2715, 2775},
+    {"panel_grd_tgtpkey", "", 6480, 1290, 2715, 2775},
+    {"pan_comm_2", "", 30, 4170, 7980, 465},
+    {"com_helpF1", "pan_comm_2", 6525, 45, 1140, 375},
+    {"pan_comm_1", "", 45, 4170, 7980, 465},
+    {"picture_hide_buttons", "", 9450, 330, 960, 4110},
+};
+
 void FkFormTest::DeleteChooseKeyCreateAndDelete() {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
@@ -202,6 +224,11 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
       .Answer(vbOK, "There is no Primary Key defined for the Target Table.")
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        EXPECT_EQ(std::tuple(Form().ScaleWidth(), Form().ScaleHeight()), std::tuple(9285, 4650));
+        appservices::testing::ExpectLaidOut(Form(), kBoxes);
+        // The box of the buttons kept for the keyboard and the menus lies
+        // beyond the visible area.
+        EXPECT_GE(Form().picture_hide_buttons.Left, Form().ScaleWidth());
         ASSERT_TRUE(Form().Icon);
         EXPECT_EQ(Form().Icon->name, "img_min_dict");
         // The target field is borderless in its inset panel, so that its
