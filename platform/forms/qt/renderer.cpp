@@ -796,6 +796,12 @@ struct Renderer::Impl : QObject {
   std::map<QObject*, Form*> workspace_of;
   QTimer wake;
   bool syncing = false;
+  // The help window shown last, and the program's active window it was
+  // shown over: while that stays the active one, the help window keeps
+  // the activation it was given (the person reads it until they close it
+  // or go back to a window themselves).
+  QPointer<QWidget> help_window;
+  const Form* help_over = nullptr;
   // The pointer shown over the program's windows in place of theirs (a
   // word: "shape N" or "picture NAME"); empty when none is.
   std::string pointer;
@@ -1620,12 +1626,14 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     v.mdi->lower();
   }
 
-  // Focus and activation follow the model.
+  // Focus and activation follow the model; a help page shown over the
+  // active window is not pushed behind it again.
   Form* active = ActiveForm();
-  if (active == &f || (active && active->mdi_parent() == &f)) {
+  const bool help_in_front = help_window && help_window->isVisible() && help_over == active;
+  if (!help_in_front && (active == &f || (active && active->mdi_parent() == &f))) {
     if (v.main && !v.main->isActiveWindow()) v.main->activateWindow();
   }
-  if (v.sub && active == &f) {
+  if (!help_in_front && v.sub && active == &f) {
     QMdiArea* area = v.sub->mdiArea();
     if (area && area->activeSubWindow() != v.sub) area->setActiveSubWindow(v.sub);
   }
@@ -3951,6 +3959,8 @@ void WindowUser::ShowHelpPage(const HelpPage& page) {
   help_window_->show();
   help_window_->raise();
   help_window_->activateWindow();
+  renderer_.impl_->help_window = help_window_;
+  renderer_.impl_->help_over = ActiveForm();
 }
 
 }  // namespace platform::forms::qt

@@ -120,6 +120,8 @@ class Renderer {
   void Act(const std::function<void()>& action);
 
  private:
+  // The help window it shows is one the activation is left with.
+  friend class WindowUser;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

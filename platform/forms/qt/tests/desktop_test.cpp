@@ -2,11 +2,14 @@
 // (offscreen): the keys of an open list stay in the list, Alt with a menu's
 // access key and F10 open the menu bar's menus, shapes and lines are drawn
 // in their colours and styles, a modal window belongs to the window that
-// opened it, and a click on a field focuses and edits that field.
+// opened it, and a click on a field focuses and edits that field. On a
+// display of its own with a window manager (Xvfb and openbox, where
+// installed): a help page comes in front of a maximised window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -17,13 +20,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "design/builder/app/tests/x_display.h"
+#include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/user.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
 
 namespace platform::forms::qt {
 namespace {
@@ -444,6 +458,106 @@ TEST_F(DesktopTest, ATextBoxWithoutABorderHasNoFrame) {
   EXPECT_NE(framed->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(plain->palette().color(QPalette::Base), renderer.Client(f)->palette().color(QPalette::Window));
   f.Unload();
+}
+
+// A frame whose Help menu opens its help file's contents.
+struct HelpFrame : MdiForm {
+  MenuItem help{this, "help_menu", nullptr, "&Help"};
+  MenuItem contents{this, "contents_item", &help, "&Contents"};
+  HelpFrame() : MdiForm("help_frame") {
+    Caption = "Frame";
+    contents.Click += [] { ShowHelp("FRAMEHELP.HLP", 10); };
+  }
+};
+
+// On an X display, the windows that the root window's property `name`
+// lists (the window manager's active window; its windows from the bottom
+// up), read with xprop; nullopt off X or without xprop.
+std::optional<std::vector<unsigned long>> RootWindows(const char* name) {
+  if (!std::getenv("DISPLAY") || QGuiApplication::platformName() != "xcb") return std::nullopt;
+  std::filesystem::path xprop;
+  std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; xprop.empty() && std::getline(path, dir, ':');)
+    if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "xprop")) xprop = std::filesystem::path(dir) / "xprop";
+  if (xprop.empty()) return std::nullopt;
+  platform::testing::TempDir tmp;
+  platform::testing::RunOptions options;
+  options.limit = std::chrono::seconds(30);
+  const platform::testing::ProgramResult r =
+      platform::testing::RunProgram({xprop.string(), "-root", "-notype", name}, tmp.path(), options);
+  if (r.rc != 0) return std::nullopt;
+  // "NAME: window id # 0x200007, 0x400003"
+  std::vector<unsigned long> windows;
+  const std::size_t hash = r.out.find('#');
+  std::stringstream in(hash == std::string::npos ? "" : r.out.substr(hash + 1));
+  for (std::string id; std::getline(in, id, ',');) windows.push_back(std::strtoul(id.c_str(), nullptr, 0));
+  return windows;
+}
+
+std::string Ids(const std::optional<std::vector<unsigned long>>& windows) {
+  if (!windows) return "(not read)";
+  std::string out;
+  for (unsigned long w : *windows) out += (out.empty() ? "" : " ") + std::to_string(w);
+  return out;
+}
+
+// Help asked for from a maximised window: the help window comes in front of
+// it and is the window the keys go to, and stays so while the program's
+// events run and its windows are drawn again (as a person who asked for
+// help expects, not hidden behind the window they asked from).
+TEST_F(DesktopTest, AHelpPageComesInFrontOfAMaximisedWindowAndTakesTheKeys) {
+  if (builder_app::testing::RanOnOwnDisplay(std::chrono::seconds(120))) return;
+  Renderer renderer;
+  WindowUser person(renderer);
+  HelpFrame frame;
+  frame.SetWindowState(vbMaximized);
+  frame.Show();
+  renderer.Sync();
+  QWidget* main = renderer.Window(frame);
+  ASSERT_NE(main, nullptr);
+  // Once the window manager shows it maximised and active.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        renderer.WaitOnce(20);
+        return main->isMaximized() && QApplication::activeWindow() == main;
+      },
+      30000));
+  auto* item = main->findChild<QAction*>("help_frame." + QString::fromStdString(frame.contents.DisplayName()));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  renderer.Sync();
+  QWidget* help = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "help_viewer" && w->isVisible()) help = w;
+  ASSERT_NE(help, nullptr);
+  // In front and active: for Qt, and on an X display for the window manager
+  // (its active window, and the topmost of the two).
+  auto in_front = [&] {
+    if (!help->isVisible() || QApplication::activeWindow() != help) return false;
+    const std::optional<std::vector<unsigned long>> active = RootWindows("_NET_ACTIVE_WINDOW");
+    const std::optional<std::vector<unsigned long>> stacking = RootWindows("_NET_CLIENT_LIST_STACKING");
+    if (!active || !stacking) return true;
+    auto at = [&](const QWidget* w) {
+      return std::find(stacking->begin(), stacking->end(), static_cast<unsigned long>(w->winId())) - stacking->begin();
+    };
+    return *active == std::vector<unsigned long>{static_cast<unsigned long>(help->winId())} &&
+           at(help) < static_cast<long>(stacking->size()) && at(help) > at(main);
+  };
+  // So over ten rounds of the program's events and drawing in a row.
+  int rounds = 0;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        renderer.WaitOnce(20);
+        rounds = in_front() ? rounds + 1 : 0;
+        return rounds >= 10;
+      },
+      30000))
+      << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+      << "; for the window manager " << Ids(RootWindows("_NET_ACTIVE_WINDOW")) << ", from the bottom up "
+      << Ids(RootWindows("_NET_CLIENT_LIST_STACKING")) << "; the help window " << help->winId() << ", the frame "
+      << main->winId();
+  help->close();
+  frame.Unload();
 }
 
 }  // namespace
