@@ -1022,16 +1022,23 @@ bool KeyboardReady() {
   return !w || w == focus || w->isAncestorOf(focus) || focus->isAncestorOf(w);
 }
 
+// The help window in front with the keyboard, as a help page shown comes:
+// a person who goes on at the program's window goes back to it first.
+bool HelpHasKeyboard() {
+  QWidget* focus = Keyboard();
+  return Free() && focus && focus->window()->objectName() == "help_viewer" && focus->window()->isActiveWindow();
+}
+
 // The keyboard in the window in front, bounded: what is looked at before a
 // step (the help window read and closed) may have left no window active,
 // or another one, and a key typed before the window system activates the
 // program's goes elsewhere; a list the look dropped down keeps it. A
-// window that does not get the keyboard back is brought to the front, as a
-// person clicks it.
+// window that does not get the keyboard back, or whose keyboard the help
+// window in front holds, is brought to the front, as a person clicks it.
 bool AwaitKeyboard(Person& person) {
   if (KeyboardInFront()) return true;
   WaitingBeforeActing waiting;
-  if (QTest::qWaitFor(KeyboardInFront, 10000)) return true;
+  if (!HelpHasKeyboard() && QTest::qWaitFor(KeyboardInFront, 10000)) return true;
   forms::Form* active = forms::ActiveForm();
   if (QWidget* window = active && !TopModalOrPopup() ? WindowOf(active->name()) : nullptr) {
     window->window()->raise();
@@ -1043,6 +1050,10 @@ bool AwaitKeyboard(Person& person) {
               " (it is at " + (focus ? focus->objectName().toStdString() : std::string("none")) + ")");
   return false;
 }
+
+// The keyboard where the program put the caret, or in the help window in
+// front, which the look before the step may read and close.
+bool KeyboardOrHelpReady() { return KeyboardReady() || HelpHasKeyboard(); }
 
 // A point on the title bar of an MDI child window that a click reaches.
 std::optional<QPoint> TitleBarPoint(QMdiSubWindow* sub) {
@@ -1280,11 +1291,11 @@ void DoScript(Person& person, const std::vector<app::ScriptStep>& steps,
         else TypeAtKeyboard(s.text_arg);
       });
     } else if (verb == "type") {
-      person.When(label, KeyboardReady, act([&person, s] {
+      person.When(label, KeyboardOrHelpReady, act([&person, s] {
         if (AwaitKeyboard(person)) TypeAtKeyboard(s.text_arg);
       }));
     } else if (verb == "key") {
-      person.When(label, KeyboardReady, act([&person, s] {
+      person.When(label, KeyboardOrHelpReady, act([&person, s] {
         if (!AwaitKeyboard(person)) return;
         if (!PressAtKeyboard(s.number, s.shift)) person.Fail("no key for " + s.text);
       }));
