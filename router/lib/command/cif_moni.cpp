@@ -336,9 +336,11 @@ void EnterCommandMode() {
 
 void cifmoni__enter_monitor_mode(bool resume_mode) {
   // The current output decides: one redirected to a file gets the pictures
-  // as dumps, and the terminal is left alone.
+  // as dumps, and the terminal is left alone. Keys are read only while the
+  // current input is the terminal too: a command file's MONITOR leaves what
+  // is typed meanwhile to the next line.
   g_terminal = knltio_output_isatty() != 0;
-  const bool interactive = g_terminal && isatty(STDIN_FILENO);
+  const bool interactive = g_terminal && tio_input_is_terminal();
   g_display_exists = true;
   g_state = 0;
   g_error_pending = false;

@@ -190,6 +190,21 @@ qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32
   return g_pages.Allocate(pid, ipchdl, page, slot);
 }
 
+qbx_status_t rsc_get_prc_ctr_page_and_offset(const rsc_dpb_t* dpb, uint32_t* page, uint32_t* slot) {
+  if (const rsc_prc_pages_t::Process* p = g_pages.Find(dpb->dpb_pid)) {
+    *page = p->page;
+    *slot = p->slot;
+    return QBX_STS_OK;
+  }
+  return g_pages.Allocate(dpb->dpb_pid, dpb->dpb_mhqid, page, slot);
+}
+
+const rsc_prc_pages_t::Process* rsc_prc_pages_t::Find(uint32_t pid) const {
+  for (const Process& p : processes)
+    if (p.pid == pid) return &p;
+  return nullptr;
+}
+
 qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot) {
   if (!cleaned) {
     // Pages of an earlier engine are removed first.
@@ -202,12 +217,11 @@ qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* 
       }
     }
   }
-  for (Process& p : processes)
-    if (p.pid == pid) {
-      *page = p.page;
-      *slot = p.slot;
-      return QBX_STS_OK;
-    }
+  if (const Process* p = Find(pid)) {
+    *page = p->page;
+    *slot = p->slot;
+    return QBX_STS_OK;
+  }
   Page* pg = nullptr;
   for (Page& candidate : pages)
     if (candidate.use_count < 10) {
@@ -291,8 +305,10 @@ void rsc_return_declare_status(uint32_t ipchdl, uint32_t channel, const ncf_fdb_
     api_send_close_channel_2_app(channel, server, ipchdl, f ? f->fdb_id : 0, sts);
     return;
   }
+  // Without a block (none could be made) the page is 0, and the
+  // application counts in a block of its own.
   uint32_t page = 0, slot = 0;
-  rsc_allocate_process_counters(dpb ? dpb->dpb_pid : 0, ipchdl, &page, &slot);
+  if (dpb) rsc_get_prc_ctr_page_and_offset(dpb, &page, &slot);
   api_send_open_channel_2_app(channel, server, ipchdl, f ? f->fdb_id : 0, page, slot, sts);
 }
 
@@ -791,11 +807,9 @@ static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
 void rsc_deallocate_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
 
 rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid) {
-  for (const rsc_prc_pages_t::Process& p : g_pages.processes) {
-    if (p.pid != pid) continue;
+  if (const rsc_prc_pages_t::Process* p = g_pages.Find(pid))
     for (const rsc_prc_pages_t::Page& pg : g_pages.pages)
-      if (pg.number == p.page) return reinterpret_cast<rsc_prc_cntr_t*>(pg.ptr + rsc_prc_pages_t::kBlockSize * p.slot);
-  }
+      if (pg.number == p->page) return reinterpret_cast<rsc_prc_cntr_t*>(pg.ptr + rsc_prc_pages_t::kBlockSize * p->slot);
   return nullptr;
 }
 

@@ -112,6 +112,8 @@ struct rsc_prc_pages_t {
   bool cleaned = false;
   std::vector<Page> pages;
   std::vector<Process> processes;
+  // The process of id `pid`, or null when it has no block.
+  const Process* Find(uint32_t pid) const;
   qbx_status_t Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
   void Free(uint32_t ipchdl);
   void DeleteAll();
@@ -214,6 +216,12 @@ rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
 void rsc_delete_facility(ncf_fdb_t* f);
 rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
+// The page number and slot of the counter block of declaration `dpb`'s
+// process, as the application is told them when its channel opens. A
+// process without a block (its block went with the end of another IPC
+// connection that gave the same process id) gets one here; the result is
+// then that of the allocation.
+qbx_status_t rsc_get_prc_ctr_page_and_offset(const rsc_dpb_t* dpb, uint32_t* page, uint32_t* slot);
 void rsc_deallocate_process_counters(uint32_t ipchdl);
 // The next process's counter block in process order, from a context that
 // starts at 0; null after the last.

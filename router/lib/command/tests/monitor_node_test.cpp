@@ -261,4 +261,24 @@ TEST_F(MonitorKeysTest, AMonitorWithItsOutputAtAFileDumpsEachPictureThere) {
   EndTyped();
 }
 
+// A MONITOR that a command file runs reads no keys: the file is its input,
+// not the terminal. A key typed meanwhile is left to the next line, and the
+// monitor draws every picture it counts.
+TEST_F(MonitorKeysTest, AMonitorOfACommandFileLeavesTheTypedKeyToTheNextLine) {
+  std::ofstream(home_ / "mon.com") << "DISPLAY TEXT \"pic<$TIME>\"\nMONITOR /COUNT=3 /INTERVAL=1\n";
+  ASSERT_NO_FATAL_FAILURE(StartTyped());
+  const size_t before = Shown();
+  Send("@mon\r");
+  ASSERT_TRUE(ShowsAfter(before, "pic<")) << OutputAfter(before);
+  const size_t first = nodes_.Output(qbx_).find("pic<", before);
+  Send("x");
+  ASSERT_TRUE(ShowsAfter(first, "QBX> x")) << OutputAfter(before);
+  const std::string shown = OutputAfter(first);
+  const std::string until_prompt = shown.substr(0, shown.find("QBX> "));
+  int pictures = 0;
+  for (size_t at = 0; (at = until_prompt.find("pic<", at)) != std::string::npos; ++at) ++pictures;
+  EXPECT_EQ(pictures, 3) << OutputAfter(before);
+  EndTyped();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1977,6 +1978,68 @@ TEST_F(RoutingBackend, ATidBlockWaitsAsAClientChannelsMessageOfItsFacility) {
   ASSERT_EQ(queues.queues().size(), 1u);
   EXPECT_EQ(queues.queues().front().kind, 1u);
   EXPECT_EQ(queues.queues().front().fac_id, f_->fdb_id);
+}
+
+// The open reply names the counter block of the declaration's process: the
+// block it already has, or, for a process without one, a block made then,
+// once. Nothing else is made.
+TEST_F(RoutingBackend, TheOpenReplyNamesTheProcesssCounterBlockAndMakesOneOnlyWhenThereIsNone) {
+  auto processes = [] {
+    uint32_t context = 0, n = 0;
+    while (rsc_get_next_prc(&context)) ++n;
+    return n;
+  };
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(4260, 80, &page, &slot), QBX_STS_OK);
+  const uint32_t before = processes();
+  rsc_dpb_t known;
+  known.dpb_pid = 4260;
+  known.dpb_mhqid = 80;
+  known.dpb_chan = 1;
+  rsc_dpb_t without;  // its block went with another connection of its process id
+  without.dpb_pid = 4261;
+  without.dpb_mhqid = 81;
+  without.dpb_chan = 2;
+  struct Case {
+    const char* what;
+    const rsc_dpb_t* dpb;
+    uint32_t processes_after;
+  };
+  const Case cases[] = {{"has a block", &known, before},
+                        {"has none", &without, before + 1},
+                        {"has the one just made", &without, before + 1}};
+  uint32_t made_page = 0, made_slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t got_page = 99, got_slot = 99;
+    ASSERT_EQ(rsc_get_prc_ctr_page_and_offset(c.dpb, &got_page, &got_slot), QBX_STS_OK);
+    EXPECT_EQ(processes(), c.processes_after);
+    if (c.dpb == &known) {
+      EXPECT_EQ(got_page, page);
+      EXPECT_EQ(got_slot, slot);
+    } else if (made_page == 0) {
+      made_page = got_page;
+      made_slot = got_slot;
+      EXPECT_NE(std::make_pair(got_page, got_slot), std::make_pair(page, slot));
+    } else {
+      EXPECT_EQ(got_page, made_page);
+      EXPECT_EQ(got_slot, made_slot);
+    }
+    EXPECT_NE(rsc_get_process_counters(c.dpb->dpb_pid), nullptr);
+    // The reply carries the same page and slot, bytes 68 to 75.
+    g_app_messages.clear();
+    rsc_return_declare_status(c.dpb->dpb_mhqid, c.dpb->dpb_chan, f_, QBX_STS_OK, c.dpb, true);
+    ASSERT_EQ(g_app_messages.size(), 1u);
+    ASSERT_GE(g_app_messages.front().bytes.size(), 76u);
+    uint32_t sent[2];
+    std::memcpy(sent, g_app_messages.front().bytes.data() + 68, sizeof sent);
+    EXPECT_EQ(sent[0], got_page);
+    EXPECT_EQ(sent[1], got_slot);
+    EXPECT_EQ(processes(), c.processes_after);
+  }
+  rsc_deallocate_process_counters(80);
+  rsc_deallocate_process_counters(81);
+  EXPECT_EQ(processes(), before - 1);
 }
 
 // A declaration of process `pid` on the facility of `d` (a server's of
