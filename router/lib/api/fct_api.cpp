@@ -2,29 +2,50 @@
 // side (credit per facility and direction, asked of the engine when used up).
 #include <arpa/inet.h>
 
+#include <cstddef>
 #include <cstring>
-#include <map>
-#include <utility>
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/fct.h"
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/rdm.h"
 
 namespace {
 
+constexpr int kSbs = env_sbs_fct;
+constexpr int kDtAppCredit = 1705;
+
 uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
-// The process's credit records, by (facility, direction); kept to the end
-// of the process, since the last calls run while it exits.
-std::map<std::pair<uint32_t, uint32_t>, fct_app_credit_t>& Credits() {
-  static auto* credits = new std::map<std::pair<uint32_t, uint32_t>, fct_app_credit_t>;
-  return *credits;
+// The process's credit records, one per facility and direction, are records
+// of the record memory without an owner: the records of their type, in the
+// order they were made. They hold no memory that the process's end would
+// free behind them, so the last calls may still use them while it exits.
+static_assert(offsetof(fct_app_credit_t, msg_dir) == offsetof(fct_app_credit_t, fdbptr) + sizeof(uint32_t),
+              "a credit record's facility and direction are one key");
+
+fct_app_credit_t* FindCredit(uint32_t fac_id, uint32_t msg_dir) {
+  const uint32_t key[2] = {fac_id, msg_dir};
+  uint32_t ctx = 0;
+  return static_cast<fct_app_credit_t*>(
+      rdm_find_match(nullptr, kDtAppCredit, &ctx, offsetof(fct_app_credit_t, fdbptr), sizeof key, key));
 }
 
 fct_app_credit_t& Credit(uint32_t fac_id, uint32_t msg_dir) {
-  auto [it, made] = Credits().try_emplace({fac_id, msg_dir});
-  if (made) it->second = fct_app_credit_t{fac_id, msg_dir, 0, 0};
-  return it->second;
+  if (fct_app_credit_t* c = FindCredit(fac_id, msg_dir)) return *c;
+  static const bool types_defined = [] {
+    fct_init_ddc_data();
+    knl_assert(ddc_dtype_to_size(kDtAppCredit) >= sizeof(fct_app_credit_t), "fct_app_credit_t registered short",
+               __FILE__, __LINE__);
+    return true;
+  }();
+  (void)types_defined;
+  auto* c = static_cast<fct_app_credit_t*>(rdm_create_record(kSbs, nullptr, kDtAppCredit));
+  *c = fct_app_credit_t{fac_id, msg_dir, 0, 0};
+  return *c;
 }
 
 }  // namespace
@@ -109,15 +130,23 @@ void fct_acp2app_rcv_credit(uint32_t fac_id, uint32_t msg_dir) {
 }
 
 void fct_acp2app_credit_unreadable(uint32_t fac_id) {
-  for (auto& [key, c] : Credits())
-    if (key.first == fac_id) c.req_pending = 0;
+  uint32_t ctx = 0;
+  while (void* rec = rdm_find_match(nullptr, kDtAppCredit, &ctx, offsetof(fct_app_credit_t, fdbptr),
+                                    sizeof fac_id, &fac_id))
+    static_cast<fct_app_credit_t*>(rec)->req_pending = 0;
 }
 
 int fct_app_req_pending(uint32_t fac_id, uint32_t msg_dir) {
-  auto it = Credits().find({fac_id, msg_dir});
-  return it != Credits().end() && it->second.req_pending ? 1 : 0;
+  const fct_app_credit_t* c = FindCredit(fac_id, msg_dir);
+  return c && c->req_pending ? 1 : 0;
 }
 
-void fct_app_shutdown(void) { Credits().clear(); }
+void fct_app_shutdown(void) {
+  uint32_t ctx = 0;
+  while (void* rec = rdm_find(nullptr, kDtAppCredit, &ctx)) {
+    rdm_delete_record(kSbs, rec);
+    ctx = 0;
+  }
+}
 
 }  // extern "C"

@@ -13,6 +13,8 @@
 
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/fct.h"
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
 
@@ -468,6 +470,55 @@ TEST_F(FlowEngine, NodesThatWentAreForgotten) {
   Seconds(1);
   EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
   EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
+}
+
+// The application's credit per facility and direction is a record of the
+// process's record memory, of its registered type and without an owner: the
+// records of that type, in the order they were made, each read field by
+// field through its registered description, as an operator's list reads
+// them. The last call of the library deletes them all.
+void ReadField(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* out) {
+  char text[128] = "";
+  ddc_convert_2_text(type_text, kind, count, reinterpret_cast<void*>(*adr), text, sizeof text);
+  *static_cast<std::string*>(out) = text;
+}
+
+std::string CreditRecordText(void* rec, int dtype) {
+  std::string line;
+  for (const char* name : {"fdbptr", "msg_dir", "credit", "req_pending"}) {
+    std::string value = "?";
+    uintptr_t adr = reinterpret_cast<uintptr_t>(rec);
+    ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, name, ReadField, &value);
+    line += (line.empty() ? "" : " ") + std::string(name) + "=" + value;
+  }
+  return line;
+}
+
+std::vector<std::string> CreditRecords() {
+  const int dtype = ddc_find_dtype("fct_app_credit_t");
+  std::vector<std::string> out;
+  uint32_t ctx = 0;
+  while (void* rec = rdm_find(nullptr, dtype, &ctx)) out.push_back(CreditRecordText(rec, dtype));
+  return out;
+}
+
+TEST(CreditRecords, AnApplicationsCreditsAreRecordsOfTheProcessUntilItsLastCall) {
+  router_test::StartKernel();
+  fct_init_ddc_data();
+  ASSERT_EQ(ddc_find_dtype("fct_app_credit_t"), 1705);
+  fct_app_shutdown();
+  ASSERT_EQ(CreditRecords(), std::vector<std::string>{});
+  qbx_status_t sts = QBX_STS_OK;
+  fct_acp2app_rcv_credit(41, fct_fctl_fe_to_tr);
+  EXPECT_EQ(fct_app_may_send(41, 3, fct_fctl_fe_to_tr, 30000, &sts), 1);
+  fct_acp2app_rcv_credit(42, fct_fctl_be_to_tr);
+  EXPECT_EQ(CreditRecords(), (std::vector<std::string>{"fdbptr=41 msg_dir=1 credit=-10000 req_pending=0",
+                                                       "fdbptr=42 msg_dir=4 credit=20000 req_pending=0"}));
+  fct_acp2app_rcv_credit(41, fct_fctl_fe_to_tr);
+  EXPECT_EQ(CreditRecords()[0], "fdbptr=41 msg_dir=1 credit=20000 req_pending=0");
+  fct_app_shutdown();
+  EXPECT_EQ(CreditRecords(), std::vector<std::string>{});
+  EXPECT_EQ(fct_app_req_pending(41, fct_fctl_fe_to_tr), 0);
 }
 
 }  // namespace
