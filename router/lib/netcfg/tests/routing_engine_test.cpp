@@ -3206,3 +3206,16 @@ TEST_F(RoutingBackend, TracesNameFacilitiesAndNodes) {
   EXPECT_STREQ(node_id_to_name(&node), "first.example second.example");
   EXPECT_STREQ(rsc_adr_to_nodnam(&node), "first.example");
 }
+
+// A recovery outcome goes to the master router; with none, the partition
+// waits for one instead.
+TEST_F(RoutingBackend, WithoutAMasterRouterAReportedStateWaitsForQuorum) {
+  ConnectRouter();
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec);
+  p->ppb_master_tpsb = nullptr;
+  rsc_update_ppb_state(p, rsc_ps_lcl_rec_cpl, nullptr);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_TRUE(DeclarationsTo(tr_, p->ppb_krid).empty());
+  DisconnectRouter();
+}
