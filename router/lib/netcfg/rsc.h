@@ -80,6 +80,9 @@ bool rsc_verify_keydef(const std::vector<rsc_open_seg_t>& segs);
 // The width a type code fixes (0 for strings, which take any length;
 // UINT32_MAX for an unknown code).
 uint32_t rsc_type_width(uint32_t dtyp);
+// Stops the process when `d` is no key segment descriptor: none
+// ("RSC__INVALBLADR") or one without the descriptor's tag ("RSC__INVALBLID").
+void rsc_check_ksd_block(const rsc_ksd_t* d);
 uint32_t rsc_get_key_length(const std::vector<rsc_ksd_t>& ksd);
 uint32_t rsc_get_min_msglen(const std::vector<rsc_ksd_t>& ksd);
 
@@ -114,6 +117,8 @@ constexpr uint32_t RSC_MAX_KRIDS = 500;
 enum : uint32_t { rsc_krid_range = 1, rsc_krid_tr_call_out = 3, rsc_krid_be_call_out = 4 };
 inline uint32_t rsc_krid_kind(uint32_t krid) { return krid >> 24; }
 inline uint32_t rsc_krid_slot(uint32_t krid) { return krid & 0xFFFFu; }
+// The key-range id of each slot: kind 0 marks a free slot.
+extern uint32_t rsc_ga_kritab[RSC_MAX_KRIDS];
 void rsc_reset_krids(void);
 qbx_status_t rsc_get_next_krid(uint32_t kind, uint32_t* krid);
 void rsc_free_krid(uint32_t krid);
@@ -152,6 +157,9 @@ struct rsc_krb_t {
   ncf_fdb_t* krb_fdbptr = nullptr;
   std::vector<std::unique_ptr<rsc_bpsb_t>> bpsbs;  // link order
 };
+
+// The range's block of backend `n`, or null.
+rsc_bpsb_t* rsc_find_bpsb(rsc_krb_t* k, const ncf_ndb_t* n);
 
 // Tree statuses: an equal node exists; no node matched.
 #define RSC_I_DUPLICATE QBX_MAKE_STATUS(1, 3, 13)

@@ -322,7 +322,7 @@ void rsc_send_dclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t st
   m.status = sts;
   m.pst = pst;
   if (rvy) m.rvy_be = *rvy;
-  ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() called, fac %s, to %s krid %d, sts %d, prt_ps %s, seq_nr %d", f->fdb_f_name,
+  ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() called, fac %s, to %s krid %d, sts %d, prt_ps %s, seq_nr %d", rsc_facnam(f),
             Name(to), krid, sts, rsc_state_text(pst), seq);
   ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() recovery be %s", rsc_adr_to_nodnam(&m.rvy_be));
   Send(f, {to}, rsc_put_dclsts(m));
@@ -397,7 +397,7 @@ qbx_status_t rsc_traverse_tree(const ncf_fdb_t* f, rsc_tree_act_t action, void* 
 }
 
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
-  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", rsc_facnam(f));
   rsc_fad_t* d = rsc_get_fad(f, "tr");
   if (to.empty()) return;
   if (!d->tree.ksd.empty()) {
@@ -423,10 +423,7 @@ void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
 
 static rsc_tpsb_t* MasterTpsb(rsc_ppb_t* p) {
   std::vector<ncf_ndb_t*> trs = Nodes(p->ppb_fdbptr, NCF_SUBSET_REACHABLE, NCF_LD_ARB, true);
-  if (trs.empty()) return nullptr;
-  for (auto& t : p->tpsbs)
-    if (t->tpsb_ndbptr == trs.front()) return t.get();
-  return nullptr;
+  return trs.empty() ? nullptr : rsc_find_tpsb(p, trs.front());
 }
 
 static void RaiseChannelEvent(rsc_dpb_t* d, uint32_t evtnum) {
@@ -469,13 +466,13 @@ static void ReportToMaster(rsc_ppb_t* p) {
 }
 
 static void Broadcast(rsc_ppb_t* p) {
-  // A catching-up secondary tells its routers that it is the secondary (as
-  // rsc_send_dclsrv words it): a router that asked for the catch-up is told so
-  // too, or it would keep the backend catching up in its own view.
-  const uint32_t told = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
+  // A router whose block already holds the partition's state is not told it
+  // again. The router that asked for a catch-up has its block set to the
+  // secondary's state first, so it is told (rsc_send_dclsrv words a
+  // catch-up as the secondary's state) and stops seeing a catch-up of its own.
   for (auto& t : p->tpsbs) {
     const bool agreed = p->ppb_remember_pending && p->ppb_pst == rsc_ps_sec_act && t->tpsb_pst == rsc_ps_remember;
-    if (t->tpsb_pst != told && !agreed) rsc_send_dclsrv(t.get());
+    if (t->tpsb_pst != p->ppb_pst && !agreed) rsc_send_dclsrv(t.get());
     if (t->tpsb_pst == rsc_ps_wt_quorum) t->tpsb_pst = rsc_ps_wt_tr_ok;
   }
 }
@@ -505,10 +502,11 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     skip_tell = true;
   }
   if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
-    char name[256] = "";
-    if (!IsZero(p->ppb_rvy_be)) knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
-    for (char* q = name; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
-    std::snprintf(c->rsc_rvy_be, sizeof c->rsc_rvy_be, "%.31s", name);
+    // The field holds a name of its whole width with no terminator.
+    const char* name = IsZero(p->ppb_rvy_be) ? "" : node_id_to_name(&p->ppb_rvy_be);
+    memset(c->rsc_rvy_be, 0, sizeof c->rsc_rvy_be);
+    for (size_t i = 0; i < sizeof c->rsc_rvy_be && name[i]; ++i)
+      c->rsc_rvy_be[i] = static_cast<char>(toupper(static_cast<unsigned char>(name[i])));
     ++(new_s == rsc_ps_lcl_rec ? c->rsc_lcl_rvy_scanned : c->rsc_shd_rvy_scanned);
   }
   // What the transaction manager is told of the new state.
@@ -568,10 +566,13 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   c->bpt_state_hist.Add(p->ppb_pst);
 }
 
-void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
+void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) { rsc_set_ppb_from_tpsbs(p, false); }
+
+void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p, bool master_dropped) {
   rsc_tpsb_t* old_master = p->ppb_master_tpsb;
   p->ppb_master_tpsb = MasterTpsb(p);
   rsc_tpsb_t* m = p->ppb_master_tpsb;
+  const bool master_changed = master_dropped || m != old_master;
   const uint32_t s = p->ppb_pst;
   if (s == rsc_ps_lcl_rec || s == rsc_ps_shd_rec || s == rsc_ps_catchup) {
     ERR_TRACE(kSbs, "Ignoring partition %d state change while in rvy state %s", p->ppb_krid, rsc_state_text(s));
@@ -579,7 +580,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   }
   if (s < rsc_ps_catchup) {
     ERR_TRACE(kSbs, "Using master tpsb's view when krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
-    if (m != old_master && m) {
+    if (master_changed && m) {
       if (s == rsc_ps_wt_quorum) {
         m->tpsb_pst = rsc_ps_wt_tr_ok;
         rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);
@@ -589,7 +590,7 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
       }
       return;
     }
-    if (m != old_master) {
+    if (master_changed) {
       if (s == rsc_ps_wt_tr_ok) {
         ERR_TRACE(kSbs, "No master tpsb for krid %d in rvy state %s", p->ppb_krid, rsc_state_text(s));
         rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
@@ -608,8 +609,10 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
         Broadcast(p);
         return;
       }
-      rsc_update_ppb_state(p, ms, &m->tpsb_rvy_be);
+      // The master router that asks for a catch-up is told of the secondary,
+      // as every router is when they decide together.
       if (ms == rsc_ps_catchup) m->tpsb_pst = rsc_ps_sec_act;
+      rsc_update_ppb_state(p, ms, &m->tpsb_rvy_be);
     } else {
       rsc_update_ppb_state(p, s, nullptr);
     }
@@ -958,5 +961,20 @@ const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id) {
   name[0] = 0;
   if (id) knl_net_id_to_name(id, name, sizeof name);
   name[strcspn(name, " ")] = 0;
+  return name;
+}
+
+const char* node_id_to_name(const knl_net_full_id_t* id) {
+  static char name[256];
+  name[0] = 0;
+  if (id) knl_net_id_to_name(id, name, sizeof name);
+  return name;
+}
+
+const char* rsc_facnam(const ncf_fdb_t* f) {
+  static char name[sizeof f->fdb_f_name + 1];
+  name[0] = 0;
+  uint32_t length = 0;
+  if (f) ncf_get_fac_name(name, &length, const_cast<ncf_fdb_t*>(f));
   return name;
 }

@@ -67,7 +67,9 @@ struct rsc_dpb_t {
 };
 
 // Event-mask block of a remote node.
+constexpr uint32_t RSC_EMS_TAG = 'e' | ('m' << 8) | ('s' << 16);
 struct rsc_ems_t {
+  uint32_t ems_blid = 0;
   ncf_ndb_t* ems_ndbe = nullptr;
   uint32_t kind = 1;  // 1 frontend, 2 backend
   uint8_t ems_qbx_evtnum[255] = {};
@@ -215,6 +217,15 @@ const std::vector<std::unique_ptr<rsc_fad_t>>& rsc_all_fads();
 rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
 void rsc_delete_facility(ncf_fdb_t* f);
 rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
+// A new, empty event-mask block of the facility, tagged.
+rsc_ems_t* rsc_allocate_ems(rsc_fad_t* d);
+// Checks an event-mask block and deletes it with its name table.
+void rsc_deallocate_ems(rsc_ems_t* ems);
+// The partition's block of router `n`, or null.
+rsc_tpsb_t* rsc_find_tpsb(rsc_ppb_t* p, const ncf_ndb_t* n);
+// A new block of router `n` for the partition: waiting for quorum, with no
+// recovery node.
+rsc_tpsb_t* rsc_create_tpsb(rsc_ppb_t* p, ncf_ndb_t* n);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
 // The page number and slot of the counter block of declaration `dpb`'s
 // process, as the application is told them when its channel opens. A
@@ -259,6 +270,10 @@ void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p);
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);
 void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy);
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p);
+// The same, after the block of the master router was dropped with its
+// router (the partition no longer points at it): the partition sees its
+// master go.
+void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p, bool master_dropped);
 void rsc_set_krb_from_bpsbs(rsc_krb_t* k);
 // A backend's declaration of the block's partition to the block's router.
 void rsc_send_dclsrv(rsc_tpsb_t* t);
@@ -316,6 +331,10 @@ qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_
 void retry_wait_jnl_partitions(ncf_fdb_t* fac);
 // The name of a node id, cut at its first blank (traces).
 const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id);
+// The whole name of a node id, in a buffer of its own.
+const char* node_id_to_name(const knl_net_full_id_t* id);
+// The facility's name, for traces.
+const char* rsc_facnam(const ncf_fdb_t* f);
 
 // The transaction manager's reports of a recovery that a partition state
 // started: complete, incomplete (a next node to recover from, or none) or

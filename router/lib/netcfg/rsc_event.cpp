@@ -22,7 +22,7 @@ constexpr uint32_t kEmsFrontend = 1, kEmsBackend = 2;  // rsc_ems_t::kind
 
 bool Selected(const uint8_t* mask, uint8_t evtnum) { return (mask[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
 
-const char* FacName(const ncf_fdb_t* f) { return f ? f->fdb_f_name : "-"; }
+const char* FacName(const ncf_fdb_t* f) { return f ? rsc_facnam(f) : "-"; }
 
 // Whether one of the node's names matches the pattern; a node that sent no
 // names takes every event it selected.

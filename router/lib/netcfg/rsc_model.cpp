@@ -13,9 +13,10 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
+uint32_t rsc_ga_kritab[RSC_MAX_KRIDS];
+
 namespace {
 
-uint32_t g_kritab[RSC_MAX_KRIDS];
 bool g_kritab_set = false;
 
 template <typename T>
@@ -78,18 +79,58 @@ uint32_t rsc_type_width(uint32_t dtyp) {
   }
 }
 
-static void CheckKsd(const rsc_ksd_t& d) {
-  if (d.ksd_blid != RSC_KSD_TAG) KNL_DIE("RSC__INVALBLID");
+void rsc_check_ksd_block(const rsc_ksd_t* d) {
+  if (!d) KNL_DIE("RSC__INVALBLADR");
+  if (d->ksd_blid != RSC_KSD_TAG) KNL_DIE("RSC__INVALBLID");
 }
 
 void rsc_check_ems_block(const rsc_ems_t* ems) {
   if (!ems) KNL_DIE("RSC__INVALBLADR");
 }
 
+rsc_ems_t* rsc_allocate_ems(rsc_fad_t* d) {
+  d->ems.push_back(std::make_unique<rsc_ems_t>());
+  rsc_ems_t* e = d->ems.back().get();
+  e->ems_blid = RSC_EMS_TAG;
+  return e;
+}
+
+void rsc_deallocate_ems(rsc_ems_t* ems) {
+  rsc_check_ems_block(ems);
+  ems->ems_evtnamtab.clear();
+  for (const auto& d : rsc_all_fads()) {
+    auto& v = d->ems;
+    auto at = std::find_if(v.begin(), v.end(), [ems](const auto& e) { return e.get() == ems; });
+    if (at == v.end()) continue;
+    v.erase(at);
+    return;
+  }
+}
+
+rsc_tpsb_t* rsc_find_tpsb(rsc_ppb_t* p, const ncf_ndb_t* n) {
+  for (auto& t : p->tpsbs)
+    if (t->tpsb_ndbptr == n) return t.get();
+  return nullptr;
+}
+
+rsc_tpsb_t* rsc_create_tpsb(rsc_ppb_t* p, ncf_ndb_t* n) {
+  auto t = std::make_unique<rsc_tpsb_t>();
+  t->tpsb_ndbptr = n;
+  t->tpsb_ppbptr = p;
+  p->tpsbs.push_back(std::move(t));
+  return p->tpsbs.back().get();
+}
+
+rsc_bpsb_t* rsc_find_bpsb(rsc_krb_t* k, const ncf_ndb_t* n) {
+  for (auto& b : k->bpsbs)
+    if (b->bpsb_ndbptr == n) return b.get();
+  return nullptr;
+}
+
 uint32_t rsc_get_key_length(const std::vector<rsc_ksd_t>& ksd) {
   uint32_t n = 0;
   for (const rsc_ksd_t& d : ksd) {
-    CheckKsd(d);
+    rsc_check_ksd_block(&d);
     n += d.ksd_length;
   }
   return n;
@@ -98,7 +139,7 @@ uint32_t rsc_get_key_length(const std::vector<rsc_ksd_t>& ksd) {
 uint32_t rsc_get_min_msglen(const std::vector<rsc_ksd_t>& ksd) {
   uint32_t n = 0;
   for (const rsc_ksd_t& d : ksd) {
-    CheckKsd(d);
+    rsc_check_ksd_block(&d);
     if (d.ksd_offset + d.ksd_length > n) n = d.ksd_offset + d.ksd_length;
   }
   return n;
@@ -148,16 +189,16 @@ uint32_t rsc_hash_access_str(const char* str, size_t len) {
 }
 
 void rsc_reset_krids(void) {
-  for (uint32_t i = 0; i < RSC_MAX_KRIDS; ++i) g_kritab[i] = i;
+  for (uint32_t i = 0; i < RSC_MAX_KRIDS; ++i) rsc_ga_kritab[i] = i;
   g_kritab_set = true;
 }
 
 qbx_status_t rsc_get_next_krid(uint32_t kind, uint32_t* krid) {
   if (!g_kritab_set) rsc_reset_krids();
   for (uint32_t i = 0; i < RSC_MAX_KRIDS; ++i) {
-    if ((g_kritab[i] >> 24) != 0) continue;
-    g_kritab[i] = (kind << 24) | (g_kritab[i] & 0xFFFFFFu);
-    *krid = g_kritab[i];
+    if ((rsc_ga_kritab[i] >> 24) != 0) continue;
+    rsc_ga_kritab[i] = (kind << 24) | (rsc_ga_kritab[i] & 0xFFFFFFu);
+    *krid = rsc_ga_kritab[i];
     return QBX_STS_OK;
   }
   return QBX_STS_NOMOREPRT;
@@ -165,8 +206,8 @@ qbx_status_t rsc_get_next_krid(uint32_t kind, uint32_t* krid) {
 
 void rsc_free_krid(uint32_t krid) {
   const uint32_t slot = rsc_krid_slot(krid);
-  if (slot >= RSC_MAX_KRIDS || g_kritab[slot] != krid) KNL_DIE("QBX_STS_ILLKRIDVAL");
-  g_kritab[slot] = (krid + 0x10000u) & 0xFFFFFFu;
+  if (slot >= RSC_MAX_KRIDS || rsc_ga_kritab[slot] != krid) KNL_DIE("QBX_STS_ILLKRIDVAL");
+  rsc_ga_kritab[slot] = (krid + 0x10000u) & 0xFFFFFFu;
 }
 
 // --- AVL tree --------------------------------------------------------------

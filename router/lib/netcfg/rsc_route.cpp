@@ -90,7 +90,7 @@ constexpr uint32_t kEvtKeyRangeGain = QBX_EVTNUM_KEYRANGEGAIN, kEvtKeyRangeLoss 
 void RaiseKeyRangeEvent(ncf_fdb_t* f, uint32_t evtnum, const rsc_krb_t* k) {
   const rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  ERR_TRACE(kSbs, "key range %s in facility %s", evtnum == kEvtKeyRangeGain ? "gained" : "lost", f->fdb_f_name);
+  ERR_TRACE(kSbs, "key range %s in facility %s", evtnum == kEvtKeyRangeGain ? "gained" : "lost", rsc_facnam(f));
   const std::vector<uint8_t> m = rsc_generate_key_msg(d->tree.ksd, k->krb_low_bound.data(), k->krb_high_bound.data());
   if (brm_create_event)
     brm_create_event(f, 1, 0, evtnum, nullptr, nullptr, m.data(), static_cast<uint32_t>(m.size()), 5);
@@ -302,11 +302,10 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
   if (!lo) return QBX_STS_OK;
   if (lo->krb_low_bound != m.krd.low || lo->krb_high_bound != m.krd.high) return QBX_STS_KEYRANOVE;
   *found = lo;
-  for (auto& b : lo->bpsbs)
-    if (b->bpsb_ndbptr == from) {
-      ERR_TRACE(kSbs, "requester's bpsb already created, just return!");
-      return QBX_STS_OK;
-    }
+  if (rsc_find_bpsb(lo, from)) {
+    ERR_TRACE(kSbs, "requester's bpsb already created, just return!");
+    return QBX_STS_OK;
+  }
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_NO_STANDBY) return QBX_STS_ALLSRVSTA;
   if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_SHADOW) return QBX_STS_ALLSRVSHA;
   const bool shadow = (m.dclflg & RSC_DCL_SHADOW) != 0;
@@ -324,7 +323,7 @@ qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* f
 void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   rsc_fad_t* d = rsc_get_fad(f, "tr");
   if (!(d->fad_flags & RSC_FAD_TR)) return;
-  ERR_TRACE(kSbs, "RSC_HANDLE_DCLSRV called, fac %s krid %d from %s, prt_ps %s, seq_nr %d", f->fdb_f_name, m.krid,
+  ERR_TRACE(kSbs, "RSC_HANDLE_DCLSRV called, fac %s krid %d from %s, prt_ps %s, seq_nr %d", rsc_facnam(f), m.krid,
             from->ndb_name.c_str(), rsc_state_text(m.pst), m.seq_nr);
   rsc_krb_t* k = nullptr;
   const qbx_status_t sts = rsc_check_declare(d, m, from, &k);
@@ -335,7 +334,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   }
   rsc_dump_tree("before updating tree", d);
   if (!d->tree.root) {
-    ERR_TRACE(kSbs, "First server for %s", f->fdb_f_name);
+    ERR_TRACE(kSbs, "First server for %s", rsc_facnam(f));
     d->tree.ksd = m.krd.ksd;
     d->fad_minmsglen = rsc_get_min_msglen(m.krd.ksd);
     d->fad_tr_access = m.access;
@@ -353,9 +352,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   }
   ERR_TRACE(kSbs, "Updating KRB");
   k->krb_dclflg |= m.dclflg;
-  rsc_bpsb_t* b = nullptr;
-  for (auto& x : k->bpsbs)
-    if (x->bpsb_ndbptr == from) b = x.get();
+  rsc_bpsb_t* b = rsc_find_bpsb(k, from);
   if (!b) {
     ERR_TRACE(kSbs, "Creating a new bpsb");
     auto nb = std::make_unique<rsc_bpsb_t>();
@@ -379,7 +376,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
 void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", rsc_facnam(f));
   const bool had = d->tree.root != nullptr;
   rsc_dump_tree("before cleaning tree", d);
   // The ranges that stay are counted again as they go back in.
@@ -418,7 +415,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   }
   rsc_dump_tree("after cleaning tree", d);
   if (had && !d->tree.root) {
-    ERR_TRACE(kSbs, "No more servers for facility %s", f->fdb_f_name);
+    ERR_TRACE(kSbs, "No more servers for facility %s", rsc_facnam(f));
     d->tree.ksd.clear();
     d->fad_minmsglen = 0;
     d->fad_tr_access = 0;
@@ -455,7 +452,7 @@ static std::vector<rsc_bpsb_t*> RetryFailedRecoveries(ncf_fdb_t* f, const knl_ne
 qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {
   const rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
   if (code != 0 || !node || !d || !(d->fad_flags & RSC_FAD_TR)) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "RSC_HDL_JAM_EVENT called, facility %s, node %s", f->fdb_f_name, rsc_adr_to_nodnam(node));
+  ERR_TRACE(kSbs, "RSC_HDL_JAM_EVENT called, facility %s, node %s", rsc_facnam(f), rsc_adr_to_nodnam(node));
   for (rsc_bpsb_t* b : RetryFailedRecoveries(f, node)) {
     ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(), b->bpsb_krid,
               rsc_adr_to_nodnam(node));
@@ -572,9 +569,7 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   for (auto& dp : d->dpbs)
     if (dp->ppb == p && !(dp->dpb_flags & kDclSent)) waiting.push_back(dp.get());
   for (rsc_dpb_t* dp : waiting) ConfirmServer(dp, f, m.status);
-  rsc_tpsb_t* t = nullptr;
-  for (auto& x : p->tpsbs)
-    if (x->tpsb_ndbptr == from) t = x.get();
+  rsc_tpsb_t* t = rsc_find_tpsb(p, from);
   if (!t) {
     ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
     return;
@@ -607,7 +602,7 @@ static void rsc_complete_req_decl(rsc_fad_t* d, rsc_dpb_t* dp) {
 }
 
 void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
-  ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", rsc_facnam(f));
   rsc_fad_t* d = rsc_get_fad(f, "fe");
   if (!(d->fad_flags & RSC_FAD_FE)) return;
   d->fe_ksd = m.ksd;
@@ -629,8 +624,7 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     if (x->ems_ndbe == from && x->kind == m.node) e = x.get();
   if (!e) {
     ++(m.node == 1 ? f->fdb_cn_rsc_fe_nodes : f->fdb_cn_rsc_be_nodes);
-    d->ems.push_back(std::make_unique<rsc_ems_t>());
-    e = d->ems.back().get();
+    e = rsc_allocate_ems(d);
     e->ems_ndbe = from;
     e->kind = m.node;
   }
@@ -645,14 +639,14 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
 template <typename Pred>
 static void DropEmsIf(rsc_fad_t* d, Pred gone) {
   ncf_fdb_t* f = d->fad_facid;
-  d->ems.erase(std::remove_if(d->ems.begin(), d->ems.end(),
-                              [&](auto& e) {
-                                if (!gone(*e)) return false;
-                                uint32_t& count = e->kind == 1 ? f->fdb_cn_rsc_fe_nodes : f->fdb_cn_rsc_be_nodes;
-                                if (count) --count;
-                                return true;
-                              }),
-               d->ems.end());
+  std::vector<rsc_ems_t*> going;
+  for (auto& e : d->ems)
+    if (gone(*e)) going.push_back(e.get());
+  for (rsc_ems_t* e : going) {
+    uint32_t& count = e->kind == 1 ? f->fdb_cn_rsc_fe_nodes : f->fdb_cn_rsc_be_nodes;
+    if (count) --count;
+    rsc_deallocate_ems(e);
+  }
 }
 
 // Removes a node's frontend (0) or backend (1) event-mask block.
@@ -712,7 +706,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   // Type 0 is named too, though no node sends it; a type past the table
   // has no name and is traced as unsupported below.
   if (type < sizeof kNames / sizeof kNames[0])
-    ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
+    ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), rsc_facnam(fdb));
   // Declarations, server class deletions and backend masks come from the
   // facility's backends, frontend masks from its frontends, declare
   // statuses and key information from its routers; anything else is
@@ -722,14 +716,14 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   if (type == RSC_K_UPDMSK && len >= 12 && m[11] == 1) role = NCF_LD_AFR;
   if (type >= 1 && type <= 5 && !FromPartner(fdb, ndb, role)) {
     ERR_TRACE(kSbs, "RSCQRM: msg typ %u from node %s, not a partner in fac %s, dropped", type, ndb->ndb_name.c_str(),
-              fdb->fdb_f_name);
+              rsc_facnam(fdb));
     return QBX_STS_OK;
   }
   // A facility whose routing data went with its loss may still be heard
   // from: a partner's message must not stop the engine.
   if (type >= 1 && type <= 5 && !rsc_get_fad_or_null(fdb)) {
     ERR_TRACE(kSbs, "RSCQRM: msg typ %u from node %s for fac %s, which has no routing data, dropped", type,
-              ndb->ndb_name.c_str(), fdb->fdb_f_name);
+              ndb->ndb_name.c_str(), rsc_facnam(fdb));
     return QBX_STS_OK;
   }
   qbx_status_t sts = QBX_STS_OK;
@@ -761,7 +755,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
     }
     default:
       ERR_TRACE(kSbs, "RSCQRM: Unsupported msg typ %u from node %s for fac %s", type, ndb->ndb_name.c_str(),
-                fdb->fdb_f_name);
+                rsc_facnam(fdb));
       break;
   }
   if (sts != QBX_STS_OK) ERR_TRACE(kSbs, "RSCQRM: malformed msg typ %u from node %s dropped", type, ndb->ndb_name.c_str());
@@ -771,13 +765,13 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
 // --- Declarations of the node's applications -----------------------------
 
 void rsc_send_delscl(ncf_fdb_t* f, uint32_t krid) {
-  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", f->fdb_f_name, krid);
+  ERR_TRACE(kSbs, "RSC_SEND_DELSCL() called, facility %s, krid %d", rsc_facnam(f), krid);
   std::vector<ncf_ndb_t*> trs = rsc_destination_list(f, NCF_LD_ARB, 512);
   if (!trs.empty()) rsc_send_qrmmsg(trs, rsc_put_delscl(krid), f);
 }
 
 void rsc_handle_delscl(uint32_t krid, ncf_ndb_t* sender, ncf_fdb_t* f) {
-  ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", f->fdb_f_name, sender->ndb_name.c_str(),
+  ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", rsc_facnam(f), sender->ndb_name.c_str(),
             krid);
   rsc_delete_tree(f, sender, krid);
 }
@@ -1007,12 +1001,7 @@ qbx_status_t rsc_s_declare(int32_t sbs, int32_t evtcod, void* data, int32_t len)
   knl_get_process_image_name(&server_pid, image, sizeof image);
   err_write_operator_log(QBX_STS_PRTBEGIN, 3, static_cast<intptr_t>(krid), reinterpret_cast<intptr_t>(pid),
                          reinterpret_cast<intptr_t>(image), -1);
-  for (ncf_ndb_t* tr : rsc_destination_list(f, NCF_LD_ARB, 512)) {
-    auto t = std::make_unique<rsc_tpsb_t>();
-    t->tpsb_ndbptr = tr;
-    t->tpsb_ppbptr = p;
-    p->tpsbs.push_back(std::move(t));
-  }
+  for (ncf_ndb_t* tr : rsc_destination_list(f, NCF_LD_ARB, 512)) rsc_create_tpsb(p, tr);
   rsc_set_ppb_from_tpsbs(p);
   return QBX_STS_OK;
 }
@@ -1070,12 +1059,12 @@ void rsc_undeclare(uint32_t ipchdl, uint32_t chan) {
       rsc_dump_dpb("after undeclare", d->dpbs, requesters);
     };
     if (d->fad_flags & RSC_FAD_FE) {
-      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", f->fdb_f_name);
+      ERR_TRACE(kSbs, "Undeclaring requesters for facility %s", rsc_facnam(f));
       part(true);
       rsc_send_updmsk(f, 1);
     }
     if (d->fad_flags & (RSC_FAD_TR | RSC_FAD_BE)) {
-      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", f->fdb_f_name);
+      ERR_TRACE(kSbs, "Undeclaring servers for facility %s", rsc_facnam(f));
       part(false);
       if (d->fad_flags & RSC_FAD_BE) rsc_send_updmsk(f, 2);
     }
@@ -1113,14 +1102,14 @@ void abort_declares(rsc_fad_t* d, bool requesters) {
 
 // This node gives up a role in the facility.
 void rsc_delete_fe(rsc_fad_t* d) {
-  ERR_TRACE(kSbs, "Deleting FE role %s", d->fad_facid->fdb_f_name);
+  ERR_TRACE(kSbs, "Deleting FE role %s", rsc_facnam(d->fad_facid));
   abort_declares(d, true);
   d->fe_ksd.clear();
   d->fad_flags &= ~RSC_FAD_FE;
 }
 
 void rsc_delete_tr(rsc_fad_t* d) {
-  ERR_TRACE(kSbs, "Deleting TR role %s", d->fad_facid->fdb_f_name);
+  ERR_TRACE(kSbs, "Deleting TR role %s", rsc_facnam(d->fad_facid));
   if (d->fad_flags & RSC_FAD_TR) {
     rsc_delete_tree(d->fad_facid, nullptr, 0);
     ERR_TRACE(kSbs, "Deallocating EMS");
@@ -1131,7 +1120,7 @@ void rsc_delete_tr(rsc_fad_t* d) {
 }
 
 void rsc_delete_be(rsc_fad_t* d) {
-  ERR_TRACE(kSbs, "Deleting BE role %s", d->fad_facid->fdb_f_name);
+  ERR_TRACE(kSbs, "Deleting BE role %s", rsc_facnam(d->fad_facid));
   abort_declares(d, false);
   d->fad_flags &= ~RSC_FAD_BE;
 }
@@ -1141,7 +1130,7 @@ void rsc_delete_be(rsc_fad_t* d) {
 void rsc_delete_facility(ncf_fdb_t* f) {
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
-  ERR_TRACE(kSbs, "Deleting facility %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "Deleting facility %s", rsc_facnam(f));
   if (d->fad_flags & RSC_FAD_FE) rsc_delete_fe(d);
   if (d->fad_flags & RSC_FAD_TR) rsc_delete_tr(d);
   if (d->fad_flags & RSC_FAD_BE) rsc_delete_be(d);
@@ -1162,15 +1151,13 @@ void scan_servers(rsc_fad_t* d, int32_t code, ncf_ndb_t* n) {
     if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
     ERR_TRACE(kSbs, " - Krid %X", p->ppb_krid);
     if (code == ncf_ev_be_rtr_loss) {
-      if (p->ppb_master_tpsb && p->ppb_master_tpsb->tpsb_ndbptr == n) p->ppb_master_tpsb = nullptr;
+      const bool master = p->ppb_master_tpsb && p->ppb_master_tpsb->tpsb_ndbptr == n;
+      if (master) p->ppb_master_tpsb = nullptr;
       p->tpsbs.erase(std::remove_if(p->tpsbs.begin(), p->tpsbs.end(), [n](auto& t) { return t->tpsb_ndbptr == n; }),
                      p->tpsbs.end());
-      rsc_set_ppb_from_tpsbs(p);
+      rsc_set_ppb_from_tpsbs(p, master);
     } else if (code == ncf_ev_be_rtr_gain) {
-      auto t = std::make_unique<rsc_tpsb_t>();
-      t->tpsb_ndbptr = n;
-      t->tpsb_ppbptr = p;
-      p->tpsbs.push_back(std::move(t));
+      rsc_create_tpsb(p, n);
       rsc_set_ppb_from_tpsbs(p);
     }
     if ((d->fad_flags & RSC_FAD_QUORATE) && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p);
@@ -1251,7 +1238,7 @@ qbx_status_t rsc_ppb_quo_check(int32_t, int32_t, void* data, int32_t len) {
   memcpy(&f, data, sizeof f);
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "rsc_ppb_quo_check: quorum state change event for facility %s", f->fdb_f_name);
+  ERR_TRACE(kSbs, "rsc_ppb_quo_check: quorum state change event for facility %s", rsc_facnam(f));
   for (auto& p : d->ppbs)
     if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range) rsc_set_ppb_from_tpsbs(p.get());
   return QBX_STS_OK;

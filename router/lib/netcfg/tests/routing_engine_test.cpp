@@ -2949,3 +2949,336 @@ TEST_F(RoutingBackend, ACounterPageOfAnEarlierEngineIsFoundByHalfAPageAndRemoved
 }
 
 }  // namespace
+
+namespace {
+
+// The declarations of partition `krid` that wait for router `n`, by state.
+std::vector<uint32_t> DeclarationsTo(ncf_ndb_t* n, uint32_t krid) {
+  std::vector<uint32_t> states;
+  for (const std::vector<uint8_t>& pkt : netcfg_testing::LinkPackets(n)) {
+    qrm_msg_hdr_t h;
+    const uint8_t* msg = nullptr;
+    uint32_t len = 0;
+    rsc_dclsrv_t m;
+    if (qrm_get_packet(pkt.data(), static_cast<uint32_t>(pkt.size()), 0, 0, &h, &msg, &len) == QBX_STS_OK &&
+        rsc_get_dclsrv(msg, len, &m) == QBX_STS_OK && m.krid == krid)
+      states.push_back(m.pst);
+  }
+  return states;
+}
+
+}  // namespace
+
+// A router that asks a backend to catch up is told that the backend is now
+// its secondary, whether the master router decides (the partition recovers)
+// or every router does (the partition is in service).
+TEST_F(RoutingBackend, TheRouterThatAsksForACatchUpIsToldTheBackendIsTheSecondary) {
+  ConnectRouter();
+  knl_net_full_id_t primary;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.9", &primary), QBX_STS_OK);
+  const struct {
+    const char* what;
+    uint32_t state;
+  } cases[] = {{"shadow recovery complete: the master decides", rsc_ps_shd_rec_cpl},
+               {"remembering: every router decides", rsc_ps_remember},
+               {"standby: every router decides", rsc_ps_standby}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rsc_ppb_t* p = Partition(c.state, RSC_DCL_SHADOW, rsc_ps_catchup);
+    p->tpsbs.front()->tpsb_rvy_be = primary;
+    rsc_set_ppb_from_tpsbs(p);
+    EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_catchup));
+    EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &primary), 0);
+    EXPECT_EQ(p->tpsbs.front()->tpsb_pst, static_cast<uint32_t>(rsc_ps_sec_act));
+    EXPECT_EQ(DeclarationsTo(tr_, p->ppb_krid), std::vector<uint32_t>{rsc_ps_sec_act});
+    evt_dispatch();
+  }
+  DisconnectRouter();
+}
+
+// A partition waiting for its master router's consent waits for a master
+// again when that router goes; the next master router to come takes it on.
+TEST_F(RoutingBackend, APartitionWaitingForItsMasterRoutersConsentWaitsAgainWhenTheRouterGoes) {
+  netcfg_testing::TraceCapture trace;
+  const bool have_trace = err_global_trace_id && trace.Start("RSC<*");
+  ConnectRouter();
+  rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok, 0, rsc_ps_wt_tr_ok);
+  const rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+  ncf_cbd_t router{tr_, f_};
+  DisconnectRouter();
+  trace.Since();
+  evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &router, sizeof router);
+  evt_dispatch();
+  const std::vector<std::string> lines = trace.Since();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_EQ(p->ppb_master_tpsb, nullptr);
+  EXPECT_TRUE(p->tpsbs.empty());
+  EXPECT_EQ(pc->rsc_be_state, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  if (have_trace) {
+    char line[100];
+    std::snprintf(line, sizeof line, "No master tpsb for krid %d in rvy state WT_TR_OK   ",
+                  static_cast<int32_t>(p->ppb_krid));
+    EXPECT_TRUE(netcfg_testing::TraceCapture::InOrder(lines, {line})) << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  trace.Stop();
+  // The router comes back: its new block, and the partition, wait for its
+  // consent, and it is told so.
+  ConnectRouter();
+  evt_gen(env_sbs_ncf, ncf_ev_be_rtr_gain, &router, sizeof router);
+  evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_wt_tr_ok));
+  ASSERT_EQ(p->tpsbs.size(), 1u);
+  EXPECT_EQ(p->ppb_master_tpsb, p->tpsbs.front().get());
+  EXPECT_EQ(p->tpsbs.front()->tpsb_pst, static_cast<uint32_t>(rsc_ps_wt_tr_ok));
+  EXPECT_EQ(DeclarationsTo(tr_, p->ppb_krid), std::vector<uint32_t>{rsc_ps_wt_tr_ok});
+  DisconnectRouter();
+}
+
+// The counters name the node that a partition recovers from in full, also
+// when its name takes the whole field.
+TEST_F(RoutingBackend, TheCountersNameTheRecoveryNodeInFull) {
+  knl_net_full_id_t node;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.7.7", &node), QBX_STS_OK);
+  const std::string name = "recovery-node-of-thirty-two-char";
+  ASSERT_EQ(name.size(), 32u);
+  knl_net_idcac_clear();
+  knl_net_idcac_add_id(&node, name.c_str());
+  rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+  rsc_update_ppb_state(p, rsc_ps_lcl_rec, &node);
+  ASSERT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  const rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+  EXPECT_EQ(std::string(pc->rsc_rvy_be, strnlen(pc->rsc_rvy_be, sizeof pc->rsc_rvy_be)),
+            "RECOVERY-NODE-OF-THIRTY-TWO-CHAR");
+  evt_dispatch();
+}
+
+// A server joins a partition only with the partition's own access string:
+// one whose code is the same but whose string differs is refused.
+TEST_F(RoutingBackend, AServerWithAnotherAccessStringOfTheSameCodeIsRefused) {
+  ASSERT_EQ(rsc_hash_access_str("ABCDE", 5), rsc_hash_access_str("EBCDA", 5));
+  auto open = [](std::vector<uint8_t> m) {
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+  };
+  open(OpenServer(71, 1, "ABCDE", 0, 100, 199));
+  ASSERT_EQ(d_->ppbs.size(), 1u);
+  g_app_messages.clear();
+  open(OpenServer(72, 1, "EBCDA", 0, 100, 199));
+  EXPECT_EQ(d_->ppbs.front()->servers, 1u);
+  EXPECT_EQ(d_->dpbs.size(), 1u);
+  const qbx_status_t refused = QBX_STS_NOACCESS;
+  bool told = false;
+  for (const AppMessage& m : g_app_messages)
+    if (m.ipchdl == 572 &&
+        std::search(m.bytes.begin(), m.bytes.end(), reinterpret_cast<const uint8_t*>(&refused),
+                    reinterpret_cast<const uint8_t*>(&refused) + sizeof refused) != m.bytes.end())
+      told = true;
+  EXPECT_TRUE(told);
+  // The same string joins.
+  open(OpenServer(73, 1, "ABCDE", 0, 100, 199));
+  EXPECT_EQ(d_->ppbs.front()->servers, 2u);
+  for (int32_t peer : {571, 573}) {
+    evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+    evt_dispatch();
+  }
+}
+
+// A call-out partition has no routers to ask: a change of the backend's
+// quorum leaves it as it is.
+TEST_F(RoutingBackend, AQuorumChangeLeavesACallOutPartitionAlone) {
+  rsc_ppb_t* p = Partition(rsc_ps_active, RSC_DCL_BE_CALL_OUT);
+  p->ppb_master_tpsb = nullptr;
+  p->tpsbs.clear();
+  ncf_fdb_t* f = f_;
+  evt_gen(env_sbs_quo, quo_ev_be_state, &f, sizeof f);
+  evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_active));
+}
+
+// In service, every router's ask counts: a secondary's ask holds back
+// remembering, and remembering needs the backend's quorum.
+TEST_F(RoutingBackend, TheAsksOfTwoRoutersCombine) {
+  f_->fdb_attr |= FDB_AT_IS_BE;
+  quo_hdl_fac_gain(f_);
+  quo_qri_t* q = quo_find_qri(f_, quo_role_backend);
+  ASSERT_NE(q, nullptr);
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.6", &id), QBX_STS_OK);
+  ncf_ndb_t* second = ncf_add_node_to_facility(f_, "10.1.2.6", &id, 2);
+  const struct {
+    const char* what;
+    uint32_t first, other, quorum;
+    uint32_t expected, kr_state;
+  } cases[] = {
+      {"secondary and remember", rsc_ps_sec_act, rsc_ps_remember, quo_quorate, rsc_ps_sec_act, 3},
+      {"both remember, quorate", rsc_ps_remember, rsc_ps_remember, quo_quorate, rsc_ps_remember, 5},
+      {"both remember, inquorate", rsc_ps_remember, rsc_ps_remember, quo_minority, rsc_ps_lcl_rec_cpl, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    q->quorum_state = c.quorum;
+    rsc_ppb_t* p = Partition(rsc_ps_active, 0, c.first);
+    auto t = std::make_unique<rsc_tpsb_t>();
+    t->tpsb_ndbptr = second;
+    t->tpsb_ppbptr = p;
+    t->tpsb_pst = c.other;
+    p->tpsbs.push_back(std::move(t));
+    crm_the_backend().set_kr_state(p->ppb_krid, f_, 2, nullptr);
+    rsc_set_ppb_from_tpsbs(p);
+    EXPECT_EQ(p->ppb_pst, c.expected);
+    const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kr_state, c.kr_state);
+    evt_dispatch();
+  }
+  quo_forget_facility(f_);
+}
+
+// A shadow recovery runs until the transaction manager reports: no router's
+// ask moves the partition meanwhile.
+TEST_F(RoutingBackend, AShadowRecoveryIgnoresEveryRoutersAsk) {
+  for (uint32_t asked : {rsc_ps_wt_tr_ok, rsc_ps_wt_quorum, rsc_ps_lcl_rec, rsc_ps_active, rsc_ps_remember}) {
+    rsc_ppb_t* p = Partition(rsc_ps_shd_rec, 0, asked);
+    rsc_set_ppb_from_tpsbs(p);
+    EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_shd_rec)) << asked;
+    EXPECT_EQ(p->tpsbs.front()->tpsb_pst, asked) << asked;
+  }
+}
+
+namespace {
+
+// A channel of partition `p` told of its declaration and subscribed to
+// router events `events`.
+void SubscribedChannel(rsc_fad_t* d, ncf_fdb_t* f, rsc_ppb_t* p, std::initializer_list<uint32_t> events) {
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = 4260;
+  dp->dpb_mhqid = 88;
+  dp->dpb_chan = 4;
+  dp->dpb_dclflg = RSC_DCL_SERVER;
+  dp->dpb_flags = 1;
+  for (uint32_t e : events) dp->dpb_qbx_evtnum[e / 8] |= static_cast<uint8_t>(1u << (e % 8));
+  dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f;
+  d->dpbs.push_back(std::move(dp));
+}
+
+// The router event numbers that the recorded messages to channels raised.
+std::vector<uint32_t> RaisedEvents() {
+  std::vector<uint32_t> raised;
+  for (const AppMessage& m : g_app_messages)
+    if (m.bytes.size() >= 60 && m.ipchdl == 88) raised.push_back(m.bytes[48]);
+  return raised;
+}
+
+}  // namespace
+
+// Standby again runs the standby action once more, but the channels have
+// been told of it already.
+TEST_F(RoutingBackend, StandbyAgainTellsTheRoutersAndTheTransactionManagerButNotTheChannels) {
+  ConnectRouter();
+  rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+  SubscribedChannel(d_, f_, p, {QBX_EVTNUM_SRSTANDBY});
+  p->servers = 1;
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  EXPECT_EQ(DeclarationsTo(tr_, p->ppb_krid).size(), 1u);
+  crm_the_backend().set_kr_state(p->ppb_krid, f_, 2, nullptr);
+  g_app_messages.clear();
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  EXPECT_EQ(DeclarationsTo(tr_, p->ppb_krid).size(), 2u);
+  const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->kr_state, 0u);
+  EXPECT_EQ(RaisedEvents(), std::vector<uint32_t>{});
+  d_->dpbs.clear();
+  DisconnectRouter();
+}
+
+// A primary that loses or regains its shadow partner says so, and is not
+// told again that it is the primary.
+TEST_F(RoutingBackend, APrimaryIsToldOfLosingAndRegainingItsShadowPartner) {
+  const struct {
+    uint32_t from, to;
+    std::vector<uint32_t> raised;
+  } cases[] = {{rsc_ps_pri_act, rsc_ps_remember, {QBX_EVTNUM_SRSHADOWLOST}},
+               {rsc_ps_remember, rsc_ps_pri_act, {QBX_EVTNUM_SRSHADOWGAIN}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    rsc_ppb_t* p = Partition(c.from, RSC_DCL_SHADOW);
+    SubscribedChannel(d_, f_, p,
+                      {QBX_EVTNUM_SRPRIMARY, QBX_EVTNUM_SRSHADOWLOST, QBX_EVTNUM_SRSHADOWGAIN,
+                       QBX_EVTNUM_SRRECOVERCMPL});
+    g_app_messages.clear();
+    rsc_update_ppb_state(p, c.to, nullptr);
+    EXPECT_EQ(RaisedEvents(), c.raised);
+    d_->dpbs.clear();
+  }
+}
+
+// A partition's router blocks and a key range's backend blocks are found by
+// their node; a new router block waits for quorum and names no node.
+TEST_F(RoutingBackend, BlocksAreFoundByTheirNode) {
+  rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.6", &id), QBX_STS_OK);
+  ncf_ndb_t* second = ncf_add_node_to_facility(f_, "10.1.2.6", &id, 2);
+  EXPECT_EQ(rsc_find_tpsb(p, second), nullptr);
+  rsc_tpsb_t* t = rsc_create_tpsb(p, second);
+  ASSERT_EQ(p->tpsbs.size(), 2u);
+  EXPECT_EQ(p->tpsbs.back().get(), t);
+  EXPECT_EQ(t->tpsb_ppbptr, p);
+  EXPECT_EQ(t->tpsb_pst, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_TRUE(knl_net_id_is_zero(&t->tpsb_rvy_be));
+  EXPECT_EQ(rsc_find_tpsb(p, second), t);
+  EXPECT_EQ(rsc_find_tpsb(p, tr_), p->tpsbs.front().get());
+  rsc_krb_t k;
+  for (ncf_ndb_t* n : {tr_, second}) {
+    k.bpsbs.push_back(std::make_unique<rsc_bpsb_t>());
+    k.bpsbs.back()->bpsb_ndbptr = n;
+  }
+  EXPECT_EQ(rsc_find_bpsb(&k, second), k.bpsbs.back().get());
+  EXPECT_EQ(rsc_find_bpsb(&k, tr_), k.bpsbs.front().get());
+  EXPECT_EQ(rsc_find_bpsb(&k, NCF_NDB_SELF), nullptr);
+}
+
+// An event-mask block is made empty and tagged under its facility's data,
+// and goes with its table of names.
+TEST_F(RoutingBackend, AnEventMaskBlockIsTaggedAndGoesWithItsNames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rsc_ems_t* e = rsc_allocate_ems(d_);
+  ASSERT_EQ(d_->ems.size(), 1u);
+  EXPECT_EQ(d_->ems.front().get(), e);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&e->ems_blid), 4), std::string("ems", 4));
+  EXPECT_EQ(e->ems_ndbe, nullptr);
+  EXPECT_EQ(e->ems_nr_evtnams, 0u);
+  EXPECT_TRUE(e->ems_evtnamtab.empty());
+  e->ems_evtnamtab.assign(31, 'N');
+  rsc_deallocate_ems(e);
+  EXPECT_TRUE(d_->ems.empty());
+  EXPECT_DEATH(rsc_deallocate_ems(nullptr), "RSC__INVALBLADR");
+}
+
+// Traces name a facility by its name, and a node by its whole name or by
+// its first name only.
+TEST_F(RoutingBackend, TracesNameFacilitiesAndNodes) {
+  EXPECT_STREQ(rsc_facnam(f_), "BK1");
+  knl_net_full_id_t node;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.7.8", &node), QBX_STS_OK);
+  knl_net_idcac_clear();
+  knl_net_idcac_add_id(&node, "first.example second.example");
+  EXPECT_STREQ(node_id_to_name(&node), "first.example second.example");
+  EXPECT_STREQ(rsc_adr_to_nodnam(&node), "first.example");
+}
+
+// A recovery outcome goes to the master router; with none, the partition
+// waits for one instead.
+TEST_F(RoutingBackend, WithoutAMasterRouterAReportedStateWaitsForQuorum) {
+  ConnectRouter();
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec);
+  p->ppb_master_tpsb = nullptr;
+  rsc_update_ppb_state(p, rsc_ps_lcl_rec_cpl, nullptr);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, static_cast<uint32_t>(rsc_ps_wt_quorum));
+  EXPECT_TRUE(DeclarationsTo(tr_, p->ppb_krid).empty());
+  DisconnectRouter();
+}

@@ -57,6 +57,36 @@ TEST(RoutingKeyRangeIds, FiveHundredSlotsAndANewGenerationOnReuse) {
   rsc_reset_krids();
 }
 
+// The table of key-range ids holds, per slot, the slot's number while it
+// is free and the id given out while it is in use; an id that is not its
+// slot's cannot be released.
+TEST(RoutingKeyRangeIds, TheTableHoldsEachSlotsIdAndRefusesAStaleRelease) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  rsc_reset_krids();
+  for (uint32_t i : {0u, 7u, 499u}) EXPECT_EQ(rsc_ga_kritab[i], i);
+  uint32_t krid = 0;
+  ASSERT_EQ(rsc_get_next_krid(rsc_krid_range, &krid), QBX_STS_OK);
+  EXPECT_EQ(rsc_ga_kritab[rsc_krid_slot(krid)], krid);
+  rsc_free_krid(krid);
+  EXPECT_EQ(rsc_ga_kritab[rsc_krid_slot(krid)], 0x10000u);
+  EXPECT_DEATH(rsc_free_krid(krid), "QBX_STS_ILLKRIDVAL");
+  rsc_reset_krids();
+}
+
+// A key segment descriptor is checked before it is used: none, or one
+// without its tag, stops the process.
+TEST(RoutingKeyDefinition, ADescriptorIsCheckedByItsTag) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const rsc_ksd_t good{};
+  rsc_check_ksd_block(&good);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&good.ksd_blid), 4), std::string("ksd", 4));
+  EXPECT_DEATH(rsc_check_ksd_block(nullptr), "RSC__INVALBLADR");
+  rsc_ksd_t other = good;
+  other.ksd_blid = RSC_KSD_TAG + 1;
+  EXPECT_DEATH(rsc_check_ksd_block(&other), "RSC__INVALBLID");
+  EXPECT_DEATH(rsc_get_key_length({other}), "RSC__INVALBLID");
+}
+
 TEST(RoutingKeyDefinition, SegmentTypesAndLengths) {
   struct Case {
     uint32_t type, length;
