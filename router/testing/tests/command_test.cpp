@@ -367,6 +367,23 @@ TEST_F(QbxCommandTest, TheDebugImageVariableNamesTheServersProgram) {
       << written;
 }
 
+// A request of a code that no server runs, from any process of the node, is
+// refused with the request; the server goes on serving.
+TEST_F(QbxCommandTest, ARequestOfAnUnknownCodeIsRefusedAndTheServerGoesOn) {
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()});
+  const std::vector<pid_t> csv = RoleProcesses(nodes_, "comserv");
+  ASSERT_EQ(csv.size(), 1u) << out;
+  const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
+  out = RunToEnd(nodes_, {probe, "csvreq", "NODEA", "4", "SHOW MODE"});
+  const char* refused[] = {"REPLY normal successful completion: %QBX-F-INVMESSAGE, invalid message",
+                           "FINAL invalid message: "};
+  ExpectInOrder(out, refused);
+  out = RunToEnd(nodes_, {probe, "csvreq", "NODEA", "2", "SHOW MODE"});
+  const char* served[] = {"GROUP name is", "FINAL normal successful completion: "};
+  ExpectInOrder(out, served);
+  EXPECT_EQ(RoleProcesses(nodes_, "comserv"), csv);
+}
+
 TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   // Operators are the members of the group "root" here; the user nobody is
   // not one, but may use the node's shared sections through that group.

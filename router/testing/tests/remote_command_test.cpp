@@ -238,6 +238,29 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
 }
 
+// A request on a link whose code no server runs is dropped as a message
+// that cannot be read; the link stays and the next request is answered.
+TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAnswered) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  // Node a's side of the link is a stand-in, listening as the command server
+  // of the user "probe", behind the node's network daemon.
+  nodes_->Start('a', {Qbx(), "qbxd"});
+  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
+  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
+  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEA", "NODEB", "4"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
+  const std::string connect =
+      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
+  ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
+  const std::string out = nodes_->Output(a);
+  const char* expected[] = {"CONNECTED", "GROUP name is", "FINAL normal successful completion: "};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("LOST"), std::string::npos) << out;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end
