@@ -34,10 +34,12 @@
 //                                  the same with the node id of IDNODE (its
 //                                  network form) as the connect data, as a
 //                                  command server connecting back sends it
-//   qbx_probe csvreq NODE CODE COMMAND
-//                                  sends the node's command server a request
-//                                  of request code CODE for node NODE, as
-//                                  the command program does; prints each
+//   qbx_probe csvreq NODE CODE COMMAND [HANDLE LOCK]
+//                                  sends the command server of this user
+//                                  (or the one at HANDLE) a request of
+//                                  request code CODE for node NODE, as the
+//                                  command program does; prints the
+//                                  server's handle and lock (SERVER), each
 //                                  reply (REPLY) and the final one (FINAL)
 //   qbx_probe csvlink OBJECT NODE TONODE CODE
 //                                  the other node's command server: accepts
@@ -351,15 +353,16 @@ int main(int argc, char** argv) {
     });
     ipc_allow_event(env_sbs_cif, CIF_EVT_SRV_RSP);
     ipc_first_call();
-    const uint32_t csv = cifutil_get_csv_ipchdl();
+    const uint32_t csv = argc >= 7 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : cifutil_get_csv_ipchdl();
+    const uint32_t lock = argc >= 7 ? static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 10)) : cifutil_get_csv_ipclock();
     if (!csv) {
       std::printf("NO SERVER\n");
       return 1;
     }
+    std::printf("SERVER %u %u\n", csv, lock);
     cif_cmd_req_t* r = Request(argv[2], ipc_get_handle(), 1, std::atoi(argv[3]), argv[4]);
     const size_t len = CIF_CMD_FIXED_PART + std::strlen(r->command) + 1;
-    if (QBX_STATUS_FAILED(ipc_send(env_sbs_cif, CIF_EVT_COMMAND, r, static_cast<uint32_t>(len), 0, csv,
-                                   cifutil_get_csv_ipclock()))) {
+    if (QBX_STATUS_FAILED(ipc_send(env_sbs_cif, CIF_EVT_COMMAND, r, static_cast<uint32_t>(len), 0, csv, lock))) {
       std::printf("NOT SENT\n");
       return 1;
     }

@@ -222,7 +222,10 @@ void do_commands() {
     } else {
       switch (r->request_code) {
         case cif_req_aurevoir:
-          Disconnect(r);
+          // The server's own user or an operator ends it; another user's
+          // process would end it for everyone it serves.
+          if ((q->uid_known && q->uid == static_cast<uint32_t>(getuid())) || have_qbx_operator_privilege())
+            Disconnect(r);
           break;
         case cif_req_sample:
           handle_sample_request(r);
