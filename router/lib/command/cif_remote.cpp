@@ -192,10 +192,50 @@ void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
             err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
 }
 
+// A node id: its size and flag words, the node's name when it is known,
+// and its bytes in hexadecimal up to the last one that is not zero.
+void ERR_TRACE_knl_net_full_id_t(const knl_net_full_id_t* id) {
+  size_t n = sizeof id->ids;
+  while (n > 0 && id->ids[n - 1] == 0) --n;
+  std::string hex;
+  char byte[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(byte, sizeof byte, "%02x", id->ids[i]);
+    hex += byte;
+  }
+  const char* name = knl_net_idcac_find_name(id);
+  ERR_TRACE(env_sbs_cif, "node id: size %u flags %u name %s ids %s", static_cast<unsigned>(id->size),
+            static_cast<unsigned>(id->cpl_flg), name ? name : "", hex.c_str());
+}
+
+// A connection record in the order of its fields, then its node id.
+void ERR_TRACE_cif_remote_connection_t(const Conn* c) {
+  ERR_TRACE(env_sbs_cif,
+            "connection 0x%p: link 0x%p:%lu state %s sequence %lu references %lu node %.80s child %lu timer %lu",
+            static_cast<const void*>(c), static_cast<void*>(c->hdl.io_han), static_cast<unsigned long>(c->hdl.magic),
+            StateName(c->state), static_cast<unsigned long>(c->sequence), static_cast<unsigned long>(c->refs),
+            c->node_name, static_cast<unsigned long>(c->child_pid), static_cast<unsigned long>(c->connect_tid));
+  ERR_TRACE_knl_net_full_id_t(&c->node_id);
+}
+
+// The links to the nodes this server sends requests to, and those whose
+// requests it runs: every record of the list.
+void ERR_TRACE_cif_remote_servers() {
+  ERR_TRACE(env_sbs_cif, "remote servers: %lu", static_cast<unsigned long>(g_servers.size()));
+  for (const Conn* c : g_servers) ERR_TRACE_cif_remote_connection_t(c);
+}
+
+void ERR_TRACE_cif_remote_clients() {
+  ERR_TRACE(env_sbs_cif, "remote clients: %lu", static_cast<unsigned long>(g_clients.size()));
+  for (const Conn* c : g_clients) ERR_TRACE_cif_remote_connection_t(c);
+}
+
+// A link event as it arrives, with the connection it is for.
 const knl_net_event_t* Event(int32_t evtcod, void* msgptr, int32_t msglen) {
   if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
   const auto* e = static_cast<const knl_net_event_t*>(msgptr);
   ERR_TRACE_knl_net_event_t(evtcod, e);
+  if (const Conn* c = Known(e->usrhdl)) ERR_TRACE_cif_remote_connection_t(c);
   return e;
 }
 
@@ -226,6 +266,8 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   // address must belong to the node this server asked to connect back.
   if (!found || !PeerIs(e->knlhdl, found->node_id)) {
     ERR_TRACE(env_sbs_cif, "UNSOLICITED CONNECTION: reject it");
+    ERR_TRACE_knl_net_full_id_t(&id);
+    ERR_TRACE_cif_remote_servers();
     knl_net_reject_req(e->knlhdl, nullptr, 0);
     return QBX_STS_OK;
   }
@@ -452,6 +494,8 @@ void cif_rmon_deregister(void) {
         if (c->state == cif_connected && !c->writes.empty()) return true;
     return false;
   };
+  ERR_TRACE_cif_remote_clients();
+  ERR_TRACE_cif_remote_servers();
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (pending() && std::chrono::steady_clock::now() < end) {
     evt_dispatch();

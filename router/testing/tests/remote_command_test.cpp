@@ -198,21 +198,29 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
       "SET MODE /UNSUPPORTED\\n"
       "SET TRACE /SUBSYSTEM=CIF\\n"
       "SHOW MODE /NODE=NODEB\\n"
-      "SHOW MODE /NODE=NODEB\\n",
+      "SHOW MODE /NODE=NODEB\\n"
+      "DISCONNECT SERVER\\n",
       {"QBX_LOG_BUFFER_DISABLE=1"});
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), "connect /remote=NODEA /user=root /nogroup /node/node=NODEB\n");
   const fs::path log = home_ / "cif.log";
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("Existing connection") != std::string::npos; }, 30))
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
       << out << ReadFile(log);
+  // Each link event is traced with its connection and the connection's
+  // node id; at the end both lists are.
   const char* expected[] = {"do_remote_command New connection\n",
                             "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
                             "link event 7 (create): status normal successful completion, 80 bytes",
                             "link event 9 (accept): status normal successful completion",
+                            "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
                             "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
                             "link event 10 (write): status normal successful completion",
+                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
                             "link event 11 (read): status normal successful completion",
-                            "do_remote_command Existing connection\n"};
+                            "do_remote_command Existing connection\n",
+                            "remote clients: 0\n", "remote servers: 1\n",
+                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                            "knl_net_close_link(NODEB)"};
   ExpectInOrder(ReadFile(log), expected);
 }
 
