@@ -75,6 +75,20 @@ Conn* ByKey(uint32_t key) {
   return nullptr;
 }
 
+// The user handle of the close of a link that this server refused on
+// connecting: the link never was a connection's.
+char g_refused_link;
+
+// The connection a link event is for: link events come only from the
+// operations this server started, each naming its record, and records are
+// never deleted, so a handle that is none of them is a fault of this
+// process.
+Conn* Ours(const knl_net_event_t* e) {
+  Conn* c = Known(e->usrhdl);
+  if (!c) knl_die("link event for a connection in neither list", "cif_remote.c", __LINE__);
+  return c;
+}
+
 bool Resolve(const char* name, knl_net_full_id_t* id) {
   char plain[256];
   if (ncf_UnAliasName(name, plain, sizeof plain) < 0 || !plain[0]) std::snprintf(plain, sizeof plain, "%s", name);
@@ -286,8 +300,9 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
+  if (c->cdata.empty()) knl_die("accept completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   if (e->status == QBX_STS_OK) {
     if (!c->server) {
@@ -309,8 +324,9 @@ qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
+  if (c->cdata.empty()) knl_die("connect completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   knl_net_full_id_t id;
   bool ok = e->status == QBX_STS_OK;
@@ -327,7 +343,7 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       ERR_TRACE(env_sbs_cif, "ANOMALY: Connected to node we were not trying to connect to");
       ok = false;
     }
-    if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, nullptr);
+    if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, &g_refused_link);
   }
   if (ok) {
     for (Conn* o : g_clients)
@@ -354,8 +370,8 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     if (c->writes.empty()) knl_die("write completed with no buffer", "cif_remote.c", __LINE__);
     c->writes.pop_front();
@@ -398,8 +414,8 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
 
 qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     ERR_TRACE(env_sbs_cif, "assuming dtype %s", c->server ? "cif_net_cmd_rsp_t" : "cif_cmd_req_t");
     if (c->server) {
@@ -431,8 +447,12 @@ qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  if (e->usrhdl == &g_refused_link) {
+    ERR_TRACE(env_sbs_cif, "refused link closed");
+    return QBX_STS_OK;
+  }
+  Conn* c = Ours(e);
   if (c->refs) --c->refs;
   c->hdl = knl_net_handle_t{};
   c->writes.clear();
@@ -451,7 +471,7 @@ qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t key;
   std::memcpy(&key, msgptr, 4);
   Conn* c = ByKey(key);
-  if (!c) return QBX_STS_OK;
+  if (!c) knl_die("connect time-out for a connection in neither list", "cif_remote.c", __LINE__);
   c->connect_tid = 0;
   if (c->server && c->state != cif_connected) {
     if (c->child_pid) knl_kill_process(c->child_pid);

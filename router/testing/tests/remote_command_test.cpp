@@ -269,6 +269,29 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A CONNECT whose far end answers as another node is refused: the link is
+// closed, the CONNECT ends with the node's error and the server goes on.
+TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  nodes_->Start('a', {Qbx(), "qbxd"});
+  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
+  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
+  // The stand-in answers with node b's own id.
+  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEB", "NODEB", "2"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
+  const std::string connect =
+      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
+  const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
+  ASSERT_EQ(csv.size(), 1u);
+  // The refused link's close has come in by the time the next command runs.
+  ASSERT_TRUE(nodes_->WaitFor(a, "LOST")) << nodes_->Output(a);
+  const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
+  EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+}
+
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end
