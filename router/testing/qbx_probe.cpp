@@ -34,6 +34,20 @@
 //                                  the same with the node id of IDNODE (its
 //                                  network form) as the connect data, as a
 //                                  command server connecting back sends it
+//   qbx_probe csvreq NODE CODE COMMAND [HANDLE LOCK]
+//                                  sends the command server of this user
+//                                  (or the one at HANDLE) a request of
+//                                  request code CODE for node NODE, as the
+//                                  command program does; prints the
+//                                  server's handle and lock (SERVER), each
+//                                  reply (REPLY) and the final one (FINAL)
+//   qbx_probe csvlink OBJECT NODE TONODE CODE
+//                                  the other node's command server: accepts
+//                                  the link that a CONNECT to OBJECT opens,
+//                                  with the node id of NODE, and sends on it
+//                                  a request of code CODE, then a SHOW MODE
+//                                  for TONODE; prints each response and the
+//                                  final one of the SHOW MODE (FINAL)
 //
 // It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
 // its own after 30 seconds.
@@ -47,8 +61,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "router/lib/command/cif.h"
+#include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_net.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -114,6 +130,89 @@ qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
       }
       knl_net_read(e->knlhdl, kRead, kSbs, e->usrhdl);
       break;
+    default:
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+// A command server's request: version, ids and the requester's handle as
+// the command program fills them.
+cif_cmd_req_t* Request(const char* node, uint32_t handle, uint32_t id, int code, const char* command) {
+  static cif_cmd_req_t reqs[2];
+  cif_cmd_req_t* r = &reqs[id & 1];
+  *r = cif_cmd_req_t{};
+  r->header.version = CIF_VERSION;
+  r->header.request_id[0] = id;
+  r->header.request_id[1] = knl_get_my_pid();
+  std::snprintf(r->header.rq_node_name, sizeof r->header.rq_node_name, "%s", node);
+  std::snprintf(r->header.sr_node_name, sizeof r->header.sr_node_name, "%s", node);
+  r->header.rq_ipchdl = handle;
+  r->header.rq_pid = knl_get_my_pid();
+  r->output_width = 80;
+  r->request_code = code;
+  std::snprintf(r->command, sizeof r->command, "%s", command);
+  return r;
+}
+
+void SayReply(const cif_cmd_rsp_t& rsp, const char* data, size_t len) {
+  std::string text(data, strnlen(data, len));
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::printf("%s %s: %s\n", rsp.reply_code == cif_rsp_final ? "FINAL" : "REPLY", err_qbx_message_text(rsp.rsp_sts),
+              text.c_str());
+  std::fflush(stdout);
+}
+
+// The other node's side of a command server link (csvlink).
+enum { kLinkRequest = 20, kLinkAccepted, kLinkWritten, kLinkRead };
+std::vector<uint8_t> g_link_msgs[2];
+int g_link_sent = 0;
+uint8_t g_accept[CIF_NET_ID_LEN];
+
+qbx_status_t OnLink(int32_t, int32_t evt, void* msg, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msg);
+  switch (evt) {
+    case kLinkRequest:
+      Say("REQUEST", e);
+      knl_net_accept_req(e->knlhdl, g_accept, sizeof g_accept, kLinkAccepted, kSbs, nullptr);
+      break;
+    case kLinkAccepted:
+      if (e->status != QBX_STS_OK) {
+        std::printf("FAILED %x\n", e->status);
+        g_done = true;
+        break;
+      }
+      std::printf("CONNECTED\n");
+      std::fflush(stdout);
+      knl_net_read(e->knlhdl, kLinkRead, kSbs, nullptr);
+      knl_net_write(e->knlhdl, g_link_msgs[0].data(), static_cast<uint32_t>(g_link_msgs[0].size()), kLinkWritten,
+                    kSbs, nullptr);
+      break;
+    case kLinkWritten:
+      // One write at a time, as a command server writes.
+      if (e->status == QBX_STS_OK && ++g_link_sent == 1)
+        knl_net_write(e->knlhdl, g_link_msgs[1].data(), static_cast<uint32_t>(g_link_msgs[1].size()), kLinkWritten,
+                      kSbs, nullptr);
+      break;
+    case kLinkRead: {
+      if (e->status != QBX_STS_OK) {
+        std::printf("LOST\n");
+        std::fflush(stdout);
+        g_done = true;
+        break;
+      }
+      cif_cmd_rsp_t rsp;
+      std::string data;
+      if (!cif_net_decode_response(e->datptr, e->datlen, &rsp, &data)) {
+        std::printf("UNREADABLE\n");
+      } else {
+        SayReply(rsp, data.data(), data.size());
+        if (rsp.reply_code == cif_rsp_final && rsp.header.request_id[0] == 2) g_done = true;
+      }
+      std::fflush(stdout);
+      if (!g_done) knl_net_read(e->knlhdl, kLinkRead, kSbs, nullptr);
+      break;
+    }
     default:
       break;
   }
@@ -237,6 +336,46 @@ int main(int argc, char** argv) {
     bool closed = r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     std::printf(closed ? "CLOSED\n" : "OPEN\n");
     return 0;
+  } else if (!std::strcmp(argv[1], "csvreq") && argc >= 5) {
+    evt_listen(env_sbs_cif, CIF_EVT_SRV_RSP, [](int32_t, int32_t, void* msg, int32_t len) -> qbx_status_t {
+      if (len < static_cast<int32_t>(CIF_RSP_SIZE)) return QBX_STS_OK;
+      cif_cmd_rsp_t rsp;
+      std::memcpy(&rsp, msg, CIF_RSP_SIZE);
+      SayReply(rsp, static_cast<char*>(msg) + CIF_RSP_SIZE, static_cast<size_t>(len) - CIF_RSP_SIZE);
+      if (rsp.reply_code == cif_rsp_final) g_done = true;
+      return QBX_STS_OK;
+    });
+    evt_listen(env_sbs_ipc, IPC_EVT_LOST, [](int32_t, int32_t, void*, int32_t) -> qbx_status_t {
+      std::printf("LOST\n");
+      std::fflush(stdout);
+      g_done = true;
+      return QBX_STS_OK;
+    });
+    ipc_allow_event(env_sbs_cif, CIF_EVT_SRV_RSP);
+    ipc_first_call();
+    const uint32_t csv = argc >= 7 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : cifutil_get_csv_ipchdl();
+    const uint32_t lock = argc >= 7 ? static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 10)) : cifutil_get_csv_ipclock();
+    if (!csv) {
+      std::printf("NO SERVER\n");
+      return 1;
+    }
+    std::printf("SERVER %u %u\n", csv, lock);
+    cif_cmd_req_t* r = Request(argv[2], ipc_get_handle(), 1, std::atoi(argv[3]), argv[4]);
+    const size_t len = CIF_CMD_FIXED_PART + std::strlen(r->command) + 1;
+    if (QBX_STATUS_FAILED(ipc_send(env_sbs_cif, CIF_EVT_COMMAND, r, static_cast<uint32_t>(len), 0, csv, lock))) {
+      std::printf("NOT SENT\n");
+      return 1;
+    }
+  } else if (!std::strcmp(argv[1], "csvlink") && argc >= 6) {
+    knl_net_full_id_t id;
+    if (knl_net_name_to_id(argv[3], &id) != QBX_STS_OK) return 2;
+    cif_net_encode_id(id, g_accept);
+    g_link_msgs[0] = cif_net_encode_request(*Request(argv[4], 1, 1, std::atoi(argv[5]), "SHOW MODE"));
+    g_link_msgs[1] = cif_net_encode_request(*Request(argv[4], 1, 2, cif_req_srv_cmd, "SHOW MODE"));
+    for (int evt = kLinkRequest; evt <= kLinkRead; ++evt) evt_listen(kSbs, evt, OnLink);
+    knl_net_create_object(argv[2], kLinkRequest, kSbs, nullptr);
+    std::printf("LISTENING\n");
+    std::fflush(stdout);
   } else if (!std::strcmp(argv[1], "listen")) {
     knl_net_create_object(argv[2], kRequest, kSbs, nullptr);
     std::printf("LISTENING\n");

@@ -15,6 +15,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_net.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -207,6 +208,12 @@ void do_commands() {
     r->latest_error_code = QBX_STS_OK;
     if (r->header.version != CIF_VERSION) {
       cif_error_message(QBX_STS_VERMISMAT, -1);
+    } else if (!cif_request_code_known(r->request_code)) {
+      // Every request in the list came from another process or over a
+      // link: a code that no server runs is refused with the request, and
+      // goes to no other node.
+      ERR_TRACE(env_sbs_cif, "refusing request code %ld", static_cast<long>(r->request_code));
+      cif_error_message(QBX_STS_INVMESSAGE, -1);
     } else if (!q->link && cif_remote_node(r->header.sr_node_name)) {
       // The command server passes a request for another node to that
       // node's command server; what arrived on a link always runs here.
@@ -215,7 +222,10 @@ void do_commands() {
     } else {
       switch (r->request_code) {
         case cif_req_aurevoir:
-          Disconnect(r);
+          // The server's own user or an operator ends it; another user's
+          // process would end it for everyone it serves.
+          if ((q->uid_known && q->uid == static_cast<uint32_t>(getuid())) || have_qbx_operator_privilege())
+            Disconnect(r);
           break;
         case cif_req_sample:
           handle_sample_request(r);
@@ -231,6 +241,7 @@ void do_commands() {
           HandleCommandRequest(r);
           break;
         default:
+          // Codes from outside were refused above.
           knl_die("invalid server command request code", "cif_csv.c", __LINE__);
       }
     }

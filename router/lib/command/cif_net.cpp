@@ -64,6 +64,8 @@ void GetHeader(Reader& r, cif_cmd_hdr_t* h) {
 
 }  // namespace
 
+bool cif_request_code_known(int32_t code) { return code >= cif_req_aurevoir && code <= cif_req_acp_cmd; }
+
 std::vector<uint8_t> cif_net_encode_request(const cif_cmd_req_t& req) {
   size_t cmdlen = strnlen(req.command, CIF_CMD_MAX - 1);
   size_t room = cmdlen + 1 <= CIF_NET_SHORT_COMMAND ? CIF_NET_SHORT_COMMAND : CIF_CMD_MAX;
@@ -90,7 +92,7 @@ bool cif_net_decode_request(const void* buf, size_t len, cif_cmd_req_t* out) {
   r.Bytes(out->default_dir, sizeof out->default_dir);
   out->request_code = static_cast<int32_t>(r.U32());
   out->latest_error_code = static_cast<int32_t>(r.U32());
-  if (!r.ok) return false;
+  if (!r.ok || !cif_request_code_known(out->request_code)) return false;
   size_t n = r.left < CIF_CMD_MAX ? r.left : CIF_CMD_MAX;
   const void* end = std::memchr(r.p, '\0', n);
   if (!end) return false;  // the command ends within what arrived

@@ -21,10 +21,14 @@
 #define CIF_NET_SHORT_REQ (CIF_CMD_FIXED_PART + CIF_NET_SHORT_COMMAND)
 #define CIF_NET_ID_LEN 80u
 
+// Whether a request code is one a command server runs (0 to 3).
+bool cif_request_code_known(int32_t code);
+
 // The short (5356 bytes) or the full (16356 bytes) form of a request.
 std::vector<uint8_t> cif_net_encode_request(const cif_cmd_req_t& req);
 // A request in either form: false when shorter than the fixed part with a
-// command, or when the command's NUL is not among the bytes received.
+// command, when the command's NUL is not among the bytes received, or when
+// its request code is not one a command server runs.
 bool cif_net_decode_request(const void* buf, size_t len, cif_cmd_req_t* out);
 
 // A response with its data (the data follow the 200-byte record).

@@ -75,6 +75,20 @@ Conn* ByKey(uint32_t key) {
   return nullptr;
 }
 
+// The user handle of the close of a link that this server refused on
+// connecting: the link never was a connection's.
+char g_refused_link;
+
+// The connection a link event is for: link events come only from the
+// operations this server started, each naming its record, and records are
+// never deleted, so a handle that is none of them is a fault of this
+// process.
+Conn* Ours(const knl_net_event_t* e) {
+  Conn* c = Known(e->usrhdl);
+  if (!c) knl_die("link event for a connection in neither list", "cif_remote.c", __LINE__);
+  return c;
+}
+
 bool Resolve(const char* name, knl_net_full_id_t* id) {
   char plain[256];
   if (ncf_UnAliasName(name, plain, sizeof plain) < 0 || !plain[0]) std::snprintf(plain, sizeof plain, "%s", name);
@@ -192,10 +206,50 @@ void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
             err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
 }
 
+// A node id: its size and flag words, the node's name when it is known,
+// and its bytes in hexadecimal up to the last one that is not zero.
+void ERR_TRACE_knl_net_full_id_t(const knl_net_full_id_t* id) {
+  size_t n = sizeof id->ids;
+  while (n > 0 && id->ids[n - 1] == 0) --n;
+  std::string hex;
+  char byte[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(byte, sizeof byte, "%02x", id->ids[i]);
+    hex += byte;
+  }
+  const char* name = knl_net_idcac_find_name(id);
+  ERR_TRACE(env_sbs_cif, "node id: size %u flags %u name %s ids %s", static_cast<unsigned>(id->size),
+            static_cast<unsigned>(id->cpl_flg), name ? name : "", hex.c_str());
+}
+
+// A connection record in the order of its fields, then its node id.
+void ERR_TRACE_cif_remote_connection_t(const Conn* c) {
+  ERR_TRACE(env_sbs_cif,
+            "connection 0x%p: link 0x%p:%lu state %s sequence %lu references %lu node %.80s child %lu timer %lu",
+            static_cast<const void*>(c), static_cast<void*>(c->hdl.io_han), static_cast<unsigned long>(c->hdl.magic),
+            StateName(c->state), static_cast<unsigned long>(c->sequence), static_cast<unsigned long>(c->refs),
+            c->node_name, static_cast<unsigned long>(c->child_pid), static_cast<unsigned long>(c->connect_tid));
+  ERR_TRACE_knl_net_full_id_t(&c->node_id);
+}
+
+// The links to the nodes this server sends requests to, and those whose
+// requests it runs: every record of the list.
+void ERR_TRACE_cif_remote_servers() {
+  ERR_TRACE(env_sbs_cif, "remote servers: %lu", static_cast<unsigned long>(g_servers.size()));
+  for (const Conn* c : g_servers) ERR_TRACE_cif_remote_connection_t(c);
+}
+
+void ERR_TRACE_cif_remote_clients() {
+  ERR_TRACE(env_sbs_cif, "remote clients: %lu", static_cast<unsigned long>(g_clients.size()));
+  for (const Conn* c : g_clients) ERR_TRACE_cif_remote_connection_t(c);
+}
+
+// A link event as it arrives, with the connection it is for.
 const knl_net_event_t* Event(int32_t evtcod, void* msgptr, int32_t msglen) {
   if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
   const auto* e = static_cast<const knl_net_event_t*>(msgptr);
   ERR_TRACE_knl_net_event_t(evtcod, e);
+  if (const Conn* c = Known(e->usrhdl)) ERR_TRACE_cif_remote_connection_t(c);
   return e;
 }
 
@@ -226,6 +280,8 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   // address must belong to the node this server asked to connect back.
   if (!found || !PeerIs(e->knlhdl, found->node_id)) {
     ERR_TRACE(env_sbs_cif, "UNSOLICITED CONNECTION: reject it");
+    ERR_TRACE_knl_net_full_id_t(&id);
+    ERR_TRACE_cif_remote_servers();
     knl_net_reject_req(e->knlhdl, nullptr, 0);
     return QBX_STS_OK;
   }
@@ -244,8 +300,9 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
+  if (c->cdata.empty()) knl_die("accept completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   if (e->status == QBX_STS_OK) {
     if (!c->server) {
@@ -267,8 +324,9 @@ qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
+  if (c->cdata.empty()) knl_die("connect completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   knl_net_full_id_t id;
   bool ok = e->status == QBX_STS_OK;
@@ -285,7 +343,7 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       ERR_TRACE(env_sbs_cif, "ANOMALY: Connected to node we were not trying to connect to");
       ok = false;
     }
-    if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, nullptr);
+    if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, &g_refused_link);
   }
   if (ok) {
     for (Conn* o : g_clients)
@@ -312,8 +370,8 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     if (c->writes.empty()) knl_die("write completed with no buffer", "cif_remote.c", __LINE__);
     c->writes.pop_front();
@@ -356,8 +414,8 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
 
 qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  Conn* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     ERR_TRACE(env_sbs_cif, "assuming dtype %s", c->server ? "cif_net_cmd_rsp_t" : "cif_cmd_req_t");
     if (c->server) {
@@ -389,8 +447,12 @@ qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
-  Conn* c = e ? Known(e->usrhdl) : nullptr;
-  if (!c) return QBX_STS_OK;
+  if (!e) return QBX_STS_OK;
+  if (e->usrhdl == &g_refused_link) {
+    ERR_TRACE(env_sbs_cif, "refused link closed");
+    return QBX_STS_OK;
+  }
+  Conn* c = Ours(e);
   if (c->refs) --c->refs;
   c->hdl = knl_net_handle_t{};
   c->writes.clear();
@@ -409,7 +471,7 @@ qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t key;
   std::memcpy(&key, msgptr, 4);
   Conn* c = ByKey(key);
-  if (!c) return QBX_STS_OK;
+  if (!c) knl_die("connect time-out for a connection in neither list", "cif_remote.c", __LINE__);
   c->connect_tid = 0;
   if (c->server && c->state != cif_connected) {
     if (c->child_pid) knl_kill_process(c->child_pid);
@@ -452,6 +514,8 @@ void cif_rmon_deregister(void) {
         if (c->state == cif_connected && !c->writes.empty()) return true;
     return false;
   };
+  ERR_TRACE_cif_remote_clients();
+  ERR_TRACE_cif_remote_servers();
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (pending() && std::chrono::steady_clock::now() < end) {
     evt_dispatch();

@@ -367,6 +367,23 @@ TEST_F(QbxCommandTest, TheDebugImageVariableNamesTheServersProgram) {
       << written;
 }
 
+// A request of a code that no server runs, from any process of the node, is
+// refused with the request; the server goes on serving.
+TEST_F(QbxCommandTest, ARequestOfAnUnknownCodeIsRefusedAndTheServerGoesOn) {
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()});
+  const std::vector<pid_t> csv = RoleProcesses(nodes_, "comserv");
+  ASSERT_EQ(csv.size(), 1u) << out;
+  const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
+  out = RunToEnd(nodes_, {probe, "csvreq", "NODEA", "4", "SHOW MODE"});
+  const char* refused[] = {"REPLY normal successful completion: %QBX-F-INVMESSAGE, invalid message",
+                           "FINAL invalid message: "};
+  ExpectInOrder(out, refused);
+  out = RunToEnd(nodes_, {probe, "csvreq", "NODEA", "2", "SHOW MODE"});
+  const char* served[] = {"GROUP name is", "FINAL normal successful completion: "};
+  ExpectInOrder(out, served);
+  EXPECT_EQ(RoleProcesses(nodes_, "comserv"), csv);
+}
+
 TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   // Operators are the members of the group "root" here; the user nobody is
   // not one, but may use the node's shared sections through that group.
@@ -391,7 +408,7 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   fs::permissions(home_, fs::perms::all, fs::perm_options::add);
   for (const auto& e : fs::recursive_directory_iterator(home_))
     fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
-  platform::testing::ProgramsForOtherUsers programs({Qbx()}, {ZENTRIX_LIBRARY});
+  platform::testing::ProgramsForOtherUsers programs({Qbx(), std::string(QBX_BIN_DIR) + "/qbx_probe"}, {ZENTRIX_LIBRARY});
   std::string nobody = "cd " + home_.string() + " && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
                        programs["qbx"].string();
   // Its command server keeps its dumps and its trace in the node's folder.
@@ -399,6 +416,23 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
                              {programs.LibraryPath(), "QBX_DUMP_DIRECTORY=" + home_.string(), "QBX_LOG_BUFFER_DISABLE=1"});
   EXPECT_NE(out.find("%QBX-F-INSUFPRIV, insufficient privileges to run QBX"), std::string::npos) << out;
   EXPECT_TRUE(RoleProcesses(nodes_, "acp").empty()) << out;
+  // Nor may that user end the operator's command server, at its handle.
+  const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
+  const std::string served = RunToEnd(nodes_, {probe, "csvreq", "NODEA", "2", "SHOW MODE"});
+  const size_t at = served.find("SERVER ");
+  ASSERT_NE(at, std::string::npos) << served;
+  std::istringstream words(served.substr(at + 7));
+  std::string handle, lock;
+  words >> handle >> lock;
+  const std::vector<pid_t> csv = RoleProcesses(nodes_, "comserv");
+  out = RunToEnd(nodes_, {"setpriv", "--reuid=65534", "--regid=65534", "--groups=0", programs["qbx_probe"].string(),
+                          "csvreq", "NODEA", "0", "-", handle, lock},
+                 {programs.LibraryPath()});
+  const char* refused[] = {"REPLY normal successful completion: %QBX-F-INSUFPRIV, insufficient privileges to run QBX",
+                           "FINAL insufficient privileges to run QBX: "};
+  ExpectInOrder(out, refused);
+  EXPECT_EQ(out.find("disconnected"), std::string::npos) << out;
+  EXPECT_EQ(RoleProcesses(nodes_, "comserv"), csv) << out;
   // The refused request is still traced as it is left.
   const fs::path log = home_ / "cif.log";
   const char* traced[] = {"HandleCommandRequest processing: START QBX\n", "HandleCommandRequest leaving\n"};

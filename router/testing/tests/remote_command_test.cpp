@@ -198,21 +198,29 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
       "SET MODE /UNSUPPORTED\\n"
       "SET TRACE /SUBSYSTEM=CIF\\n"
       "SHOW MODE /NODE=NODEB\\n"
-      "SHOW MODE /NODE=NODEB\\n",
+      "SHOW MODE /NODE=NODEB\\n"
+      "DISCONNECT SERVER\\n",
       {"QBX_LOG_BUFFER_DISABLE=1"});
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), "connect /remote=NODEA /user=root /nogroup /node/node=NODEB\n");
   const fs::path log = home_ / "cif.log";
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("Existing connection") != std::string::npos; }, 30))
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
       << out << ReadFile(log);
+  // Each link event is traced with its connection and the connection's
+  // node id; at the end both lists are.
   const char* expected[] = {"do_remote_command New connection\n",
                             "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
                             "link event 7 (create): status normal successful completion, 80 bytes",
                             "link event 9 (accept): status normal successful completion",
+                            "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
                             "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
                             "link event 10 (write): status normal successful completion",
+                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
                             "link event 11 (read): status normal successful completion",
-                            "do_remote_command Existing connection\n"};
+                            "do_remote_command Existing connection\n",
+                            "remote clients: 0\n", "remote servers: 1\n",
+                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                            "knl_net_close_link(NODEB)"};
   ExpectInOrder(ReadFile(log), expected);
 }
 
@@ -236,6 +244,52 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
     return n;
   };
   EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
+}
+
+// A request on a link whose code no server runs is dropped as a message
+// that cannot be read; the link stays and the next request is answered.
+TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAnswered) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  // Node a's side of the link is a stand-in, listening as the command server
+  // of the user "probe", behind the node's network daemon.
+  nodes_->Start('a', {Qbx(), "qbxd"});
+  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
+  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
+  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEA", "NODEB", "4"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
+  const std::string connect =
+      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
+  ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
+  const std::string out = nodes_->Output(a);
+  const char* expected[] = {"CONNECTED", "GROUP name is", "FINAL normal successful completion: "};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("LOST"), std::string::npos) << out;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
+// A CONNECT whose far end answers as another node is refused: the link is
+// closed, the CONNECT ends with the node's error and the server goes on.
+TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  nodes_->Start('a', {Qbx(), "qbxd"});
+  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
+  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
+  // The stand-in answers with node b's own id.
+  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEB", "NODEB", "2"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
+  const std::string connect =
+      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
+  const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
+  ASSERT_EQ(csv.size(), 1u);
+  // The refused link's close has come in by the time the next command runs.
+  ASSERT_TRUE(nodes_->WaitFor(a, "LOST")) << nodes_->Output(a);
+  const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
+  EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
 }
 
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {

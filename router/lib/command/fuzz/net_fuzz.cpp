@@ -1,7 +1,8 @@
 // What another node's command server sends on a link: requests, responses
 // and the node id of the connect and accept data. The first byte picks the
 // reader; a record that decodes must decode the same again from its own
-// network form. No input may end the process.
+// network form, and a request that decodes carries a code the server's
+// dispatch runs. No input may end the process.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       auto* req = new cif_cmd_req_t;
       if (cif_net_decode_request(p, n, req)) {
+        if (!cif_request_code_known(req->request_code)) abort();
         std::vector<uint8_t> again = cif_net_encode_request(*req);
         auto* back = new cif_cmd_req_t;
         if (!cif_net_decode_request(again.data(), again.size(), back)) abort();
