@@ -890,7 +890,7 @@ void Activate(Form* f) {
   }
 }
 
-void FocusTo(Control* target) {
+void FocusTo(Control* target, int tab) {
   if (g_ended || !target) return;
   Form& f = target->form();
   if (g_in_lost_focus) {
@@ -922,10 +922,23 @@ void FocusTo(Control* target) {
       if (target == old && old->Reachable()) RaiseGotFocus(old);
       return;
     }
-    if (&target->form() != &f || !target->Reachable()) {
+    if (&target->form() != &f && target->Reachable()) {
       f.active_control_ = old;
-      if (target->Reachable()) FocusTo(target);
+      FocusTo(target);
       return;
+    }
+    if (!target->Reachable()) {
+      // The leave took the target out of reach (disabled or hid it): a Tab
+      // goes to the next tab stop as the leave left the fields; else, or
+      // with none but the control that lost it, that control gains the
+      // focus again, so that its next leave is a leave like any other.
+      Control* next = tab != 0 && &target->form() == &f ? f.NextTabStop(old, tab < 0) : nullptr;
+      if (!next || next == old) {
+        f.active_control_ = old;
+        if (old->Reachable()) RaiseGotFocus(old);
+        return;
+      }
+      target = next;
     }
   }
   f.active_control_ = target;
@@ -975,7 +988,8 @@ void DeliverKey(int code, int shift, int ascii) {
     }
   }
   if (code == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
-    if (Control* next = f->NextTabStop(c, shift & vbShiftMask)) FocusTo(next);
+    const bool back = shift & vbShiftMask;
+    if (Control* next = f->NextTabStop(c, back)) FocusTo(next, back ? -1 : 1);
     return;
   }
   bool on_button = c && dynamic_cast<CommandButton*>(c);

@@ -429,7 +429,7 @@ class Form : public EventSource {
   friend class MdiForm;
   friend void End();
   friend void internal::Activate(Form*);
-  friend void internal::FocusTo(Control*);
+  friend void internal::FocusTo(Control*, int);
   friend void internal::ResetForms();
   std::string name_;
   MdiForm* mdi_parent_;

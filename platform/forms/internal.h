@@ -46,7 +46,11 @@ namespace platform::forms::internal {
 // One round of a wait: the user agent acts or the clock moves on.
 void WaitIdle(std::string_view what);
 // Moves the focus to `target` (of any form) with the run time's events.
-void FocusTo(Control* target);
+// `tab` is the Tab key's move (1; -1 for Shift+Tab) that chose the target: a
+// target that the losing control's LostFocus takes out of reach gives the
+// move to the next tab stop as the fields now stand. Any other move to a
+// target gone out of reach gives the focus back to the control that lost it.
+void FocusTo(Control* target, int tab = 0);
 // Activates `form` with the activation and focus events.
 void Activate(Form* form);
 // A key as the user presses it on the active form: shortcuts, Tab, Enter

@@ -1302,6 +1302,19 @@ void Renderer::Impl::Make(WindowView& v) {
   else flags |= TitleBarHints(f);
   if (f.ContextHelpButton && f.BorderStyle != 0) flags |= Qt::WindowContextHelpButtonHint;
   v.main->setWindowFlags(flags);
+  // Qt asks a title bar without buttons for nothing but its moves and sizes,
+  // which leaves the window manager its own choice of buttons: the window
+  // states what its frame holds in full.
+  if (const Qt::WindowFlags hints = TitleBarHints(f); hints && f.BorderStyle != 0 &&
+                                                      QGuiApplication::platformName() == "xcb") {
+    TitleBarOffer offer;
+    offer.maximise = hints.testFlag(Qt::WindowMaximizeButtonHint);
+    offer.minimise = hints.testFlag(Qt::WindowMinimizeButtonHint);
+    offer.close = hints.testFlag(Qt::WindowCloseButtonHint);
+    offer.menu = hints.testFlag(Qt::WindowSystemMenuHint);
+    offer.resize = f.BorderStyle == 2 || f.BorderStyle == 5 || offer.maximise;
+    OfferToWindowManager(static_cast<std::uint32_t>(v.main->winId()), offer);
+  }
   if (f.Modal()) {
     v.main->setWindowModality(Qt::ApplicationModal);
     // A modal window stays in front of its owner, or else of the window

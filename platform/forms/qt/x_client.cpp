@@ -118,6 +118,48 @@ bool XClient::AskWindowManager(std::uint32_t window, const std::string& type,
   return answered;
 }
 
+bool OfferToWindowManager(std::uint32_t window, const TitleBarOffer& offer) {
+  if (QGuiApplication::platformName() != "xcb") return false;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  void* connection = x11 ? x11->connection() : nullptr;
+  void* library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!connection || !library) {
+    if (library) ::dlclose(library);
+    return false;
+  }
+  auto intern = reinterpret_cast<Cookie (*)(void*, std::uint8_t, std::uint16_t, const char*)>(
+      ::dlsym(library, "xcb_intern_atom"));
+  auto intern_reply = reinterpret_cast<AtomReply* (*)(void*, Cookie, void**)>(::dlsym(library, "xcb_intern_atom_reply"));
+  auto change = reinterpret_cast<Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                            std::uint8_t, std::uint32_t, const void*)>(
+      ::dlsym(library, "xcb_change_property"));
+  auto flush = reinterpret_cast<int (*)(void*)>(::dlsym(library, "xcb_flush"));
+  bool done = false;
+  if (intern && intern_reply && change && flush) {
+    static constexpr char kName[] = "_MOTIF_WM_HINTS";
+    AtomReply* r = intern_reply(connection, intern(connection, 0, sizeof kName - 1, kName), nullptr);
+    const std::uint32_t atom = r ? r->atom : 0;
+    std::free(r);
+    if (atom) {
+      // Both words are given: the functions (move, and what the offer has)
+      // and the decorations (border and title, and the offer's buttons).
+      enum : std::uint32_t { kFunctions = 1, kDecorations = 2 };
+      std::uint32_t functions = 4, decorations = 2 | 8;
+      if (offer.resize) functions |= 2, decorations |= 4;
+      if (offer.minimise) functions |= 8, decorations |= 32;
+      if (offer.maximise) functions |= 16, decorations |= 64;
+      if (offer.close) functions |= 32;
+      if (offer.menu) decorations |= 16;
+      const std::uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+      const std::uint8_t replace = 0;
+      change(connection, replace, window, atom, atom, 32, 5, hints);
+      done = flush(connection) > 0;
+    }
+  }
+  ::dlclose(library);
+  return done;
+}
+
 bool WindowManaged() {
   if (QGuiApplication::platformName() != "xcb") return false;
   XClient x;

@@ -41,4 +41,13 @@ class XClient {
 // names its check window on the root window); false off X.
 bool WindowManaged();
 
+// What a title bar of a window holds and what the window manager may do with
+// the window, in the words window managers read (_MOTIF_WM_HINTS): set on the
+// window `window` through the windows' own connection, so that it comes after
+// what Qt set there; false off X.
+struct TitleBarOffer {
+  bool resize = false, menu = false, minimise = false, maximise = false, close = false;
+};
+bool OfferToWindowManager(std::uint32_t window, const TitleBarOffer& offer);
+
 }  // namespace platform::forms::qt

@@ -355,6 +355,58 @@ TEST_F(FormsTest, TabKeyIsDownInsideLostFocus) {
   EXPECT_EQ(GetKeyState(vbKeyTab), 0);
 }
 
+// A leave that takes the control a Tab was moving to out of reach: the Tab
+// goes on to the next tab stop as the fields now stand; with none left but
+// the control that lost the focus, or after a click, that control gains it
+// again. Either way its next leave raises LostFocus as any other.
+TEST_F(FormsTest, ALeaveThatDisablesItsTargetMovesOnOrGivesTheFocusBack) {
+  FieldsForm f;
+  bool disable_b = true, disable_ok = false;
+  f.a.LostFocus += [&] {
+    f.b.SetEnabled(!disable_b);
+    f.ok.SetEnabled(!disable_ok);
+  };
+  f.Show();
+  Events();
+  user.Tab().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.ok.GotFocus"));
+  EXPECT_TRUE(f.ok.HasFocus());
+  // Back from ok over the disabled b to a. The Tab from there chooses ok,
+  // which a's leave disables as it gives b back: the Tab goes to b.
+  user.BackTab().Run();
+  EXPECT_TRUE(f.a.HasFocus());
+  disable_b = false, disable_ok = true;
+  Events();
+  user.Tab().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.b.GotFocus"));
+  // A Shift+Tab whose leave disables its target goes on backwards.
+  f.ok.SetEnabled(true);
+  f.ok.SetFocus();
+  f.ok.LostFocus += [&] { f.b.SetEnabled(false); };
+  Events();
+  user.BackTab().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.LostFocus", "frm.a.GotFocus"));
+  // Nothing else to reach: the focus comes back to a, with GotFocus, and the
+  // next leave is raised again.
+  disable_b = disable_ok = true;
+  Events();
+  user.Tab().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.a.GotFocus"));
+  EXPECT_TRUE(f.a.HasFocus());
+  disable_b = disable_ok = false;
+  f.b.SetEnabled(true);
+  user.Tab().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.b.GotFocus"));
+  // A click on a field that the leave disables leaves the focus where it
+  // was, gained again.
+  f.a.SetFocus();
+  disable_b = true;
+  Events();
+  f.b.UserClick();
+  EXPECT_THAT(Events(), ElementsAre("frm.b.MouseDown 1", "frm.a.LostFocus", "frm.a.GotFocus", "frm.b.MouseUp 1"));
+  EXPECT_TRUE(f.a.HasFocus());
+}
+
 // Opening a combo box's list moves the focus to it first, then raises
 // DropDown; a disabled box refuses.
 TEST_F(FormsTest, DroppingAListDownFocusesTheBoxThenRaisesDropDown) {

@@ -376,6 +376,22 @@ click locma_mB bas__lov_code
 key ESC
 click locma_mB com_close
 click lotma_mB com_close
+expand dict_tviews tree_dictman Table#
+select dict_tviews tree_dictman Table#CUSTOMER
+select dict_tviews tree_twdetails Table#CUSTOMER#Columns
+menu dictionary_menu
+menu dict_edit_submenu
+menu dictnew_item_m
+type cu_usage
+key TAB
+tab colma_mB tab_attributes Validations
+key TAB
+# check: usage N left by Tab
+choose colma_mB bas__lov_code Y
+key TAB
+# check: usage Y left by Tab
+click colma_mB com_close
+answer yes Form: 
 menu dictionary_menu
 menu dict_new_submenu
 menu domma_m_item
@@ -558,6 +574,17 @@ TEST(WalkInWindowsTest, TheMaintenanceWindowsKeepWhatIsTypedAndSaveOnlyWhatIsAsk
       auto* f = FormNamed("locma_mB");
       auto* list = f ? dynamic_cast<platform::forms::ComboBox*>(f->Find("bas__lov_code")) : nullptr;
       seen[name] = list ? std::to_string(list->ListCount()) + " " + list->List(list->ListCount() - 1) : "(none)";
+    } else if (name.rfind("usage ", 0) == 0) {
+      // Which of the combo box's name and the validation take input, and
+      // where the focus is.
+      auto* f = FormNamed("colma_mB");
+      auto enabled = [f](const char* c) {
+        auto* ctl = f ? f->Find(c) : nullptr;
+        return std::string(ctl && ctl->Enabled() ? "on" : "off");
+      };
+      const auto* active = f ? f->ActiveControl() : nullptr;
+      seen[name] = text_of("colma_mB", "bas__lov_code") + " name " + enabled("bas__lov_table_name") + " validation " +
+                   enabled("bas__validation") + " focus " + (active ? active->name() : "(none)");
     } else if (name == "after Next") {
       seen[name] = text_of("domma_mB", "bas__domain_name");
     } else if (name == "after Close") {
@@ -605,6 +632,11 @@ TEST(WalkInWindowsTest, TheMaintenanceWindowsKeepWhatIsTypedAndSaveOnlyWhatIsAsk
   }
   UseRealInput(false);
   EXPECT_EQ(seen["item list"], codes.front() + " ZZZ");
+  // Each leave of the column's combo box usage runs its rule: "N" takes the
+  // combo box name out of the tab order and Tab goes on to the validation;
+  // "Y" chosen from the list gives the name back, and Tab goes there.
+  EXPECT_EQ(seen["usage N left by Tab"], "N name off validation on focus bas__validation");
+  EXPECT_EQ(seen["usage Y left by Tab"], "Y name on validation off focus bas__lov_table_name");
   EXPECT_EQ(seen["after Next"], after_default_date.front());
   EXPECT_EQ(seen["after Close"], "12");
   EXPECT_EQ(seen["after Up"], "CU_LAST_NAME CUSTOMER_ID | CUSTOMER_ID=1 ");

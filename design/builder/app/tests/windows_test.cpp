@@ -444,6 +444,11 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       std::string why, raw;
       if (std::optional<Offered> asked = AskedOfWindowManager(*w, why, raw)) {
         EXPECT_EQ(*asked, want) << name << ": " << raw;
+        // The frame's decorations are stated too, not left to the window
+        // manager: a title bar without buttons asks for none.
+        const std::size_t eq = raw.find('=');
+        const unsigned long given = std::strtoul(raw.c_str() + (eq == std::string::npos ? 0 : eq + 1), nullptr, 0);
+        EXPECT_NE(given & 2, 0u) << name << ": " << raw;
       } else {
         std::cout << name << ": the window manager's hints not read: " << why << "\n";
       }
