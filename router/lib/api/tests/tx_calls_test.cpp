@@ -43,7 +43,6 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_mem.h"
-#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_thr.h"
@@ -640,6 +639,16 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
 }
 
 
+// Whether the process has a socket open.
+bool HasSockets() {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(fd.path(), link_ec).string().rfind("socket:", 0) == 0) return true;
+  }
+  return false;
+}
+
 // An engine that ends with a request of this process still unread in its
 // link leaves its listening port, which is its handle, free at once, and
 // the engine that takes over may get it. The process has not read the end
@@ -647,6 +656,11 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
 // and the old link's loss, told only then, is not taken for the new
 // engine's.
 TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStaysInService) {
+  // The listening ports are the test's own, so that no other process takes
+  // the one the old engine leaves before the next engine looks for one; only
+  // while the process has no socket yet (one made before belongs to the
+  // network outside).
+  if (router_test::IsRoot() && !HasSockets()) ASSERT_TRUE(router_test::EnterPrivateNetwork());
   const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
   const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
   const uint32_t old_cli = Open(1);
@@ -665,12 +679,7 @@ TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStay
     stand_in::Stop(first);
     env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
     next = fork();
-    if (next == 0) {
-      // Its search for a free port starts at the old engine's (other test
-      // programs take ports of their own meanwhile).
-      net_qbx_port = static_cast<uint16_t>(std::stoul(old_handle) - 1);
-      _exit(stand_in::Engine(AnswerWithPrepare, codes));
-    }
+    if (next == 0) _exit(stand_in::Engine(AnswerWithPrepare, codes));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!published && std::chrono::steady_clock::now() < until) {
       env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
