@@ -1182,6 +1182,10 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   // engine's, whose handle the new one took over (its loss was found out
   // when the new one was).
   if (g_chan.talked_gen != g_chan.engine_gen) return QBX_STS_OK;
+  // A link to the engine's handle is still open: the one lost was an
+  // earlier engine's, found ended only once the engine known now had taken
+  // over its listening port.
+  if (knl_ipc_connected(lost)) return QBX_STS_OK;
   // Every later call fails until the shared parameters name another engine.
   g_api_dead_acp_pid = g_api_AcpPid;
   g_api_dead_acp_ipchdl = g_api_AcpIpcHdl;

@@ -21,6 +21,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -137,6 +138,24 @@ void CloseChannel(knl_handle_t* h, bool report) {
   evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
 }
 
+// Whether the next receive of a connection would find its end (or its
+// reset) at once, with nothing read before it.
+bool EndIsNext(knl_handle_t* h) {
+  char byte;
+  const long n = knl_ws.recv_hs(h->sd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  const int e = n < 0 ? knl_get_errno() : 0;
+  return n == 0 || (n < 0 && e != KNL_WSAEWOULDBLOCK && e != KNL_WSAEINTR);
+}
+
+// Whether the process at the other end of a connection has closed it or
+// ended, even with bytes of it not read yet.
+bool PeerEnded(knl_handle_t* h) {
+  if (EndIsNext(h)) return true;
+  if (g_protocol == 2) return false;
+  pollfd p{h->sd, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // A process that has ended can leave its connections not yet read to their
 // end when a newer process takes the same handle (a listening port is taken
 // again at once): the newer one's first message would then come before the
@@ -147,10 +166,7 @@ void CloseChannel(knl_handle_t* h, bool report) {
 void CloseEndedConnectionsOf(knl_handle_t* newer, int32_t peer) {
   ForEachIpc([&](knl_handle_t* h) {
     if (h == newer || h->pid != peer || h->sd == -1) return;
-    char byte;
-    const long n = knl_ws.recv_hs(h->sd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    const int e = n < 0 ? knl_get_errno() : 0;
-    if (n == 0 || (n < 0 && e != KNL_WSAEWOULDBLOCK && e != KNL_WSAEINTR)) {
+    if (EndIsNext(h)) {
       ERR_TRACE(env_sbs_knl, "IPC: connection of an ended process %d closed, SOCKET %d", peer, h->sd);
       CloseChannel(h, true);
     }
@@ -536,11 +552,34 @@ static void knlipc__first_call_socket(int32_t psbs, uint32_t pevtcod) {
   knl_io_register_handle(ipc_io_han, ipc_io_han, psbs, pevtcod, KNL_IO_ACCEPT);
 }
 
+static void ReadReady(knl_handle_t* h);
+
+int knl_ipc_connected(uint32_t handle) {
+  bool open = false;
+  ForEachIpc([&](knl_handle_t* h) { open = open || (h->pid == static_cast<int32_t>(handle) && h->sd != -1); });
+  return open ? 1 : 0;
+}
+
 qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_t** ret) {
   knl_handle_t* found = nullptr;
-  ForEachIpc([&](knl_handle_t* h) {
-    if (!found && h->pid == static_cast<int32_t>(rcvpid) && h->sd != -1) found = h;
-  });
+  for (;;) {
+    found = nullptr;
+    ForEachIpc([&](knl_handle_t* h) {
+      if (!found && h->pid == static_cast<int32_t>(rcvpid) && h->sd != -1) found = h;
+    });
+    if (!found || !PeerEnded(found)) break;
+    // The process at the other end has ended: a message queued here would
+    // go nowhere, and the process listening under the handle now may be a
+    // newer one. What the connection still holds is posted, then its loss,
+    // and the message goes on a connection of its own.
+    ERR_TRACE(env_sbs_knl, "IPC: connection to %d ended, SOCKET %d", static_cast<int>(rcvpid), found->sd);
+    // Each read takes bytes or finds the end; more than a socket holds
+    // is not waited for.
+    for (int pass = 0; found->sd != -1 && PeerEnded(found); ++pass) {
+      if (pass == 1000) CloseChannel(found, true);
+      else ReadReady(found);
+    }
+  }
   Dbg("knl_ipc_init_connect %d to %d\n\r", static_cast<int>(knl_ipc_get_handle()), static_cast<int>(rcvpid));
   ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
             static_cast<int>(rcvpid));
@@ -759,9 +798,9 @@ static bool TakeApart(knl_handle_t* h, const char* in, size_t len) {
   }
 }
 
-qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
-  knl_handle_t* h = HandleOf(msgptr);
-  if (h->sd == -1 || h->magic == 0xFFFFFFFFu || h->magic == 0) return QBX_STS_OK;
+// Reads what a connection has now: each message that is whole is posted,
+// and the end of the stream closes it with its loss told.
+static void ReadReady(knl_handle_t* h) {
   Dbg("knl_ipc_rrdy sd %d\n\r", h->sd);
   ++env_node_counters.knlipc_activity;
   if (!h->hptr) h->hptr = rdm_calloc(env_sbs_knl, sizeof(ipc_msg_hdr_t));
@@ -773,26 +812,33 @@ qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
         h->rptr ? static_cast<ipc_msg_hdr_t*>(h->hptr)->msglen - static_cast<size_t>(h->rlen) : 0;
     if (body_left >= kReceiveBytes) {
       long n = Receive(h, static_cast<char*>(h->rptr) + h->rlen, body_left);
-      if (n == -1) return QBX_STS_OK;
+      if (n == -1) return;
       if (n <= 0) {
         CloseChannel(h, true);
-        return QBX_STS_OK;
+        return;
       }
       h->rlen += static_cast<int32_t>(n);
-      if (static_cast<size_t>(n) < body_left) return QBX_STS_OK;
-      if (!PostMessage(h)) return QBX_STS_OK;
+      if (static_cast<size_t>(n) < body_left) return;
+      if (!PostMessage(h)) return;
       continue;
     }
     char* in = ReceiveBuffer();
     long n = Receive(h, in, kReceiveBytes);
-    if (n == -1) return QBX_STS_OK;
+    if (n == -1) return;
     if (n <= 0) {
       CloseChannel(h, true);
-      return QBX_STS_OK;
+      return;
     }
-    if (!TakeApart(h, in, static_cast<size_t>(n))) return QBX_STS_OK;
-    if (static_cast<size_t>(n) < kReceiveBytes) return QBX_STS_OK;
+    if (!TakeApart(h, in, static_cast<size_t>(n))) return;
+    if (static_cast<size_t>(n) < kReceiveBytes) return;
   }
+}
+
+qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  if (h->sd == -1 || h->magic == 0xFFFFFFFFu || h->magic == 0) return QBX_STS_OK;
+  ReadReady(h);
+  return QBX_STS_OK;
 }
 
 qbx_status_t knlipc__close(int32_t, int32_t, void* msgptr, int32_t) {

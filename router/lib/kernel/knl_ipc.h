@@ -75,6 +75,8 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod);
 uint32_t knl_ipc_get_handle(void);
 uint32_t knl_ipc_get_lock(void);
 qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_t** ret_io_han);
+// 1 while a connection with the process of IPC handle `handle` is open.
+int knl_ipc_connected(uint32_t handle);
 qbx_status_t knl_ipc_write_block(knl_handle_t* io_han, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* msgarrayp);
 qbx_status_t knl_ipc_write_nonblock(knl_handle_t* io_han, const ipc_msg_hdr_t* hdr,
                                     const ipc_msg_array_t* msgarrayp);

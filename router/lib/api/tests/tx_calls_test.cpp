@@ -639,6 +639,77 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
 }
 
 
+// Whether the process has a socket open.
+bool HasSockets() {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(fd.path(), link_ec).string().rfind("socket:", 0) == 0) return true;
+  }
+  return false;
+}
+
+// An engine that ends with a request of this process still unread in its
+// link leaves its listening port, which is its handle, free at once, and
+// the engine that takes over may get it. The process has not read the end
+// of the old link when it next sends: the request reaches the new engine,
+// and the old link's loss, told only then, is not taken for the new
+// engine's.
+TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStaysInService) {
+  // The listening ports are the test's own, so that no other process takes
+  // the one the old engine leaves before the next engine looks for one; only
+  // while the process has no socket yet (one made before belongs to the
+  // network outside).
+  if (router_test::IsRoot() && !HasSockets()) ASSERT_TRUE(router_test::EnterPrivateNetwork());
+  const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
+  const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
+  const uint32_t old_cli = Open(1);
+  char old_handle[32] = "", handle[32] = "";
+  uint32_t unread = 0, ch = 0;
+  qbx_status_t sts = QBX_STS_OK;
+  pid_t next = 0;
+  bool published = false;
+  {
+    // Nothing of this process is polled from here until the open.
+    ApiCallLock lock;
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", old_handle, sizeof old_handle);
+    kill(first, SIGSTOP);
+    EXPECT_EQ(qbx_open_channel(&unread, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
+    knl_ipc_start_nb_socket_write();  // the request lies in the old engine's socket
+    stand_in::Stop(first);
+    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
+    next = fork();
+    if (next == 0) _exit(stand_in::Engine(AnswerWithPrepare, codes));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!published && std::chrono::steady_clock::now() < until) {
+      env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+      published = handle[0] != '\0';
+      if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (published && std::string(handle) == old_handle)
+      sts = qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr);
+  }
+  ASSERT_GT(next, 0);
+  if (!published) stand_in::Stop(next);
+  ASSERT_TRUE(published) << "the next engine did not publish itself";
+  if (std::string(handle) != old_handle) {
+    stand_in::Stop(next);
+    GTEST_SKIP() << "the next engine listens under " << handle << ", not under the old " << old_handle;
+  }
+  ASSERT_EQ(sts, QBX_STS_OK) << qbx_error_text_v3(sts);
+  const Received r = Receive(ch);
+  EXPECT_EQ(r.sts, QBX_STS_OK) << qbx_error_text_v3(r.sts);
+  EXPECT_EQ(r.type, kMtOpened);
+  const uint32_t again = Open(1);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(qbx_close_channel(again, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(unread, 0), QBX_STS_ACPNOTVIA);
+  EXPECT_EQ(qbx_close_channel(old_cli, 0), QBX_STS_ACPNOTVIA);
+  stand_in::Stop(next);
+}
+
+
 // --- The counter block --------------------------------------------------------
 
 constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
@@ -711,7 +782,9 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
     EXPECT_EQ(api_private_parts, api_private_counters());
   }
   {
+    // The link goes, and its loss is told.
     ApiCallLock lock;
+    knl_ipc_reset_proc_table();
     evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
     evt_dispatch();
     // The engine lost: it is the dead pair, forgotten, and a poll ends.

@@ -1068,6 +1068,126 @@ TEST(Ipc, AnEndedProcesssLossIsToldBeforeTheFirstMessageOfANewerOneWithItsHandle
   EXPECT_EQ(router_test::RunInChild(LossBeforeANewerProcesssFirstMessage, nullptr), 0);
 }
 
+// A loopback listener on `port` whose sockets may share the port with the
+// connections of an earlier listener there that are not closed yet; -1
+// when it cannot be made.
+int SharedPortListener(uint32_t port) {
+  const int lis = socket(AF_INET, SOCK_STREAM, 0);
+  if (lis < 0) return -1;
+  const int on = 1;
+  setsockopt(lis, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  socklen_t alen = sizeof a;
+  if (bind(lis, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(lis, 4) != 0 ||
+      getsockname(lis, reinterpret_cast<sockaddr*>(&a), &alen) != 0) {
+    close(lis);
+    return -1;
+  }
+  return lis;
+}
+
+// The body of the next message a raw peer reads on `s`, or "" when none
+// comes whole within five seconds.
+std::string ReadMessage(int s) {
+  std::string got;
+  for (;;) {
+    if (got.size() >= sizeof(ipc_msg_hdr_t)) {
+      ipc_msg_hdr_t h;
+      std::memcpy(&h, got.data(), sizeof h);
+      if (got.size() >= sizeof h + h.msglen) return got.substr(sizeof h, h.msglen);
+    }
+    if (!router_test::Pump([&] { return Readable(s, 0); }, 5)) return "";
+    char buf[256];
+    const long n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) return "";
+    got.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// A process that ended leaves its connection open on this side until its
+// end is read, and a newer process may listen under its handle by then. A
+// send to the handle does not go into the ended connection, where it
+// would be lost: what that connection still holds is posted, then its
+// loss, and the message goes on a connection to the process listening now.
+struct EndedPeerCase {
+  const char* name;
+  bool reset;         // ended with a reset (it had not read everything)
+  const char* last;   // a message it sent before it ended, or null
+};
+
+int SendAfterThePeerEnded(void* arg) {
+  const EndedPeerCase& c = *static_cast<const EndedPeerCase*>(arg);
+  OwnEndpoint();
+  g_msgs.clear();
+  g_lost.clear();
+  uint32_t port = 0;
+  int lis = LoopbackListener(port);
+  if (lis < 0) return 10;
+  close(lis);
+  lis = SharedPortListener(port);
+  if (lis < 0) return 11;
+  if (ipc_send(kSbs, kRequest, "one", 3, 1, port, 0) != QBX_STS_OK) return 12;
+  if (!router_test::Pump([&] { return Readable(lis, 0); }, 5)) return 13;
+  const int peer = accept(lis, nullptr, nullptr);
+  if (peer < 0 || ReadMessage(peer) != "one") return 14;
+  if (c.last) {
+    const uint32_t len = static_cast<uint32_t>(std::strlen(c.last));
+    const ipc_msg_hdr_t hdr{static_cast<int32_t>(20 + len), static_cast<int32_t>(port), 0, kSbs, kReply, len};
+    send(peer, &hdr, sizeof hdr, 0);
+    send(peer, c.last, len, 0);
+  }
+  if (c.reset) {
+    const linger now{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
+  g_events.clear();
+  close(peer);
+  close(lis);
+  // The newer process, under the same handle; nothing of the endpoint is
+  // polled before the send.
+  const int newer = SharedPortListener(port);
+  if (newer < 0) return 15;
+  if (ipc_send(kSbs, kRequest, "two", 3, 1, port, 0) != QBX_STS_OK) return 16;
+  if (!router_test::Pump([&] { return Readable(newer, 0); }, 5)) {
+    std::fprintf(stderr, "the newer process was not connected to\n");
+    return 17;
+  }
+  const int s = accept(newer, nullptr, nullptr);
+  if (s < 0) return 18;
+  const std::string got = ReadMessage(s);
+  if (got != "two") {
+    std::fprintf(stderr, "the newer process read \"%s\"\n", got.c_str());
+    return 19;
+  }
+  std::vector<std::string> want;
+  if (c.last) want.push_back(std::to_string(kReply) + ":" + c.last);
+  want.push_back("lost " + std::to_string(port));
+  router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
+  close(s);
+  close(newer);
+  if (g_events != want) {
+    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+    return 20;
+  }
+  return 0;
+}
+
+TEST(Ipc, ASendToAHandleWhoseConnectionsPeerEndedGoesToTheProcessListeningNow) {
+  router_test::StartKernel();
+  ListenOnce();
+  const EndedPeerCase cases[] = {
+      {"ended with a reset", true, nullptr},
+      {"ended after a message not read yet", false, "last"},
+  };
+  for (const EndedPeerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(router_test::RunInChild(SendAfterThePeerEnded, const_cast<EndedPeerCase*>(&c)), 0);
+  }
+}
+
 // With IPC_DBG the steps of the layer write their lines to the debug trace
 // (standard output with TST_DBG): start-up, connecting, queueing and
 // sending, accepting, receiving, closing, the wake-up, dropping all
