@@ -97,6 +97,23 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   // Beyond the visible area, with the buttons kept for the keyboard and the
   // menus.
   picture_hide_buttons.Move(9450, 330, 960, 4110);
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_attributes), static_cast<forms::Control*>(&com_extattr),
+                            static_cast<forms::Control*>(&com_undo), static_cast<forms::Control*>(&com_help)})
+    c->Move(30, 0, 375, 375);
+  for (forms::Control* c : {&com_show_calling_form, &com_escape, &com_default}) c->Move(45, 0, 375, 375);
+  // Below the visible area: the extra function buttons beside the box, the
+  // hidden function buttons at the window's left.
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).SetContainer(nullptr);
+    Numbered("com_ext_", i).Move(9450, 5280, 375, 375);
+    if (i > 1) Func(i).Move(0, 5280, 375, 375);
+  }
+  // The client area is 9285 x 4650; the window stands 300 twips down in the
+  // main window and from a calling window's corner.
+  shape_size_wh.Move(0, 4650, 9285, 240);
+  shape_size_tl.Move(0, 4950);
+  shape_size_tl_called.Move(0, 4950);
+  for (forms::Shape* s : {&shape_size_wh, &shape_size_tl, &shape_size_tl_called}) s->SetVisible(false);
   grd_avail.SetContainer(&panel_grd_avail);
   grd_srcpkey.SetContainer(&panel_grd_srcpkey);
   grd_tgtpkey.SetContainer(&panel_grd_tgtpkey);
@@ -204,12 +221,10 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
       b->TabStop = !full_panel;
       b->SetEnabled(!full_panel);
     }
-    SetClientSize(9285, 4650);
     // A dictionary window: the dictionary's icon instead of the design one.
     Icon = forms::LoadPicture("img_min_dict");
     const std::string& context = appservices::gVsOpenerCaption;
     const bool own = context == "WOLK_TOP_MENU_TAB" || context == "WOLK_TOP_MENU_VIEW";
-    Top += 300;
     const int char_width = static_cast<int>(std::lround(static_cast<double>(TextWidth("A"))));
     for (forms::Grid* g : {&grd_avail, &grd_srcpkey, &grd_tgtpkey}) SetUpColumnList(*g, char_width);
     bas__target_table.SetText("");

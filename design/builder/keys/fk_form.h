@@ -28,6 +28,9 @@ class ForeignKeyForm : public appservices::TemplateForm {
   platform::forms::LineControl guide_line{this, "Line6"};
   platform::forms::Grid grd_avail{this, "grd_avail"}, grd_srcpkey{this, "grd_srcpkey"},
       grd_tgtpkey{this, "grd_tgtpkey"};
+  // The window's size and place markers.
+  platform::forms::Shape shape_size_wh{this, "shape_size_wh"}, shape_size_tl{this, "shape_size_tl"},
+      shape_size_tl_called{this, "shape_size_tl_called"};
   platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMove2{this, "ComMove2"}, ComUp{this, "ComUp"},
       ComDown{this, "ComDown"}, ComAttr{this, "ComAttr"}, ComUp_alt{this, "ComUp_alt"},
       ComDown_alt{this, "ComDown_alt"}, ComAttr_alt{this, "ComAttr_alt"};
@@ -59,6 +62,8 @@ class ForeignKeyForm : public appservices::TemplateForm {
   std::string GuideId() const override { return "FOREIGN_KEY"; }
   std::string RefreshMode() const override { return "CONNECTIONS"; }
   platform::forms::Control& KeyField() override { return bas__target_table; }
+  platform::forms::Control* FirstFocusField() override { return &bas__target_table; }
+  const SizeMarkers* Markers() const override { return &markers_; }
   platform::forms::Control& FirstAttrField() override { return grd_avail; }
   std::string KeyText() override { return bas__target_table.Text(); }
   std::string FuncCaption(int n) const override { return n == 1 ? "Find Target Table" : ""; }
@@ -93,6 +98,8 @@ class ForeignKeyForm : public appservices::TemplateForm {
   // Takes the foreign key columns out of the free list.
   void DropKeyColumnsFromAvail();
   void ListButtons(bool attributes);
+  // One size with the row of command buttons or without it.
+  SizeMarkers markers_{&shape_size_wh, nullptr, &shape_size_tl, &shape_size_tl_called};
   std::string last_write_;  // "INSERT", "UPDATE" or "DELETE"
   bool in_attributes_ = false;
 };

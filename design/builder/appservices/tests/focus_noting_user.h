@@ -26,17 +26,20 @@ class FocusNotingUser : public platform::forms::ScriptedUser {
 
 // The steps of a first activation whose read fails: the focus noted on
 // `elsewhere`, the middleware unknown, the window opened by `open` and the
-// message that begins with `failed` answered; the field that gets the focus
-// back while it is shown is `key`; `close` closes the window.
+// message that begins with `failed` answered, then those that begin with
+// each of `following`; the field that gets the focus back while the first is
+// shown is `key`; `close` closes the window.
 inline void ExpectFocusBackFromFailedFirstRead(FocusNotingUser& user, platform::forms::Control* elsewhere,
                                                const std::string& failed, std::function<void()> open,
                                                std::function<platform::forms::Control*()> key,
-                                               std::function<void()> close) {
+                                               std::function<void()> close,
+                                               const std::vector<std::string>& following = {}) {
   user.Do("focus elsewhere", [elsewhere] { gVoFocusField = elsewhere; })
       .Do("unknown middleware", [] { gVsMiddleware = "BOGUS"; })
       .DoAwaiting("open", failed, std::move(open))
-      .AnswerStartingWith(platform::forms::vbOK, failed)
-      .Check([&user, key] {
+      .AnswerStartingWith(platform::forms::vbOK, failed);
+  for (const std::string& message : following) user.AnswerStartingWith(platform::forms::vbOK, message);
+  user.Check([&user, key] {
         ASSERT_FALSE(user.at_box.empty());
         EXPECT_EQ(user.at_box.front(), key());
       })

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/fk_form.h"
@@ -203,6 +204,18 @@ const std::vector<appservices::testing::LaidOut> kBoxes = {
     {"com_helpF1", "pan_comm_2", 6525, 45, 1140, 375},
     {"pan_comm_1", "", 45, 4170, 7980, 465},
     {"picture_hide_buttons", "", 9450, 330, 960, 4110},
+    // The buttons kept for the keyboard and the menus, none of them seen.
+    {"com_attributes", "picture_hide_buttons", 30, 0, 375, 375},
+    {"com_extattr", "picture_hide_buttons", 30, 0, 375, 375},
+    {"com_undo", "picture_hide_buttons", 30, 0, 375, 375},
+    {"com_help", "picture_hide_buttons", 30, 0, 375, 375},
+    {"com_show_calling_form", "picture_hide_buttons", 45, 0, 375, 375},
+    {"com_escape", "picture_hide_buttons", 45, 0, 375, 375},
+    {"com_default", "picture_hide_buttons", 45, 0, 375, 375},
+    {"com_ext_1", "", 9450, 5280, 375, 375},
+    {"com_ext_8", "", 9450, 5280, 375, 375},
+    {"com_func_2", "", 0, 5280, 375, 375},
+    {"com_func_8", "", 0, 5280, 375, 375},
 };
 
 void FkFormTest::DeleteChooseKeyCreateAndDelete() {
@@ -506,6 +519,46 @@ TEST_F(FkFormTest, AnUnexpectedErrorOfTheSaveIsNamed) {
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
   appservices::gVsMiddleware = "ODBC";
+}
+
+// The first activation makes the target field the field that gets the focus
+// back: a failed read of the preset target gives the focus back to it, not
+// to where it last was.
+TEST_F(FkFormTest, TheTargetFieldTakesTheFocusBackFromTheFirstActivation) {
+  appservices::testing::FocusNotingUser user;
+  StartSteps(user);
+  appservices::testing::ExpectFocusBackFromFailedFirstRead(
+      user, frame->Find("status_bar_info"), "Call to tfkma_mc_GetRecord failed",
+      [] {
+        appservices::gVsCurrTable = "RESERVATION";
+        tfkma_ms_OpenForm("NAVIGATOR/CUSTOMER/", 0, "WOLK_TOP_MENU_TAB", &Dict());
+      },
+      [] { return &Form().bas__target_table; }, [] { Form().com_close.UserClick(); },
+      {"Call to GetPageTgtPKey failed", "Call to GetPageAvail failed"});
+  Start(user);
+  appservices::gVsMiddleware = "ODBC";
+}
+
+// A window opened by another window with its caption stands at the caller's
+// left and 300 twips below its top, and names the caller.
+TEST_F(FkFormTest, AWindowOpenedWithACallersCaptionStandsBelowTheCaller) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open from a window",
+          [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            Dict().Move(1200, 900);
+            tfkma_ms_OpenForm("NAVIGATOR/CUSTOMER/", 0, "Table Maintenance[ 1]", &Dict());
+          })
+      .Check([&] {
+        ASSERT_TRUE(Form().Loaded());
+        EXPECT_EQ(Form().Caption, "Table Maintenance[ 1], (Maintain)");
+        EXPECT_EQ(std::tuple(Form().Left, Form().Top), std::tuple(Dict().Left, Dict().Top + 300));
+        EXPECT_EQ(std::tuple(Form().ScaleWidth(), Form().ScaleHeight()), std::tuple(9285, 4650));
+      })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
 }
 
 // A window loaded other than through the support module opens the regular
