@@ -807,7 +807,24 @@ static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
   return rsc_rcvrycmpl(r.fdb, r.krid);
 }
 
-void rsc_deallocate_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
+// A declaration of process `pid` on an IPC connection other than `ipchdl`,
+// or null when there is none.
+static const rsc_dpb_t* DeclarationElsewhere(uint32_t pid, uint32_t ipchdl) {
+  for (auto& d : g_fads)
+    for (auto& dp : d->dpbs)
+      if (dp->dpb_pid == pid && dp->dpb_mhqid != ipchdl) return dp.get();
+  return nullptr;
+}
+
+void rsc_deallocate_process_counters(uint32_t ipchdl) {
+  // A process id can have declarations on two IPC connections. While the
+  // other one still has a declaration the process keeps its block, and the
+  // block now ends with that connection.
+  for (rsc_prc_pages_t::Process& p : g_pages.processes)
+    if (p.ipchdl == ipchdl)
+      if (const rsc_dpb_t* other = DeclarationElsewhere(p.pid, ipchdl)) p.ipchdl = other->dpb_mhqid;
+  g_pages.Free(ipchdl);
+}
 
 rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid) {
   if (const rsc_prc_pages_t::Process* p = g_pages.Find(pid))

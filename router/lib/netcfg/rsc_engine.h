@@ -229,10 +229,12 @@ rsc_tpsb_t* rsc_create_tpsb(rsc_ppb_t* p, ncf_ndb_t* n);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
 // The page number and slot of the counter block of declaration `dpb`'s
 // process, as the application is told them when its channel opens. A
-// process without a block (its block went with the end of another IPC
-// connection that gave the same process id) gets one here; the result is
-// then that of the allocation.
+// process without a block (none is expected: a declaration's process keeps
+// its block) gets one here; the result is then that of the allocation.
 qbx_status_t rsc_get_prc_ctr_page_and_offset(const rsc_dpb_t* dpb, uint32_t* page, uint32_t* slot);
+// The end of IPC connection `ipchdl`: the counter blocks it holds are freed,
+// except that of a process with a declaration on another connection, which
+// that connection then holds.
 void rsc_deallocate_process_counters(uint32_t ipchdl);
 // The next process's counter block in process order, from a context that
 // starts at 0; null after the last.

@@ -1983,7 +1983,7 @@ TEST_F(RoutingBackend, ATidBlockWaitsAsAClientChannelsMessageOfItsFacility) {
 // The open reply names the counter block of the declaration's process: the
 // block it already has, or, for a process without one, a block made then,
 // once. Nothing else is made.
-TEST_F(RoutingBackend, TheOpenReplyNamesTheProcesssCounterBlockAndMakesOneOnlyWhenThereIsNone) {
+TEST_F(RoutingBackend, TheOpenReplyNamesTheProcessCounterBlockAndMakesOneOnlyWhenThereIsNone) {
   auto processes = [] {
     uint32_t context = 0, n = 0;
     while (rsc_get_next_prc(&context)) ++n;
@@ -1996,7 +1996,7 @@ TEST_F(RoutingBackend, TheOpenReplyNamesTheProcesssCounterBlockAndMakesOneOnlyWh
   known.dpb_pid = 4260;
   known.dpb_mhqid = 80;
   known.dpb_chan = 1;
-  rsc_dpb_t without;  // its block went with another connection of its process id
+  rsc_dpb_t without;  // of a process without a block
   without.dpb_pid = 4261;
   without.dpb_mhqid = 81;
   without.dpb_chan = 2;
@@ -2359,6 +2359,137 @@ TEST_F(RoutingBackend, OnlyAKeyRangePartitionsCountersNameItsServersImage) {
   evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
   evt_dispatch();
   EXPECT_TRUE(d_->dpbs.empty());
+}
+
+namespace {
+
+// IPC connection `ipchdl` of an application ends.
+void ConnectionLost(uint32_t ipchdl) {
+  int32_t peer = static_cast<int32_t>(ipchdl);
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+}
+
+// A block's "in use" word and its owner's process id.
+std::pair<uint32_t, uint32_t> InUseAndOwner(const rsc_prc_cntr_t* c) {
+  uint32_t words[2];
+  memcpy(words, reinterpret_cast<const uint8_t*>(c) + 16, sizeof words);
+  return {words[0], words[1]};
+}
+
+}  // namespace
+
+// A process id can reach the engine on two IPC connections (a process that
+// came back before the end of its old connection was seen). When one of
+// them ends while the other still has a declaration, the process keeps its
+// counter block, which then goes with the other connection: its counts go
+// on, and a new process is given another slot.
+TEST_F(RoutingBackend, AProcessesCounterBlockStaysWithItsOtherConnectionWhenOneEnds) {
+  const uint32_t pid = 4270, first = 4770, second = 4771;
+  for (uint32_t handle : {first, second}) {
+    std::vector<uint8_t> m = OpenServer(pid, handle - first + 1, "KEY", 0, 100, 199);
+    memcpy(m.data() + 4, &handle, 4);
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+  }
+  ASSERT_EQ(d_->dpbs.size(), 2u);
+  const rsc_dpb_t* later = d_->dpbs.back().get();
+  ASSERT_EQ(later->dpb_mhqid, second);
+  rsc_prc_cntr_t* c = rsc_get_process_counters(pid);
+  ASSERT_NE(c, nullptr);
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_get_prc_ctr_page_and_offset(later, &page, &slot), QBX_STS_OK);
+
+  ConnectionLost(first);
+  ASSERT_EQ(d_->dpbs.size(), 1u);
+  EXPECT_EQ(rsc_get_process_counters(pid), c);
+  EXPECT_EQ(InUseAndOwner(c), std::make_pair(1u, pid));
+  const uint32_t before = c->rsc_requester_decl;
+  rsc_count_declaration(later, rsc_cnt_requester_decl);
+  EXPECT_EQ(c->rsc_requester_decl, before + 1);
+  uint32_t next_page = 0, next_slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(4271, 4780, &next_page, &next_slot), QBX_STS_OK);
+  EXPECT_NE(std::make_pair(next_page, next_slot), std::make_pair(page, slot));
+  EXPECT_EQ(InUseAndOwner(c), std::make_pair(1u, pid));
+  // A channel of the process opened now is told the same block.
+  uint32_t again_page = 0, again_slot = 0;
+  ASSERT_EQ(rsc_get_prc_ctr_page_and_offset(later, &again_page, &again_slot), QBX_STS_OK);
+  EXPECT_EQ(std::make_pair(again_page, again_slot), std::make_pair(page, slot));
+
+  // The other connection ends: the block goes with it.
+  ConnectionLost(second);
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_EQ(rsc_get_process_counters(pid), nullptr);
+  EXPECT_EQ(InUseAndOwner(c), std::make_pair(0u, 0u));
+  ConnectionLost(4780);
+}
+
+// Ten process blocks fill a counter page before the next page is made, and
+// a slot left by a process's end is the next new process's: the first free
+// slot of the first page with room.
+TEST_F(RoutingBackend, TheEleventhProcessOpensTheSecondCounterPageAndAFreedSlotIsTakenFirst) {
+  rsc_last_call();  // this engine's pages so far go
+  const uint32_t pid0 = 5600, ipc0 = 5700;
+  auto allocate = [](uint32_t pid, uint32_t ipchdl) {
+    uint32_t page = 0, slot = 0;
+    EXPECT_EQ(rsc_allocate_process_counters(pid, ipchdl, &page, &slot), QBX_STS_OK);
+    return std::make_pair(page, slot);
+  };
+  for (uint32_t n = 0; n < 11; ++n)
+    EXPECT_EQ(allocate(pid0 + n, ipc0 + n), n < 10 ? std::make_pair(1u, n) : std::make_pair(2u, 0u)) << n;
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> ending;                           // processes, by number
+    std::vector<std::pair<uint32_t, uint32_t>> new_blocks;  // of the next new processes
+  };
+  const Case cases[] = {
+      {"a process of page 1 ends", {3}, {{1, 3}}},
+      {"the only process of page 2 ends", {10}, {{2, 0}}},
+      {"two of page 1 end: the lower slot goes first", {7, 2}, {{1, 2}, {1, 7}}},
+  };
+  uint32_t next = 11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t n : c.ending) {
+      ConnectionLost(ipc0 + n);
+      EXPECT_EQ(rsc_get_process_counters(pid0 + n), nullptr);
+    }
+    for (const auto& want : c.new_blocks) {
+      EXPECT_EQ(allocate(pid0 + next, ipc0 + next), want);
+      ++next;
+    }
+  }
+  rsc_last_call();
+}
+
+// A partition's start is the local time of its making in 24 characters: the
+// day of the month right-aligned in two, no newline.
+TEST_F(RoutingBackend, APartitionsStartIsItsLocalTimeInTwentyFourCharacters) {
+  const struct {
+    int year, month, day, hour, minute, second;
+    const char* want;
+  } cases[] = {{1980, 1, 2, 2, 3, 55, "WED JAN  2 02:03:55 1980"},
+               {1999, 12, 31, 23, 59, 59, "FRI DEC 31 23:59:59 1999"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    struct tm t = {};
+    t.tm_year = c.year - 1900;
+    t.tm_mon = c.month - 1;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    t.tm_isdst = -1;
+    const time_t when = mktime(&t);
+    ASSERT_NE(when, static_cast<time_t>(-1));
+    EXPECT_EQ(rsc_format_start(when), c.want);
+    rsc_ppb_t* p = Partition(rsc_ps_active);
+    rsc_counters_start(p, 0, when);
+    const rsc_prt_counter_t* counters = rsc_counters(p->ppb_krid);
+    EXPECT_EQ(std::string(counters->partition_start), c.want);
+    EXPECT_EQ(strlen(counters->partition_start), 24u);
+    EXPECT_EQ(counters->partition_epoch, static_cast<uint32_t>(when));
+  }
 }
 
 namespace {
