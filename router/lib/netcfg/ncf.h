@@ -7,8 +7,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cstring>
 #include <deque>
 #include <list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,115 +155,108 @@ struct ncf_rcb_t {
   ncf_rcb_rtn_t rcb_fail_call = nullptr;
 };
 
+// The facility entry. Its fields up to the spare counters stand in the order
+// and the widths of the record's registered description, which the
+// inspection commands read it by; the engine's own lists follow.
 struct ncf_fdb_t {
   ncf_fac_t* fdb_nlink = nullptr;
   uint16_t fdb_size = sizeof(ncf_fdb_t);
   uint8_t fdb_type = 91;
-  uint32_t fdb_status = 0;
-  uint32_t fdb_attr = 0;
-  uint32_t fdb_state = 0;
+  uint32_t fdb_status = 0, fdb_attr = 0, fdb_state = 0;
   char fdb_f_name[32] = {};
   uint32_t fdb_tidld = 0, fdb_tid = 0;
   uint16_t fdb_ng_cnt = 0, fdb_fecnt = 0, fdb_fecdt = 0, fdb_fetot = 0, fdb_curcdt = 0, fdb_trtot = 0, fdb_trupd = 0;
   uint32_t fdb_trsrch = ncf_unused;
-  uint32_t fdb_iqt_cnt = 0;
-  uint32_t fdb_id = 0;
-  ncf_fac_t* fdb_qmbe = nullptr;  // on a router: the block of the facility master backend
   ncf_fac_t* fdb_qmtr = nullptr;  // on a backend: the block of the master router
-  uint32_t fdb_cn_rfb_tr_timerset = 0;
-  // The new quorate router announcement: routers in the own block's list,
-  // the walk over the frontends, and its counters.
-  uint32_t fdb_newtr_count = 0, fdb_newtr_srchcntxt = 0;
-  uint32_t fdb_cn_rfb_tr_qevents = 0, fdb_cn_rfb_tr_nobe = 0, fdb_cn_rfb_tr_be_qry = 0, fdb_cn_rfb_tr_be_qryfail = 0,
-           fdb_cn_rfb_be_qryin = 0, fdb_cn_rfb_be_qevents = 0, fdb_cn_rfb_be_notr = 0, fdb_cn_rfb_be_tr_qry = 0,
-           fdb_cn_rfb_be_tr_qryfail = 0, fdb_cn_rfb_trs_qryin = 0, fdb_cn_rfb_trs_maxdepth = 0,
-           fdb_cn_rfb_trs_msgopt = 0, fdb_cn_rfb_trs_fe_msgs = 0, fdb_cn_rfb_trs_fe_qry = 0;
-  // Counters of the quorum records (see quo.h).
-  uint32_t fdb_cn_quo_roles = 0, fdb_cn_quo_tr_negos = 0, fdb_cn_quo_be_negos = 0, fdb_cn_quo_cfg_rejects = 0,
-           fdb_cn_quo_viw_rejects = 0, fdb_cn_quo_atr_rejects = 0, fdb_cn_quo_tr_dmrs = 0, fdb_cn_quo_be_dmrs = 0,
-           fdb_cn_quo_be_mdps = 0, fdb_cn_quo_tr_mdps = 0;
-  uint32_t fdb_cn_quo_tr_state = 0, fdb_cn_quo_tr_trs_cnf = 0, fdb_cn_quo_tr_trs_rch = 0, fdb_cn_quo_tr_trs_qrt = 0,
-           fdb_cn_quo_tr_bes_cnf = 0, fdb_cn_quo_tr_bes_rch = 0, fdb_cn_quo_tr_bes_qrt = 0;
-  uint32_t fdb_cn_quo_be_state = 0, fdb_cn_quo_be_bes_cnf = 0, fdb_cn_quo_be_bes_rch = 0, fdb_cn_quo_be_bes_qrt = 0,
-           fdb_cn_quo_be_trs_cnf = 0, fdb_cn_quo_be_trs_rch = 0, fdb_cn_quo_be_trs_qrt = 0;
-  // The quorum records of the router role [0] and the backend role [1].
-  struct quo_qri_t* fdb_quo[2] = {nullptr, nullptr};
-  // Counters kept by the network configuration.
-  uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0, fdb_cn_ncf_tr_be_gain = 0,
-           fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0, fdb_cn_ncf_fe_tr_nocur = 0, fdb_cn_ncf_fe_tr_gain = 0,
-           fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
-  uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
-           fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
-  // Flow-control counters per direction group, and of the facility's link
-  // blocks and queued credit requests.
-  uint32_t fdb_cn_fct_fe_to_tr_credit_used = 0, fdb_cn_fct_fe_to_tr_credit_rcvd = 0;
-  int32_t fdb_cn_fct_fe_to_tr_credit_avl = 0;
-  uint32_t fdb_cn_fct_fe_to_tr_wait_secs = 0, fdb_cn_fct_fe_to_tr_reqs_sent = 0, fdb_cn_fct_fe_to_tr_grants_sent = 0,
-           fdb_cn_fct_fe_to_tr_reqs_rcvd = 0, fdb_cn_fct_fe_to_tr_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_tr_to_fe_credit_used = 0, fdb_cn_fct_tr_to_fe_credit_rcvd = 0;
-  int32_t fdb_cn_fct_tr_to_fe_credit_avl = 0;
-  uint32_t fdb_cn_fct_tr_to_fe_wait_secs = 0, fdb_cn_fct_tr_to_fe_reqs_sent = 0, fdb_cn_fct_tr_to_fe_grants_sent = 0,
-           fdb_cn_fct_tr_to_fe_reqs_rcvd = 0, fdb_cn_fct_tr_to_fe_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_be_to_tr_credit_used = 0, fdb_cn_fct_be_to_tr_credit_rcvd = 0;
-  int32_t fdb_cn_fct_be_to_tr_credit_avl = 0;
-  uint32_t fdb_cn_fct_be_to_tr_wait_secs = 0, fdb_cn_fct_be_to_tr_reqs_sent = 0, fdb_cn_fct_be_to_tr_grants_sent = 0,
-           fdb_cn_fct_be_to_tr_reqs_rcvd = 0, fdb_cn_fct_be_to_tr_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_tr_to_be_credit_used = 0, fdb_cn_fct_tr_to_be_credit_rcvd = 0;
-  int32_t fdb_cn_fct_tr_to_be_credit_avl = 0;
-  uint32_t fdb_cn_fct_tr_to_be_wait_secs = 0, fdb_cn_fct_tr_to_be_reqs_sent = 0, fdb_cn_fct_tr_to_be_grants_sent = 0,
-           fdb_cn_fct_tr_to_be_reqs_rcvd = 0, fdb_cn_fct_tr_to_be_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_brd_to_tr_credit_used = 0, fdb_cn_fct_brd_to_tr_credit_rcvd = 0;
-  int32_t fdb_cn_fct_brd_to_tr_credit_avl = 0;
-  uint32_t fdb_cn_fct_brd_to_tr_wait_secs = 0, fdb_cn_fct_brd_to_tr_reqs_sent = 0, fdb_cn_fct_brd_to_tr_grants_sent = 0,
-           fdb_cn_fct_brd_to_tr_reqs_rcvd = 0, fdb_cn_fct_brd_to_tr_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_brd_to_be_credit_used = 0, fdb_cn_fct_brd_to_be_credit_rcvd = 0;
-  int32_t fdb_cn_fct_brd_to_be_credit_avl = 0;
-  uint32_t fdb_cn_fct_brd_to_be_wait_secs = 0, fdb_cn_fct_brd_to_be_reqs_sent = 0, fdb_cn_fct_brd_to_be_grants_sent = 0,
-           fdb_cn_fct_brd_to_be_reqs_rcvd = 0, fdb_cn_fct_brd_to_be_grants_rcvd = 0;
-  uint32_t fdb_cn_fct_nr_fac_link_blocks = 0, fdb_cn_fct_nr_crd_req_q_entries = 0;
-  uint32_t fdb_cn_fct_min_brd_out_rate = 0;
-  // Broadcasts: events made on this node, and messages received for
-  // delivery to its channels.
-  uint32_t fdb_cn_bm_ncf_events_rcvd = 0, fdb_cn_bm_ncf_events_delivered = 0;
-  // Counters kept by the routing core: the destination look-ups of a
-  // router's transactions, the nodes whose event masks a router holds, the
-  // key ranges of a router and the partitions of a backend, and the declared
-  // server and requester channels.
+  ncf_fac_t* fdb_qmbe = nullptr;  // on a router: the block of the facility master backend
+  uint32_t fdb_iqt_cnt = 0, fdb_id = 0, dtx_ope_flags = 0;
+  uint8_t dtx_log_id[16] = {};
+  // Counters, each kept by the subsystem its second word names (where it
+  // keeps it).
+  uint32_t fdb_cn_asm_msgs_to_apps = 0, fdb_cn_asm_msgs_from_apps = 0;
+  uint32_t fdb_cn_bm_ncf_events_delivered = 0, fdb_cn_bm_ncf_events_rcvd = 0;
+  uint32_t fdb_cn_crm_ncf_events_rcvd = 0;
+  uint32_t fdb_cn_crmfe_tx_rq_starts = 0, fdb_cn_crmfe_tx_rq_enqs = 0, fdb_cn_crmfe_tx_rq_commits = 0,
+           fdb_cn_crmfe_tx_rq_aborts = 0, fdb_cn_crmfe_tx_accepts = 0, fdb_cn_crmfe_tx_rejects = 0,
+           fdb_cn_crmfe_tx_replays = 0;
+  uint32_t fdb_cn_crmrt_tx_rq_starts = 0, fdb_cn_crmrt_tx_rq_enqs = 0, fdb_cn_crmrt_tx_rq_commits = 0,
+           fdb_cn_crmrt_tx_rq_aborts = 0, fdb_cn_crmrt_tx_accepts = 0, fdb_cn_crmrt_tx_rejects = 0;
+  uint32_t fdb_cn_crmbe_tx_rq_starts = 0, fdb_cn_crmbe_tx_rq_enqs = 0, fdb_cn_crmbe_tx_rq_commits = 0,
+           fdb_cn_crmbe_tx_rq_aborts = 0, fdb_cn_crmbe_tx_accepts = 0, fdb_cn_crmbe_tx_rejects = 0,
+           fdb_cn_crmbe_tx_rtr_forgets = 0, fdb_cn_crmbe_crps_requested = 0;
   uint32_t fdb_cn_rsc_gettxdst_calls = 0, fdb_cn_rsc_gettxdst_success = 0, fdb_cn_rsc_gettxdst_key_failure = 0,
            fdb_cn_rsc_gettxdst_unknown_arch = 0, fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0,
            fdb_cn_rsc_gettxsrv_calls = 0, fdb_cn_rsc_gettxsrv_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
            fdb_cn_rsc_getevtrcv_success = 0, fdb_cn_rsc_fe_nodes = 0, fdb_cn_rsc_be_nodes = 0,
            fdb_cn_rsc_tr_server_classes = 0, fdb_cn_rsc_be_server_classes = 0, fdb_cn_rsc_server_chans = 0,
            fdb_cn_rsc_requester_chans = 0;
-  // Distributed-transaction state of the facility and the counters of the transaction
-  // managers, locks, flow control of blocked facilities, distributed transactions and
-  // the spares (counted by their subsystems where they keep them).
-  uint32_t dtx_ope_flags = 0;
-  uint8_t dtx_log_id[16] = {};
-  uint32_t fdb_cn_asm_msgs_to_apps = 0, fdb_cn_asm_msgs_from_apps = 0, fdb_cn_crm_ncf_events_rcvd = 0,
-           fdb_cn_crmfe_tx_rq_starts = 0, fdb_cn_crmfe_tx_rq_enqs = 0, fdb_cn_crmfe_tx_rq_commits = 0,
-           fdb_cn_crmfe_tx_rq_aborts = 0, fdb_cn_crmfe_tx_accepts = 0, fdb_cn_crmfe_tx_rejects = 0,
-           fdb_cn_crmfe_tx_replays = 0, fdb_cn_crmrt_tx_rq_starts = 0, fdb_cn_crmrt_tx_rq_enqs = 0,
-           fdb_cn_crmrt_tx_rq_commits = 0, fdb_cn_crmrt_tx_rq_aborts = 0, fdb_cn_crmrt_tx_accepts = 0,
-           fdb_cn_crmrt_tx_rejects = 0, fdb_cn_crmbe_tx_rq_starts = 0, fdb_cn_crmbe_tx_rq_enqs = 0,
-           fdb_cn_crmbe_tx_rq_commits = 0, fdb_cn_crmbe_tx_rq_aborts = 0, fdb_cn_crmbe_tx_accepts = 0,
-           fdb_cn_crmbe_tx_rejects = 0, fdb_cn_crmbe_tx_rtr_forgets = 0, fdb_cn_crmbe_crps_requested = 0,
-           fdb_cn_qrm_req_fac_queue = 0, fdb_cn_qrm_rsp_fac_queue = 0, fdb_cn_quo_rjct_from = 0,
-           fdb_cn_lck_holder = 0, fdb_cn_lck_quelen = 0, fdb_cn_fct_rq_fac_blkd = 0, fdb_cn_fct_sr_fac_blkd = 0,
-           fdb_cn_fct_brd_fac_blkd = 0, fdb_cn_dtx_inquire_calls = 0, fdb_cn_dtx_inquire_success = 0,
-           fdb_cn_dtx_inquire_failure = 0, fdb_cn_dtx_inquire_failcode = 0, fdb_cn_dtx_inquire_elapse = 0,
-           fdb_cn_dtx_inquire_busy = 0, fdb_cn_dtx_set_calls = 0, fdb_cn_dtx_set_success = 0,
-           fdb_cn_dtx_set_failure = 0, fdb_cn_dtx_set_failcode = 0, fdb_cn_dtx_set_elapse = 0,
-           fdb_cn_dtx_set_busy = 0, fdb_cn_dtx_inquire_tkj_enq = 0, fdb_cn_dtx_inquire_tkj_voted = 0,
-           fdb_cn_dtx_inquire_tkj_commit = 0, fdb_cn_dtx_inquire_tkj_abort = 0, fdb_cn_dtx_inquire_tkj_done = 0,
-           fdb_cn_dtx_inquire_tkj_other = 0, fdb_cn_dtx_inquire_prepared = 0, fdb_cn_dtx_inquire_committed = 0,
-           fdb_cn_dtx_inquire_aborted = 0, fdb_cn_dtx_inquire_unknown = 0, fdb_cn_dtx_inquire_other = 0,
-           fdb_cn_dtx_inquire_error = 0, fdb_cn_dtx_set_tkj_enq = 0, fdb_cn_dtx_set_tkj_voted = 0,
-           fdb_cn_dtx_set_tkj_commit = 0, fdb_cn_dtx_set_tkj_abort = 0, fdb_cn_dtx_set_tkj_done = 0,
-           fdb_cn_dtx_set_tkj_other = 0, fdb_cn_dtx_set_prepared = 0, fdb_cn_dtx_set_committed = 0,
-           fdb_cn_dtx_set_aborted = 0, fdb_cn_dtx_set_unknown = 0, fdb_cn_dtx_set_other = 0,
-           fdb_cn_dtx_set_error = 0, fdb_cn_facility_spare_1 = 0, fdb_cn_facility_spare_2 = 0,
-           fdb_cn_facility_spare_3 = 0, fdb_cn_facility_spare_4 = 0, fdb_cn_facility_spare_5 = 0;
+  uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0, fdb_cn_ncf_tr_be_gain = 0,
+           fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0, fdb_cn_ncf_fe_tr_nocur = 0,
+           fdb_cn_ncf_fe_tr_gain = 0, fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0,
+           fdb_cn_ncf_fqm_tr_loss = 0;
+  uint32_t fdb_cn_qrm_req_fac_queue = 0, fdb_cn_qrm_rsp_fac_queue = 0;
+  uint32_t fdb_cn_quo_tr_negos = 0, fdb_cn_quo_be_negos = 0, fdb_cn_quo_roles = 0, fdb_cn_quo_cfg_rejects = 0,
+           fdb_cn_quo_atr_rejects = 0, fdb_cn_quo_viw_rejects = 0, fdb_cn_quo_rjct_from = 0,
+           fdb_cn_quo_tr_bes_cnf = 0, fdb_cn_quo_tr_bes_rch = 0, fdb_cn_quo_tr_bes_qrt = 0, fdb_cn_quo_tr_trs_cnf = 0,
+           fdb_cn_quo_tr_trs_rch = 0, fdb_cn_quo_tr_trs_qrt = 0, fdb_cn_quo_be_bes_cnf = 0, fdb_cn_quo_be_bes_rch = 0,
+           fdb_cn_quo_be_bes_qrt = 0, fdb_cn_quo_be_trs_cnf = 0, fdb_cn_quo_be_trs_rch = 0, fdb_cn_quo_be_trs_qrt = 0,
+           fdb_cn_quo_tr_mdps = 0, fdb_cn_quo_be_mdps = 0, fdb_cn_quo_tr_dmrs = 0, fdb_cn_quo_be_dmrs = 0,
+           fdb_cn_quo_tr_state = 0, fdb_cn_quo_be_state = 0;
+  uint32_t fdb_cn_lck_holder = 0, fdb_cn_lck_quelen = 0;
+  uint32_t fdb_cn_fct_fe_to_tr_credit_used = 0, fdb_cn_fct_fe_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_fe_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_fe_to_tr_wait_secs = 0, fdb_cn_fct_fe_to_tr_reqs_sent = 0, fdb_cn_fct_fe_to_tr_grants_sent = 0,
+           fdb_cn_fct_fe_to_tr_reqs_rcvd = 0, fdb_cn_fct_fe_to_tr_grants_rcvd = 0,
+           fdb_cn_fct_tr_to_fe_credit_used = 0, fdb_cn_fct_tr_to_fe_credit_rcvd = 0;
+  int32_t fdb_cn_fct_tr_to_fe_credit_avl = 0;
+  uint32_t fdb_cn_fct_tr_to_fe_wait_secs = 0, fdb_cn_fct_tr_to_fe_reqs_sent = 0, fdb_cn_fct_tr_to_fe_grants_sent = 0,
+           fdb_cn_fct_tr_to_fe_reqs_rcvd = 0, fdb_cn_fct_tr_to_fe_grants_rcvd = 0,
+           fdb_cn_fct_be_to_tr_credit_used = 0, fdb_cn_fct_be_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_be_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_be_to_tr_wait_secs = 0, fdb_cn_fct_be_to_tr_reqs_sent = 0, fdb_cn_fct_be_to_tr_grants_sent = 0,
+           fdb_cn_fct_be_to_tr_reqs_rcvd = 0, fdb_cn_fct_be_to_tr_grants_rcvd = 0,
+           fdb_cn_fct_tr_to_be_credit_used = 0, fdb_cn_fct_tr_to_be_credit_rcvd = 0;
+  int32_t fdb_cn_fct_tr_to_be_credit_avl = 0;
+  uint32_t fdb_cn_fct_tr_to_be_wait_secs = 0, fdb_cn_fct_tr_to_be_reqs_sent = 0, fdb_cn_fct_tr_to_be_grants_sent = 0,
+           fdb_cn_fct_tr_to_be_reqs_rcvd = 0, fdb_cn_fct_tr_to_be_grants_rcvd = 0,
+           fdb_cn_fct_brd_to_tr_credit_used = 0, fdb_cn_fct_brd_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_brd_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_brd_to_tr_wait_secs = 0, fdb_cn_fct_brd_to_tr_reqs_sent = 0,
+           fdb_cn_fct_brd_to_tr_grants_sent = 0, fdb_cn_fct_brd_to_tr_reqs_rcvd = 0,
+           fdb_cn_fct_brd_to_tr_grants_rcvd = 0, fdb_cn_fct_brd_to_be_credit_used = 0,
+           fdb_cn_fct_brd_to_be_credit_rcvd = 0;
+  int32_t fdb_cn_fct_brd_to_be_credit_avl = 0;
+  uint32_t fdb_cn_fct_brd_to_be_wait_secs = 0, fdb_cn_fct_brd_to_be_reqs_sent = 0,
+           fdb_cn_fct_brd_to_be_grants_sent = 0, fdb_cn_fct_brd_to_be_reqs_rcvd = 0,
+           fdb_cn_fct_brd_to_be_grants_rcvd = 0, fdb_cn_fct_nr_fac_link_blocks = 0,
+           fdb_cn_fct_nr_crd_req_q_entries = 0, fdb_cn_fct_min_brd_out_rate = 0;
+  uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
+           fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
+  uint32_t fdb_cn_fct_rq_fac_blkd = 0, fdb_cn_fct_sr_fac_blkd = 0, fdb_cn_fct_brd_fac_blkd = 0;
+  uint32_t fdb_cn_dtx_inquire_calls = 0, fdb_cn_dtx_inquire_success = 0, fdb_cn_dtx_inquire_failure = 0,
+           fdb_cn_dtx_inquire_failcode = 0, fdb_cn_dtx_inquire_elapse = 0, fdb_cn_dtx_inquire_busy = 0,
+           fdb_cn_dtx_set_calls = 0, fdb_cn_dtx_set_success = 0, fdb_cn_dtx_set_failure = 0,
+           fdb_cn_dtx_set_failcode = 0, fdb_cn_dtx_set_elapse = 0, fdb_cn_dtx_set_busy = 0,
+           fdb_cn_dtx_inquire_tkj_enq = 0, fdb_cn_dtx_inquire_tkj_voted = 0, fdb_cn_dtx_inquire_tkj_commit = 0,
+           fdb_cn_dtx_inquire_tkj_abort = 0, fdb_cn_dtx_inquire_tkj_done = 0, fdb_cn_dtx_inquire_tkj_other = 0,
+           fdb_cn_dtx_inquire_prepared = 0, fdb_cn_dtx_inquire_committed = 0, fdb_cn_dtx_inquire_aborted = 0,
+           fdb_cn_dtx_inquire_unknown = 0, fdb_cn_dtx_inquire_other = 0, fdb_cn_dtx_inquire_error = 0,
+           fdb_cn_dtx_set_tkj_enq = 0, fdb_cn_dtx_set_tkj_voted = 0, fdb_cn_dtx_set_tkj_commit = 0,
+           fdb_cn_dtx_set_tkj_abort = 0, fdb_cn_dtx_set_tkj_done = 0, fdb_cn_dtx_set_tkj_other = 0,
+           fdb_cn_dtx_set_prepared = 0, fdb_cn_dtx_set_committed = 0, fdb_cn_dtx_set_aborted = 0,
+           fdb_cn_dtx_set_unknown = 0, fdb_cn_dtx_set_other = 0, fdb_cn_dtx_set_error = 0;
+  uint32_t fdb_cn_rfb_tr_nobe = 0, fdb_cn_rfb_tr_be_qry = 0, fdb_cn_rfb_tr_be_qryfail = 0, fdb_cn_rfb_tr_timerset = 0,
+           fdb_cn_rfb_tr_qevents = 0, fdb_cn_rfb_be_notr = 0, fdb_cn_rfb_be_qryin = 0, fdb_cn_rfb_be_qevents = 0,
+           fdb_cn_rfb_be_tr_qry = 0, fdb_cn_rfb_be_tr_qryfail = 0, fdb_cn_rfb_trs_qryin = 0,
+           fdb_cn_rfb_trs_msgopt = 0, fdb_cn_rfb_trs_fe_msgs = 0, fdb_cn_rfb_trs_fe_qry = 0,
+           fdb_cn_rfb_trs_maxdepth = 0;
+  // The new quorate router announcement: routers in the own block's list and
+  // the walk over the frontends.
+  uint32_t fdb_newtr_count = 0, fdb_newtr_srchcntxt = 0;
+  uint32_t fdb_cn_facility_spare_1 = 0, fdb_cn_facility_spare_2 = 0, fdb_cn_facility_spare_3 = 0,
+           fdb_cn_facility_spare_4 = 0, fdb_cn_facility_spare_5 = 0;
+  // The quorum records of the router role [0] and the backend role [1].
+  struct quo_qri_t* fdb_quo[2] = {nullptr, nullptr};
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
@@ -302,71 +297,145 @@ struct ncf_fac_t {
 
 struct nio_buf_t;
 
+// A name a node entry owns: its own zero-terminated copy, held by its only
+// member, so that the entry holds the text's address where its description
+// has it. No name yet reads as the empty text.
+class ncf_owned_name_t {
+ public:
+  ncf_owned_name_t() = default;
+  ncf_owned_name_t(const char* text) { Assign(text, text ? std::strlen(text) : 0); }
+  ncf_owned_name_t(const ncf_owned_name_t& other) { Assign(other.c_str(), other.size()); }
+  ncf_owned_name_t(ncf_owned_name_t&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+  ~ncf_owned_name_t() { delete[] text_; }
+  ncf_owned_name_t& operator=(const ncf_owned_name_t& other) {
+    if (this != &other) Assign(other.c_str(), other.size());
+    return *this;
+  }
+  ncf_owned_name_t& operator=(ncf_owned_name_t&& other) noexcept {
+    if (this != &other) {
+      delete[] text_;
+      text_ = other.text_;
+      other.text_ = nullptr;
+    }
+    return *this;
+  }
+  ncf_owned_name_t& operator=(const char* text) {
+    Assign(text, text ? std::strlen(text) : 0);
+    return *this;
+  }
+  ncf_owned_name_t& operator=(const std::string& text) {
+    Assign(text.data(), text.size());
+    return *this;
+  }
+  const char* c_str() const { return text_ ? text_ : ""; }
+  size_t size() const { return text_ ? std::strlen(text_) : 0; }
+  size_t length() const { return size(); }
+  bool empty() const { return !text_ || !*text_; }
+  operator std::string() const { return std::string(c_str()); }
+  friend bool operator==(const ncf_owned_name_t& a, const char* b) { return std::strcmp(a.c_str(), b ? b : "") == 0; }
+  friend bool operator==(const ncf_owned_name_t& a, const std::string& b) { return a.c_str() == b; }
+  friend bool operator==(const ncf_owned_name_t& a, const ncf_owned_name_t& b) { return a == b.c_str(); }
+  friend bool operator==(const char* a, const ncf_owned_name_t& b) { return b == a; }
+  friend bool operator==(const std::string& a, const ncf_owned_name_t& b) { return b == a; }
+  friend bool operator!=(const ncf_owned_name_t& a, const char* b) { return !(a == b); }
+  friend bool operator!=(const ncf_owned_name_t& a, const std::string& b) { return !(a == b); }
+  friend bool operator!=(const ncf_owned_name_t& a, const ncf_owned_name_t& b) { return !(a == b); }
+  friend std::string operator+(const ncf_owned_name_t& a, const char* b) { return a.c_str() + std::string(b); }
+  friend std::string operator+(const ncf_owned_name_t& a, const std::string& b) { return a.c_str() + b; }
+  friend std::string operator+(const char* a, const ncf_owned_name_t& b) { return std::string(a) + b.c_str(); }
+  friend std::string operator+(const std::string& a, const ncf_owned_name_t& b) { return a + b.c_str(); }
+  friend std::ostream& operator<<(std::ostream& os, const ncf_owned_name_t& n) { return os << n.c_str(); }
+
+ private:
+  void Assign(const char* text, size_t len) {
+    char* copy = new char[len + 1];
+    if (len) std::memcpy(copy, text, len);
+    copy[len] = '\0';
+    delete[] text_;
+    text_ = copy;
+  }
+  char* text_ = nullptr;
+};
+static_assert(sizeof(ncf_owned_name_t) == sizeof(char*), "a node name is held as the address of its text");
+
+// A message buffer of `N` bytes a node entry owns, zeroed when made and held
+// by its only member, its address. A zero byte stands behind the buffer, so
+// that a reader of the buffer as text stops there.
+template <size_t N>
+class ncf_owned_buffer_t {
+ public:
+  ncf_owned_buffer_t() : bytes_(new uint8_t[N + 1]()) {}
+  ncf_owned_buffer_t(const ncf_owned_buffer_t&) = delete;
+  ncf_owned_buffer_t& operator=(const ncf_owned_buffer_t&) = delete;
+  ~ncf_owned_buffer_t() { delete[] bytes_; }
+  operator uint8_t*() const { return bytes_; }
+  static constexpr size_t size() { return N; }
+
+ private:
+  uint8_t* bytes_;
+};
+static_assert(sizeof(ncf_owned_buffer_t<1>) == sizeof(uint8_t*), "a message buffer is held as its address");
+
+// The node entry. Its fields up to the transport handle stand in the order
+// and the widths of the record's registered description, which the
+// inspection commands read it by; the engine's own lists follow.
 struct ncf_ndb_t {
   uint16_t ndb_size = sizeof(ncf_ndb_t);
   uint8_t ndb_type = 90;
   uint32_t ndb_reservation = 0;
-  std::string ndb_name;
-  std::string ndb_realname;
-  uint32_t ndb_status = 0;
-  uint32_t ndb_attr = 0;
-  uint32_t ndb_link_protocol = ncf_none, ndb_link_protocol_mon = 0;
-  uint32_t ndb_adjacency = ncf_adj_noinit;
-  uint32_t ndb_reasons = 0;
-  uint32_t ndb_credit = 0, ndb_cdt_out = 0;
+  ncf_owned_name_t ndb_name;
+  ncf_owned_name_t ndb_realname;
+  uint32_t ndb_status = 0, ndb_attr = 0, ndb_link_protocol = ncf_none, ndb_link_protocol_mon = 0,
+           ndb_adjacency = ncf_adj_noinit, ndb_reasons = 0, ndb_credit = 0, ndb_cdt_out = 0;
   uint16_t ndb_faccnt = 0;
-  uint32_t ndb_write_time = 0;
-  uint32_t ndb_rtid = 0, ndb_xtid = 0, ndb_btid = 0;
-  uint32_t ndb_rbsz = 2048, ndb_xbsz = 0;
+  uint32_t ndb_write_time = 0, ndb_latency = 0;
+  void* ndb_rbuf = nullptr;  // none: the transport reads into its own buffers
+  uint32_t ndb_rtid = 0;
+  nio_buf_t* ndb_xbuf = nullptr;  // the one open for more packets
+  uint32_t ndb_xtid = 0, ndb_btid = 0, ndb_rbsz = 2048, ndb_xbsz = 0;
   uint16_t ndb_rcnt = 0, ndb_xcnt = 0, ndb_pxct = 0, ndb_txct = 0;
   uint32_t ndb_vers = 0;
   uint16_t ndb_rmem = 0;
   uint32_t ndb_htid = 0;
   int32_t ndb_reason = 0;
-  uint8_t ndb_cimsg[NCF_CIMSG_BUFLEN] = {};
+  uint32_t ndb_id = 0;
+  ncf_owned_buffer_t<NCF_CIMSG_BUFLEN> ndb_cimsg;
   uint32_t ndb_cimsg_len = 0;
-  uint8_t ndb_ccmsg[NCF_CCMSG_BUFLEN] = {};
-  uint32_t ndb_ccmsg_len = 0;
-  uint32_t ndb_lw_inact = 60, ndb_lwtimr = 20, ndb_lwqtmo = 20;
-  uint32_t ndb_lw_ts = 0, ndb_lw_trips = 0, ndb_lw_trips_ms = 0;
-  uint32_t ndb_lw_check_ts = 0, ndb_lw_check_actn = 0, ndb_lw_check_qsts = 0, ndb_lw_check_qsts_err = 0;
-  uint32_t ndb_lw_rsp_ts = 0, ndb_lw_rsp_actn = 0, ndb_lw_rsp_insts = 0;
-  uint32_t ndb_connect_tid = 0;
-  uint32_t ndb_name_type = ncf_type_unknown;
-  // Counters of the link transport and the network configuration.
+  ncf_owned_buffer_t<NCF_CCMSG_BUFLEN> ndb_ccmsg;
+  uint32_t ndb_ccmsg_len = 0, ndb_lw_inact = 60, ndb_lwtimr = 20, ndb_lwqtmo = 20, ndb_lw_ts = 0, ndb_lw_trips = 0,
+           ndb_lw_trips_ms = 0, ndb_lw_check_ts = 0, ndb_lw_check_actn = 0, ndb_lw_check_qsts = 0,
+           ndb_lw_check_qsts_err = 0, ndb_lw_rsp_ts = 0, ndb_lw_rsp_actn = 0, ndb_lw_rsp_insts = 0,
+           ndb_connect_tid = 0, ndb_name_type = ncf_type_unknown;
   uint32_t ndb_cn_nio_msgs_sent = 0, ndb_cn_nio_tmo_sends = 0, ndb_cn_nio_msgs_rcvd = 0, ndb_cn_nio_pckts_sent = 0,
            ndb_cn_nio_pckts_rcvd = 0, ndb_cn_nio_bytes_sent = 0, ndb_cn_nio_bytes_rcvd = 0,
-           ndb_cn_nio_writes_active = 0, ndb_cn_nio_reads_active = 0, ndb_cn_nio_seqerr = 0, ndb_cn_nio_rderror = 0,
-           ndb_cn_nio_wrerror = 0, ndb_cn_nio_lrcerror = 0, ndb_cn_nio_waiting = 0, ndb_cn_nio_xbufs = 0,
+           ndb_cn_nio_writes_active = 0, ndb_cn_nio_reads_active = 0, ndb_cn_nio_bufovf = 0, ndb_cn_nio_seqerr = 0,
+           ndb_cn_nio_rdincmp = 0, ndb_cn_nio_rderror = 0, ndb_cn_nio_wrerror = 0, ndb_cn_nio_lrcerror = 0,
+           ndb_cn_nio_reading = 0, ndb_cn_nio_writing = 0, ndb_cn_nio_waiting = 0, ndb_cn_nio_xbufs = 0,
            ndb_cn_nio_max_wait_xbufs = 0, ndb_cn_nio_recv2short = 0, ndb_cn_nio_recv2shortbytes = 0,
-           ndb_cn_nio_recv2long = 0, ndb_cn_nio_recv2longbytes = 0, ndb_cn_nio_lrcheader = 0, ndb_cn_nio_lrctrailer = 0,
-           ndb_cn_nio_lrcundone = 0, ndb_cn_nio_stall_1_sec = 0, ndb_cn_nio_stall_3_sec = 0,
-           ndb_cn_nio_stall_10_sec = 0, ndb_cn_nio_stall_30_sec = 0, ndb_cn_nio_tot_stall = 0,
-           ndb_cn_nio_tot_stall_sec = 0;
+           ndb_cn_nio_recv2long = 0, ndb_cn_nio_recv2longbytes = 0, ndb_cn_nio_lrcheader = 0,
+           ndb_cn_nio_lrctrailer = 0, ndb_cn_nio_lrcundone = 0;
   uint32_t ndb_cn_ncf_initiated = 0, ndb_cn_ncf_confirmed = 0, ndb_cn_ncf_accepted = 0, ndb_cn_ncf_aborted = 0,
-           ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0, ndb_cn_ncf_queries_sent = 0,
-           ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_responses_sent = 0, ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_isolates = 0,
-           ndb_cn_ncf_not_isolates = 0, ndb_cn_ncf_connect_timeouts = 0, ndb_cn_ncf_connect_restarts = 0,
-           ndb_cn_ncf_connect_late_fail = 0, ndb_cn_ncf_connect_late_success = 0, ndb_cn_ncf_transport_fover = 0;
+           ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0, ndb_cn_ncf_ipt_msgs_sent = 0,
+           ndb_cn_ncf_ipt_msgs_rcvd = 0, ndb_cn_ncf_queries_sent = 0, ndb_cn_ncf_responses_rcvd = 0,
+           ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_responses_sent = 0, ndb_cn_ncf_pathlost = 0,
+           ndb_cn_ncf_thirdparty = 0, ndb_cn_ncf_disconnect = 0, ndb_cn_ncf_linkexit = 0, ndb_cn_ncf_timeout = 0,
+           ndb_cn_ncf_protocol = 0, ndb_cn_ncf_isolates = 0, ndb_cn_ncf_not_isolates = 0,
+           ndb_cn_ncf_connect_timeouts = 0, ndb_cn_ncf_connect_restarts = 0, ndb_cn_ncf_connect_late_fail = 0,
+           ndb_cn_ncf_connect_late_success = 0;
   int32_t ndb_cn_ncf_failcode = 0;
   const char* ndb_cn_ncf_failtext = nullptr;
-  int32_t ndb_cn_ncf_removes = 0;
-  int32_t ndb_cn_ncf_connect_state = ncf_no_connection, ndb_cn_ncf_connect_state_mon = 0;
-  uint32_t ndb_cn_count_links = 0;
+  int32_t ndb_cn_ncf_removes = 0, ndb_cn_ncf_connect_state = ncf_no_connection, ndb_cn_ncf_connect_state_mon = 0;
+  uint32_t ndb_cn_ncf_transport_fover = 0;
+  uint32_t ndb_cn_qrm_req_link_queue = 0, ndb_cn_qrm_rsp_link_queue = 0;
+  uint32_t ndb_cn_lck_req_in_link = 0, ndb_cn_lck_req_out_link = 0, ndb_cn_lck_grants_link = 0;
   uint32_t ndb_cn_fct_credit_used = 0, ndb_cn_fct_credit_rcvd = 0, ndb_cn_fct_credit_wait_secs = 0,
            ndb_cn_fct_credit_reqs_rcvd = 0, ndb_cn_fct_credit_grants_rcvd = 0, ndb_cn_fct_credit_reqs_sent = 0,
            ndb_cn_fct_credit_grants_sent = 0;
-  // Key segment types a routing message to or from an older peer carried
-  // that the other form has no code for.
+  uint32_t ndb_cn_nio_stall_1_sec = 0, ndb_cn_nio_stall_3_sec = 0, ndb_cn_nio_stall_10_sec = 0,
+           ndb_cn_nio_stall_30_sec = 0, ndb_cn_nio_tot_stall = 0, ndb_cn_nio_tot_stall_sec = 0;
   uint32_t ndb_cn_link_cnv_v3_to_v2 = 0, ndb_cn_link_cnv_v2_to_v3 = 0;
-  // Transport, configuration, query, lock and spare counters of the link (counted by their
-  // subsystems where they keep them), and the link's latency.
-  uint32_t ndb_latency = 0, ndb_cn_nio_bufovf = 0, ndb_cn_nio_rdincmp = 0, ndb_cn_nio_reading = 0,
-           ndb_cn_nio_writing = 0, ndb_cn_ncf_ipt_msgs_sent = 0, ndb_cn_ncf_ipt_msgs_rcvd = 0,
-           ndb_cn_ncf_pathlost = 0, ndb_cn_ncf_thirdparty = 0, ndb_cn_ncf_disconnect = 0, ndb_cn_ncf_linkexit = 0,
-           ndb_cn_ncf_timeout = 0, ndb_cn_ncf_protocol = 0, ndb_cn_qrm_req_link_queue = 0,
-           ndb_cn_qrm_rsp_link_queue = 0, ndb_cn_lck_req_in_link = 0, ndb_cn_lck_req_out_link = 0,
-           ndb_cn_lck_grants_link = 0, ndb_cn_link_spare_3 = 0, ndb_cn_link_spare_4 = 0, ndb_cn_link_spare_5 = 0;
+  uint32_t ndb_cn_count_links = 0;
+  uint32_t ndb_cn_link_spare_3 = 0, ndb_cn_link_spare_4 = 0, ndb_cn_link_spare_5 = 0;
   uint32_t ndb_arch = ncf_arch_unknown;
   int32_t ndb_arch_mon = ncf_arch_unknown;
   knl_net_full_id_t ndb_store_only = {};
@@ -374,12 +443,10 @@ struct ncf_ndb_t {
   uint32_t ndb_sequence = 0;
   knl_net_full_id_t ndb_id_remote = {};
   knl_net_handle_t ndb_knlhdl = {};
-  uint32_t ndb_id = 0;
 
-  std::vector<ncf_fac_t*> facs;   // memberships of this node
-  std::list<ncf_rcb_t*> rcbs;     // requests waiting for the link
-  std::deque<nio_buf_t*> xbufs;   // queued outgoing messages, oldest first
-  nio_buf_t* ndb_xbuf = nullptr;  // the one open for more packets
+  std::vector<ncf_fac_t*> facs;  // memberships of this node
+  std::list<ncf_rcb_t*> rcbs;    // requests waiting for the link
+  std::deque<nio_buf_t*> xbufs;  // queued outgoing messages, oldest first
 
   ncf_ndb_t() = default;
   ncf_ndb_t(const ncf_ndb_t&) = delete;

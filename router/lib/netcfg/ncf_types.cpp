@@ -6,7 +6,9 @@
 // are looked up from its first number on, so none may be left out. The
 // database records (heads, node, facility and membership entries, role
 // control blocks) are described in their documented layout, for the
-// inspection commands; the engine's own objects never travel.
+// inspection commands; the engine's own objects never travel. The node
+// entry's transport handle is described as this host holds it (an address
+// and a check word).
 #include <string>
 
 #include "router/lib/kernel/ddc.h"
@@ -62,9 +64,9 @@ const ddc_type_def_t kTypes[] = {
        "%ULndb_cn_nio_stall_1_sec%ULndb_cn_nio_stall_3_sec%ULndb_cn_nio_stall_10_sec"
        "%ULndb_cn_nio_stall_30_sec%ULndb_cn_nio_tot_stall%ULndb_cn_nio_tot_stall_sec"
        "%ULndb_cn_link_cnv_v3_to_v2%ULndb_cn_link_cnv_v2_to_v3%ULndb_cn_count_links%ULndb_cn_link_spare_3"
-       "%ULndb_cn_link_spare_4%ULndb_cn_link_spare_5%ULncf%O(ncf_ndb_arch_t)ndb_arch%SLndb_arch_mon"
+       "%ULndb_cn_link_spare_4%ULndb_cn_link_spare_5%O(ncf_ndb_arch_t)ndb_arch%SLndb_arch_mon"
        "%O(knl_net_full_id_t)ndb_store_only%UL*ndb_idp%ULndb_sequence%O(knl_net_full_id_t)ndb_id_remote"
-       "%2ULndb_knlhdl"},
+       "%2UQndb_knlhdl"},
       {412, "ncf_fdb_attr_t", 4, "%32FL(is_fe,is_rtr,is_be,fe_call_out,tr_call_out,be_call_out,jou_enable,no_currou,feshare,qrt_chk,"
        "fac_sorted,unused_bit_12,unused_bit_13,unused_bit_14,unused_bit_15,unused_bit_16,unused_bit_17,unused_bit_18,unused_bit_19,unused_bit_20,unused_bit_21,unused_bit_22,unused_bit_23,unused_bit_24,unused_bit_25,unused_bit_26,unused_bit_27,unused_bit_28,unused_bit_29,unused_bit_30,unused_bit_31,unused_bit_32)fdb_attr"},
       {413, "ncf_fdb_status_t", 4, "%7FL(initial,spare,currtr,qm_tr,qm_be,started,markdel)fdb_status"},

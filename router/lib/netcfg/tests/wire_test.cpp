@@ -554,6 +554,196 @@ TEST(Statuses, RegisteredSizesAreThoseOfTheirLayouts) {
   EXPECT_EQ(ddc_layout_size("%ULa%UL*p%UBb"), 3 * sizeof(void*));
 }
 
+// The node and facility entries hold every field of their registered
+// descriptions at the place and in the width the description gives it on
+// this host, in the description's order, so that the inspection commands,
+// which read an entry through its description, read each field from its
+// own member; and the entry has room for the whole described record.
+namespace {
+
+struct DescribedField {
+  std::string name;
+  long offset;
+  size_t size;
+  bool plain;
+};
+
+// The fields of a description at its top level, each with its place and
+// width as the description lays it out on this host.
+void CollectField(const char* field, int kind, const char* type_text, uint32_t count, uintptr_t* pos,
+                  void* context) {
+  size_t element = 0;
+  switch (kind) {
+    case DDC_UB: case DDC_SB: case DDC_C: case DDC_UC: element = 1; break;
+    case DDC_UW: case DDC_SW: element = 2; break;
+    case DDC_UL: case DDC_SL: case DDC_B: case DDC_T: case DDC_E: element = 4; break;
+    case DDC_FL: element = 4 * ((count + 31) / 32), count = 1; break;  // a set of `count` bits
+    case DDC_FN: case DDC_PTR: case DDC_STR: element = sizeof(void*); break;
+    case DDC_SQ: case DDC_UQ: element = 8; break;
+    case DDC_O: {
+      const int dt = ddc_find_dtype(type_text);
+      element = dt > 0 ? ddc_dtype_to_size(dt) : ddc__get_unknown_type(type_text)->type_size;
+      break;
+    }
+    default: break;
+  }
+  static_cast<std::vector<DescribedField>*>(context)->push_back(
+      {field, static_cast<long>(*pos), static_cast<size_t>(count) * element, kind != DDC_O});
+  // A nested record is stepped over by the routine that matched it.
+  if (kind == DDC_O) *pos += static_cast<uintptr_t>(count) * element;
+}
+
+std::vector<DescribedField> FieldsOf(int dtype) {
+  std::vector<DescribedField> fields;
+  uintptr_t pos = 0;
+  ddc_find_fields(ddc_dtype_to_dsdef(dtype), &pos, "*", CollectField, &fields);
+  return fields;
+}
+
+template <typename T>
+struct MemberPlace {
+  std::string name;
+  long offset;
+  size_t size;
+};
+
+template <typename T, typename M>
+MemberPlace<T> PlaceOfMember(const char* name, M T::*member) {
+  static const T probe;
+  return {name,
+          static_cast<long>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe)),
+          sizeof(M)};
+}
+
+template <typename T>
+void ExpectDescribedLayout(int dtype, const std::vector<MemberPlace<T>>& members) {
+  const std::vector<DescribedField> fields = FieldsOf(dtype);
+  ASSERT_EQ(fields.size(), members.size()) << ddc_typename_from_dtype(dtype);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(members[i].name);
+    EXPECT_EQ(fields[i].name, members[i].name);
+    EXPECT_EQ(fields[i].offset, members[i].offset);
+    // A plain field is found by its name too (a nested record's name stands
+    // for its own fields).
+    if (fields[i].plain) {
+      EXPECT_EQ(ddc_field_offset(dtype, members[i].name.c_str()), members[i].offset);
+    }
+    EXPECT_EQ(fields[i].size, members[i].size);
+  }
+  EXPECT_LE(ddc_layout_size(ddc_dtype_to_dsdef(dtype)), sizeof(T)) << ddc_typename_from_dtype(dtype);
+}
+
+}  // namespace
+
+TEST(EntryLayouts, NodeAndFacilityEntriesHoldEachDescribedFieldWhereTheDescriptionPutsIt) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+#define N(member) PlaceOfMember<ncf_ndb_t>(#member, &ncf_ndb_t::member)
+  ExpectDescribedLayout<ncf_ndb_t>(411, {
+      N(ndb_size), N(ndb_type), N(ndb_reservation), N(ndb_name), N(ndb_realname), N(ndb_status), N(ndb_attr),
+      N(ndb_link_protocol), N(ndb_link_protocol_mon), N(ndb_adjacency), N(ndb_reasons), N(ndb_credit), N(ndb_cdt_out),
+      N(ndb_faccnt), N(ndb_write_time), N(ndb_latency), N(ndb_rbuf), N(ndb_rtid), N(ndb_xbuf), N(ndb_xtid),
+      N(ndb_btid), N(ndb_rbsz), N(ndb_xbsz), N(ndb_rcnt), N(ndb_xcnt), N(ndb_pxct), N(ndb_txct), N(ndb_vers),
+      N(ndb_rmem), N(ndb_htid), N(ndb_reason), N(ndb_id), N(ndb_cimsg), N(ndb_cimsg_len), N(ndb_ccmsg),
+      N(ndb_ccmsg_len), N(ndb_lw_inact), N(ndb_lwtimr), N(ndb_lwqtmo), N(ndb_lw_ts), N(ndb_lw_trips),
+      N(ndb_lw_trips_ms), N(ndb_lw_check_ts), N(ndb_lw_check_actn), N(ndb_lw_check_qsts), N(ndb_lw_check_qsts_err),
+      N(ndb_lw_rsp_ts), N(ndb_lw_rsp_actn), N(ndb_lw_rsp_insts), N(ndb_connect_tid), N(ndb_name_type),
+      N(ndb_cn_nio_msgs_sent), N(ndb_cn_nio_tmo_sends), N(ndb_cn_nio_msgs_rcvd), N(ndb_cn_nio_pckts_sent),
+      N(ndb_cn_nio_pckts_rcvd), N(ndb_cn_nio_bytes_sent), N(ndb_cn_nio_bytes_rcvd), N(ndb_cn_nio_writes_active),
+      N(ndb_cn_nio_reads_active), N(ndb_cn_nio_bufovf), N(ndb_cn_nio_seqerr), N(ndb_cn_nio_rdincmp),
+      N(ndb_cn_nio_rderror), N(ndb_cn_nio_wrerror), N(ndb_cn_nio_lrcerror), N(ndb_cn_nio_reading),
+      N(ndb_cn_nio_writing), N(ndb_cn_nio_waiting), N(ndb_cn_nio_xbufs), N(ndb_cn_nio_max_wait_xbufs),
+      N(ndb_cn_nio_recv2short), N(ndb_cn_nio_recv2shortbytes), N(ndb_cn_nio_recv2long), N(ndb_cn_nio_recv2longbytes),
+      N(ndb_cn_nio_lrcheader), N(ndb_cn_nio_lrctrailer), N(ndb_cn_nio_lrcundone), N(ndb_cn_ncf_initiated),
+      N(ndb_cn_ncf_confirmed), N(ndb_cn_ncf_accepted), N(ndb_cn_ncf_aborted), N(ndb_cn_ncf_rejectee),
+      N(ndb_cn_ncf_link_loss), N(ndb_cn_ncf_link_gain), N(ndb_cn_ncf_ipt_msgs_sent), N(ndb_cn_ncf_ipt_msgs_rcvd),
+      N(ndb_cn_ncf_queries_sent), N(ndb_cn_ncf_responses_rcvd), N(ndb_cn_ncf_queries_rcvd),
+      N(ndb_cn_ncf_responses_sent), N(ndb_cn_ncf_pathlost), N(ndb_cn_ncf_thirdparty), N(ndb_cn_ncf_disconnect),
+      N(ndb_cn_ncf_linkexit), N(ndb_cn_ncf_timeout), N(ndb_cn_ncf_protocol), N(ndb_cn_ncf_isolates),
+      N(ndb_cn_ncf_not_isolates), N(ndb_cn_ncf_connect_timeouts), N(ndb_cn_ncf_connect_restarts),
+      N(ndb_cn_ncf_connect_late_fail), N(ndb_cn_ncf_connect_late_success), N(ndb_cn_ncf_failcode),
+      N(ndb_cn_ncf_failtext), N(ndb_cn_ncf_removes), N(ndb_cn_ncf_connect_state), N(ndb_cn_ncf_connect_state_mon),
+      N(ndb_cn_ncf_transport_fover), N(ndb_cn_qrm_req_link_queue), N(ndb_cn_qrm_rsp_link_queue),
+      N(ndb_cn_lck_req_in_link), N(ndb_cn_lck_req_out_link), N(ndb_cn_lck_grants_link), N(ndb_cn_fct_credit_used),
+      N(ndb_cn_fct_credit_rcvd), N(ndb_cn_fct_credit_wait_secs), N(ndb_cn_fct_credit_reqs_rcvd),
+      N(ndb_cn_fct_credit_grants_rcvd), N(ndb_cn_fct_credit_reqs_sent), N(ndb_cn_fct_credit_grants_sent),
+      N(ndb_cn_nio_stall_1_sec), N(ndb_cn_nio_stall_3_sec), N(ndb_cn_nio_stall_10_sec), N(ndb_cn_nio_stall_30_sec),
+      N(ndb_cn_nio_tot_stall), N(ndb_cn_nio_tot_stall_sec), N(ndb_cn_link_cnv_v3_to_v2), N(ndb_cn_link_cnv_v2_to_v3),
+      N(ndb_cn_count_links), N(ndb_cn_link_spare_3), N(ndb_cn_link_spare_4), N(ndb_cn_link_spare_5), N(ndb_arch),
+      N(ndb_arch_mon), N(ndb_store_only), N(ndb_idp), N(ndb_sequence), N(ndb_id_remote), N(ndb_knlhdl),
+  });
+#undef N
+#define F(member) PlaceOfMember<ncf_fdb_t>(#member, &ncf_fdb_t::member)
+  ExpectDescribedLayout<ncf_fdb_t>(416, {
+      F(fdb_nlink), F(fdb_size), F(fdb_type), F(fdb_status), F(fdb_attr), F(fdb_state), F(fdb_f_name), F(fdb_tidld),
+      F(fdb_tid), F(fdb_ng_cnt), F(fdb_fecnt), F(fdb_fecdt), F(fdb_fetot), F(fdb_curcdt), F(fdb_trtot), F(fdb_trupd),
+      F(fdb_trsrch), F(fdb_qmtr), F(fdb_qmbe), F(fdb_iqt_cnt), F(fdb_id), F(dtx_ope_flags), F(dtx_log_id),
+      F(fdb_cn_asm_msgs_to_apps), F(fdb_cn_asm_msgs_from_apps), F(fdb_cn_bm_ncf_events_delivered),
+      F(fdb_cn_bm_ncf_events_rcvd), F(fdb_cn_crm_ncf_events_rcvd), F(fdb_cn_crmfe_tx_rq_starts),
+      F(fdb_cn_crmfe_tx_rq_enqs), F(fdb_cn_crmfe_tx_rq_commits), F(fdb_cn_crmfe_tx_rq_aborts),
+      F(fdb_cn_crmfe_tx_accepts), F(fdb_cn_crmfe_tx_rejects), F(fdb_cn_crmfe_tx_replays),
+      F(fdb_cn_crmrt_tx_rq_starts), F(fdb_cn_crmrt_tx_rq_enqs), F(fdb_cn_crmrt_tx_rq_commits),
+      F(fdb_cn_crmrt_tx_rq_aborts), F(fdb_cn_crmrt_tx_accepts), F(fdb_cn_crmrt_tx_rejects),
+      F(fdb_cn_crmbe_tx_rq_starts), F(fdb_cn_crmbe_tx_rq_enqs), F(fdb_cn_crmbe_tx_rq_commits),
+      F(fdb_cn_crmbe_tx_rq_aborts), F(fdb_cn_crmbe_tx_accepts), F(fdb_cn_crmbe_tx_rejects),
+      F(fdb_cn_crmbe_tx_rtr_forgets), F(fdb_cn_crmbe_crps_requested), F(fdb_cn_rsc_gettxdst_calls),
+      F(fdb_cn_rsc_gettxdst_success), F(fdb_cn_rsc_gettxdst_key_failure), F(fdb_cn_rsc_gettxdst_unknown_arch),
+      F(fdb_cn_rsc_getevtdst_calls), F(fdb_cn_rsc_getevtdst_success), F(fdb_cn_rsc_gettxsrv_calls),
+      F(fdb_cn_rsc_gettxsrv_success), F(fdb_cn_rsc_getevtrcv_calls), F(fdb_cn_rsc_getevtrcv_success),
+      F(fdb_cn_rsc_fe_nodes), F(fdb_cn_rsc_be_nodes), F(fdb_cn_rsc_tr_server_classes),
+      F(fdb_cn_rsc_be_server_classes), F(fdb_cn_rsc_server_chans), F(fdb_cn_rsc_requester_chans),
+      F(fdb_cn_ncf_tr_fe_loss), F(fdb_cn_ncf_tr_be_loss), F(fdb_cn_ncf_tr_fe_gain), F(fdb_cn_ncf_tr_be_gain),
+      F(fdb_cn_ncf_tr_fqm_loss), F(fdb_cn_ncf_fe_tr_loss), F(fdb_cn_ncf_fe_tr_nocur), F(fdb_cn_ncf_fe_tr_gain),
+      F(fdb_cn_ncf_be_tr_loss), F(fdb_cn_ncf_be_tr_gain), F(fdb_cn_ncf_fqm_tr_loss), F(fdb_cn_qrm_req_fac_queue),
+      F(fdb_cn_qrm_rsp_fac_queue), F(fdb_cn_quo_tr_negos), F(fdb_cn_quo_be_negos), F(fdb_cn_quo_roles),
+      F(fdb_cn_quo_cfg_rejects), F(fdb_cn_quo_atr_rejects), F(fdb_cn_quo_viw_rejects), F(fdb_cn_quo_rjct_from),
+      F(fdb_cn_quo_tr_bes_cnf), F(fdb_cn_quo_tr_bes_rch), F(fdb_cn_quo_tr_bes_qrt), F(fdb_cn_quo_tr_trs_cnf),
+      F(fdb_cn_quo_tr_trs_rch), F(fdb_cn_quo_tr_trs_qrt), F(fdb_cn_quo_be_bes_cnf), F(fdb_cn_quo_be_bes_rch),
+      F(fdb_cn_quo_be_bes_qrt), F(fdb_cn_quo_be_trs_cnf), F(fdb_cn_quo_be_trs_rch), F(fdb_cn_quo_be_trs_qrt),
+      F(fdb_cn_quo_tr_mdps), F(fdb_cn_quo_be_mdps), F(fdb_cn_quo_tr_dmrs), F(fdb_cn_quo_be_dmrs),
+      F(fdb_cn_quo_tr_state), F(fdb_cn_quo_be_state), F(fdb_cn_lck_holder), F(fdb_cn_lck_quelen),
+      F(fdb_cn_fct_fe_to_tr_credit_used), F(fdb_cn_fct_fe_to_tr_credit_rcvd), F(fdb_cn_fct_fe_to_tr_credit_avl),
+      F(fdb_cn_fct_fe_to_tr_wait_secs), F(fdb_cn_fct_fe_to_tr_reqs_sent), F(fdb_cn_fct_fe_to_tr_grants_sent),
+      F(fdb_cn_fct_fe_to_tr_reqs_rcvd), F(fdb_cn_fct_fe_to_tr_grants_rcvd), F(fdb_cn_fct_tr_to_fe_credit_used),
+      F(fdb_cn_fct_tr_to_fe_credit_rcvd), F(fdb_cn_fct_tr_to_fe_credit_avl), F(fdb_cn_fct_tr_to_fe_wait_secs),
+      F(fdb_cn_fct_tr_to_fe_reqs_sent), F(fdb_cn_fct_tr_to_fe_grants_sent), F(fdb_cn_fct_tr_to_fe_reqs_rcvd),
+      F(fdb_cn_fct_tr_to_fe_grants_rcvd), F(fdb_cn_fct_be_to_tr_credit_used), F(fdb_cn_fct_be_to_tr_credit_rcvd),
+      F(fdb_cn_fct_be_to_tr_credit_avl), F(fdb_cn_fct_be_to_tr_wait_secs), F(fdb_cn_fct_be_to_tr_reqs_sent),
+      F(fdb_cn_fct_be_to_tr_grants_sent), F(fdb_cn_fct_be_to_tr_reqs_rcvd), F(fdb_cn_fct_be_to_tr_grants_rcvd),
+      F(fdb_cn_fct_tr_to_be_credit_used), F(fdb_cn_fct_tr_to_be_credit_rcvd), F(fdb_cn_fct_tr_to_be_credit_avl),
+      F(fdb_cn_fct_tr_to_be_wait_secs), F(fdb_cn_fct_tr_to_be_reqs_sent), F(fdb_cn_fct_tr_to_be_grants_sent),
+      F(fdb_cn_fct_tr_to_be_reqs_rcvd), F(fdb_cn_fct_tr_to_be_grants_rcvd), F(fdb_cn_fct_brd_to_tr_credit_used),
+      F(fdb_cn_fct_brd_to_tr_credit_rcvd), F(fdb_cn_fct_brd_to_tr_credit_avl), F(fdb_cn_fct_brd_to_tr_wait_secs),
+      F(fdb_cn_fct_brd_to_tr_reqs_sent), F(fdb_cn_fct_brd_to_tr_grants_sent), F(fdb_cn_fct_brd_to_tr_reqs_rcvd),
+      F(fdb_cn_fct_brd_to_tr_grants_rcvd), F(fdb_cn_fct_brd_to_be_credit_used), F(fdb_cn_fct_brd_to_be_credit_rcvd),
+      F(fdb_cn_fct_brd_to_be_credit_avl), F(fdb_cn_fct_brd_to_be_wait_secs), F(fdb_cn_fct_brd_to_be_reqs_sent),
+      F(fdb_cn_fct_brd_to_be_grants_sent), F(fdb_cn_fct_brd_to_be_reqs_rcvd), F(fdb_cn_fct_brd_to_be_grants_rcvd),
+      F(fdb_cn_fct_nr_fac_link_blocks), F(fdb_cn_fct_nr_crd_req_q_entries), F(fdb_cn_fct_min_brd_out_rate),
+      F(fdb_cn_ncf_fe_state), F(fdb_cn_ncf_fe_in_prog), F(fdb_cn_ncf_fe_rjct_sts), F(fdb_cn_ncf_fe_searches),
+      F(fdb_cn_ncf_fe_quo_loss), F(fdb_cn_ncf_fe_balance), F(fdb_cn_fct_rq_fac_blkd), F(fdb_cn_fct_sr_fac_blkd),
+      F(fdb_cn_fct_brd_fac_blkd), F(fdb_cn_dtx_inquire_calls), F(fdb_cn_dtx_inquire_success),
+      F(fdb_cn_dtx_inquire_failure), F(fdb_cn_dtx_inquire_failcode), F(fdb_cn_dtx_inquire_elapse),
+      F(fdb_cn_dtx_inquire_busy), F(fdb_cn_dtx_set_calls), F(fdb_cn_dtx_set_success), F(fdb_cn_dtx_set_failure),
+      F(fdb_cn_dtx_set_failcode), F(fdb_cn_dtx_set_elapse), F(fdb_cn_dtx_set_busy), F(fdb_cn_dtx_inquire_tkj_enq),
+      F(fdb_cn_dtx_inquire_tkj_voted), F(fdb_cn_dtx_inquire_tkj_commit), F(fdb_cn_dtx_inquire_tkj_abort),
+      F(fdb_cn_dtx_inquire_tkj_done), F(fdb_cn_dtx_inquire_tkj_other), F(fdb_cn_dtx_inquire_prepared),
+      F(fdb_cn_dtx_inquire_committed), F(fdb_cn_dtx_inquire_aborted), F(fdb_cn_dtx_inquire_unknown),
+      F(fdb_cn_dtx_inquire_other), F(fdb_cn_dtx_inquire_error), F(fdb_cn_dtx_set_tkj_enq),
+      F(fdb_cn_dtx_set_tkj_voted), F(fdb_cn_dtx_set_tkj_commit), F(fdb_cn_dtx_set_tkj_abort),
+      F(fdb_cn_dtx_set_tkj_done), F(fdb_cn_dtx_set_tkj_other), F(fdb_cn_dtx_set_prepared),
+      F(fdb_cn_dtx_set_committed), F(fdb_cn_dtx_set_aborted), F(fdb_cn_dtx_set_unknown), F(fdb_cn_dtx_set_other),
+      F(fdb_cn_dtx_set_error), F(fdb_cn_rfb_tr_nobe), F(fdb_cn_rfb_tr_be_qry), F(fdb_cn_rfb_tr_be_qryfail),
+      F(fdb_cn_rfb_tr_timerset), F(fdb_cn_rfb_tr_qevents), F(fdb_cn_rfb_be_notr), F(fdb_cn_rfb_be_qryin),
+      F(fdb_cn_rfb_be_qevents), F(fdb_cn_rfb_be_tr_qry), F(fdb_cn_rfb_be_tr_qryfail), F(fdb_cn_rfb_trs_qryin),
+      F(fdb_cn_rfb_trs_msgopt), F(fdb_cn_rfb_trs_fe_msgs), F(fdb_cn_rfb_trs_fe_qry), F(fdb_cn_rfb_trs_maxdepth),
+      F(fdb_newtr_count), F(fdb_newtr_srchcntxt), F(fdb_cn_facility_spare_1), F(fdb_cn_facility_spare_2),
+      F(fdb_cn_facility_spare_3), F(fdb_cn_facility_spare_4), F(fdb_cn_facility_spare_5),
+  });
+#undef F
+}
+
 // Messages of an older-protocol partner: converted from its form into the
 // packed form of this version, its router addresses widened; an unknown kind
 // or a message shorter than its form is not converted.
