@@ -106,6 +106,41 @@ TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTr
   EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
 }
 
+// A group change leaves the program's build stamp in the new group, the text
+// its command server and engine compare with their own as they start.
+TEST_F(OperatorCommandTest, AGroupChangeLeavesTheBuildStampInTheNewGroup) {
+  std::string out = Run("SET MODE /GROUP=stamped\\n");
+  ASSERT_NE(out.find("%QBX-I-GRPMODCHG, group changed from \"\" to \"stamped\""), std::string::npos) << out;
+  std::string param = RunToEnd(nodes_, {std::string(QBX_BIN_DIR) + "/qbx_probe", "param", "qbx_image_date_time"});
+  EXPECT_TRUE(std::regex_search(param, std::regex("PARAM qbx_image_date_time=[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} "
+                                                  "[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+      << param;
+}
+
+// Each group a process runs in keeps its parameters in the node's one
+// parameter area, and a new parameter that finds it full ends its process.
+// A change to a new group that would leave less room than its processes
+// need is refused; the processes of the group in use go on answering.
+TEST_F(OperatorCommandTest, AGroupChangeIsRefusedWhenTheParameterAreaHasNoRoomForIt) {
+  std::string out = Run("START QBX\\n");
+  ASSERT_NE(out.find("%QBX-S-QBXSTART"), std::string::npos) << out;
+  std::string fill = RunToEnd(nodes_, {std::string(QBX_BIN_DIR) + "/qbx_probe", "fill", "3"});
+  ASSERT_NE(fill.find("FREE 3"), std::string::npos) << fill;
+  out = Run("SET MODE /GROUP=room1\\nSET MODE /GROUP=room2\\nSET MODE /GROUP=room3\\nSET MODE /GROUP=room4\\n"
+            "SHOW NODE\\nSHOW MARK\\n");
+  for (const char* group : {"room1", "room2", "room3", "room4"}) {
+    std::string refused = std::string("%KNL-F-SYSTEM, no room for group \"") + group +
+                          "\" in the shared parameters: the group stays \"\"";
+    EXPECT_NE(out.find(refused), std::string::npos) << out;
+  }
+  EXPECT_EQ(out.find("GRPMODCHG"), std::string::npos) << out;
+  // The engine and the command server of the group in use still answer.
+  EXPECT_NE(out.find("Node isolation on congestion disabled"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
+  EXPECT_FALSE(RoleProcesses(nodes_, "acp").empty());
+  EXPECT_FALSE(RoleProcesses(nodes_, "comserv").empty());
+}
+
 // The child's output reaches the command server in pieces of at most 81
 // bytes as it is read; the command program shows it as the child wrote it.
 TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
