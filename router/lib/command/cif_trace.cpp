@@ -205,12 +205,14 @@ qbx_status_t cifsetlog_set_log(void) {
   std::vector<std::string> files;
   char value[CDU_VALBUF_SIZE];
   while (!was_there_an_error() && cdu_get_value("FILES", value) != QBX_STS_CLIABSENT) {
-    std::string name = Trim(value);
-    if (name.empty()) break;
-    size_t slash = name.find_last_of('/');
-    if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".log";
-    if (name.size() >= ERR_LOG_FILE_LEN) {
-      cif_error_message(ERR_STS_BADFILE, name.c_str(), -1);
+    std::string given = Trim(value);
+    if (given.empty()) break;
+    // The complete name (its folder and type filled in) is the one logged
+    // to, whatever folder the server is in later.
+    char complete[CIF_FILENAME_SIZE], drive[256], path[256], file[256], type[256] = "";
+    std::string name = cif_expand_filename(complete, given.c_str(), ".log", drive, path, file, type);
+    if (name.empty() || name.size() >= ERR_LOG_FILE_LEN) {
+      cif_error_message(ERR_STS_BADFILE, (name.empty() ? given : name).c_str(), -1);
       break;
     }
     if (files.size() >= ERR_MAX_LOG_FILES) {

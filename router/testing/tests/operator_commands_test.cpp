@@ -56,19 +56,50 @@ TEST_F(OperatorCommandTest, HelpShowsTopicsFromTheLibraryAndNamesALibraryItCanno
 
 TEST_F(OperatorCommandTest, SetLogSendsTheOperatorLogToTheFilesNamed) {
   std::string a = "ops1", b = "ops2.txt";
+  const std::string here = fs::canonical(home_).string() + "/";
   std::string out = Run("SET LOG /FILES=(" + a + "," + b + ")\\nSTART QBX\\nSTOP QBX\\n"
                         "SET LOG /FILES=(f1,f2,f3,f4,f5)\\nSET LOG\\n");
-  const char* expected[] = {
-      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
-      "%QBX-S-LOGFILSET, logging to \"ops2.txt\"",
+  const std::string expected[] = {
+      "%QBX-S-LOGFILSET, logging to \"" + here + "ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"" + here + "ops2.txt\"",
       "%QBX-F-TOOMANLOG, too many log files specified",
       "%QBX-S-LOGFILSUP, logging suppressed",
-      "     ...  closing log-file : \"ops1.log\"",
+      "     ...  closing log-file : \"" + here + "ops1.log\"",
   };
-  ExpectInOrder(out, expected);
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
   EXPECT_TRUE(fs::exists(home_ / "ops1.log")) << out;
   EXPECT_TRUE(fs::exists(home_ / "ops2.txt")) << out;
   EXPECT_FALSE(fs::exists(home_ / "f1.log")) << "a refused SET LOG opened files";
+}
+
+// Each name is completed with the current folder when it names none and
+// with the type ".log" when it has none; the complete name must be shorter
+// than 256 characters. (A name that passes is then opened by the log, which
+// keeps names shorter than its parameters' 80 characters.)
+TEST_F(OperatorCommandTest, SetLogCompletesEachNameAndChecksTheCompleteName) {
+  const std::string here = fs::canonical(home_).string() + "/";
+  fs::create_directories(home_ / "sub");
+  const size_t fits = 255 - here.size() - 4;  // with ".log": 255 characters
+  struct Row {
+    std::string given, reply;
+  } rows[] = {
+      {"plain", "%QBX-S-LOGFILSET, logging to \"" + here + "plain.log\""},
+      {"typed.txt", "%QBX-S-LOGFILSET, logging to \"" + here + "typed.txt\""},
+      {"sub/inner", "%QBX-S-LOGFILSET, logging to \"sub/inner.log\""},
+      {here + "sub/whole", "%QBX-S-LOGFILSET, logging to \"" + here + "sub/whole.log\""},
+      {std::string(fits, 'k'), "%ERR-F-BADFILE, Could not open file: \"" + here + std::string(fits, 'k') + ".log\""},
+      {std::string(fits + 1, 'm'), "%ERR-F-BADFILE, Could not open file: " + here + std::string(fits + 1, 'm') + ".log"},
+  };
+  for (const Row& row : rows) {
+    std::string out = Run("SET LOG /FILES=\"" + row.given + "\"\\n");
+    EXPECT_NE(out.find(row.reply), std::string::npos) << row.given << "\n" << out;
+  }
+  EXPECT_FALSE(fs::exists(home_ / (std::string(fits + 1, 'm') + ".log")));
 }
 
 TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTrace) {
@@ -232,7 +263,7 @@ TEST_F(OperatorCommandTest, ListShowsTheLogBufferBlockOfTheOperatorLog) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_filename: +([^\n]*)\n")))
       << out;
-  EXPECT_NE(m[1].str().find("ops1.log"), std::string::npos) << out;
+  EXPECT_NE(m[1].str().find("/ops1.log"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_buffer_size: +8192\n"))) << out;
   EXPECT_NE(out.find("Records of type knl_log_buffer* linked at this instance:\n\nknl_log_buffer_block_t\n"),
             std::string::npos)
