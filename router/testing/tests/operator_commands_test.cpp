@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/knl_proc.h"
 #include "router/testing/tests/qbx_session.h"
 
 namespace {
@@ -175,16 +176,39 @@ TEST_F(OperatorCommandTest, AGroupChangeIsRefusedWhenTheParameterAreaHasNoRoomFo
 // The child's output reaches the command server in pieces of at most 81
 // bytes as it is read; the command program shows it as the child wrote it.
 TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
-  // The words run without a shell: the ";" and what follows are arguments.
-  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one ; touch never\\n"
+  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one\\n"
                         "DO_COMMAND false\\nSHOW MARK\\n");
   // No line end of its own comes between the pieces or after the output
   // (printf wrote none: the next command's output goes on on its line).
-  EXPECT_NE(out.find("\n" + std::string(199, '0') + "7one ; touch never\n%QBX-F-IVKEYW"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(home_ / "never"));
+  EXPECT_NE(out.find("\n" + std::string(199, '0') + "7one\n%QBX-F-IVKEYW"), std::string::npos) << out;
   // The exit code is not reported; the next command runs after the final reply.
   EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
-  EXPECT_EQ(out.find("%QBX-F", out.find("one ; touch")), out.find("%QBX-F-IVKEYW")) << out;
+  EXPECT_EQ(out.find("%QBX-F", out.find("7one")), out.find("%QBX-F-IVKEYW")) << out;
+}
+
+// DO runs the operator's command line through the command interpreter, as
+// the operator would type it; a line longer than the interpreter's line
+// holds is refused, not cut.
+TEST_F(OperatorCommandTest, DoRunsTheLineThroughTheCommandInterpreter) {
+  struct Row {
+    const char* what;
+    std::string line, output;
+  } rows[] = {
+      {"a pipe", "echo piped | tr a-z A-Z", "\nPIPED\n"},
+      {"two commands", "echo one ; touch made", "\none\n"},
+      {"a variable", "echo \"[$DO_SEEN]\"", "\n[by the interpreter]\n"},
+      {"a redirection", "echo kept > kept.txt", "\n"},
+      {"the longest line", "echo " + std::string(KNL_EXEC_SHELL_LINE_MAX - 5, 'y'),
+       "\n" + std::string(KNL_EXEC_SHELL_LINE_MAX - 5, 'y') + "\n"},
+      {"too long a line", "echo " + std::string(KNL_EXEC_SHELL_LINE_MAX - 4, 'x'),
+       "%QBX-F-CMDTOOLON, command too long\n"},
+  };
+  for (const Row& row : rows) {
+    std::string out = Run("DO_COMMAND " + row.line + "\\nSHOW MARK\\n", {"DO_SEEN=by the interpreter"});
+    EXPECT_NE(out.find(row.output + "%QBX-F-IVKEYW"), std::string::npos) << row.what << "\n" << out;
+  }
+  EXPECT_TRUE(fs::exists(home_ / "made"));
+  EXPECT_EQ(ReadFile(home_ / "kept.txt"), "kept\n");
 }
 
 TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
