@@ -247,6 +247,18 @@ int main(int argc, char** argv) {
     std::printf("PARAM %s=%s\n", argv[2], value);
     return 0;
   }
+  if (!std::strcmp(argv[1], "fill") && argc >= 3) {
+    // Takes entries of the parameter area until only the number given is
+    // left free.
+    unsigned keep = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    for (unsigned n = 0; env_prm_free_entries() > keep; ++n) {
+      char group[32];
+      std::snprintf(group, sizeof group, "fill%u", n);
+      env_prm_set_parameter_for_group(group, "taken", "1");
+    }
+    std::printf("FREE %u\n", env_prm_free_entries());
+    return 0;
+  }
   if (!std::strcmp(argv[1], "oplog") && argc >= 3) {
     const char* failed = nullptr;
     return err_set_operator_log(0, 0, argv[2], "", "", "", &failed) == QBX_STS_OK ? 0 : 1;

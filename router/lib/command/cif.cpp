@@ -35,8 +35,6 @@ namespace {
 const err_msg_struct_t CIF_msg_list[] = {{"NULL_CODE", "NULL_MSG", 0}};
 const err_msg_struct_t CDU_msg_list[] = {{"NULL_CODE", "NULL_MSG", 0}};
 
-char g_my_image_date_time[256];
-
 void RoleTags(const char* who, const char* trace_who) {
   std::snprintf(g_cif_who_am_i, sizeof g_cif_who_am_i, "%s", who);
   std::snprintf(g_cif_TRACE_who_am_i, sizeof g_cif_TRACE_who_am_i, "%s", trace_who);
@@ -48,6 +46,7 @@ extern "C" {
 
 int cif_state = 0;
 char g_our_node_name[256] = "";
+char g_my_image_date_time[256] = "";
 char g_our_user[256] = "";
 uint32_t our_ipc_lock = 0;
 uint32_t g_our_pid = 0;

@@ -410,13 +410,14 @@ FormatChoice ChooseFormat(std::string* text) {
   return text->empty() ? FormatChoice::kNone : FormatChoice::kText;
 }
 
-// The MESSAGE values as typed fields: false after a reported error.
-bool BuildCallersMessage(uint32_t* size, uint8_t* buffer, std::string* format) {
+// The MESSAGE values as typed fields, their format text built when one is
+// asked for: 1 when the whole message was built, 0 after a reported error.
+int cifapi__build_callers_message(uint32_t* size, uint8_t* buffer, std::string* format) {
   *size = 0;
   if (format) format->clear();
   for (;;) {
     std::string value;
-    if (Value("MESSAGE", &value) == QBX_STS_CLIABSENT) return true;
+    if (Value("MESSAGE", &value) == QBX_STS_CLIABSENT) return 1;
     std::string type_text;
     if (Value("TYPE_OF_FIELD", &type_text) == QBX_STS_CLIABSENT || type_text.empty()) type_text = "STRING";
     const int type = DataType(type_text);
@@ -426,37 +427,39 @@ bool BuildCallersMessage(uint32_t* size, uint8_t* buffer, std::string* format) {
     uint32_t length = dflt;
     if (!len_text.empty()) {
       length = cifcli_uinteger(nullptr, 1, kAllOnes, dflt, len_text.c_str(), 4);
-      if (was_there_an_error()) return false;
+      if (was_there_an_error()) return 0;
     }
     if (static_cast<uint64_t>(*size) + length > CIFAPI_MAX_MSG) {
       cif_error_message(QBX_STS_MSGTOOBIG, static_cast<int>(CIFAPI_MAX_MSG), -1);
-      return false;
+      return 0;
     }
     char item[32] = "";
     if (!cifapi__add_next_msg_part(buffer + *size, type, length, value.c_str(), format ? item : nullptr, sizeof item))
-      return false;
+      return 0;
     if (format) *format += item;
     *size += length;
   }
 }
 
-// The message and its format as a command gives them; false after an error.
-bool CommandMessage(std::vector<uint8_t>* buffer, uint32_t* size, bool* has_fmt, std::string* fmt) {
+// The message of a command, built in the command's own buffer (each field
+// fills every byte of its length), and its format; false after an error.
+using CommandBuffer = uint8_t[CIFAPI_MAX_MSG];
+bool CommandMessage(CommandBuffer& buffer, uint32_t* size, bool* has_fmt, std::string* fmt) {
   std::string text;
   const FormatChoice choice = ChooseFormat(&text);
-  buffer->assign(CIFAPI_MAX_MSG, 0);
-  if (!BuildCallersMessage(size, buffer->data(), choice == FormatChoice::kBuild ? fmt : nullptr)) return false;
+  if (!cifapi__build_callers_message(size, buffer, choice == FormatChoice::kBuild ? fmt : nullptr)) return false;
   *has_fmt = choice != FormatChoice::kNone;
   if (choice == FormatChoice::kText) *fmt = text;
   return true;
 }
 
-void ParkMessage(cif_routine_t routine, uint32_t channel, uint32_t flags, const std::vector<uint8_t>& buffer,
-                 uint32_t size, bool has_fmt, const std::string& fmt, Waiter** out = nullptr) {
+// A parked call keeps copies of its own.
+void ParkMessage(cif_routine_t routine, uint32_t channel, uint32_t flags, const uint8_t* buffer, uint32_t size,
+                 bool has_fmt, const std::string& fmt, Waiter** out = nullptr) {
   Waiter* w = RememberWaiter(routine);
   w->channel_id = channel;
   w->aflags = flags;
-  w->pmsg.assign(buffer.begin(), buffer.begin() + size);
+  w->pmsg.assign(buffer, buffer + size);
   w->has_fmt = has_fmt;
   if (has_fmt) w->msgfmt = fmt;
   if (out) *out = w;
@@ -1019,13 +1022,13 @@ qbx_status_t cifapi_send_to_server(void) {
   if (cli_present("EXPENDABLE")) flags |= QBX_F_SEN_EXPENDABLE;
   if (cli_present("READONLY")) flags |= QBX_F_SEN_READONLY;
   if (cli_present("RETURN_TO_SENDER")) flags |= QBX_F_SEN_RETURN_TO_SENDER;
-  std::vector<uint8_t> buffer;
+  CommandBuffer buffer;
   uint32_t size = 0;
   bool has_fmt = false;
   std::string fmt;
-  if (!CommandMessage(&buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
+  if (!CommandMessage(buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
   if (!NeedsAcpTids()) {
-    const qbx_status_t sts = qbx_send_to_server(channel, flags, size ? buffer.data() : nullptr, size,
+    const qbx_status_t sts = qbx_send_to_server(channel, flags, size ? buffer : nullptr, size,
                                                 has_fmt ? fmt.c_str() : nullptr);
     if (sts != QBX_STS_TIMOUT) {
       Report(sts);
@@ -1041,13 +1044,13 @@ qbx_status_t cifapi_reply_to_client(void) {
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const uint32_t flags = cli_present("ACCEPT") ? QBX_F_REP_ACCEPT : 0;
-  std::vector<uint8_t> buffer;
+  CommandBuffer buffer;
   uint32_t size = 0;
   bool has_fmt = false;
   std::string fmt;
-  if (!CommandMessage(&buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
+  if (!CommandMessage(buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
   const qbx_status_t sts =
-      qbx_reply_to_client(channel, flags, size ? buffer.data() : nullptr, size, has_fmt ? fmt.c_str() : nullptr);
+      qbx_reply_to_client(channel, flags, size ? buffer : nullptr, size, has_fmt ? fmt.c_str() : nullptr);
   if (sts == QBX_STS_TIMOUT) ParkMessage(cifapiarn_reply_to_client, channel, flags, buffer, size, has_fmt, fmt);
   else Report(sts);
   return QBX_STS_OK;
@@ -1067,12 +1070,12 @@ qbx_status_t cifapi_broadcast_event(void) {
   std::string recipients;
   Value("RECIPIENT_SPEC", &recipients);
   const bool has_recipients = !recipients.empty();
-  std::vector<uint8_t> buffer;
+  CommandBuffer buffer;
   uint32_t size = 0;
   bool has_fmt = false;
   std::string fmt;
-  if (!CommandMessage(&buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
-  const qbx_status_t sts = qbx_broadcast_event(channel, 0, size ? buffer.data() : nullptr, size, event,
+  if (!CommandMessage(buffer, &size, &has_fmt, &fmt)) return QBX_STS_OK;
+  const qbx_status_t sts = qbx_broadcast_event(channel, 0, size ? buffer : nullptr, size, event,
                                                has_recipients ? recipients.c_str() : nullptr,
                                                has_fmt ? fmt.c_str() : nullptr);
   if (sts != QBX_STS_TIMOUT) {

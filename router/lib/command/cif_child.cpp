@@ -15,8 +15,9 @@
 
 namespace {
 
-// The kind the kernel reports back at the child's exit.
-constexpr int kDoChild = 1;
+// A child run by the system's command interpreter; the kernel reports the
+// kind back at the child's exit.
+constexpr int kDoChild = 4;
 
 }  // namespace
 
@@ -61,15 +62,22 @@ qbx_status_t cifdo_do_command(void) {
   set_error_code(QBX_STS_OK);
   char value[CDU_VALBUF_SIZE] = "";
   cdu_get_value("COMMAND", value);
-  value[255] = '\0';
+  // The interpreter's line holds no more; a cut command line could do
+  // something else than the one the operator typed.
+  if (std::strlen(value) > KNL_EXEC_SHELL_LINE_MAX) {
+    cif_error_message(QBX_STS_CMDTOOLON, -1);
+    return QBX_STS_OK;
+  }
   // The command is the rest of the line: a qualifier of DO_COMMAND after it
   // would be taken as the command's own word and the command run here.
   if (const char* word = cifdo_misplaced_qualifier(value)) {
     cif_error_message(QBX_STS_IVQUAL, word, -1);
     return QBX_STS_OK;
   }
-  // The command line is split into its words and run without a shell: no
-  // text of the request is ever interpreted by a command interpreter.
+  // The operator's own command line, run by the command interpreter as the
+  // operator would type it (pipes, ";" and variables included). The
+  // requester's operator privilege was checked before any command of the
+  // request ran.
   uint32_t pid = knl_exec_child(kDoChild, value, 1, 0);
   if (pid == 0 || pid == 0xFFFFFFFFu) return QBX_STS_OK;
   ++cif_subprocess_count;

@@ -227,6 +227,10 @@ const char* cifutil_dsp_group_or_not(const char* group_name);
 // any other thread runs) and only read from then on; empty when the system
 // could not tell it.
 extern char g_our_node_name[256];
+// The build stamp of this program (its compile date and time), made at the
+// same first call; the node's processes compare it with the one the last
+// command program left in the group's parameters.
+extern char g_my_image_date_time[256];
 // The server's own data, set once by the BECOME initialisation before its
 // main loop and only read from then on: the user the process runs for, its
 // IPC lock and process id, and the process name it took.

@@ -658,38 +658,42 @@ void cif_remote_send_reply(void* link, const cif_cmd_rsp_t* rsp, const void* dat
 
 void cif_remote_forget_request(cif_cmd_req_t* r) { Unlink(r); }
 
+// The first connection whose connect-back child is `child_pid`, or null.
+static Conn* find_conn_for_child(uint32_t child_pid) {
+  if (child_pid == 0) return nullptr;
+  for (Conn* c : g_servers)
+    if (c->child_pid == child_pid) return c;
+  return nullptr;
+}
+
 int cif_remote_child_data(uint32_t pid, const char* text, size_t len) {
-  for (Conn* c : g_servers) {
-    if (!c->child_pid || c->child_pid != pid) continue;
-    ERR_TRACE(env_sbs_cif, "got child data for a remote connect attempt");
-    if (c->state != cif_connecting) {
-      ERR_TRACE(env_sbs_cif, "ignoring connect child data when not connecting");
-      return 1;
-    }
-    SetConnectTimer(c);
-    for (cif_cmd_req_t* r : c->linked) {
-      ERR_TRACE(env_sbs_cif, "Notifying an interested remote client for %s", r->header.sr_node_name);
-      cifcomserv_send_text_reply_r(r, text, len);
-    }
+  Conn* c = find_conn_for_child(pid);
+  if (!c) return 0;
+  ERR_TRACE(env_sbs_cif, "got child data for a remote connect attempt");
+  if (c->state != cif_connecting) {
+    ERR_TRACE(env_sbs_cif, "ignoring connect child data when not connecting");
     return 1;
   }
-  return 0;
+  SetConnectTimer(c);
+  for (cif_cmd_req_t* r : c->linked) {
+    ERR_TRACE(env_sbs_cif, "Notifying an interested remote client for %s", r->header.sr_node_name);
+    cifcomserv_send_text_reply_r(r, text, len);
+  }
+  return 1;
 }
 
 int cif_remote_child_exit(uint32_t pid) {
-  for (Conn* c : g_servers) {
-    if (!c->child_pid || c->child_pid != pid) continue;
-    ERR_TRACE(env_sbs_cif, "child for CONNECT exited");
-    c->child_pid = 0;
-    if (c->state != cif_connected) {
-      ERR_TRACE(env_sbs_cif, "aborting commands after failed connect child exit");
-      c->state = cif_no_connection;
-      AbortCmds(c);
-      CancelTimer(c);
-    }
-    return 1;
+  Conn* c = find_conn_for_child(pid);
+  if (!c) return 0;
+  ERR_TRACE(env_sbs_cif, "child for CONNECT exited");
+  c->child_pid = 0;
+  if (c->state != cif_connected) {
+    ERR_TRACE(env_sbs_cif, "aborting commands after failed connect child exit");
+    c->state = cif_no_connection;
+    AbortCmds(c);
+    CancelTimer(c);
   }
-  return 0;
+  return 1;
 }
 
 void cif_remote_start_waiting(void) {

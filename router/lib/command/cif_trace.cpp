@@ -1,13 +1,11 @@
 // SET TRACE, SUSPEND TRACE, RESUME TRACE, SHOW TRACE, SET LOG and SET MODE:
 // the trace conditions and line format, where operator messages go, the
 // group and unsupported mode.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -73,15 +71,17 @@ uint16_t Width(const char* name, int maximum, int dflt) {
   return static_cast<uint16_t>(v);
 }
 
-std::string ImageDateTime() {
-  struct stat st {};
-  char text[64] = "";
-  if (stat("/proc/self/exe", &st) == 0) {
-    struct tm tm {};
-    localtime_r(&st.st_mtime, &tm);
-    std::strftime(text, sizeof text, "%d-%b-%Y %H:%M:%S", &tm);
-  }
-  return text;
+// Entries of the node's parameter area kept free for a group that has none
+// yet: its command server, engine and trace settings take them as they
+// start. Every process ends when a new parameter finds the area full, so a
+// group change that would leave less room than this is refused.
+constexpr unsigned kNewGroupEntries = 100;
+
+// Whether the processes of `group` could still keep their parameters.
+bool RoomForGroup(const std::string& group) {
+  char stamp[ENV_PARAM_VALUE_LEN] = "";
+  env_prm_get_parameter_for_group(group.c_str(), "qbx_image_date_time", stamp, sizeof stamp);
+  return stamp[0] != '\0' || env_prm_free_entries() >= kNewGroupEntries;
 }
 
 void ApplyUnsupportedSwitch() {
@@ -205,12 +205,14 @@ qbx_status_t cifsetlog_set_log(void) {
   std::vector<std::string> files;
   char value[CDU_VALBUF_SIZE];
   while (!was_there_an_error() && cdu_get_value("FILES", value) != QBX_STS_CLIABSENT) {
-    std::string name = Trim(value);
-    if (name.empty()) break;
-    size_t slash = name.find_last_of('/');
-    if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".log";
-    if (name.size() >= ERR_LOG_FILE_LEN) {
-      cif_error_message(ERR_STS_BADFILE, name.c_str(), -1);
+    std::string given = Trim(value);
+    if (given.empty()) break;
+    // The complete name (its folder and type filled in) is the one logged
+    // to, whatever folder the server is in later.
+    char complete[CIF_FILENAME_SIZE], drive[256], path[256], file[256], type[256] = "";
+    std::string name = cif_expand_filename(complete, given.c_str(), ".log", drive, path, file, type);
+    if (name.empty() || name.size() >= ERR_LOG_FILE_LEN) {
+      cif_error_message(ERR_STS_BADFILE, (name.empty() ? given : name).c_str(), -1);
       break;
     }
     if (files.size() >= ERR_MAX_LOG_FILES) {
@@ -262,10 +264,16 @@ qbx_status_t cifsetmode_set_mode(void) {
   } else if (p == QBX_STS_CLIDEFAULTED || p == QBX_STS_CLINEGATED) {
     group.clear();
   }
+  if (group != old_group && !RoomForGroup(group)) {
+    std::string text = "no room for group \"" + group + "\" in the shared parameters: the group stays \"" +
+                       old_group + "\"";
+    cif_error_message(KNL_STS_SYSTEM, text.c_str(), -1);
+    return QBX_STS_OK;
+  }
   if (group != old_group) {
     cif_error_message(QBX_STS_GRPMODCHG, old_group.c_str(), group.c_str(), -1);
     env_prm_set_group(group.c_str());
-    env_prm_set_parameter(1, "qbx_image_date_time", ImageDateTime().c_str());
+    env_prm_set_parameter(1, "qbx_image_date_time", g_my_image_date_time);
     ApplyUnsupportedSwitch();
     std::string suffix = cifutil_dsp_group_or_not(old_group.c_str());
     cif_error_message(QBX_STS_SRVDISCON, g_our_node_name, suffix.c_str(), -1);

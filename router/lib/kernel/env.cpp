@@ -402,6 +402,14 @@ void env_prm_get_group(char* buffer, size_t buffer_length) {
   GetParameter(ENV_PRM_CLASS_USER, nullptr, "group", buffer, buffer_length);
 }
 
+unsigned env_prm_free_entries(void) {
+  MapParameterArea();
+  unsigned n = 0;
+  for (int i = 0; i < ENV_PARAM_ENTRIES; ++i)
+    if (Empty(env_param_space_p[i].param_value)) ++n;
+  return n;
+}
+
 const env_param_entry_t* env_get_next_shmem_prm(unsigned* position) {
   if (!env_param_space_p) {
     env_param_space_p = static_cast<env_param_entry_t*>(knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE));

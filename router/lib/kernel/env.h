@@ -471,6 +471,8 @@ volatile char* env_prm_get_paramval_addr(int cls, const char* name);
 qbx_status_t env_prm_set_group(const char* group);
 void env_prm_get_group(char* buffer, size_t buffer_length);
 const env_param_entry_t* env_get_next_shmem_prm(unsigned* position);
+// The entries of the area that hold no value: a new parameter takes one.
+unsigned env_prm_free_entries(void);
 
 int env_subsystem_from_name(const char* text);
 const char* env_name_from_subsystem(int number);

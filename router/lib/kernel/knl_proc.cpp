@@ -362,11 +362,21 @@ extern "C" {
 
 uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
   char cmd[256];
-  if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", cmdparam ? cmdparam : "");
-  else std::snprintf(cmd, sizeof cmd, "%s", cmdparam ? cmdparam : "");
+  const char* line = cmdparam ? cmdparam : "";
+  if (typ == 4 && std::strlen(line) > KNL_EXEC_SHELL_LINE_MAX) {
+    // A cut line could do something else than the whole one.
+    TraceChildCommand(line);
+    if (err_global_trace_id)
+      err_write_operator_log(KNL_STS_SYSTEM, 1,
+                             reinterpret_cast<intptr_t>("command line too long for the command interpreter"), -1);
+    return 0xFFFFFFFFu;
+  }
+  if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", line);
+  else std::snprintf(cmd, sizeof cmd, "%s", line);
   TraceChildCommand(cmd);
   std::vector<std::string> args;
-  if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
+  // The interpreter gets the line whole, as one argument.
+  if (typ == 4) args = {"/bin/sh", "-c", line};
   else args = Split(cmd);
   return StartChild(typ, args, FailureTexts(args, "The program", ""));
 }

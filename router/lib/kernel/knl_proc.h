@@ -44,6 +44,11 @@ uint32_t knl_exec_argv(const char* const* argv, int* error);
 // Ends the process because the detached process of command line `cmd`
 // could not be started (system error `error`).
 void knl_exec_failed(const char* cmd, int error) __attribute__((noreturn));
+// The longest command line that a child of kind 4 (run by the command
+// interpreter) takes: the interpreter's name and its "-c" stand before it
+// in a line of 255 characters. A longer line is not cut but refused, as a
+// child that could not be started.
+#define KNL_EXEC_SHELL_LINE_MAX (255 - 11)
 uint32_t knl_exec_child(int typ, const char* cmdparam, int pipe_flg, uint32_t input_pid);
 uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char* group, const char* username);
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char* pszOutFile);

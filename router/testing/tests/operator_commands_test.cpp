@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/knl_proc.h"
 #include "router/testing/tests/qbx_session.h"
 
 namespace {
@@ -56,19 +57,50 @@ TEST_F(OperatorCommandTest, HelpShowsTopicsFromTheLibraryAndNamesALibraryItCanno
 
 TEST_F(OperatorCommandTest, SetLogSendsTheOperatorLogToTheFilesNamed) {
   std::string a = "ops1", b = "ops2.txt";
+  const std::string here = fs::canonical(home_).string() + "/";
   std::string out = Run("SET LOG /FILES=(" + a + "," + b + ")\\nSTART QBX\\nSTOP QBX\\n"
                         "SET LOG /FILES=(f1,f2,f3,f4,f5)\\nSET LOG\\n");
-  const char* expected[] = {
-      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
-      "%QBX-S-LOGFILSET, logging to \"ops2.txt\"",
+  const std::string expected[] = {
+      "%QBX-S-LOGFILSET, logging to \"" + here + "ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"" + here + "ops2.txt\"",
       "%QBX-F-TOOMANLOG, too many log files specified",
       "%QBX-S-LOGFILSUP, logging suppressed",
-      "     ...  closing log-file : \"ops1.log\"",
+      "     ...  closing log-file : \"" + here + "ops1.log\"",
   };
-  ExpectInOrder(out, expected);
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
   EXPECT_TRUE(fs::exists(home_ / "ops1.log")) << out;
   EXPECT_TRUE(fs::exists(home_ / "ops2.txt")) << out;
   EXPECT_FALSE(fs::exists(home_ / "f1.log")) << "a refused SET LOG opened files";
+}
+
+// Each name is completed with the current folder when it names none and
+// with the type ".log" when it has none; the complete name must be shorter
+// than 256 characters. (A name that passes is then opened by the log, which
+// keeps names shorter than its parameters' 80 characters.)
+TEST_F(OperatorCommandTest, SetLogCompletesEachNameAndChecksTheCompleteName) {
+  const std::string here = fs::canonical(home_).string() + "/";
+  fs::create_directories(home_ / "sub");
+  const size_t fits = 255 - here.size() - 4;  // with ".log": 255 characters
+  struct Row {
+    std::string given, reply;
+  } rows[] = {
+      {"plain", "%QBX-S-LOGFILSET, logging to \"" + here + "plain.log\""},
+      {"typed.txt", "%QBX-S-LOGFILSET, logging to \"" + here + "typed.txt\""},
+      {"sub/inner", "%QBX-S-LOGFILSET, logging to \"sub/inner.log\""},
+      {here + "sub/whole", "%QBX-S-LOGFILSET, logging to \"" + here + "sub/whole.log\""},
+      {std::string(fits, 'k'), "%ERR-F-BADFILE, Could not open file: \"" + here + std::string(fits, 'k') + ".log\""},
+      {std::string(fits + 1, 'm'), "%ERR-F-BADFILE, Could not open file: " + here + std::string(fits + 1, 'm') + ".log"},
+  };
+  for (const Row& row : rows) {
+    std::string out = Run("SET LOG /FILES=\"" + row.given + "\"\\n");
+    EXPECT_NE(out.find(row.reply), std::string::npos) << row.given << "\n" << out;
+  }
+  EXPECT_FALSE(fs::exists(home_ / (std::string(fits + 1, 'm') + ".log")));
 }
 
 TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTrace) {
@@ -106,19 +138,77 @@ TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTr
   EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
 }
 
+// A group change leaves the program's build stamp in the new group, the text
+// its command server and engine compare with their own as they start.
+TEST_F(OperatorCommandTest, AGroupChangeLeavesTheBuildStampInTheNewGroup) {
+  std::string out = Run("SET MODE /GROUP=stamped\\n");
+  ASSERT_NE(out.find("%QBX-I-GRPMODCHG, group changed from \"\" to \"stamped\""), std::string::npos) << out;
+  std::string param = RunToEnd(nodes_, {std::string(QBX_BIN_DIR) + "/qbx_probe", "param", "qbx_image_date_time"});
+  EXPECT_TRUE(std::regex_search(param, std::regex("PARAM qbx_image_date_time=[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} "
+                                                  "[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+      << param;
+}
+
+// Each group a process runs in keeps its parameters in the node's one
+// parameter area, and a new parameter that finds it full ends its process.
+// A change to a new group that would leave less room than its processes
+// need is refused; the processes of the group in use go on answering.
+TEST_F(OperatorCommandTest, AGroupChangeIsRefusedWhenTheParameterAreaHasNoRoomForIt) {
+  std::string out = Run("START QBX\\n");
+  ASSERT_NE(out.find("%QBX-S-QBXSTART"), std::string::npos) << out;
+  std::string fill = RunToEnd(nodes_, {std::string(QBX_BIN_DIR) + "/qbx_probe", "fill", "3"});
+  ASSERT_NE(fill.find("FREE 3"), std::string::npos) << fill;
+  out = Run("SET MODE /GROUP=room1\\nSET MODE /GROUP=room2\\nSET MODE /GROUP=room3\\nSET MODE /GROUP=room4\\n"
+            "SHOW NODE\\nSHOW MARK\\n");
+  for (const char* group : {"room1", "room2", "room3", "room4"}) {
+    std::string refused = std::string("%KNL-F-SYSTEM, no room for group \"") + group +
+                          "\" in the shared parameters: the group stays \"\"";
+    EXPECT_NE(out.find(refused), std::string::npos) << out;
+  }
+  EXPECT_EQ(out.find("GRPMODCHG"), std::string::npos) << out;
+  // The engine and the command server of the group in use still answer.
+  EXPECT_NE(out.find("Node isolation on congestion disabled"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
+  EXPECT_FALSE(RoleProcesses(nodes_, "acp").empty());
+  EXPECT_FALSE(RoleProcesses(nodes_, "comserv").empty());
+}
+
 // The child's output reaches the command server in pieces of at most 81
 // bytes as it is read; the command program shows it as the child wrote it.
 TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
-  // The words run without a shell: the ";" and what follows are arguments.
-  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one ; touch never\\n"
+  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one\\n"
                         "DO_COMMAND false\\nSHOW MARK\\n");
   // No line end of its own comes between the pieces or after the output
   // (printf wrote none: the next command's output goes on on its line).
-  EXPECT_NE(out.find("\n" + std::string(199, '0') + "7one ; touch never\n%QBX-F-IVKEYW"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(home_ / "never"));
+  EXPECT_NE(out.find("\n" + std::string(199, '0') + "7one\n%QBX-F-IVKEYW"), std::string::npos) << out;
   // The exit code is not reported; the next command runs after the final reply.
   EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
-  EXPECT_EQ(out.find("%QBX-F", out.find("one ; touch")), out.find("%QBX-F-IVKEYW")) << out;
+  EXPECT_EQ(out.find("%QBX-F", out.find("7one")), out.find("%QBX-F-IVKEYW")) << out;
+}
+
+// DO runs the operator's command line through the command interpreter, as
+// the operator would type it; a line longer than the interpreter's line
+// holds is refused, not cut.
+TEST_F(OperatorCommandTest, DoRunsTheLineThroughTheCommandInterpreter) {
+  struct Row {
+    const char* what;
+    std::string line, output;
+  } rows[] = {
+      {"a pipe", "echo piped | tr a-z A-Z", "\nPIPED\n"},
+      {"two commands", "echo one ; touch made", "\none\n"},
+      {"a variable", "echo \"[$DO_SEEN]\"", "\n[by the interpreter]\n"},
+      {"a redirection", "echo kept > kept.txt", "\n"},
+      {"the longest line", "echo " + std::string(KNL_EXEC_SHELL_LINE_MAX - 5, 'y'),
+       "\n" + std::string(KNL_EXEC_SHELL_LINE_MAX - 5, 'y') + "\n"},
+      {"too long a line", "echo " + std::string(KNL_EXEC_SHELL_LINE_MAX - 4, 'x'),
+       "%QBX-F-CMDTOOLON, command too long\n"},
+  };
+  for (const Row& row : rows) {
+    std::string out = Run("DO_COMMAND " + row.line + "\\nSHOW MARK\\n", {"DO_SEEN=by the interpreter"});
+    EXPECT_NE(out.find(row.output + "%QBX-F-IVKEYW"), std::string::npos) << row.what << "\n" << out;
+  }
+  EXPECT_TRUE(fs::exists(home_ / "made"));
+  EXPECT_EQ(ReadFile(home_ / "kept.txt"), "kept\n");
 }
 
 TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
@@ -197,7 +287,7 @@ TEST_F(OperatorCommandTest, ListShowsTheLogBufferBlockOfTheOperatorLog) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_filename: +([^\n]*)\n")))
       << out;
-  EXPECT_NE(m[1].str().find("ops1.log"), std::string::npos) << out;
+  EXPECT_NE(m[1].str().find("/ops1.log"), std::string::npos) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex("Level knl_log_buffer_block_t\n+[^\n]* log_buffer_size: +8192\n"))) << out;
   EXPECT_NE(out.find("Records of type knl_log_buffer* linked at this instance:\n\nknl_log_buffer_block_t\n"),
             std::string::npos)

@@ -143,6 +143,49 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConne
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
 }
 
+// A DO child that still runs holds a place of the quota as a connect-back
+// does: a command for another node waits until it ends.
+TEST_F(RemoteCommandTest, WithAQuotaOfOneARunningDoChildMakesACommandForAnotherNodeWait) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path started = home_ / "do-started", release = home_ / "do-release";
+  pid_t running = nodes_->Start(
+      'a', Script("DO_COMMAND touch " + started.string() + "; while [ ! -e " + release.string() + " ]; do sleep 0.1; done\\n"),
+      Env({"QBX_SUBPROCESS_QUOTA=1"}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 30)) << nodes_->Output(running);
+  pid_t other = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
+  EXPECT_TRUE(nodes_->WaitFor(other, "waiting to connect to remote node\n", 30)) << nodes_->Output(other);
+  EXPECT_EQ(nodes_->Output(other).find("GROUP name"), std::string::npos) << nodes_->Output(other);
+  std::ofstream(release) << "";
+  EXPECT_TRUE(nodes_->WaitFor(other, "GROUP name is \"\"\n", 60)) << nodes_->Output(other);
+  EXPECT_EQ(nodes_->Output(other).find("%QBX-F"), std::string::npos) << nodes_->Output(other);
+}
+
+// The requester of a DO goes away while its child runs: the child's output
+// goes nowhere, and its exit still frees the place of the quota.
+TEST_F(RemoteCommandTest, TheExitOfADoChildWhoseRequesterWentAwayIsStillCounted) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path started = home_ / "do-started", release = home_ / "do-release";
+  pid_t gone = nodes_->Start('a',
+                             Script("DO_COMMAND touch " + started.string() + "; while [ ! -e " + release.string() +
+                                    " ]; do sleep 0.1; done; echo after\\n"),
+                             Env({"QBX_SUBPROCESS_QUOTA=1"}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 30)) << nodes_->Output(gone);
+  nodes_->Kill(gone);
+  std::ofstream(release) << "";
+  // The child has ended when a command for another node no longer waits.
+  bool waited = true;
+  std::string out;
+  for (int i = 0; i < 5 && waited; ++i) {
+    out = Run("SHOW MODE /NODE=NODEB\\n");
+    waited = out.find("waiting to connect to remote node") != std::string::npos;
+  }
+  EXPECT_FALSE(waited) << out;
+  EXPECT_NE(out.find("GROUP name is \"\"\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
 TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNames) {
   // Node b's remote shell never connects back: the command waits.
   Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});

@@ -47,7 +47,8 @@ TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
       "Their use may have a detrimental effect on performance and reliability.\n\n"
       "UNSUPPORTED mode is now enabled in GROUP \"\"\n\n",
       "\nUNSUPPORTED mode is enabled\n\nGROUP name is \"\"\n\n",
-      "\nMessages not being sent to operator console\nLog file[0]:    ops.log\n",
+      "\nMessages not being sent to operator console\nLog file[0]:    /",
+      "/ops.log\n",
       // In unsupported mode QUICHE may be negated; else it is refused. No
       // facility: the title and the brief layout's closing empty lines.
       "Facilities:\n\n\n",

@@ -55,6 +55,42 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& piece
   }
 }
 
+// The format handed to the interface with a message: the one built from the
+// fields, none (NOFORMAT, or FORMAT with an empty value), or the text as
+// typed, which the interface checks against the message's length.
+TEST_F(ApiCallsNode, AMessageGoesWithItsBuiltFormatWithNoneOrWithTheTextTyped) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::string ok = "%QBX-S-OK, normal successful completion\n";
+  struct Row {
+    const char* what;
+    const char* format;
+    std::string reply;
+  } rows[] = {
+      {"typed, longer than the message", " /FORMAT=\"%%SQ%%SQ\"", "%QBX-F-INVDSDEF, invalid data set definition\n"},
+      {"typed, not a format", " /FORMAT=\"%%XY\"", "%QBX-F-INVMSGFMT, invalid message format\n"},
+      {"built", "", ok},
+      {"none", " /NOFORMAT", ok},
+      {"empty", " /FORMAT=\"\"", ok},
+      {"typed, matching", " /FORMAT=\"%%SL\"", ok},
+  };
+  std::string lines =
+      "QBX_OPEN_CHANNEL /CLIENT /FACILITY=example /CHANNEL_NAME=cli\\n"
+      "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=CLI /TIME_OUT_MS=30000\\n"
+      "QBX_START_TX /CHANNEL_NAME=CLI\\nSHOW MARK0\\n";
+  for (size_t i = 0; i < std::size(rows); ++i)
+    lines += "QBX_SEND_TO_SERVER 7/TYPE_OF_FIELD=SIGNED /CHANNEL_NAME=CLI" + std::string(rows[i].format) +
+             "\\nSHOW MARK" + std::to_string(i + 1) + "\\n";
+  const std::string out = engines_->Qbx('a', lines);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const size_t from = out.find("\\MARK" + std::to_string(i) + "\\");
+    const size_t to = out.find("\\MARK" + std::to_string(i + 1) + "\\");
+    ASSERT_NE(from, std::string::npos) << out;
+    ASSERT_NE(to, std::string::npos) << out;
+    const std::string between = out.substr(from, to - from);
+    EXPECT_NE(between.find(rows[i].reply), std::string::npos) << rows[i].what << "\n" << out;
+  }
+}
+
 TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
   if (IsSkipped() || HasFatalFailure()) return;
   // The command server's trace shows the start waiting for transaction ids.

@@ -240,16 +240,19 @@ TEST_F(OperatorNodeTest, ASetLogThatFailsKeepsTheLogAndClosesNothing) {
       "SHOW LOG\n"
       "SET LOG /FILES=ops3\n");
   const char* expected[] = {
-      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"/",
+      "/ops1.log\"",
       "\"nowhere/ops2.log\"",
       "Log file[0]:",
-      "ops1.log\n",
-      "     ...  closing log-file : \"ops1.log\"",
-      "%QBX-S-LOGFILSET, logging to \"ops3.log\"",
+      "/ops1.log\n",
+      "     ...  closing log-file : \"/",
+      "/ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"/",
+      "/ops3.log\"",
   };
   ExpectInOrder(out, expected);
   // Closed once: when the log was set to another file.
-  const std::string closing = "closing log-file : \"ops1.log\"";
+  const std::string closing = "closing log-file : ";
   EXPECT_EQ(out.find(closing), out.rfind(closing)) << out;
   EXPECT_GT(out.find(closing), out.find("Log file[0]:")) << out;
 }
