@@ -909,8 +909,9 @@ void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
 // --- Partition counters ----------------------------------------------------
 
 void rsc_hist_nodename_t::Add(const char* name) {
+  // The entry holds a name of its whole width with no terminator.
   memset(hist[next], 0, sizeof hist[next]);
-  std::snprintf(hist[next], sizeof hist[next], "%.31s", name ? name : "");
+  if (name) memcpy(hist[next], name, strnlen(name, sizeof hist[next]));
   next = (next + 1) % 32;
 }
 

@@ -3183,6 +3183,27 @@ TEST_F(RoutingBackend, TheCountersNameTheRecoveryNodeInFull) {
   evt_dispatch();
 }
 
+// The history of the nodes a partition's declarations went to keeps each
+// name whole up to the entry's 32 characters, a longer one cut there.
+TEST_F(RoutingBackend, TheNodeHistoryKeepsNamesOfTheWholeWidth) {
+  const struct {
+    std::string name, kept;
+  } cases[] = {{"", ""},
+               {"node-a", "node-a"},
+               {std::string(31, 'b'), std::string(31, 'b')},
+               {std::string(32, 'c'), std::string(32, 'c')},
+               {std::string(40, 'd'), std::string(32, 'd')}};
+  rsc_hist_nodename_t h;
+  for (const auto& c : cases) {
+    const uint32_t at = h.next;
+    h.Add(std::string(32, 'x').c_str());  // a full entry before, so the clearing shows
+    h.next = at;
+    h.Add(c.name.c_str());
+    EXPECT_EQ(std::string(h.hist[at], strnlen(h.hist[at], sizeof h.hist[at])), c.kept) << c.name.size();
+    EXPECT_EQ(h.next, (at + 1) % 32) << c.name.size();
+  }
+}
+
 // A server joins a partition only with the partition's own access string:
 // one whose code is the same but whose string differs is refused.
 TEST_F(RoutingBackend, AServerWithAnotherAccessStringOfTheSameCodeIsRefused) {
