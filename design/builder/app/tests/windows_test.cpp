@@ -563,9 +563,11 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
   // it draws on a title bar asks (openbox draws one on every window): the
   // window of a form with a minimise button is minimised, and its form with
   // it; one without is shown again at once, its form's state as it was, while
-  // the form's own code still minimises it.
-  auto Minimise = [&](forms::Form& f, bool taken) {
-    f.Show();
+  // the form's own code still minimises it. `owner`: the window a modal `f`
+  // was opened over, which a window manager may minimise with it (openbox
+  // does): it is shown again too, its form's state as it was.
+  auto Minimise = [&](forms::Form& f, bool taken, forms::Form* owner = nullptr) {
+    if (!f.Visible()) f.Show();
     renderer.Sync();
     QWidget* w = renderer.Window(f);
     ASSERT_NE(w, nullptr) << f.name();
@@ -578,7 +580,8 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     // Asked once the window manager has framed it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && WindowManagersState(*w) == "Normal"; }, 30000))
         << f.name() << ": " << WindowManagersState(*w);
-    // Whether Qt hears the window manager minimise it, however briefly.
+    // Whether Qt hears the window manager minimise it, however briefly (the
+    // window's state changes, or it is minimised when looked at).
     bool minimised = false;
     QWindow* window = w->windowHandle();
     ASSERT_NE(window, nullptr) << f.name();
@@ -588,7 +591,7 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     for (int ask = 0; ask < 6 && !minimised; ++ask) {
       if (ask > 0) std::cout << "the window manager asked again (" << ask + 1 << ")\n";
       EXPECT_TRUE(AskWindowManagerToMinimise(*w)) << f.name();
-      minimised = QTest::qWaitFor([&] { return minimised; }, 5000);
+      minimised = QTest::qWaitFor([&] { return minimised || (window->windowStates() & Qt::WindowMinimized); }, 5000);
     }
     QObject::disconnect(seen);
     ASSERT_TRUE(minimised) << f.name() << ": never minimised by the window manager";
@@ -599,6 +602,15 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     } else {
       ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMinimized() && WindowManagersState(*w) == "Normal"; }, 10000))
           << f.name() << ": still minimised, " << WindowManagersState(*w) << ", form's state " << f.WindowState();
+      if (owner) {
+        QWidget* o = renderer.Window(*owner);
+        ASSERT_NE(o, nullptr) << owner->name();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+          return !o->isMinimized() && WindowManagersState(*o) == "Normal" && owner->WindowState() == forms::vbNormal &&
+                 !w->isMinimized() && WindowManagersState(*w) == "Normal";
+        }, 10000)) << owner->name() << ": " << WindowManagersState(*o) << ", form's state " << owner->WindowState() << "; "
+                   << f.name() << ": " << WindowManagersState(*w);
+      }
       renderer.Sync();
       EXPECT_FALSE(w->isMinimized()) << f.name();
       EXPECT_EQ(f.WindowState(), before) << f.name();
@@ -636,6 +648,13 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       .Do("restored by the window manager", [&] { Restore(false); })
       .Do("maximised by the window manager", [&] { Restore(true); })
       .Do("restored again", [&] { Restore(false); })
+      .Do("the window manager minimises the modal sign-in", [&] {
+        forms::ScriptedUser over_main{forms::kManualClock};
+        over_main.AfterEachStep([&](const std::string&) { renderer.Sync(); });
+        over_main.Do("minimised", [&] { Minimise(signin, false, frame.get()); });
+        over_main.Run([&] { signin.Show(forms::vbModal); });
+        EXPECT_FALSE(signin.Visible());
+      })
       .Do("the window manager minimises the main window", [&] { Minimise(*frame, true); });
   Start(user);
 }
