@@ -2999,6 +2999,16 @@ void Renderer::Impl::Follow(Form* form) {
   if (QWidget* top = v.top()) {
     const int state = StateShown(*top);
     const bool restored = v.main && v.state == vbMaximized && state == vbNormal;
+    // A window whose title bar has no minimise button (TitleBarHints) is not
+    // minimised from outside (a window manager may draw the button
+    // regardless): it is shown again at once as it was, and its form keeps
+    // its state. A modal window hidden so would leave the program blocked
+    // with nothing on the screen to bring it back.
+    if (v.main && state == vbMinimized && v.state != vbMinimized && form->WindowState() == v.state &&
+        !v.main->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
+      v.main->setWindowState(v.main->windowState() & ~Qt::WindowMinimized);
+      return;
+    }
     if (state != v.state && form->WindowState() == v.state) {
       self->Act([form, state] {
         if (Shown(form)) form->SetWindowState(state);

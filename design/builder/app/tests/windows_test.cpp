@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -368,14 +369,20 @@ std::optional<std::string> XProperty(QWidget& w, const char* name, std::string& 
 // functions and the decorations it asks for allow it (the window menu for the
 // close box); nullopt, with `why`, where it cannot be read so. `raw`: the
 // property as xprop prints it.
+// The numbers of a property as xprop prints it ("NAME = 0x3, 0x4, 0xa").
+std::vector<unsigned long> Fields(const std::string& printed) {
+  const std::size_t eq = printed.find('=');
+  std::vector<unsigned long> fields;
+  std::stringstream in(eq == std::string::npos ? "" : printed.substr(eq + 1));
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(std::strtoul(field.c_str(), nullptr, 0));
+  return fields;
+}
+
 std::optional<Offered> AskedOfWindowManager(QWidget& w, std::string& why, std::string& raw) {
   const std::optional<std::string> out = XProperty(w, "_MOTIF_WM_HINTS", why);
   if (!out) return std::nullopt;
   // "_MOTIF_WM_HINTS = flags, functions, decorations, input mode, status"
-  const std::size_t eq = out->find('=');
-  std::vector<unsigned long> fields;
-  std::stringstream in(eq == std::string::npos ? "" : out->substr(eq + 1));
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(std::strtoul(field.c_str(), nullptr, 0));
+  const std::vector<unsigned long> fields = Fields(*out);
   if (fields.size() < 3) {
     why = "not read from " + *out;
     return std::nullopt;
@@ -421,6 +428,26 @@ bool AskWindowManagerToMaximise(QWidget& w, bool maximise) {
          x.AskWindowManager(static_cast<std::uint32_t>(w.winId()), "_NET_WM_STATE", {maximise ? 1u : 0u, vertically, across, 2, 0});
 }
 
+// Asks the window manager, from a connection of its own, to minimise the
+// window `w`, as its title bar's minimise button does; false where there is
+// no X display or client library.
+bool AskWindowManagerToMinimise(QWidget& w) {
+  if (!std::getenv("DISPLAY") || qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") return false;
+  fqt::XClient x;
+  const std::uint32_t iconic = 3;
+  return x.AskWindowManager(static_cast<std::uint32_t>(w.winId()), "WM_CHANGE_STATE", {iconic, 0, 0, 0, 0});
+}
+
+// On an X display, the state the window manager gives the window `w`
+// ("Normal", "Iconic"; read with xprop), or "" where it cannot be read.
+std::string WindowManagersState(QWidget& w) {
+  std::string why;
+  const std::string out = XProperty(w, "WM_STATE", why).value_or("");
+  for (const char* state : {"Normal", "Iconic", "Withdrawn"})
+    if (out.find(std::string("window state: ") + state) != std::string::npos) return state;
+  return "";
+}
+
 // The title bar of each window offers the buttons its form has, both as Qt
 // is asked for them and, on an X display, as the window manager is; and the
 // main window that the window manager maximises and restores has its form's
@@ -433,8 +460,8 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
   appservices::Signin signin;
   guide::WflowTopicInfo topic;
   appservices::HlpAbout about;
-  auto offers = [&](forms::Form* form, std::string name, Offered want) {
-    return [&renderer, form, name, want] {
+  auto offers = [&](forms::Form* form, std::string name, Offered want, unsigned long decorations) {
+    return [&renderer, form, name, want, decorations] {
       forms::Form& f = form ? *form : Loaded(name);
       if (form) f.Show();
       renderer.Sync();
@@ -445,10 +472,13 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       if (std::optional<Offered> asked = AskedOfWindowManager(*w, why, raw)) {
         EXPECT_EQ(*asked, want) << name << ": " << raw;
         // The frame's decorations are stated too, not left to the window
-        // manager: a title bar without buttons asks for none.
-        const std::size_t eq = raw.find('=');
-        const unsigned long given = std::strtoul(raw.c_str() + (eq == std::string::npos ? 0 : eq + 1), nullptr, 0);
-        EXPECT_NE(given & 2, 0u) << name << ": " << raw;
+        // manager: a title bar without buttons asks for none (border 0x2,
+        // resize handle 0x4, title 0x8, menu 0x10, minimise 0x20, maximise
+        // 0x40).
+        const std::vector<unsigned long> fields = Fields(raw);
+        ASSERT_GE(fields.size(), 3u) << name << ": " << raw;
+        EXPECT_NE(fields[0] & 2, 0u) << name << ": " << raw;
+        EXPECT_EQ(fields[2], decorations) << name << ": " << raw;
       } else {
         std::cout << name << ": the window manager's hints not read: " << why << "\n";
       }
@@ -462,8 +492,9 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
             actions = XProperty(*w, "_NET_WM_ALLOWED_ACTIONS", why).value_or("");
             return actions.find("_NET_WM_ACTION_MOVE") != std::string::npos;
           }, 10000)) {
-        if (fixed)
+        if (fixed) {
           EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE_VERT") != std::string::npos, want.maximise) << name << ": " << actions;
+        }
       } else {
         std::cout << name << ": no window manager's actions read: " << why << actions << "\n";
       }
@@ -528,20 +559,103 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       EXPECT_EQ(client->size(), restored);
     }
   };
+  // The window manager is asked to minimise a window, as the minimise button
+  // it draws on a title bar asks (openbox draws one on every window): the
+  // window of a form with a minimise button is minimised, and its form with
+  // it; one without is shown again at once, its form's state as it was, while
+  // the form's own code still minimises it. `owner`: the window a modal `f`
+  // was opened over, which a window manager may minimise with it (openbox
+  // does): it is shown again too, its form's state as it was.
+  auto Minimise = [&](forms::Form& f, bool taken, forms::Form* owner = nullptr) {
+    if (!f.Visible()) f.Show();
+    renderer.Sync();
+    QWidget* w = renderer.Window(f);
+    ASSERT_NE(w, nullptr) << f.name();
+    if (!std::getenv("DISPLAY") || qEnvironmentVariable("QT_QPA_PLATFORM") != "xcb") {
+      std::cout << f.name() << ": not minimised, not on an X display\n";
+      return;
+    }
+    const int before = f.WindowState();
+    ASSERT_NE(before, forms::vbMinimized) << f.name();
+    // Asked once the window manager has framed it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && WindowManagersState(*w) == "Normal"; }, 30000))
+        << f.name() << ": " << WindowManagersState(*w);
+    // Whether Qt hears the window manager minimise it, however briefly (the
+    // window's state changes, or it is minimised when looked at).
+    bool minimised = false;
+    QWindow* window = w->windowHandle();
+    ASSERT_NE(window, nullptr) << f.name();
+    const QMetaObject::Connection seen = QObject::connect(window, &QWindow::windowStateChanged, [&minimised, window] {
+      if (window->windowStates() & Qt::WindowMinimized) minimised = true;
+    });
+    for (int ask = 0; ask < 6 && !minimised; ++ask) {
+      if (ask > 0) std::cout << "the window manager asked again (" << ask + 1 << ")\n";
+      EXPECT_TRUE(AskWindowManagerToMinimise(*w)) << f.name();
+      minimised = QTest::qWaitFor([&] { return minimised || (window->windowStates() & Qt::WindowMinimized); }, 5000);
+    }
+    QObject::disconnect(seen);
+    ASSERT_TRUE(minimised) << f.name() << ": never minimised by the window manager";
+    if (taken) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return f.WindowState() == forms::vbMinimized && WindowManagersState(*w) == "Iconic"; },
+                                  10000))
+          << f.name() << ": " << f.WindowState() << ", " << WindowManagersState(*w);
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMinimized() && WindowManagersState(*w) == "Normal"; }, 10000))
+          << f.name() << ": still minimised, " << WindowManagersState(*w) << ", form's state " << f.WindowState();
+      if (owner) {
+        QWidget* o = renderer.Window(*owner);
+        ASSERT_NE(o, nullptr) << owner->name();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+          return !o->isMinimized() && WindowManagersState(*o) == "Normal" && owner->WindowState() == forms::vbNormal &&
+                 !w->isMinimized() && WindowManagersState(*w) == "Normal";
+        }, 10000)) << owner->name() << ": " << WindowManagersState(*o) << ", form's state " << owner->WindowState() << "; "
+                   << f.name() << ": " << WindowManagersState(*w);
+      }
+      renderer.Sync();
+      EXPECT_FALSE(w->isMinimized()) << f.name();
+      EXPECT_EQ(f.WindowState(), before) << f.name();
+      // Its own code minimises it, and it stays so.
+      f.SetWindowState(forms::vbMinimized);
+      renderer.Sync();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMinimized() && WindowManagersState(*w) == "Iconic"; }, 10000))
+          << f.name() << ": " << WindowManagersState(*w);
+      QCoreApplication::processEvents();
+      renderer.Sync();
+      EXPECT_TRUE(w->isMinimized()) << f.name();
+      EXPECT_EQ(f.WindowState(), forms::vbMinimized) << f.name();
+    }
+    // The form's code brings it back.
+    f.SetWindowState(before);
+    renderer.Sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMinimized() && WindowManagersState(*w) == "Normal"; }, 10000))
+        << f.name() << ": " << WindowManagersState(*w);
+    EXPECT_EQ(f.WindowState(), before) << f.name();
+    if (&f != frame.get()) f.Hide();
+    renderer.Sync();
+  };
   user.Wait(8000)
-      .Check(offers(nullptr, "start_mini", {true, true, true}))
+      .Check(offers(nullptr, "start_mini", {true, true, true}, 0x7e))
       .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
       .Do("Select Project Cancel", ClickOn("sel_project", "com_cancel"))
-      .Check(offers(nullptr, "enter_builder", {false, false, false}))
+      .Check(offers(nullptr, "enter_builder", {false, false, false}, 0xa))
       .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"))
-      .Check(offers(nullptr, "MAINMENU", {true, true, true}))
-      .Check(offers(&signin, "Signin", {false, false, false}))
-      .Check(offers(&topic, "wflow_topic_info", {true, false, false}))
-      .Check(offers(&about, "hlp_about", {true, false, false}))
+      .Check(offers(nullptr, "MAINMENU", {true, true, true}, 0x7e))
+      .Check(offers(&signin, "Signin", {false, false, false}, 0xa))
+      .Do("the window manager minimises the sign-in", [&] { Minimise(signin, false); })
+      .Check(offers(&topic, "wflow_topic_info", {true, false, false}, 0x1e))
+      .Check(offers(&about, "hlp_about", {true, false, false}, 0x1a))
       // It opens maximised.
       .Do("restored by the window manager", [&] { Restore(false); })
       .Do("maximised by the window manager", [&] { Restore(true); })
-      .Do("restored again", [&] { Restore(false); });
+      .Do("restored again", [&] { Restore(false); })
+      .Do("the window manager minimises the modal sign-in", [&] {
+        forms::ScriptedUser over_main{forms::kManualClock};
+        over_main.AfterEachStep([&](const std::string&) { renderer.Sync(); });
+        over_main.Do("minimised", [&] { Minimise(signin, false, frame.get()); });
+        over_main.Run([&] { signin.Show(forms::vbModal); });
+        EXPECT_FALSE(signin.Visible());
+      })
+      .Do("the window manager minimises the main window", [&] { Minimise(*frame, true); });
   Start(user);
 }
 
