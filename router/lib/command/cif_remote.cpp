@@ -200,8 +200,8 @@ Conn* NewConn(std::vector<Conn*>& list, bool server) {
 
 // A link event as it arrives, in the trace.
 void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
-  static const char* const kNames[] = {"create", "connect", "accept", "write", "read", "close"};
-  const char* name = evtcod >= CIF_EVT_NET_CREATE && evtcod <= CIF_EVT_NET_CLOSE ? kNames[evtcod - CIF_EVT_NET_CREATE] : "";
+  static const char* const kNames[] = {"create", "connect", "accept", "write", "read", "close", "delete"};
+  const char* name = evtcod >= CIF_EVT_NET_CREATE && evtcod <= CIF_EVT_NET_DELETE ? kNames[evtcod - CIF_EVT_NET_CREATE] : "";
   ERR_TRACE(env_sbs_cif, "link event %d (%s): status %s, %lu bytes, connection 0x%p", static_cast<int>(evtcod), name,
             err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
 }
@@ -461,7 +461,8 @@ qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnDelete(int32_t, int32_t, void*, int32_t) {
+qbx_status_t OnDelete(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  Event(evtcod, msgptr, msglen);
   ERR_TRACE(env_sbs_cif, "network object deleted");
   return QBX_STS_OK;
 }
@@ -470,8 +471,10 @@ qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != 4) knl_die("connect time-out message", "cif_remote.c", __LINE__);
   uint32_t key;
   std::memcpy(&key, msgptr, 4);
+  ERR_TRACE(env_sbs_cif, "connect time-out for connection key %lu", static_cast<unsigned long>(key));
   Conn* c = ByKey(key);
   if (!c) knl_die("connect time-out for a connection in neither list", "cif_remote.c", __LINE__);
+  ERR_TRACE_cif_remote_connection_t(c);
   c->connect_tid = 0;
   if (c->server && c->state != cif_connected) {
     if (c->child_pid) knl_kill_process(c->child_pid);
@@ -560,6 +563,10 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
   bool already = linked != g_link_of.end() && linked->second == chosen;
   if (linked != g_link_of.end() && !already) Unlink(cmdptr);
   int state = chosen ? chosen->state : cif_no_connection;
+  // The accept data are the link's first write: until they are taken, a
+  // request waits with the link as it does while the link comes up, and
+  // the accept's completion sends it.
+  if (state == cif_connected && !chosen->cdata.empty()) state = cif_connecting;
   switch (state) {
     case cif_connected: {
       ERR_TRACE(env_sbs_cif, "Existing connection");

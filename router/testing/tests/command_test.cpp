@@ -396,6 +396,7 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
                                   {"CSV_TIMEOUT=60", "QBX_LOG_BUFFER_DISABLE=1", "QBX_DUMP_DIRECTORY=" + home_.string()});
   ASSERT_NE(root_out.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << root_out;
   ASSERT_EQ(RoleProcesses(nodes_, "comserv").size(), 1u);
+  const std::vector<pid_t> root_csv = RoleProcesses(nodes_, "comserv");
   {
     const char* old = std::getenv("WINDIR");
     std::string saved = old ? old : "";
@@ -449,6 +450,42 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
       RunToEnd(nodes_, {"sh", "-c", "cd " + home_.string() + " && printf 'START QBX\\nSTOP QBX\\n' | " + Qbx()});
   EXPECT_NE(again.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << again;
   EXPECT_NE(again.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << again;
+
+  // DISCONNECT SERVER: the server's own user ends it, operator or not, and
+  // an operator ends another user's; another user was refused above.
+  const std::string nobody_qbx = "cd " + home_.string() + " && printf 'SHOW MODE\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
+                                 programs["qbx"].string();
+  const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--groups=0",
+                                              programs["qbx_probe"].string()};
+  struct Case {
+    const char* name;
+    bool from_root;  // else from the user nobody
+  } cases[] = {{"the server's own user, no operator", false}, {"an operator of another user", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The user nobody's command server, started by its command program.
+    RunToEnd(nodes_, {"sh", "-c", nobody_qbx}, {programs.LibraryPath(), "QBX_DUMP_DIRECTORY=" + home_.string()});
+    std::vector<std::string> mode = as_nobody;
+    for (const char* w : {"csvreq", "NODEA", "2", "SHOW MODE"}) mode.push_back(w);
+    const std::string own = RunToEnd(nodes_, mode, {programs.LibraryPath()});
+    const size_t seen = own.find("SERVER ");
+    ASSERT_NE(seen, std::string::npos) << own;
+    std::istringstream nobody_words(own.substr(seen + 7));
+    std::string nobody_handle, nobody_lock;
+    nobody_words >> nobody_handle >> nobody_lock;
+    ASSERT_NE(nobody_handle, handle) << own;
+    const std::vector<pid_t> servers = RoleProcesses(nodes_, "comserv");
+    ASSERT_EQ(servers.size(), root_csv.size() + 1) << own;
+    std::vector<std::string> words = c.from_root ? std::vector<std::string>{probe} : as_nobody;
+    for (const std::string& w : {std::string("csvreq"), std::string("NODEA"), std::string("0"), std::string("-"), nobody_handle,
+                                 nobody_lock})
+      words.push_back(w);
+    out = RunToEnd(nodes_, words, {programs.LibraryPath()});
+    EXPECT_NE(out.find("%QBX-I-SRVDISCON, server disconnected on node NODEA"), std::string::npos) << out;
+    EXPECT_EQ(out.find("INSUFPRIV"), std::string::npos) << out;
+    // The user nobody's server ends; the operator's goes on.
+    EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "comserv") == root_csv; }, 30)) << out;
+  }
 }
 
 }  // namespace

@@ -341,10 +341,18 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   // (or the run is given up).
   Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
   if (IsSkipped()) return;
-  std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  std::string out = Run(
+      "SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+      "SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n",
+      {"QBX_LOG_BUFFER_DISABLE=1"});
   const char* expected[] = {"trying\n", "still trying\n", "%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
+  // The time-out is traced as it arrives, with the connection it ends.
+  const char* traced[] = {"connect time-out for connection key 1\n",
+                          "state cif_connecting sequence 0 references 0 node NODEB child ",
+                          "node id: size 78 flags ", "tell clients about timeout\n"};
+  ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
 }
 
 // Where the remote shell cannot be run, the command says which program was
