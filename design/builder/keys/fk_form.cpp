@@ -106,6 +106,7 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   for (int i = 1; i <= 8; ++i) {
     Numbered("com_ext_", i).SetContainer(nullptr);
     Numbered("com_ext_", i).Move(9450, 5280, 375, 375);
+    Numbered("com_ext_", i).Caption = "EF" + std::to_string(i);
     if (i > 1) Func(i).Move(0, 5280, 375, 375);
   }
   // The client area is 9285 x 4650; the window stands 300 twips down in the
@@ -251,6 +252,7 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
     if (!heading.empty()) panSrcCols.Caption = panSrcFKey.Caption = heading;
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
+    Refresh();
   };
 }
 

@@ -64,6 +64,9 @@ class ForeignKeyForm : public appservices::TemplateForm {
   platform::forms::Control& KeyField() override { return bas__target_table; }
   platform::forms::Control* FirstFocusField() override { return &bas__target_table; }
   const SizeMarkers* Markers() const override { return &markers_; }
+  // The toolbar's pictures follow the explorer and design windows, not this
+  // one.
+  bool ActivateSetsToolbar() const override { return false; }
   platform::forms::Control& FirstAttrField() override { return grd_avail; }
   std::string KeyText() override { return bas__target_table.Text(); }
   std::string FuncCaption(int n) const override { return n == 1 ? "Find Target Table" : ""; }

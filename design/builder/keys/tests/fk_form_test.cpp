@@ -4,8 +4,10 @@
 // again with its columns paired and saved, and deleted in the window; the
 // window's refusals; another user's change kept; the attributes of a
 // foreign key column.
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -13,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/tests/focus_noting_user.h"
 #include "design/builder/appservices/tests/laid_out.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
 #include "design/builder/keys/pk_form.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
@@ -239,6 +243,11 @@ void FkFormTest::DeleteChooseKeyCreateAndDelete() {
         EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
         EXPECT_EQ(std::tuple(Form().ScaleWidth(), Form().ScaleHeight()), std::tuple(9285, 4650));
         appservices::testing::ExpectLaidOut(Form(), kBoxes);
+        for (int i = 1; i <= 8; ++i) {
+          const auto* b = dynamic_cast<const forms::CommandButton*>(Form().Find("com_ext_" + std::to_string(i)));
+          ASSERT_NE(b, nullptr) << i;
+          EXPECT_EQ(b->Caption, "EF" + std::to_string(i));
+        }
         // The box of the buttons kept for the keyboard and the menus lies
         // beyond the visible area.
         EXPECT_GE(Form().picture_hide_buttons.Left, Form().ScaleWidth());
@@ -615,6 +624,65 @@ class FkDrawingUser : public forms::ScriptedUser {
  private:
   std::function<Rows()> stored_;
 };
+
+// A window on the current table stands 300 twips below the main window's
+// top and is drawn once it is set up; the second one open at the same time
+// stands one title bar further right and down.
+TEST_F(FkFormTest, AWindowOnTheCurrentTableIsDrawnAtTheTopAndTheSecondOneStepFurther) {
+  FkDrawingUser user{[] { return Rows{appservices::gVsFirstActivate}; }};
+  StartSteps(user);
+  user.Do("open",
+          [&] {
+            appservices::gVsCurrTable = "RESERVATION";
+            user.drawn.clear();
+            tfkma_ms_OpenForm("DICTMAN", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          })
+      .Check([&] {
+        ASSERT_TRUE(Form().Loaded());
+        // Drawn after the set-up, before the first activation fills it.
+        ASSERT_FALSE(user.drawn.empty());
+        EXPECT_EQ(user.drawn.front(), Rows{"Y"});
+        EXPECT_EQ(std::tuple(Form().Left, Form().Top), std::tuple(0, 300));
+      })
+      .Do("open another", [] { tfkma_ms_OpenForm("DICTMAN", 0, "WOLK_TOP_MENU_TAB", &Dict()); })
+      .Check([&] {
+        ForeignKeyForm& second = tfkma_mB(1);
+        ASSERT_TRUE(second.Loaded());
+        EXPECT_EQ(second.Caption, "Maintain Foreign Key[ 2] [RESERVATION]");
+        const auto step = static_cast<forms::Twips>(std::nearbyint(
+            static_cast<double>(second.Height - second.ScaleHeight()) - (second.Width - second.ScaleWidth()) / 2.0));
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(std::tuple(second.Left, second.Top), std::tuple(step, 300 + step));
+      })
+      .Do("close the second", [] { tfkma_mB(1).com_close.UserClick(); })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
+
+// The window's activation leaves the toolbar's table and view pictures as
+// the last explorer or design window set them.
+TEST_F(FkFormTest, TheActivationLeavesTheToolbarPictures) {
+  auto view_picture = [this] { return frame->ToolbarImage("toolbar_img_view", 0).Picture; };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("open on a view",
+          [] {
+            appservices::gVsCurrTable.clear();
+            appservices::gVsCurrView.clear();
+            appservices::WOLK_SetToolbarImages();
+            appservices::gVsCurrView = "RESERVATION";
+            tfkma_ms_OpenForm("DICTMAN", 0, "WOLK_TOP_MENU_VIEW", &Dict());
+          })
+      .Check([&] {
+        ASSERT_TRUE(Form().Loaded());
+        EXPECT_EQ(appservices::gVsCurrView, "RESERVATION");
+        EXPECT_EQ(view_picture(), frame->Bitmaps().PictureOf("view", "disabled"));
+      })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
 
 // Attributes of a key column not stored yet: after the Yes the window is
 // drawn without the box before the save stores the key, and the attributes
