@@ -470,12 +470,15 @@ class LineWidget : public QWidget {
 // box, minimise and maximise only where the form has them (and never on a
 // fixed dialog or a tool window). A form with all of them has what the
 // window system gives its kind of window: no hints.
+// Whether a form's title bar has a minimise button.
+bool OffersMinimise(const Form& f) { return f.ControlBox && f.MinButton && (f.BorderStyle == 1 || f.BorderStyle == 2); }
+
 Qt::WindowFlags TitleBarHints(const Form& f) {
   if (f.ControlBox && f.MinButton && f.MaxButton) return {};
   const bool sized = f.BorderStyle == 1 || f.BorderStyle == 2;
   Qt::WindowFlags hints = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (f.ControlBox) hints |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (f.ControlBox && f.MinButton && sized) hints |= Qt::WindowMinimizeButtonHint;
+  if (OffersMinimise(f)) hints |= Qt::WindowMinimizeButtonHint;
   if (f.ControlBox && f.MaxButton && sized) hints |= Qt::WindowMaximizeButtonHint;
   return hints;
 }
@@ -2999,13 +3002,15 @@ void Renderer::Impl::Follow(Form* form) {
   if (QWidget* top = v.top()) {
     const int state = StateShown(*top);
     const bool restored = v.main && v.state == vbMaximized && state == vbNormal;
-    // A window whose title bar has no minimise button (TitleBarHints) is not
-    // minimised from outside (a window manager may draw the button
-    // regardless): it is shown again at once as it was, and its form keeps
-    // its state. A modal window hidden so would leave the program blocked
-    // with nothing on the screen to bring it back.
+    // A window whose form has no minimise button is not minimised from
+    // outside (a window manager may draw the button regardless): it is shown
+    // again at once as it was, and its form keeps its state. A modal window
+    // hidden so would leave the program blocked with nothing on the screen to
+    // bring it back. The form decides, not the window's flags: a window of a
+    // form with every button gets no hints, and Qt's own flags for a dialog
+    // or a window with a help button have no minimise button.
     if (v.main && state == vbMinimized && v.state != vbMinimized && form->WindowState() == v.state &&
-        !v.main->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
+        !OffersMinimise(*form)) {
       v.main->setWindowState(v.main->windowState() & ~Qt::WindowMinimized);
       return;
     }
