@@ -702,12 +702,6 @@ bool HasSockets() {
   return false;
 }
 
-// An engine that ends with a request of this process still unread in its
-// link leaves its listening port, which is its handle, free at once, and
-// the engine that takes over may get it. The process has not read the end
-// of the old link when it next sends: the request reaches the new engine,
-// and the old link's loss, told only then, is not taken for the new
-// engine's.
 // Whether a connection of this process to the local port `port` holds
 // bytes not read yet.
 bool UnreadFrom(uint32_t port) {
@@ -730,6 +724,12 @@ bool UnreadFrom(uint32_t port) {
   return false;
 }
 
+// An engine that ends with a request of this process still unread in its
+// link leaves its listening port, which is its handle, free at once, and
+// the engine that takes over may get it. The process has not read the end
+// of the old link when it next sends: the request reaches the new engine,
+// and the old link's loss, told only then, is not taken for the new
+// engine's.
 // With `late_opened` the old engine names a counter slot in the opened
 // message of a channel, which lies unread in its link when it ends: told
 // only at the request to the new engine, it is not taken for the new

@@ -1348,6 +1348,44 @@ int VnxnetChecks(void*) {
   if (!heard || env_node_counters.knlipc_connects != confirms + 1) return 19;
   // A handle with no object behind it cannot be reached.
   if (ipc_send(kSbs, kRequest, "none", 4, 0, 1, 1) != IPC_STS_CONNECT) return 20;
+  // A peer process that ended after a message not read yet: a send to it
+  // does not go into its ended stream. Its message is posted, then its
+  // loss, and the send fails, as nothing listens under its handle.
+  int go[2];
+  if (pipe(go) != 0) return 22;
+  g_msgs.clear();
+  const pid_t peer = fork();
+  if (peer == 0) {
+    const int32_t me = static_cast<int32_t>(getpid());
+    const int s = raw(here, me);
+    char b;
+    if (s < 0 || read(go[0], &b, 1) != 1) _exit(1);
+    const ipc_msg_hdr_t hdr{24, me, 0, kSbs, kRequest, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "last", 4, 0);
+    _exit(0);
+  }
+  if (peer < 0) return 23;
+  const bool first = router_test::Pump([] { return !g_msgs.empty(); }, 5);
+  const char b = 1;
+  const bool told = write(go[1], &b, 1) == 1;
+  int ended = -1;
+  waitpid(peer, &ended, 0);
+  close(go[0]);
+  close(go[1]);
+  if (!first || !told || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0) return 24;
+  g_events.clear();
+  const int sts = ipc_send(kSbs, kRequest, "late", 4, 1, static_cast<uint32_t>(peer), static_cast<uint32_t>(peer));
+  if (sts != IPC_STS_CONNECT) {
+    std::fprintf(stderr, "the send to the ended peer returned %d\n", sts);
+    return 25;
+  }
+  const std::vector<std::string> want = {std::to_string(kRequest) + ":last", "lost " + std::to_string(peer)};
+  router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
+  if (g_events != want) {
+    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+    return 26;
+  }
   knl_ipc_last_call();
   evt_dispatch();
   // The listener's name goes with it.
