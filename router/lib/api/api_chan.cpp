@@ -626,7 +626,10 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
     if (m.msgtype == kMtRejected && (blk.open_flags & kFlagClient) && SameTid(m.tid, blk.tid))
       blk.undelivered_3rd_party_reject = true;
     if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
-    if (m.msgtype == kMtOpened) {
+    // The opened message of a channel of an engine that is gone, told only
+    // after the engine now running took over its handle, names a slot of the
+    // old engine's page: the counters stay where they are.
+    if (m.msgtype == kMtOpened && !ChannelLost(blk)) {
       uint32_t sender = 0;
       const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_api_AcpIpcHdl != 0 &&
                                sender == g_api_AcpIpcHdl;

@@ -151,7 +151,8 @@ bool EndIsNext(knl_handle_t* h) {
 // ended, even with bytes of it not read yet.
 bool PeerEnded(knl_handle_t* h) {
   if (EndIsNext(h)) return true;
-  if (g_protocol == 2) return false;
+  // Every transport's connection is a stream of the system (the VNXnet
+  // one a local stream), which tells its peer's close in a poll.
   pollfd p{h->sd, POLLRDHUP, 0};
   return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -582,6 +583,7 @@ class EngineGone : public TxCalls {
     knl_select = g_watched_select;
     EXPECT_EQ(g_unlocked_polls, 0) << "polls without the interface lock";
   }
+  void AnEngineTakesTheOldHandle(bool late_opened);
 };
 
 // A server whose reply was refused because its engine is gone (another
@@ -639,6 +641,57 @@ TEST_F(EngineGone, ALateLossOfTheOldEnginesLinkLeavesTheNewEngineInService) {
 }
 
 
+// --- The counter block --------------------------------------------------------
+
+constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
+
+// The page the engine names (set before it starts).
+uint32_t g_counter_page = kCounterPage;
+
+// Opens every channel with the engine's counter slot of the process named.
+void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20 || code != API_EVT_APP2ACP_OPEN_CLIENT) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  std::string data(16, '\0');
+  memcpy(data.data() + 8, &g_counter_page, 4);
+  memcpy(data.data() + 12, &kCounterSlot, 4);
+  ToApp(ipchdl, channel, kMtOpened, 0, data);
+}
+
+// Shared counter pages made for the engines of a test, each with this
+// process's slot; they are removed at the end.
+class CounterPages {
+ public:
+  CounterPages() = default;
+  CounterPages(const CounterPages&) = delete;
+  CounterPages& operator=(const CounterPages&) = delete;
+  ~CounterPages() {
+    ApiCallLock lock;
+    for (const Page& p : pages_) knl_delete_shmem_area(p.base, p.name.c_str());
+  }
+  rsc_prc_cntr_t* Slot(uint32_t number) {
+    // The name is in one buffer for every page.
+    const std::string name = env_get_prc_ctr_section_name(number);
+    ApiCallLock lock;
+    auto* base = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name.c_str(), 15320));
+    if (!base) return nullptr;
+    pages_.push_back({name, base});
+    auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
+    *slot = rsc_prc_cntr_t{};
+    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+    return slot;
+  }
+
+ private:
+  struct Page {
+    std::string name;
+    uint8_t* base;
+  };
+  std::vector<Page> pages_;
+};
+
 // Whether the process has a socket open.
 bool HasSockets() {
   std::error_code ec;
@@ -649,30 +702,70 @@ bool HasSockets() {
   return false;
 }
 
+// Whether a connection of this process to the local port `port` holds
+// bytes not read yet.
+bool UnreadFrom(uint32_t port) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int n = -1;
+    try {
+      n = std::stoi(fd.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    sockaddr_in peer = {};
+    socklen_t len = sizeof peer;
+    if (getpeername(n, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != port)
+      continue;
+    int unread = 0;
+    if (ioctl(n, FIONREAD, &unread) == 0 && unread > 0) return true;
+  }
+  return false;
+}
+
 // An engine that ends with a request of this process still unread in its
 // link leaves its listening port, which is its handle, free at once, and
 // the engine that takes over may get it. The process has not read the end
 // of the old link when it next sends: the request reaches the new engine,
 // and the old link's loss, told only then, is not taken for the new
 // engine's.
-TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStaysInService) {
+// With `late_opened` the old engine names a counter slot in the opened
+// message of a channel, which lies unread in its link when it ends: told
+// only at the request to the new engine, it is not taken for the new
+// engine's, and the counters stay out of the old engine's page.
+void EngineGone::AnEngineTakesTheOldHandle(bool late_opened) {
   // The listening ports are the test's own, so that no other process takes
   // the one the old engine leaves before the next engine looks for one; only
   // while the process has no socket yet (one made before belongs to the
   // network outside).
   if (router_test::IsRoot() && !HasSockets()) ASSERT_TRUE(router_test::EnterPrivateNetwork());
   const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
-  const pid_t first = stand_in::Start(AnswerWithPrepare, codes);
+  std::optional<CounterPages> pages;
+  if (late_opened) {
+    pages.emplace();
+    ASSERT_NE(pages->Slot(kCounterPage), nullptr);
+  }
+  const pid_t first = stand_in::Start(late_opened ? AnswerWithCounterSlot : AnswerWithPrepare, codes);
   const uint32_t old_cli = Open(1);
   char old_handle[32] = "", handle[32] = "";
-  uint32_t unread = 0, ch = 0;
+  uint32_t unread = 0, answered = 0, ch = 0;
   qbx_status_t sts = QBX_STS_OK;
   pid_t next = 0;
-  bool published = false;
+  bool published = false, opened_unread = true;
   {
     // Nothing of this process is polled from here until the open.
     ApiCallLock lock;
     env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", old_handle, sizeof old_handle);
+    if (late_opened) {
+      // The old engine's opened message, with its slot, waits in the link.
+      EXPECT_EQ(qbx_open_channel(&answered, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
+      knl_ipc_start_nb_socket_write();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!(opened_unread = UnreadFrom(static_cast<uint32_t>(std::stoul(old_handle)))) &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     kill(first, SIGSTOP);
     EXPECT_EQ(qbx_open_channel(&unread, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
     knl_ipc_start_nb_socket_write();  // the request lies in the old engine's socket
@@ -692,6 +785,8 @@ TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStay
   ASSERT_GT(next, 0);
   if (!published) stand_in::Stop(next);
   ASSERT_TRUE(published) << "the next engine did not publish itself";
+  if (!opened_unread) stand_in::Stop(next);
+  ASSERT_TRUE(opened_unread) << "the old engine did not answer the open";
   if (std::string(handle) != old_handle) {
     stand_in::Stop(next);
     GTEST_SKIP() << "the next engine listens under " << handle << ", not under the old " << old_handle;
@@ -706,28 +801,23 @@ TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStay
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
   EXPECT_EQ(qbx_close_channel(unread, 0), QBX_STS_ACPNOTVIA);
   EXPECT_EQ(qbx_close_channel(old_cli, 0), QBX_STS_ACPNOTVIA);
+  if (late_opened) {
+    EXPECT_EQ(qbx_close_channel(answered, 0), QBX_STS_ACPNOTVIA);
+    ApiCallLock lock;
+    EXPECT_FALSE(own_process_counters_mapped) << "the counters went into the old engine's page";
+    EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+  }
   stand_in::Stop(next);
 }
 
-
-// --- The counter block --------------------------------------------------------
-
-constexpr uint32_t kCounterPage = 9, kCounterSlot = 3;
-
-// The page the engine names (set before it starts).
-uint32_t g_counter_page = kCounterPage;
-
-// Opens every channel with the engine's counter slot of the process named.
-void AnswerWithCounterSlot(int32_t code, const std::vector<uint8_t>& b) {
-  if (b.size() < 20 || code != API_EVT_APP2ACP_OPEN_CLIENT) return;
-  uint32_t ipchdl, channel;
-  memcpy(&ipchdl, b.data() + 4, 4);
-  memcpy(&channel, b.data() + 8, 4);
-  std::string data(16, '\0');
-  memcpy(data.data() + 8, &g_counter_page, 4);
-  memcpy(data.data() + 12, &kCounterSlot, 4);
-  ToApp(ipchdl, channel, kMtOpened, 0, data);
+TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStaysInService) {
+  AnEngineTakesTheOldHandle(false);
 }
+
+TEST_F(EngineGone, AnOpenedMessageOfTheEngineThatEndedToldAtTheNextRequestLeavesTheCountersPrivate) {
+  AnEngineTakesTheOldHandle(true);
+}
+
 
 // The process counts into its slot of the engine's shared page while the
 // engine lives; once its link is lost the counts so far go with it back
@@ -807,38 +897,6 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   ApiCallLock lock;
   knl_delete_shmem_area(page, name);
 }
-
-// Shared counter pages made for the engines of a test, each with this
-// process's slot; they are removed at the end.
-class CounterPages {
- public:
-  CounterPages() = default;
-  CounterPages(const CounterPages&) = delete;
-  CounterPages& operator=(const CounterPages&) = delete;
-  ~CounterPages() {
-    ApiCallLock lock;
-    for (const Page& p : pages_) knl_delete_shmem_area(p.base, p.name.c_str());
-  }
-  rsc_prc_cntr_t* Slot(uint32_t number) {
-    // The name is in one buffer for every page.
-    const std::string name = env_get_prc_ctr_section_name(number);
-    ApiCallLock lock;
-    auto* base = static_cast<uint8_t*>(knl_create_shmem_area(knl_np_none, name.c_str(), 15320));
-    if (!base) return nullptr;
-    pages_.push_back({name, base});
-    auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
-    *slot = rsc_prc_cntr_t{};
-    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
-    return slot;
-  }
-
- private:
-  struct Page {
-    std::string name;
-    uint8_t* base;
-  };
-  std::vector<Page> pages_;
-};
 
 // An engine that ends may be found gone by a request before its link's end
 // is seen, and the engine that takes over may be published by then. The

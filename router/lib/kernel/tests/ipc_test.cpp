@@ -1112,10 +1112,13 @@ std::string ReadMessage(int s) {
 // send to the handle does not go into the ended connection, where it
 // would be lost: what that connection still holds is posted, then its
 // loss, and the message goes on a connection to the process listening now.
+// With nobody listening now, the send fails as a failed connect does, and
+// the loss is told all the same.
 struct EndedPeerCase {
   const char* name;
   bool reset;         // ended with a reset (it had not read everything)
   const char* last;   // a message it sent before it ended, or null
+  bool taken = true;  // another process listens under its handle now
 };
 
 int SendAfterThePeerEnded(void* arg) {
@@ -1146,6 +1149,24 @@ int SendAfterThePeerEnded(void* arg) {
   g_events.clear();
   close(peer);
   close(lis);
+  std::vector<std::string> want;
+  if (c.last) want.push_back(std::to_string(kReply) + ":" + c.last);
+  want.push_back("lost " + std::to_string(port));
+  if (!c.taken) {
+    // Nobody listens under the handle: the send fails, and the loss of the
+    // ended connection is told; nothing of the endpoint is polled before.
+    const int sts = ipc_send(kSbs, kRequest, "two", 3, 1, port, 0);
+    if (sts != IPC_STS_CONNECT) {
+      std::fprintf(stderr, "the send to nobody returned %d\n", sts);
+      return 21;
+    }
+    router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
+    if (g_events != want) {
+      for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+      return 22;
+    }
+    return 0;
+  }
   // The newer process, under the same handle; nothing of the endpoint is
   // polled before the send.
   const int newer = SharedPortListener(port);
@@ -1162,9 +1183,6 @@ int SendAfterThePeerEnded(void* arg) {
     std::fprintf(stderr, "the newer process read \"%s\"\n", got.c_str());
     return 19;
   }
-  std::vector<std::string> want;
-  if (c.last) want.push_back(std::to_string(kReply) + ":" + c.last);
-  want.push_back("lost " + std::to_string(port));
   router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
   close(s);
   close(newer);
@@ -1181,6 +1199,8 @@ TEST(Ipc, ASendToAHandleWhoseConnectionsPeerEndedGoesToTheProcessListeningNow) {
   const EndedPeerCase cases[] = {
       {"ended with a reset", true, nullptr},
       {"ended after a message not read yet", false, "last"},
+      {"ended with a reset, nobody listening now", true, nullptr, false},
+      {"ended after a message not read yet, nobody listening now", false, "last", false},
   };
   for (const EndedPeerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1328,6 +1348,44 @@ int VnxnetChecks(void*) {
   if (!heard || env_node_counters.knlipc_connects != confirms + 1) return 19;
   // A handle with no object behind it cannot be reached.
   if (ipc_send(kSbs, kRequest, "none", 4, 0, 1, 1) != IPC_STS_CONNECT) return 20;
+  // A peer process that ended after a message not read yet: a send to it
+  // does not go into its ended stream. Its message is posted, then its
+  // loss, and the send fails, as nothing listens under its handle.
+  int go[2];
+  if (pipe(go) != 0) return 22;
+  g_msgs.clear();
+  const pid_t peer = fork();
+  if (peer == 0) {
+    const int32_t me = static_cast<int32_t>(getpid());
+    const int s = raw(here, me);
+    char b;
+    if (s < 0 || read(go[0], &b, 1) != 1) _exit(1);
+    const ipc_msg_hdr_t hdr{24, me, 0, kSbs, kRequest, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "last", 4, 0);
+    _exit(0);
+  }
+  if (peer < 0) return 23;
+  const bool first = router_test::Pump([] { return !g_msgs.empty(); }, 5);
+  const char b = 1;
+  const bool told = write(go[1], &b, 1) == 1;
+  int ended = -1;
+  waitpid(peer, &ended, 0);
+  close(go[0]);
+  close(go[1]);
+  if (!first || !told || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0) return 24;
+  g_events.clear();
+  const int sts = ipc_send(kSbs, kRequest, "late", 4, 1, static_cast<uint32_t>(peer), static_cast<uint32_t>(peer));
+  if (sts != IPC_STS_CONNECT) {
+    std::fprintf(stderr, "the send to the ended peer returned %d\n", sts);
+    return 25;
+  }
+  const std::vector<std::string> want = {std::to_string(kRequest) + ":last", "lost " + std::to_string(peer)};
+  router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
+  if (g_events != want) {
+    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+    return 26;
+  }
   knl_ipc_last_call();
   evt_dispatch();
   // The listener's name goes with it.
