@@ -148,6 +148,14 @@ TEST(Ipc, ApplicationFindsTheEngineThroughSharedParametersAndTheyExchangeMessage
   EXPECT_EQ(ipc_send(kSbs, kRequest, "x", 1, 0, h, 0), IPC_STS_CONNECT);
 }
 
+// Whether the messages and losses posted are `want`, in order; the posted
+// ones are written to the error output when not.
+bool PostedAre(const std::vector<std::string>& want) {
+  if (g_events == want) return true;
+  for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+  return false;
+}
+
 // An IPC endpoint of the calling child's own: connections left waiting on
 // it go with the child, not to the next test.
 void OwnEndpoint() {
@@ -1055,10 +1063,7 @@ int LossBeforeANewerProcesssFirstMessage(void*) {
   close(b);
   if (!heard) return 2;
   const std::vector<std::string> want = {"lost " + std::to_string(OwnHandle()), "20:new1"};
-  if (g_events != want) {
-    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
-    return 3;
-  }
+  if (!PostedAre(want)) return 3;
   return 0;
 }
 
@@ -1168,10 +1173,7 @@ int SendAfterThePeerEnded(void* arg) {
   router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
   close(s);
   close(newer);
-  if (g_events != want) {
-    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
-    return 20;
-  }
+  if (!PostedAre(want)) return 20;
   return 0;
 }
 
@@ -1229,10 +1231,7 @@ int SendToACallerThatEnded(void*) {
     std::fprintf(stderr, "the newer process was connected to\n");
     return 15;
   }
-  if (g_events != want) {
-    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
-    return 16;
-  }
+  if (!PostedAre(want)) return 16;
   return 0;
 }
 
