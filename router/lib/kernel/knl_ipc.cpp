@@ -563,12 +563,17 @@ int knl_ipc_connected(uint32_t handle) {
 
 qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_t** ret) {
   knl_handle_t* found = nullptr;
+  bool ended_caller = false;
   for (;;) {
     found = nullptr;
     ForEachIpc([&](knl_handle_t* h) {
       if (!found && h->pid == static_cast<int32_t>(rcvpid) && h->sd != -1) found = h;
     });
     if (!found || !PeerEnded(found)) break;
+    // A process that called this one and has ended is gone with its
+    // connection: another process listening under its handle now is not
+    // the one the message is meant for.
+    if (found->ipc_accepted) ended_caller = true;
     // The process at the other end has ended: a message queued here would
     // go nowhere, and the process listening under the handle now may be a
     // newer one. What the connection still holds is posted, then its loss,
@@ -585,7 +590,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
   ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
             static_cast<int>(rcvpid));
   if (!found) {
-    if (knl_net_handles_left() < 1) return IPC_STS_CONNECT;
+    if (ended_caller || knl_net_handles_left() < 1) return IPC_STS_CONNECT;
     found = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
     int s = g_protocol == 1   ? ConnectUnix(found, rcvpid)
             : g_protocol == 2 ? knlipc__connect_req_vnxnet(found, rcvpid)
@@ -907,6 +912,7 @@ void knl_ipc_connect_acc(knl_handle_t* lis) {
   ++env_node_counters.knlipc_connects;
   if (own_process_counters_ptr) ++own_process_counters_ptr->knlipc_connects;
   h->pid = 0;
+  h->ipc_accepted = 1;
   Dbg("knl_ipc_connect_acc SOCKET %d\n\r", s);
   knl_net_nonblock(s);
   knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);

@@ -100,6 +100,9 @@ typedef struct knl_handle_t {
   int32_t send_rejected;
   int32_t open_flags;
   char* filename;
+  // An IPC connection another process opened to this one (not one this
+  // process opened to a listener).
+  int32_t ipc_accepted;
 } knl_handle_t;
 
 // The queue of all live handles.

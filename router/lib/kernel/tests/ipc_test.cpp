@@ -148,6 +148,14 @@ TEST(Ipc, ApplicationFindsTheEngineThroughSharedParametersAndTheyExchangeMessage
   EXPECT_EQ(ipc_send(kSbs, kRequest, "x", 1, 0, h, 0), IPC_STS_CONNECT);
 }
 
+// Whether the messages and losses posted are `want`, in order; the posted
+// ones are written to the error output when not.
+bool PostedAre(const std::vector<std::string>& want) {
+  if (g_events == want) return true;
+  for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
+  return false;
+}
+
 // An IPC endpoint of the calling child's own: connections left waiting on
 // it go with the child, not to the next test.
 void OwnEndpoint() {
@@ -1055,10 +1063,7 @@ int LossBeforeANewerProcesssFirstMessage(void*) {
   close(b);
   if (!heard) return 2;
   const std::vector<std::string> want = {"lost " + std::to_string(OwnHandle()), "20:new1"};
-  if (g_events != want) {
-    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
-    return 3;
-  }
+  if (!PostedAre(want)) return 3;
   return 0;
 }
 
@@ -1186,10 +1191,7 @@ int SendAfterThePeerEnded(void* arg) {
   router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
   close(s);
   close(newer);
-  if (g_events != want) {
-    for (const std::string& e : g_events) std::fprintf(stderr, "posted: %s\n", e.c_str());
-    return 20;
-  }
+  if (!PostedAre(want)) return 20;
   return 0;
 }
 
@@ -1206,6 +1208,57 @@ TEST(Ipc, ASendToAHandleWhoseConnectionsPeerEndedGoesToTheProcessListeningNow) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(router_test::RunInChild(SendAfterThePeerEnded, const_cast<EndedPeerCase*>(&c)), 0);
   }
+}
+
+// A process that opened a connection to this one and has ended is gone with
+// it: a message to its handle is not handed to a newer process listening
+// under that handle now. What the connection still holds is posted, then
+// its loss, and the send fails.
+int SendToACallerThatEnded(void*) {
+  OwnEndpoint();
+  g_msgs.clear();
+  g_lost.clear();
+  // The caller's own listener: the handle it names in its first message.
+  uint32_t port = 0;
+  const int lis = LoopbackListener(port);
+  if (lis < 0) return 10;
+  const int caller = RawClient();
+  if (caller < 0) return 11;
+  const ipc_msg_hdr_t hdr{20 + 5, static_cast<int32_t>(port), 0, kSbs, kRequest, 5};
+  send(caller, &hdr, sizeof hdr, 0);
+  send(caller, "hello", 5, 0);
+  if (!router_test::Pump([] { return !g_msgs.empty(); }, 5)) return 12;
+  const ipc_msg_hdr_t last{20 + 4, static_cast<int32_t>(port), 0, kSbs, kReply, 4};
+  send(caller, &last, sizeof last, 0);
+  send(caller, "last", 4, 0);
+  g_events.clear();
+  close(caller);
+  close(lis);
+  // A newer process under the same handle; nothing is polled before the send.
+  const int newer = SharedPortListener(port);
+  if (newer < 0) return 13;
+  const qbx_status_t sts = ipc_send(kSbs, kReply, "answer", 6, 1, port, 0);
+  if (sts != IPC_STS_CONNECT) {
+    std::fprintf(stderr, "the send answered %d\n", static_cast<int>(sts));
+    return 14;
+  }
+  const std::vector<std::string> want{std::to_string(kReply) + ":last", "lost " + std::to_string(port)};
+  // A connect to it would have been made inside the send.
+  const bool reached = Readable(newer, 0);
+  router_test::Pump([&] { return g_events.size() >= want.size(); }, 5);
+  close(newer);
+  if (reached) {
+    std::fprintf(stderr, "the newer process was connected to\n");
+    return 15;
+  }
+  if (!PostedAre(want)) return 16;
+  return 0;
+}
+
+TEST(Ipc, ASendToACallerThatEndedFailsAndReachesNoNewerProcessUnderItsHandle) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(SendToACallerThatEnded, nullptr), 0);
 }
 
 // With IPC_DBG the steps of the layer write their lines to the debug trace
