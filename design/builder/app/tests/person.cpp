@@ -1023,10 +1023,16 @@ bool KeyboardReady() {
 }
 
 // The help window in front with the keyboard, as a help page shown comes:
-// a person who goes on at the program's window goes back to it first.
+// a person who goes on at the program's window goes back to it first. The
+// same while the help window is shown and the keyboard is nowhere yet (the
+// window system has not activated it).
 bool HelpHasKeyboard() {
+  if (!Free()) return false;
   QWidget* focus = Keyboard();
-  return Free() && focus && focus->window()->objectName() == "help_viewer" && focus->window()->isActiveWindow();
+  if (focus) return focus->window()->objectName() == "help_viewer" && focus->window()->isActiveWindow();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "help_viewer" && w->isVisible()) return true;
+  return false;
 }
 
 // The keyboard in the window in front, bounded: what is looked at before a
