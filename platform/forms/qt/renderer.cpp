@@ -466,13 +466,13 @@ class LineWidget : public QWidget {
   int width_ = 1;
 };
 
+// Whether a form's title bar has a minimise button.
+bool OffersMinimise(const Form& f) { return f.ControlBox && f.MinButton && (f.BorderStyle == 1 || f.BorderStyle == 2); }
+
 // The buttons of a window's title bar are its form's: none without a control
 // box, minimise and maximise only where the form has them (and never on a
 // fixed dialog or a tool window). A form with all of them has what the
 // window system gives its kind of window: no hints.
-// Whether a form's title bar has a minimise button.
-bool OffersMinimise(const Form& f) { return f.ControlBox && f.MinButton && (f.BorderStyle == 1 || f.BorderStyle == 2); }
-
 Qt::WindowFlags TitleBarHints(const Form& f) {
   if (f.ControlBox && f.MinButton && f.MaxButton) return {};
   const bool sized = f.BorderStyle == 1 || f.BorderStyle == 2;
