@@ -218,6 +218,9 @@ TEST(LineEditor, WhatGoldDoesToTheNextKey) {
   q.Send("DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r"
          "DEFINE/KEY PF2 \"SHOW FACILITY /PLAINPF2\" /TERMINATE\r");
   ASSERT_TRUE(q.WaitFor("DEFAULT PF2 defined as")) << q.out();
+  // Keys typed while a command runs meet the terminal in line mode, which
+  // takes BS as its erase character; the cases start at the next prompt.
+  ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("DEFAULT PF2 defined as"))) << q.out();
   const struct {
     const char* what;
     std::string keys;
