@@ -584,6 +584,7 @@ class EngineGone : public TxCalls {
     EXPECT_EQ(g_unlocked_polls, 0) << "polls without the interface lock";
   }
   void AnEngineTakesTheOldHandle(bool late_opened);
+  void AnOpenedMessageOfAnEngineThatEnded(bool page_made_again);
 };
 
 // A server whose reply was refused because its engine is gone (another
@@ -671,7 +672,8 @@ class CounterPages {
     ApiCallLock lock;
     for (const Page& p : pages_) knl_delete_shmem_area(p.base, p.name.c_str());
   }
-  rsc_prc_cntr_t* Slot(uint32_t number) {
+  // The slot is given to `owner` (0: this process).
+  rsc_prc_cntr_t* Slot(uint32_t number, uint32_t owner = 0) {
     // The name is in one buffer for every page.
     const std::string name = env_get_prc_ctr_section_name(number);
     ApiCallLock lock;
@@ -680,8 +682,19 @@ class CounterPages {
     pages_.push_back({name, base});
     auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * kCounterSlot);
     *slot = rsc_prc_cntr_t{};
-    slot->process_id = static_cast<uint32_t>(knl_get_my_pid());
+    slot->process_id = owner != 0 ? owner : static_cast<uint32_t>(knl_get_my_pid());
     return slot;
+  }
+  // Removes the page, as the engine that made it does when it ends.
+  void Remove(uint32_t number) {
+    const std::string name = env_get_prc_ctr_section_name(number);
+    ApiCallLock lock;
+    for (auto p = pages_.begin(); p != pages_.end(); ++p) {
+      if (p->name != name) continue;
+      knl_delete_shmem_area(p->base, p->name.c_str());
+      pages_.erase(p);
+      return;
+    }
   }
 
  private:
@@ -816,6 +829,66 @@ TEST_F(EngineGone, AnEngineUnderTheHandleOfOneThatEndedGetsTheNextRequestAndStay
 
 TEST_F(EngineGone, AnOpenedMessageOfTheEngineThatEndedToldAtTheNextRequestLeavesTheCountersPrivate) {
   AnEngineTakesTheOldHandle(true);
+}
+
+// The engine answers the process's first open with its slot in the
+// engine's counter page, and ends before the answer is read. The polling
+// thread takes the answer off the link before anything of the process has
+// learnt of the end; by then the page is gone (an engine that ends removes
+// its pages), or made again by an engine started since, with the slot given
+// to another process. The process goes on counting in its private block.
+void EngineGone::AnOpenedMessageOfAnEngineThatEnded(bool page_made_again) {
+  CounterPages pages;
+  ASSERT_NE(pages.Slot(kCounterPage), nullptr);
+  const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+  uint32_t ch = 0, before = 0;
+  bool opened_unread = false;
+  {
+    // Nothing of this process is polled until the engine has ended.
+    ApiCallLock lock;
+    char handle[32] = "";
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+    ASSERT_FALSE(own_process_counters_mapped);
+    before = own_process_counters_ptr->qbx_mt_opened_rcvd;
+    // The first request starts the polling thread, which waits for the lock.
+    EXPECT_EQ(qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
+    knl_ipc_start_nb_socket_write();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(opened_unread = UnreadFrom(static_cast<uint32_t>(std::stoul(handle)))) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stand_in::Stop(engine);
+    pages.Remove(kCounterPage);
+    if (page_made_again) {
+      EXPECT_NE(pages.Slot(kCounterPage, static_cast<uint32_t>(getppid())), nullptr);
+    }
+  }
+  ASSERT_TRUE(opened_unread) << "the engine did not answer the open";
+  bool told = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!told && std::chrono::steady_clock::now() < until) {
+    {
+      ApiCallLock lock;
+      told = own_process_counters_ptr->qbx_mt_opened_rcvd != before;
+    }
+    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(told) << "the opened message was not taken off the link";
+  {
+    ApiCallLock lock;
+    EXPECT_FALSE(own_process_counters_mapped) << "the counters went into the page of an engine that ended";
+    EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+    EXPECT_EQ(own_process_counters_ptr->qbx_mt_opened_rcvd, before + 1);
+  }
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_ACPNOTVIA);
+}
+
+TEST_F(EngineGone, AnOpenedMessageOfAnEngineThatEndedWhosePageIsGoneLeavesTheCountersPrivate) {
+  AnOpenedMessageOfAnEngineThatEnded(false);
+}
+
+TEST_F(EngineGone, AnOpenedMessageOfAnEngineThatEndedWhosePageWasMadeAgainLeavesTheCountersPrivate) {
+  AnOpenedMessageOfAnEngineThatEnded(true);
 }
 
 
