@@ -523,10 +523,10 @@ void FreeChannel(uint32_t ch) {
 // opened message, once. The engine made the slot for this process: a page
 // that cannot be mapped, or a slot of another process, is an inconsistency
 // that stops the process. Only the engine's own messages are taken so (the
-// link to it, `from_engine`), for a channel `blk` of the engine that runs
-// now; a descriptor that does not name a slot (page 0, or past the page's
-// ten) leaves the private block in use.
-void map_process_counters(const uint8_t* msg, size_t len, bool from_engine, const ChanBlk& blk) {
+// link to it, `from_engine`), while the engine lives; a descriptor that does
+// not name a slot (page 0, or past the page's ten) leaves the private block
+// in use.
+void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
   if (own_process_counters_mapped || len < 76) return;
   uint32_t page, offset;
   memcpy(&page, msg + 68, 4);
@@ -545,7 +545,6 @@ void map_process_counters(const uint8_t* msg, size_t len, bool from_engine, cons
     ERR_TRACE(env_sbs_api, "counter slot %u of page %u named by an engine that is gone", offset, page);
     return;
   }
-  if (ChannelLost(blk)) return;
   auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
   knl_assert(base != nullptr, "own_process_counters_ptr != ((void *)0)", __FILE__, __LINE__);
   auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
@@ -644,7 +643,7 @@ extern "C" qbx_status_t api_cb_acp2app_app_message(int32_t, int32_t, void* msgpt
       uint32_t sender = 0;
       const bool from_engine = ipc_sender_handle(msgptr, &sender) && g_api_AcpIpcHdl != 0 &&
                                sender == g_api_AcpIpcHdl;
-      map_process_counters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine, blk);
+      map_process_counters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen), from_engine);
     }
   }
   RcvqEntry entry;
