@@ -471,10 +471,13 @@ bool OffersMinimise(const Form& f) { return f.ControlBox && f.MinButton && (f.Bo
 
 // The buttons of a window's title bar are its form's: none without a control
 // box, minimise and maximise only where the form has them (and never on a
-// fixed dialog or a tool window). A form with all of them has what the
-// window system gives its kind of window: no hints.
+// fixed dialog or a tool window). A sizable form with all of them and no help
+// button has what Qt gives a window of its own: no hints. Any other form
+// states its buttons, a fixed single one with all of them too (Qt's flags
+// for a dialog, or for a window with a help button, have no minimise or
+// maximise button).
 Qt::WindowFlags TitleBarHints(const Form& f) {
-  if (f.ControlBox && f.MinButton && f.MaxButton) return {};
+  if (f.BorderStyle == 2 && f.ControlBox && f.MinButton && f.MaxButton && !f.ContextHelpButton) return {};
   const bool sized = f.BorderStyle == 1 || f.BorderStyle == 2;
   Qt::WindowFlags hints = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (f.ControlBox) hints |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -3006,9 +3009,7 @@ void Renderer::Impl::Follow(Form* form) {
     // outside (a window manager may draw the button regardless): it is shown
     // again at once as it was, and its form keeps its state. A modal window
     // hidden so would leave the program blocked with nothing on the screen to
-    // bring it back. The form decides, not the window's flags: a window of a
-    // form with every button gets no hints, and Qt's own flags for a dialog
-    // or a window with a help button have no minimise button.
+    // bring it back. The form decides, not the window's flags.
     if (v.main && state == vbMinimized && v.state != vbMinimized && form->WindowState() == v.state &&
         !OffersMinimise(*form)) {
       v.main->setWindowState(v.main->windowState() & ~Qt::WindowMinimized);

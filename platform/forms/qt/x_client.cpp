@@ -93,6 +93,24 @@ bool XClient::HasProperty(std::uint32_t window, const std::string& name) {
   return set;
 }
 
+std::vector<std::uint32_t> XClient::Words(std::uint32_t window, const std::string& name, std::uint32_t most) {
+  auto get = Function<Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                 std::uint32_t)>("xcb_get_property");
+  auto reply = Function<PropertyReply* (*)(void*, Cookie, void**)>("xcb_get_property_reply");
+  auto value = Function<const void* (*)(const PropertyReply*)>("xcb_get_property_value");
+  const std::uint32_t property = Atom(name);
+  if (!connection_ || !get || !reply || !value || !property) return {};
+  PropertyReply* r = reply(connection_, get(connection_, 0, window, property, 0, 0, most), nullptr);
+  std::vector<std::uint32_t> words;
+  // No more than were asked for, whatever the reply says it holds.
+  if (r && r->type != 0 && r->format == 32 && r->value_len <= most) {
+    const auto* v = static_cast<const std::uint32_t*>(value(r));
+    words.assign(v, v + r->value_len);
+  }
+  std::free(r);
+  return words;
+}
+
 bool XClient::AskWindowManager(std::uint32_t window, const std::string& type,
                                const std::array<std::uint32_t, 5>& data) {
   auto send = Function<Cookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, const char*)>("xcb_send_event");

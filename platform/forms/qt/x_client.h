@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::forms::qt {
 
@@ -26,6 +27,9 @@ class XClient {
   std::uint32_t Root();
   // Whether the property `name` of `window` is set.
   bool HasProperty(std::uint32_t window, const std::string& name);
+  // The 32-bit values of the property `name` of `window` (its first `most`);
+  // empty when it is not set, not of 32-bit values or not connected.
+  std::vector<std::uint32_t> Words(std::uint32_t window, const std::string& name, std::uint32_t most = 64);
   // Asks the window manager, as a pager or a task bar does, to do the client
   // message `type` with `data` to `window`; false when it was not sent.
   bool AskWindowManager(std::uint32_t window, const std::string& type, const std::array<std::uint32_t, 5>& data);

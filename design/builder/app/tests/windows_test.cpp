@@ -448,6 +448,14 @@ std::string WindowManagersState(QWidget& w) {
   return "";
 }
 
+// A window of a fixed single border with every button.
+struct FixedSingle : forms::Form {
+  FixedSingle() : Form("fixed_single") {
+    Caption = "Fixed";
+    BorderStyle = 1;
+  }
+};
+
 // The title bar of each window offers the buttons its form has, both as Qt
 // is asked for them and, on an X display, as the window manager is; and the
 // main window that the window manager maximises and restores has its form's
@@ -460,6 +468,7 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
   appservices::Signin signin;
   guide::WflowTopicInfo topic;
   appservices::HlpAbout about;
+  FixedSingle fixed;
   auto offers = [&](forms::Form* form, std::string name, Offered want, unsigned long decorations) {
     return [&renderer, form, name, want, decorations] {
       forms::Form& f = form ? *form : Loaded(name);
@@ -577,9 +586,13 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     }
     const int before = f.WindowState();
     ASSERT_NE(before, forms::vbMinimized) << f.name();
-    // Asked once the window manager has framed it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && WindowManagersState(*w) == "Normal"; }, 30000))
-        << f.name() << ": " << WindowManagersState(*w);
+    // Asked once the window manager has framed it and, where its form is the
+    // active one, has made it the active window, as a person sees a window
+    // that has opened (the activation of a window just shown, come after
+    // the minimise, brings it back).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return w->isVisible() && WindowManagersState(*w) == "Normal" && (forms::ActiveForm() != &f || w->isActiveWindow());
+    }, 30000)) << f.name() << ": " << WindowManagersState(*w) << ", active " << w->isActiveWindow();
     // Whether Qt hears the window manager minimise it, however briefly (the
     // window's state changes, or it is minimised when looked at).
     bool minimised = false;
@@ -644,6 +657,8 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
       .Do("the window manager minimises the sign-in", [&] { Minimise(signin, false); })
       .Check(offers(&topic, "wflow_topic_info", {true, false, false}, 0x1e))
       .Check(offers(&about, "hlp_about", {true, false, false}, 0x1a))
+      .Check(offers(&fixed, "fixed_single", {true, true, true}, 0x7e))
+      .Do("the window manager minimises the fixed single window", [&] { Minimise(fixed, true); })
       // It opens maximised.
       .Do("restored by the window manager", [&] { Restore(false); })
       .Do("maximised by the window manager", [&] { Restore(true); })

@@ -1,6 +1,8 @@
 // The Qt view of the form run time, offscreen: the widgets follow the model,
 // and a person's clicks and keys in the widgets raise what the scripted
-// user's steps raise.
+// user's steps raise. On a display of its own with a window manager (Xvfb
+// and openbox, where installed): what a window's title bar offers the window
+// manager.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,9 +35,14 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
+#include "design/builder/app/tests/x_display.h"
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -46,6 +53,7 @@
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/qt/tests/check.h"
+#include "platform/forms/qt/x_client.h"
 #include "platform/forms/user.h"
 #include "platform/testing/testing.h"
 
@@ -369,6 +377,100 @@ TEST_F(RendererTest, TitleBarsOfferOnlyTheButtonsTheirFormsHave) {
           << what;
       EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise) << what;
       EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise) << what;
+      ResetRuntime();
+    }
+  }
+}
+
+// Each border with each set of buttons: the title bar offers the buttons the
+// form has, as Qt is asked for them and, on an X display, as the window
+// manager is asked (_MOTIF_WM_HINTS) and then lets the person use them. A
+// minimise button only on a fixed single or sizable border, a maximise
+// button only there too, none of them without a control box; a help button
+// in the caption takes none away.
+TEST_F(RendererTest, EachBorderWithEachSetOfButtonsOffersTheWindowManagerTheFormsButtons) {
+  if (builder_app::testing::RanOnOwnDisplay(std::chrono::seconds(240))) return;
+  struct Case {
+    int border;
+    bool control_box, min_button, max_button, help;
+    bool close, minimise, maximise;  // offered
+  };
+  const Case cases[] = {
+      {2, true, true, true, false, true, true, true},      {2, true, true, true, true, true, true, true},
+      {2, true, false, true, false, true, false, true},    {2, true, true, false, false, true, true, false},
+      {2, false, true, true, false, false, false, false},  {1, true, true, true, false, true, true, true},
+      {1, true, true, true, true, true, true, true},       {1, true, true, false, false, true, true, false},
+      {1, true, false, true, false, true, false, true},    {1, true, false, false, false, true, false, false},
+      {1, false, true, true, false, false, false, false},  {3, true, true, true, false, true, false, false},
+      {3, true, true, true, true, true, false, false},     {3, true, false, false, false, true, false, false},
+      {3, false, true, true, false, false, false, false},
+  };
+  const bool on_x = QGuiApplication::platformName() == "xcb";
+  XClient x;
+  // Whether the X property `words` allows a button: its functions and its
+  // decorations (each lists what it allows, or with its first bit what it
+  // does not); a window without the property leaves all to the window
+  // manager.
+  auto allows = [](const std::vector<std::uint32_t>& words, std::uint32_t function, std::uint32_t decoration) {
+    if (words.size() < 3) return true;
+    auto one = [](bool given, std::uint32_t field, std::uint32_t bit) {
+      return !given || ((field & 1) != 0) != ((field & bit) != 0);
+    };
+    return one((words[0] & 1) != 0, words[1], function) && one((words[0] & 2) != 0, words[2], decoration);
+  };
+  for (const Case& c : cases) {
+    for (const bool child_window : {false, true}) {
+      ScriptedUser user;
+      Renderer renderer;
+      Frame1 frame;
+      Child1 child(child_window ? &frame : nullptr);
+      child.BorderStyle = c.border;
+      child.ControlBox = c.control_box;
+      child.MinButton = c.min_button;
+      child.MaxButton = c.max_button;
+      child.ContextHelpButton = c.help;
+      if (child_window) frame.Show();
+      child.Show();
+      renderer.Sync();
+      QWidget* w = renderer.Window(child);
+      ASSERT_NE(w, nullptr);
+      std::ostringstream what;
+      what << (child_window ? "child" : "top-level") << " with border " << c.border << ", control box "
+           << c.control_box << ", min " << c.min_button << ", max " << c.max_button << ", help " << c.help;
+      const Qt::WindowFlags flags = w->windowFlags();
+      EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint) && flags.testFlag(Qt::WindowSystemMenuHint), c.close)
+          << what.str();
+      EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise) << what.str();
+      EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise) << what.str();
+      if (!child_window && on_x) {
+        const auto id = static_cast<std::uint32_t>(w->winId());
+        // Asked of the window manager: close 0x20 and the menu 0x10, minimise
+        // 0x8 and 0x20, maximise 0x10 and 0x40 (functions, decorations).
+        const std::vector<std::uint32_t> motif = x.Words(id, "_MOTIF_WM_HINTS");
+        std::ostringstream words;
+        for (std::uint32_t v : motif) words << " 0x" << std::hex << v;
+        EXPECT_EQ(allows(motif, 0x20, 0x10), c.close) << what.str() << ":" << words.str();
+        EXPECT_EQ(allows(motif, 0x8, 0x20), c.minimise) << what.str() << ":" << words.str();
+        EXPECT_EQ(allows(motif, 0x10, 0x40), c.maximise) << what.str() << ":" << words.str();
+        // What the window manager then lets the person do, once it manages
+        // the window: maximising, on a fixed border (a window manager may
+        // maximise whatever may be resized, and minimise and close any
+        // window, as openbox does).
+        std::vector<std::uint32_t> actions;
+        auto has = [&](const char* action) {
+          return std::find(actions.begin(), actions.end(), x.Atom(action)) != actions.end();
+        };
+        if (QTest::qWaitFor([&] {
+              actions = x.Words(id, "_NET_WM_ALLOWED_ACTIONS");
+              return has("_NET_WM_ACTION_MOVE");
+            }, 10000)) {
+          if (c.border != 2) {
+            EXPECT_EQ(has("_NET_WM_ACTION_MAXIMIZE_VERT"), c.maximise) << what.str();
+          }
+        } else {
+          std::cout << what.str() << ": no window manager's actions read\n";
+        }
+      }
       ResetRuntime();
     }
   }
