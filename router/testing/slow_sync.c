@@ -13,15 +13,26 @@
  * writers) that succeeds adds one to the 64-bit count at the start of the
  * file $QBX_TEST_SYNC_COUNT.HOST, when that file is there at the engine's
  * first sync (whoever reads the count makes it, 8 bytes or more). The count
- * goes through a shared mapping of the file, so a sync costs no call more. */
+ * goes through a shared mapping of the file, so a sync costs no call more.
+ *
+ * And it holds back one network write of a node's command server (`qbx
+ * become comserv`): while the file $QBX_TEST_HOLD_SEND.HOST exists, a
+ * message of 80 bytes on a TCP link (the node id a link's first write
+ * carries, behind its 4-byte length) is not taken: sendmsg answers EAGAIN,
+ * as a full socket would, after a few milliseconds so that the server's
+ * loop does not spin. Every other write goes out at once. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,18 +53,25 @@ static int host_file(const char* variable, char* out, size_t size) {
   return snprintf(out, size, "%s.%s", prefix, host) < (int)size;
 }
 
-/* Whether this process is an engine. */
-static int is_engine(void) {
-  static int known = -1;
-  if (known >= 0) return known;
-  char cmd[4096];
+/* Whether this process's command line holds the words "become" and `role`
+ * (its role in a node), looked up once into `known`. */
+static int has_role(const char* role, int* known) {
+  if (*known >= 0) return *known;
+  char cmd[4096], words[64];
   int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   ssize_t n = fd >= 0 ? read(fd, cmd, sizeof cmd) : -1;
   if (fd >= 0) close(fd);
-  known = 0;
-  for (ssize_t i = 0; i + 11 <= n; ++i)
-    if (memcmp(cmd + i, "become\0acp\0", 11) == 0) known = 1;
-  return known;
+  int len = snprintf(words, sizeof words, "become%c%s%c", 0, role, 0);
+  *known = 0;
+  for (ssize_t i = 0; len > 0 && len < (int)sizeof words && i + len <= n; ++i)
+    if (memcmp(cmd + i, words, (size_t)len) == 0) *known = 1;
+  return *known;
+}
+
+/* Whether this process is an engine. */
+static int is_engine(void) {
+  static int known = -1;
+  return has_role("acp", &known);
 }
 
 static void slow_down(void) {
@@ -115,4 +133,30 @@ int fsync(int fd) {
   if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
   slow_down();
   return real(fd);
+}
+
+/* Whether a message is one the command server's control file holds back. */
+static int held(int fd, const struct msghdr* m) {
+  static int comserv = -1;
+  char path[4096];
+  uint32_t length;
+  if (!m || m->msg_iovlen < 1 || !m->msg_iov || m->msg_iov[0].iov_len != 4 || !m->msg_iov[0].iov_base) return 0;
+  memcpy(&length, m->msg_iov[0].iov_base, 4);
+  if (ntohl(length) != 80 || !has_role("comserv", &comserv)) return 0;
+  struct sockaddr_storage a;
+  socklen_t alen = sizeof a;
+  if (getsockname(fd, (struct sockaddr*)&a, &alen) != 0 || (a.ss_family != AF_INET && a.ss_family != AF_INET6))
+    return 0;
+  return host_file("QBX_TEST_HOLD_SEND", path, sizeof path) && access(path, F_OK) == 0;
+}
+
+ssize_t sendmsg(int fd, const struct msghdr* m, int flags) {
+  static ssize_t (*real)(int, const struct msghdr*, int);
+  if (!real) real = (ssize_t(*)(int, const struct msghdr*, int))dlsym(RTLD_NEXT, "sendmsg");
+  if (held(fd, m)) {
+    pause_ms(5);
+    errno = EAGAIN;
+    return -1;
+  }
+  return real(fd, m, flags);
 }

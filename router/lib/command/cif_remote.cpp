@@ -32,27 +32,30 @@ constexpr uint32_t kConnectTimeout = 30;
 const char* const kWaiting = "waiting to connect to remote node\n";
 const char* const kConnecting = "connecting to remote node\n";
 
-struct Conn {
-  knl_net_handle_t hdl{};
-  int state = cif_no_connection;
-  uint32_t sequence = 0;
-  uint32_t refs = 0;
+// One outgoing network buffer of a connection; the connection owns it.
+using cif_remote_buffer_t = std::vector<uint8_t>;
+
+struct cif_remote_connection_t {
+  knl_net_handle_t node_knlhdl{};
+  int node_state = cif_no_connection;
+  uint32_t node_sequence = 0;
+  uint32_t reference_count = 0;
   char node_name[80] = "";
   knl_net_full_id_t node_id{};
   uint32_t child_pid = 0;
   uint32_t connect_tid = 0;
   uint32_t key = 0;     // names the record in its timer's message
   bool server = false;  // a link to a node this server sends requests to
-  std::vector<uint8_t> cdata;  // connect or accept data while they travel
-  std::deque<std::vector<uint8_t>> writes;
+  cif_remote_buffer_t cdata;  // connect or accept data while they travel
+  std::deque<cif_remote_buffer_t> writes;  // the write queue, oldest (being written) first
   std::vector<cif_cmd_req_t*> linked;
 };
 
 // Records are never deleted while the server runs.
-std::vector<Conn*> g_servers, g_clients;
-uint32_t g_server_sequence = 0, g_client_sequence = 0, g_next_key = 0;
-std::map<cif_cmd_req_t*, Conn*> g_link_of;
-char g_service_name[32] = "";
+std::vector<cif_remote_connection_t*> cif_remote_servers_parent, cif_remote_clients_parent;
+uint32_t remote_server_sequence = 0, remote_client_sequence = 0, g_next_key = 0;
+std::map<cif_cmd_req_t*, cif_remote_connection_t*> g_link_of;
+char service_name[32] = "";
 bool g_registered = false;
 
 const char* StateName(int s) {
@@ -61,16 +64,16 @@ const char* StateName(int s) {
   return s >= 0 && s <= 4 ? names[s] : "";
 }
 
-Conn* Known(void* usrhdl) {
-  for (auto* list : {&g_servers, &g_clients})
-    for (Conn* c : *list)
+cif_remote_connection_t* Known(void* usrhdl) {
+  for (auto* list : {&cif_remote_servers_parent, &cif_remote_clients_parent})
+    for (cif_remote_connection_t* c : *list)
       if (c == usrhdl) return c;
   return nullptr;
 }
 
-Conn* ByKey(uint32_t key) {
-  for (auto* list : {&g_servers, &g_clients})
-    for (Conn* c : *list)
+cif_remote_connection_t* ByKey(uint32_t key) {
+  for (auto* list : {&cif_remote_servers_parent, &cif_remote_clients_parent})
+    for (cif_remote_connection_t* c : *list)
       if (c->key == key) return c;
   return nullptr;
 }
@@ -83,8 +86,8 @@ char g_refused_link;
 // operations this server started, each naming its record, and records are
 // never deleted, so a handle that is none of them is a fault of this
 // process.
-Conn* Ours(const knl_net_event_t* e) {
-  Conn* c = Known(e->usrhdl);
+cif_remote_connection_t* Ours(const knl_net_event_t* e) {
+  cif_remote_connection_t* c = Known(e->usrhdl);
   if (!c) knl_die("link event for a connection in neither list", "cif_remote.c", __LINE__);
   return c;
 }
@@ -104,7 +107,7 @@ bool PeerIs(knl_net_handle_t link, const knl_net_full_id_t& id) {
   return SameNode(partner, id);
 }
 
-void Link(cif_cmd_req_t* r, Conn* c) {
+void Link(cif_cmd_req_t* r, cif_remote_connection_t* c) {
   c->linked.push_back(r);
   g_link_of[r] = c;
 }
@@ -121,12 +124,12 @@ void Unlink(cif_cmd_req_t* r) {
   g_link_of.erase(it);
 }
 
-void CancelTimer(Conn* c) {
+void CancelTimer(cif_remote_connection_t* c) {
   if (c->connect_tid) tim_cancel_timer(c->connect_tid);
   c->connect_tid = 0;
 }
 
-void AbortCmds(Conn* c) {
+void abort_cmds_for_failed_link(cif_remote_connection_t* c) {
   for (cif_cmd_req_t* r : std::vector<cif_cmd_req_t*>(c->linked)) {
     Unlink(r);
     if (r->header.rq_ipchdl == 0) continue;
@@ -136,29 +139,29 @@ void AbortCmds(Conn* c) {
   }
 }
 
-void Close(Conn* c) {
-  ++c->refs;
-  c->state = cif_closing;
-  knl_net_close_link(c->hdl, CIF_EVT_NET_CLOSE, env_sbs_cif, c);
+void Close(cif_remote_connection_t* c) {
+  ++c->reference_count;
+  c->node_state = cif_closing;
+  knl_net_close_link(c->node_knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, c);
 }
 
-void StartRead(Conn* c) {
-  ++c->refs;
-  knl_net_read(c->hdl, CIF_EVT_NET_READ, env_sbs_cif, c);
+void StartRead(cif_remote_connection_t* c) {
+  ++c->reference_count;
+  knl_net_read(c->node_knlhdl, CIF_EVT_NET_READ, env_sbs_cif, c);
 }
 
-void Write(Conn* c, std::vector<uint8_t> buf) {
+void cif_net_write(cif_remote_connection_t* c, cif_remote_buffer_t buf) {
   c->writes.push_back(std::move(buf));
   if (c->writes.size() > 1) {
     ERR_TRACE(env_sbs_cif, "queueing net_write");
     return;
   }
-  ++c->refs;
-  knl_net_write(c->hdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()), CIF_EVT_NET_WRITE,
-                env_sbs_cif, c);
+  ++c->reference_count;
+  knl_net_write(c->node_knlhdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()),
+                CIF_EVT_NET_WRITE, env_sbs_cif, c);
 }
 
-void SetConnectTimer(Conn* c) {
+void set_connect_timer(cif_remote_connection_t* c) {
   if (c->connect_tid) {
     ERR_TRACE(env_sbs_cif, "restarting existing connect timeout %u", c->connect_tid);
     tim_cancel_timer(c->connect_tid);
@@ -169,9 +172,9 @@ void SetConnectTimer(Conn* c) {
 
 // Runs CONNECT on the node through the remote shell: its command server
 // then opens the link to this server's network object.
-void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
+void cif__remote_connect_back(cif_cmd_req_t* cmdptr, cif_remote_connection_t* c) {
   if (cif_state != CIF_SERVER) knl_die("cif_state == server", "cif_remote.c", __LINE__);
-  c->state = cif_connecting;
+  c->node_state = cif_connecting;
   char user[33] = "";
   knl_get_my_username(user, sizeof user);
   const char* group = cifutil_get_my_group();
@@ -182,14 +185,14 @@ void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
   else
     std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node/node=%s", g_our_node_name,
                   user, c->node_name);
-  SetConnectTimer(c);
+  set_connect_timer(c);
   c->child_pid = knl_remote_exec(cmdptr ? cmdptr->header.sr_node_name : c->node_name, line, group, user);
   if (c->child_pid) ++cif_subprocess_count;
   ERR_TRACE(env_sbs_cif, "%lu=knl_remote_exec(%s)", static_cast<unsigned long>(c->child_pid), line);
 }
 
-Conn* NewConn(std::vector<Conn*>& list, bool server) {
-  Conn* c = new Conn();
+cif_remote_connection_t* NewConn(std::vector<cif_remote_connection_t*>& list, bool server) {
+  cif_remote_connection_t* c = new cif_remote_connection_t();
   c->server = server;
   c->key = ++g_next_key;
   list.push_back(c);
@@ -223,25 +226,26 @@ void ERR_TRACE_knl_net_full_id_t(const knl_net_full_id_t* id) {
 }
 
 // A connection record in the order of its fields, then its node id.
-void ERR_TRACE_cif_remote_connection_t(const Conn* c) {
+void ERR_TRACE_cif_remote_connection_t(const cif_remote_connection_t* c) {
   ERR_TRACE(env_sbs_cif,
             "connection 0x%p: link 0x%p:%lu state %s sequence %lu references %lu node %.80s child %lu timer %lu",
-            static_cast<const void*>(c), static_cast<void*>(c->hdl.io_han), static_cast<unsigned long>(c->hdl.magic),
-            StateName(c->state), static_cast<unsigned long>(c->sequence), static_cast<unsigned long>(c->refs),
-            c->node_name, static_cast<unsigned long>(c->child_pid), static_cast<unsigned long>(c->connect_tid));
+            static_cast<const void*>(c), static_cast<void*>(c->node_knlhdl.io_han),
+            static_cast<unsigned long>(c->node_knlhdl.magic), StateName(c->node_state),
+            static_cast<unsigned long>(c->node_sequence), static_cast<unsigned long>(c->reference_count), c->node_name,
+            static_cast<unsigned long>(c->child_pid), static_cast<unsigned long>(c->connect_tid));
   ERR_TRACE_knl_net_full_id_t(&c->node_id);
 }
 
 // The links to the nodes this server sends requests to, and those whose
 // requests it runs: every record of the list.
 void ERR_TRACE_cif_remote_servers() {
-  ERR_TRACE(env_sbs_cif, "remote servers: %lu", static_cast<unsigned long>(g_servers.size()));
-  for (const Conn* c : g_servers) ERR_TRACE_cif_remote_connection_t(c);
+  ERR_TRACE(env_sbs_cif, "remote servers: %lu", static_cast<unsigned long>(cif_remote_servers_parent.size()));
+  for (const cif_remote_connection_t* c : cif_remote_servers_parent) ERR_TRACE_cif_remote_connection_t(c);
 }
 
 void ERR_TRACE_cif_remote_clients() {
-  ERR_TRACE(env_sbs_cif, "remote clients: %lu", static_cast<unsigned long>(g_clients.size()));
-  for (const Conn* c : g_clients) ERR_TRACE_cif_remote_connection_t(c);
+  ERR_TRACE(env_sbs_cif, "remote clients: %lu", static_cast<unsigned long>(cif_remote_clients_parent.size()));
+  for (const cif_remote_connection_t* c : cif_remote_clients_parent) ERR_TRACE_cif_remote_connection_t(c);
 }
 
 // A link event as it arrives, with the connection it is for.
@@ -249,11 +253,11 @@ const knl_net_event_t* Event(int32_t evtcod, void* msgptr, int32_t msglen) {
   if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
   const auto* e = static_cast<const knl_net_event_t*>(msgptr);
   ERR_TRACE_knl_net_event_t(evtcod, e);
-  if (const Conn* c = Known(e->usrhdl)) ERR_TRACE_cif_remote_connection_t(c);
+  if (const cif_remote_connection_t* c = Known(e->usrhdl)) ERR_TRACE_cif_remote_connection_t(c);
   return e;
 }
 
-qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_create_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(e->status)) {
@@ -267,10 +271,10 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
     knl_net_reject_req(e->knlhdl, nullptr, 0);
     return QBX_STS_OK;
   }
-  Conn* found = nullptr;
+  cif_remote_connection_t* found = nullptr;
   for (int want : {cif_connecting, cif_no_connection}) {
-    for (Conn* c : g_servers)
-      if (c->state == want && SameNode(c->node_id, id)) {
+    for (cif_remote_connection_t* c : cif_remote_servers_parent)
+      if (c->node_state == want && SameNode(c->node_id, id)) {
         found = c;
         break;
       }
@@ -287,21 +291,21 @@ qbx_status_t OnCreate(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   }
   ERR_TRACE(env_sbs_cif, "solicited connection");
   found->node_id = id;
-  found->hdl = e->knlhdl;
-  found->state = cif_connected;
+  found->node_knlhdl = e->knlhdl;
+  found->node_state = cif_connected;
   CancelTimer(found);
   if (!found->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
   found->cdata.resize(CIF_NET_ID_LEN);
   cif_net_encode_id(our_node_id, found->cdata.data());
-  ++found->refs;
+  ++found->reference_count;
   knl_net_accept_req(e->knlhdl, found->cdata.data(), CIF_NET_ID_LEN, CIF_EVT_NET_ACCEPT, env_sbs_cif, found);
   return QBX_STS_OK;
 }
 
-qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_accept_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
-  Conn* c = Ours(e);
+  cif_remote_connection_t* c = Ours(e);
   if (c->cdata.empty()) knl_die("accept completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   if (e->status == QBX_STS_OK) {
@@ -318,14 +322,14 @@ qbx_status_t OnAccept(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   } else if (e->status != KNL_STS_CLOSING) {
     ERR_TRACE(env_sbs_cif, "accept FAILED status %s", err_get_message_text(e->status, nullptr));
   }
-  if (c->refs) --c->refs;
+  if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;
 }
 
-qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_connect_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
-  Conn* c = Ours(e);
+  cif_remote_connection_t* c = Ours(e);
   if (c->cdata.empty()) knl_die("connect completed with no buffer", "cif_remote.c", __LINE__);
   c->cdata.clear();
   knl_net_full_id_t id;
@@ -346,12 +350,12 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
     if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, &g_refused_link);
   }
   if (ok) {
-    for (Conn* o : g_clients)
-      if (o != c && o->state == cif_connected && SameNode(o->node_id, id))
+    for (cif_remote_connection_t* o : cif_remote_clients_parent)
+      if (o != c && SameNode(o->node_id, id))
         ERR_TRACE(env_sbs_cif, "ANOMALY: Duplicate connection, maybe multiple routes to same node?");
-    c->hdl = e->knlhdl;
+    c->node_knlhdl = e->knlhdl;
     c->node_id = id;
-    c->state = cif_connected;
+    c->node_state = cif_connected;
     StartRead(c);
     ERR_TRACE(env_sbs_cif, "completing connect command");
     for (cif_cmd_req_t* r : std::vector<cif_cmd_req_t*>(c->linked)) {
@@ -360,24 +364,24 @@ qbx_status_t OnConnect(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
     }
   } else {
     ERR_TRACE(env_sbs_cif, "connect FAILED status %s", err_get_message_text(e->status, nullptr));
-    AbortCmds(c);
-    c->state = cif_no_connection;
-    c->hdl = knl_net_handle_t{};
+    abort_cmds_for_failed_link(c);
+    c->node_state = cif_no_connection;
+    c->node_knlhdl = knl_net_handle_t{};
   }
-  if (c->refs) --c->refs;
+  if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;
 }
 
-qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_write_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
-  Conn* c = Ours(e);
+  cif_remote_connection_t* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     if (c->writes.empty()) knl_die("write completed with no buffer", "cif_remote.c", __LINE__);
     c->writes.pop_front();
     if (!c->writes.empty()) {
-      ++c->refs;
-      knl_net_write(c->hdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()),
+      ++c->reference_count;
+      knl_net_write(c->node_knlhdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()),
                     CIF_EVT_NET_WRITE, env_sbs_cif, c);
     }
   } else {
@@ -389,11 +393,11 @@ qbx_status_t OnWrite(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       ERR_TRACE(env_sbs_cif, "write FAILED status %s", err_get_message_text(e->status, nullptr));
     }
   }
-  if (c->refs) --c->refs;
+  if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;
 }
 
-void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
+void handle_remote_response(const cif_cmd_rsp_t& rsp, const std::string& data) {
   cif_cmd_req_t* r = cifcomserv_find_matching_req(&rsp.header);
   if (!r) {
     ERR_TRACE(env_sbs_cif, "failed to find any corresponding request for this reponse");
@@ -412,10 +416,10 @@ void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
   if (rsp.reply_code == cif_rsp_final) cifcomserv_delete_cmd_req(r);
 }
 
-qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_read_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
-  Conn* c = Ours(e);
+  cif_remote_connection_t* c = Ours(e);
   if (e->status == QBX_STS_OK) {
     ERR_TRACE(env_sbs_cif, "assuming dtype %s", c->server ? "cif_net_cmd_rsp_t" : "cif_cmd_req_t");
     if (c->server) {
@@ -423,7 +427,7 @@ qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       std::string data;
       if (cif_net_decode_response(e->datptr, e->datlen, &rsp, &data)) {
         ERR_TRACE(env_sbs_cif, "about to forward remote reply");
-        HandleRemoteResponse(rsp, data);
+        handle_remote_response(rsp, data);
         ERR_TRACE(env_sbs_cif, "forwarded");
       } else {
         ERR_TRACE(env_sbs_cif, "read unexpected type or length too short");
@@ -441,46 +445,46 @@ qbx_status_t OnRead(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   } else if (e->status != KNL_STS_CLOSING) {
     ERR_TRACE(env_sbs_cif, "read FAILED status %s", err_get_message_text(e->status, nullptr));
   }
-  if (c->refs) --c->refs;
+  if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;
 }
 
-qbx_status_t OnClose(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_close_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
   if (e->usrhdl == &g_refused_link) {
     ERR_TRACE(env_sbs_cif, "refused link closed");
     return QBX_STS_OK;
   }
-  Conn* c = Ours(e);
-  if (c->refs) --c->refs;
-  c->hdl = knl_net_handle_t{};
+  cif_remote_connection_t* c = Ours(e);
+  if (c->reference_count) --c->reference_count;
+  c->node_knlhdl = knl_net_handle_t{};
   c->writes.clear();
-  AbortCmds(c);
-  c->state = cif_no_connection;
+  abort_cmds_for_failed_link(c);
+  c->node_state = cif_no_connection;
   return QBX_STS_OK;
 }
 
-qbx_status_t OnDelete(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+qbx_status_t cif_delete_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   Event(evtcod, msgptr, msglen);
   ERR_TRACE(env_sbs_cif, "network object deleted");
   return QBX_STS_OK;
 }
 
-qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
+qbx_status_t cif_connect_timeout_handler(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen != 4) knl_die("connect time-out message", "cif_remote.c", __LINE__);
   uint32_t key;
   std::memcpy(&key, msgptr, 4);
   ERR_TRACE(env_sbs_cif, "connect time-out for connection key %lu", static_cast<unsigned long>(key));
-  Conn* c = ByKey(key);
+  cif_remote_connection_t* c = ByKey(key);
   if (!c) knl_die("connect time-out for a connection in neither list", "cif_remote.c", __LINE__);
   ERR_TRACE_cif_remote_connection_t(c);
   c->connect_tid = 0;
-  if (c->server && c->state != cif_connected) {
+  if (c->server && c->node_state != cif_connected) {
     if (c->child_pid) knl_kill_process(c->child_pid);
     ERR_TRACE(env_sbs_cif, "tell clients about timeout");
-    AbortCmds(c);
-    c->state = cif_no_connection;
+    abort_cmds_for_failed_link(c);
+    c->node_state = cif_no_connection;
   }
   return QBX_STS_OK;
 }
@@ -492,18 +496,18 @@ extern "C" {
 void cif_rmon_register(void) {
   char user[256] = "";
   knl_get_my_username(user, sizeof user);
-  std::snprintf(g_service_name, sizeof g_service_name, "QBX$%.27s", user);
-  qbx_status_t sts = knl_net_create_object(g_service_name, CIF_EVT_NET_CREATE, env_sbs_cif, nullptr);
-  ERR_TRACE(env_sbs_cif, "knl_net_create_object(%s) %s", g_service_name,
+  std::snprintf(service_name, sizeof service_name, "QBX$%.27s", user);
+  qbx_status_t sts = knl_net_create_object(service_name, CIF_EVT_NET_CREATE, env_sbs_cif, nullptr);
+  ERR_TRACE(env_sbs_cif, "knl_net_create_object(%s) %s", service_name,
             sts == QBX_STS_OK || sts == KNL_STS_OBJALREXISTS ? "successful" : "failed");
-  evt_listen(env_sbs_cif, CIF_EVT_NET_CREATE, OnCreate);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_CONNECT, OnConnect);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_ACCEPT, OnAccept);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_WRITE, OnWrite);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_READ, OnRead);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_CLOSE, OnClose);
-  evt_listen(env_sbs_cif, CIF_EVT_NET_DELETE, OnDelete);
-  evt_listen(env_sbs_cif, CIF_EVT_CONNECT_TIMEOUT, OnConnectTimeout);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CREATE, cif_create_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CONNECT, cif_connect_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_ACCEPT, cif_accept_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_WRITE, cif_write_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_READ, cif_read_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CLOSE, cif_close_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_DELETE, cif_delete_handler);
+  evt_listen(env_sbs_cif, CIF_EVT_CONNECT_TIMEOUT, cif_connect_timeout_handler);
   g_registered = true;
 }
 
@@ -512,9 +516,9 @@ void cif_rmon_deregister(void) {
   // The last replies (a DISCONNECT SERVER's among them) go out before the
   // links close, for a few seconds at most.
   auto pending = [] {
-    for (auto* list : {&g_clients, &g_servers})
-      for (Conn* c : *list)
-        if (c->state == cif_connected && !c->writes.empty()) return true;
+    for (auto* list : {&cif_remote_clients_parent, &cif_remote_servers_parent})
+      for (cif_remote_connection_t* c : *list)
+        if (c->node_state == cif_connected && !c->writes.empty()) return true;
     return false;
   };
   ERR_TRACE_cif_remote_clients();
@@ -524,14 +528,14 @@ void cif_rmon_deregister(void) {
     evt_dispatch();
     if (!tim_dispatch()) knl_io_poll(50);
   }
-  for (auto* list : {&g_clients, &g_servers})
-    for (Conn* c : *list) {
-      if (!c->hdl.io_han) continue;
+  for (auto* list : {&cif_remote_clients_parent, &cif_remote_servers_parent})
+    for (cif_remote_connection_t* c : *list) {
+      if (!c->node_knlhdl.io_han) continue;
       ERR_TRACE(env_sbs_cif, "knl_net_close_link(%s)", c->node_name);
       Close(c);
     }
-  ERR_TRACE(env_sbs_cif, "knl_net_delete_object(%s)", g_service_name);
-  knl_net_delete_object(g_service_name, CIF_EVT_NET_DELETE, env_sbs_cif, nullptr);
+  ERR_TRACE(env_sbs_cif, "knl_net_delete_object(%s)", service_name);
+  knl_net_delete_object(service_name, CIF_EVT_NET_DELETE, env_sbs_cif, nullptr);
 }
 
 int cif_remote_node(const char* node_name) {
@@ -550,19 +554,19 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
     cif_error_message_r(cmdptr, QBX_STS_ERRACCNOD, cmdptr->header.sr_node_name, -1);
     return QBX_STS_OK;
   }
-  Conn* chosen = nullptr;
-  for (Conn* c : g_servers) {
+  cif_remote_connection_t* chosen = nullptr;
+  for (cif_remote_connection_t* c : cif_remote_servers_parent) {
     if (!SameNode(c->node_id, id)) continue;
-    if (c->state == cif_connected) {
+    if (c->node_state == cif_connected) {
       chosen = c;
       break;
     }
-    if (!chosen || chosen->state == cif_no_connection) chosen = c;
+    if (!chosen || chosen->node_state == cif_no_connection) chosen = c;
   }
   auto linked = g_link_of.find(cmdptr);
   bool already = linked != g_link_of.end() && linked->second == chosen;
   if (linked != g_link_of.end() && !already) Unlink(cmdptr);
-  int state = chosen ? chosen->state : cif_no_connection;
+  int state = chosen ? chosen->node_state : cif_no_connection;
   // The accept data are the link's first write: until they are taken, a
   // request waits with the link as it does while the link comes up, and
   // the accept's completion sends it.
@@ -570,7 +574,7 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
   switch (state) {
     case cif_connected: {
       ERR_TRACE(env_sbs_cif, "Existing connection");
-      Write(chosen, cif_net_encode_request(*cmdptr));
+      cif_net_write(chosen, cif_net_encode_request(*cmdptr));
       break;
     }
     case cif_pre_connecting:
@@ -586,15 +590,15 @@ qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
       break;
     default:
       ERR_TRACE(env_sbs_cif, chosen ? "Reopen connection" : "New connection");
-      if (!chosen) chosen = NewConn(g_servers, true);
+      if (!chosen) chosen = NewConn(cif_remote_servers_parent, true);
       std::snprintf(chosen->node_name, sizeof chosen->node_name, "%s", cmdptr->header.sr_node_name);
       chosen->node_id = id;
-      chosen->sequence = g_server_sequence++;
+      chosen->node_sequence = remote_server_sequence++;
       if (cif_subprocess_count < cif_subprocess_quota) {
-        ConnectBack(cmdptr, chosen);
+        cif__remote_connect_back(cmdptr, chosen);
       } else {
         ERR_TRACE(env_sbs_cif, "EXEC already %d subprocesses outstanding, waiting", static_cast<int>(cif_subprocess_count));
-        chosen->state = cif_pre_connecting;
+        chosen->node_state = cif_pre_connecting;
         if (!already) cifcomserv_send_text_reply_r(cmdptr, kWaiting, std::strlen(kWaiting));
       }
       break;
@@ -616,32 +620,33 @@ qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user
     cif_error_message(QBX_STS_ERRACCNOD, node_name, -1);
     return QBX_STS_ERRACCNOD;
   }
-  Conn* c = nullptr;
-  for (Conn* o : g_clients)
+  cif_remote_connection_t* c = nullptr;
+  for (cif_remote_connection_t* o : cif_remote_clients_parent)
     if (SameNode(o->node_id, id)) {
-      if (o->state == cif_connected) return QBX_STS_OK;
-      if (!c || o->state != cif_no_connection) c = o;
+      if (o->node_state == cif_connected) return QBX_STS_OK;
+      if (!c || o->node_state != cif_no_connection) c = o;
     }
-  if (c && (c->state == cif_connecting || c->state == cif_closing)) {
+  if (c && (c->node_state == cif_connecting || c->node_state == cif_closing)) {
     ERR_TRACE(env_sbs_cif, "ignoring new connect request while closing or opening connection");
     return QBX_STS_OK;
   }
   if (c) {
     ERR_TRACE(env_sbs_cif, "recycled connection");
-    if (c->refs) ERR_TRACE(env_sbs_cif, "ANOMALY: recycling a closed remote connection with outstanding events");
+    if (c->reference_count)
+      ERR_TRACE(env_sbs_cif, "ANOMALY: recycling a closed remote connection with outstanding events");
     CancelTimer(c);
   } else {
     ERR_TRACE(env_sbs_cif, "new connection");
-    c = NewConn(g_clients, false);
+    c = NewConn(cif_remote_clients_parent, false);
   }
   c->node_id = id;
   std::snprintf(c->node_name, sizeof c->node_name, "%s", node_name);
-  c->state = cif_connecting;
-  c->sequence = g_client_sequence++;
+  c->node_state = cif_connecting;
+  c->node_sequence = remote_client_sequence++;
   if (!c->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
   c->cdata.resize(CIF_NET_ID_LEN);
   cif_net_encode_id(our_node_id, c->cdata.data());
-  ++c->refs;
+  ++c->reference_count;
   if (proto == 0) proto = g_net_transports[0] ? g_net_transports[0] : g_net_transports[1];
   knl_net_handle_t hdl{};
   knl_net_connect(proto, plain, object, c->cdata.data(), CIF_NET_ID_LEN, CIF_EVT_NET_CONNECT, env_sbs_cif, c, &hdl);
@@ -653,35 +658,35 @@ qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user
 }
 
 void cif_remote_send_reply(void* link, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len) {
-  Conn* c = Known(link);
-  if (!c || c->state != cif_connected) {
+  cif_remote_connection_t* c = Known(link);
+  if (!c || c->node_state != cif_connected) {
     ERR_TRACE(env_sbs_cif, "cannot reply to node %s", rsp->header.rq_node_name);
     return;
   }
   std::vector<uint8_t> msg = cif_net_encode_response(*rsp, data, len);
   ERR_TRACE(env_sbs_cif, "queuing knl_net_write %lu bytes to %s", static_cast<unsigned long>(msg.size()), c->node_name);
-  Write(c, std::move(msg));
+  cif_net_write(c, std::move(msg));
 }
 
 void cif_remote_forget_request(cif_cmd_req_t* r) { Unlink(r); }
 
 // The first connection whose connect-back child is `child_pid`, or null.
-static Conn* find_conn_for_child(uint32_t child_pid) {
+static cif_remote_connection_t* find_conn_for_child(uint32_t child_pid) {
   if (child_pid == 0) return nullptr;
-  for (Conn* c : g_servers)
+  for (cif_remote_connection_t* c : cif_remote_servers_parent)
     if (c->child_pid == child_pid) return c;
   return nullptr;
 }
 
 int cif_remote_child_data(uint32_t pid, const char* text, size_t len) {
-  Conn* c = find_conn_for_child(pid);
+  cif_remote_connection_t* c = find_conn_for_child(pid);
   if (!c) return 0;
   ERR_TRACE(env_sbs_cif, "got child data for a remote connect attempt");
-  if (c->state != cif_connecting) {
+  if (c->node_state != cif_connecting) {
     ERR_TRACE(env_sbs_cif, "ignoring connect child data when not connecting");
     return 1;
   }
-  SetConnectTimer(c);
+  set_connect_timer(c);
   for (cif_cmd_req_t* r : c->linked) {
     ERR_TRACE(env_sbs_cif, "Notifying an interested remote client for %s", r->header.sr_node_name);
     cifcomserv_send_text_reply_r(r, text, len);
@@ -690,24 +695,24 @@ int cif_remote_child_data(uint32_t pid, const char* text, size_t len) {
 }
 
 int cif_remote_child_exit(uint32_t pid) {
-  Conn* c = find_conn_for_child(pid);
+  cif_remote_connection_t* c = find_conn_for_child(pid);
   if (!c) return 0;
   ERR_TRACE(env_sbs_cif, "child for CONNECT exited");
   c->child_pid = 0;
-  if (c->state != cif_connected) {
+  if (c->node_state != cif_connected) {
     ERR_TRACE(env_sbs_cif, "aborting commands after failed connect child exit");
-    c->state = cif_no_connection;
-    AbortCmds(c);
+    c->node_state = cif_no_connection;
+    abort_cmds_for_failed_link(c);
     CancelTimer(c);
   }
   return 1;
 }
 
 void cif_remote_start_waiting(void) {
-  for (Conn* c : g_servers) {
+  for (cif_remote_connection_t* c : cif_remote_servers_parent) {
     if (cif_subprocess_count >= cif_subprocess_quota) break;
-    if (c->state != cif_pre_connecting || c->linked.empty()) continue;
-    ConnectBack(c->linked.front(), c);
+    if (c->node_state != cif_pre_connecting || c->linked.empty()) continue;
+    cif__remote_connect_back(c->linked.front(), c);
   }
 }
 

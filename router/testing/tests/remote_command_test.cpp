@@ -4,6 +4,7 @@
 // server opens; the output comes back under each node's header.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -333,6 +334,63 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
   EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+}
+
+// A command for the node that comes while the new link's accept data are
+// still on their way (held back below the command server) waits with the
+// link, as while it comes up, and goes once those data are out; the first
+// command goes too, and each is sent once, in either I/O mode.
+TEST_F(RemoteCommandTest, ACommandWhileTheAcceptDataAreStillBeingWrittenWaitsAndGoesOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"select mode", {}},
+      {"event mode", {"QBX_USE_WINSOCK2_EVENTS=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({"NODEA", "NODEB"});
+    if (IsSkipped()) return;
+    const std::string control = (nodes_->dir() / "hold_send").string();
+    const fs::path hold = control + "." + nodes_->host('a');
+    std::ofstream(hold) << "";
+    std::vector<std::string> env = c.env;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back("LD_PRELOAD=" + std::string(SLOW_SYNC_LIBRARY));
+    env.push_back("QBX_TEST_HOLD_SEND=" + control);
+    env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+    env.push_back("QBX_LOG_BUFFER_DISABLE=1");
+    const fs::path log = home_ / "cif.log";
+    pid_t first = nodes_->Start(
+        'a', Script("SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+                    "SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"),
+        Env(env));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("solicited connection\n") != std::string::npos; }, 60))
+        << nodes_->Output(first) << ReadFile(log);
+    const std::vector<pid_t> csv = nodes_->RoleProcesses('a', "comserv");
+    ASSERT_EQ(csv.size(), 1u);
+    pid_t second = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"), Env(env));
+    EXPECT_TRUE(nodes_->WaitFor(second, "connecting to remote node\n", 30)) << nodes_->Output(second) << ReadFile(log);
+    EXPECT_EQ(nodes_->RoleProcesses('a', "comserv"), csv);
+    EXPECT_EQ(nodes_->Output(second).find("GROUP name"), std::string::npos) << nodes_->Output(second);
+    fs::remove(hold);
+    for (pid_t p : {first, second}) {
+      EXPECT_TRUE(nodes_->WaitFor(p, "\\AFTER\\", 60)) << nodes_->Output(p) << ReadFile(log);
+      const std::string out = nodes_->Output(p);
+      // SHOW AFTER, which no server knows, marks the end.
+      const char* expected[] = {"GROUP name is \"\"\n", "%QBX-F-IVKEYW", "\\AFTER\\"};
+      ExpectInOrder(out, expected);
+      EXPECT_EQ(out.find("GROUP name", out.find("GROUP name") + 1), std::string::npos) << out;
+      EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
+    }
+    EXPECT_EQ(nodes_->RoleProcesses('a', "comserv"), csv);
+    // Each request went over the link once.
+    const std::string sent = "do_remote_command Existing connection\n", text = ReadFile(log);
+    size_t n = 0;
+    for (size_t at = text.find(sent); at != std::string::npos; at = text.find(sent, at + 1)) ++n;
+    EXPECT_EQ(n, 2u) << text;
+  }
 }
 
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
