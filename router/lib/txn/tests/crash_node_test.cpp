@@ -490,13 +490,17 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   const std::string tid = VotedOnBe1(be1, client);
   ASSERT_FALSE(tid.empty());
   ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+  // BE1's engine ends after the router has its vote (the vote leaves once
+  // its record is on disk).
+  ASSERT_TRUE(RouterHasVoteOfBe1(tid));
 
   ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
 
   // BE2's own server votes; the router decides without BE1.
   fs::remove(Hold('d'));
-  ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+  ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60))
+      << nodes_->Output(be2) << engines_->LogText('b') << Shown('b') << engines_->LogText('d') << Shown('d');
   // BE2 opens BE1's journal and recovers the transaction: its part from
   // there names BE1's journal, beside BE2's own part in BE2's.
   std::string shown;

@@ -143,6 +143,54 @@ class CrashNodes : public ::testing::Test {
     return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, seconds);
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+  // The router shows BE1's part of the transaction VOTED: BE1 sends its
+  // vote once the vote record is on disk.
+  ::testing::AssertionResult RouterHasVoteOfBe1(const std::string& tid) {
+    std::string shown;
+    if (WaitUntil(
+            [&] {
+              for (const std::string& r : Records(shown = Shown('b'))) {
+                if (Cell(r, "Tid") != crash_testing::ShownTid(tid)) continue;
+                const std::vector<std::string> backends = Entries(Cell(r, "Backend")),
+                                               parts = Entries(Cell(r, "Journal-State"));
+                for (size_t i = 0; i < backends.size() && i < parts.size(); ++i)
+                  if (backends[i] == nodes_->host('c')) return parts[i] == "VOTED";
+              }
+              return false;
+            },
+            60))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << shown << engines_->LogText('b');
+  }
+  // The transactions a node's engine shows in its role.
+  std::string Shown(char node) {
+    const char* role = node == 'a' ? "/FRONTEND" : node == 'b' ? "/ROUTER" : "/BACKEND";
+    return engines_->Qbx(node, std::string("SHOW TRANSACTION ") + role + " /FULL");
+  }
+  // The records of a SHOW TRANSACTION display, each from its "Tid:" on.
+  static std::vector<std::string> Records(const std::string& out) {
+    std::vector<std::string> records;
+    for (size_t at = out.find("Tid:"); at != std::string::npos;) {
+      const size_t next = out.find("Tid:", at + 1);
+      records.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      at = next;
+    }
+    return records;
+  }
+  static std::string Cell(const std::string& record, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(record, m, std::regex(label + ": +([^ \\n]*)"))) return "";
+    // (An empty cell: the next label follows.)
+    const std::string v = m[1].str();
+    return !v.empty() && v.back() == ':' ? "" : v;
+  }
+  // A cell's comma-separated entries, empty ones kept ("Backend: ,BE1").
+  static std::vector<std::string> Entries(const std::string& cell) {
+    std::vector<std::string> entries;
+    std::string rest = cell + ",";
+    for (size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) entries.push_back(rest.substr(0, at));
+    return entries;
+  }
   // The node's journal keeps only what a router still holds: a backend
   // keeps its records of a finished transaction until the router forgets
   // it, and the router may keep it for its long wait (600 scans) when its
