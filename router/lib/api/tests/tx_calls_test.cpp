@@ -752,7 +752,9 @@ void EngineGone::AnEngineTakesTheOldHandle(bool late_opened) {
   // the one the old engine leaves before the next engine looks for one; only
   // while the process has no socket yet (one made before belongs to the
   // network outside).
-  if (router_test::IsRoot() && !HasSockets()) ASSERT_TRUE(router_test::EnterPrivateNetwork());
+  if (router_test::IsRoot() && !HasSockets()) {
+    ASSERT_TRUE(router_test::EnterPrivateNetwork());
+  }
   const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
   std::optional<CounterPages> pages;
   if (late_opened) {
