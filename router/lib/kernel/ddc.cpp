@@ -29,7 +29,8 @@ const ddc_unknown_types_t ddc_unknown_types[] = {
     {"qbx_status_t", 4, 4},     {"rdm_optr_t", 4, 4},             {"qbx_keyseg_type_t", 4, 4},
     {"knl_pid_t", 4, 4},        {"ncf_adr_t", 80, 2},             {"env_sbs_t", 4, 4},
     {"ddc_marshal_operation_t", 24, 4}, {"err_trace_conditions_t", 1868, 4}, {"err_match_list_t", 928, 4},
-    {"err_file_list_t", 1024, 4}, {"rsc_krid_t", 4, 4},           {"knl_net_handle_t", 8, 4},
+    {"err_file_list_t", 1024, 4}, {"rsc_krid_t", 4, 4},
+    {"knl_net_handle_t", sizeof(knl_net_handle_t), alignof(knl_net_handle_t)},  // as this host holds it
     {"jnl_channel_t", 4, 4},    {"jnl_ticket_t", 4, 4},           {"qbx_usrhdl_t", 4, 4},
     {"err_file_ptr_t", 4, 4},   {"fct_fctl_t", 4, 4},             {"ncf_log_dest_t", 4, 4},
     {"", 4, 4}};

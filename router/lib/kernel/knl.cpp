@@ -98,7 +98,7 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
 
 extern "C" {
 
-// The kernel's record and message types (numbers 1601 to 1614, without a
+// The kernel's record and message types (numbers 1601 to 1615, without a
 // gap: lookup by name stops at the first unregistered number). A size of 0
 // is the host layout of the description (it holds addresses).
 static void knl_define_types(void) {

@@ -28,11 +28,17 @@ typedef struct knl_net_events_t {
   int32_t iErrorCode[6];
 } knl_net_events_t;
 
+// A link handle: the handle and its magic when it was handed out. Its last
+// word fills the handle to its alignment and is always 0, so that a handle
+// made anywhere and copied whole holds no stray bytes.
 struct knl_handle_t;
 typedef struct knl_net_handle_t {
   struct knl_handle_t* io_han;
   uint32_t magic;
+  uint32_t unused = 0;
 } knl_net_handle_t;
+// The handle's registered type: the two fields above, at the handle's size.
+#define KNL_DT_NET_HANDLE 1615
 
 typedef struct knl_net_event_t {
   knl_net_handle_t knlhdl;

@@ -900,6 +900,8 @@ void knl_net_define_types(void) {
   ddc_define_ds("knl_net_full_id_t", KNL_DT_FULL_ID, sizeof(knl_net_full_id_t), full_id_def);
   static const char* const id_name_def[] = {"%O(knl_net_full_id_t)node_id%256Cnode_name", ""};
   ddc_define_ds("knl_node_id_name_t", KNL_DT_ID_NAME, sizeof(knl_node_id_name_t), id_name_def);
+  static const char* const handle_def[] = {"%UL*io_han%ULmagic", ""};
+  ddc_define_ds("knl_net_handle_t", KNL_DT_NET_HANDLE, sizeof(knl_net_handle_t), handle_def);
 }
 
 }  // extern "C"

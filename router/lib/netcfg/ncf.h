@@ -143,13 +143,17 @@ enum : uint32_t {
 struct ncf_rcb_t;
 typedef void (*ncf_rcb_rtn_t)(ncf_rcb_t* rcb, void* msg, qbx_status_t status);
 
+// A role control block, held as its registered description gives it. The
+// facility is held by its number and the node waited on by its handle, not
+// by their addresses: a request may still wait for its answer when either
+// has gone, and its answer then finds no entry by the number.
 struct ncf_rcb_t {
   uint16_t rcb_size = sizeof(ncf_rcb_t);
   uint8_t rcb_type = 96;
   uint32_t rcb_reason_bits = 0;
-  uint32_t rcb_fdb_id = 0;  // the facility, by number (it may go meanwhile)
-  ncf_fac_t* rcb_facb = nullptr;
+  uint32_t rcb_fdb_id = 0;
   uint32_t rcb_ndb_seq = 0;
+  ncf_fac_t* rcb_facb = nullptr;
   uint32_t rcb_event = 0;
   ncf_rcb_rtn_t rcb_ok_call = nullptr;
   ncf_rcb_rtn_t rcb_fail_call = nullptr;
@@ -270,6 +274,9 @@ struct ncf_newtr_t {
   ncf_fac_t* newtr_fac = nullptr;
 };
 
+// A node's membership in a facility. Its fields up to the sort id stand in
+// the order and the widths of the record's registered description; the
+// engine's own lists follow.
 struct ncf_fac_t {
   ncf_fac_t* fac_nlink = nullptr;
   uint16_t fac_size = sizeof(ncf_fac_t);
@@ -281,12 +288,12 @@ struct ncf_fac_t {
   ncf_ndb_t* fac_ndb = nullptr;
   ncf_fdb_t* fac_ifn = nullptr;
   uint32_t fac_rfn = 0;
-  uint32_t fac_reasons = 0;
-  uint32_t fac_sort_id = 0;
   uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
   uint16_t fac_cputyp = 0;  // frontend load-sharing data with the two above
   uint8_t fac_fepref = 0;
+  uint32_t fac_reasons = 0;
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
+  uint32_t fac_sort_id = 0;
   // On the own block of a router: routers newly announced as quorate.
   std::list<ncf_newtr_t> fac_newtr;
   // Requests waiting for this node's answer in this facility.
@@ -375,6 +382,12 @@ class ncf_owned_buffer_t {
   uint8_t* bytes_;
 };
 static_assert(sizeof(ncf_owned_buffer_t<1>) == sizeof(uint8_t*), "a message buffer is held as its address");
+// What the link set-up writes into the node entry's two buffers.
+static_assert(NCF_INITIATOR_BLOCK_LEN <= NCF_CIMSG_BUFLEN && NCF_CIMSG_LEN <= NCF_CIMSG_BUFLEN,
+              "the connect data fits its buffer");
+static_assert(NCF_ACCEPTOR_BLOCK_LEN <= NCF_CCMSG_BUFLEN && NCF_CCMSG_LEN <= NCF_CCMSG_BUFLEN &&
+                  NCF_CCMSGV2_LEN <= NCF_CCMSG_BUFLEN,
+              "the connect-confirm data fits its buffer");
 
 // The node entry. Its fields up to the transport handle stand in the order
 // and the widths of the record's registered description, which the

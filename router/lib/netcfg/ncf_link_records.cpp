@@ -73,6 +73,11 @@ size_t ncf_put_crmsg(const ncf_crmsg_t* m, uint8_t* out) {
   return NCF_CRMSG_LEN;
 }
 
+// The two identity blocks: the initiator's six bytes and two node ids, the
+// acceptor's two node ids.
+static_assert(NCF_INITIATOR_BLOCK_LEN == 6 + 2 * sizeof(knl_net_full_id_t), "the initiator's block");
+static_assert(NCF_ACCEPTOR_BLOCK_LEN == 2 * sizeof(knl_net_full_id_t), "the acceptor's block");
+
 size_t ncf_put_initiator_block(const ncf_cimsg2_t* m, const knl_net_full_id_t* peer_id,
                                const knl_net_full_id_t* own_id, uint8_t* out) {
   Put32(out, m->ci_bufsiz);

@@ -7,8 +7,9 @@
 // database records (heads, node, facility and membership entries, role
 // control blocks) are described in their documented layout, for the
 // inspection commands; the engine's own objects never travel. The node
-// entry's transport handle is described as this host holds it (an address
-// and a check word).
+// entry's transport handle is the kernel's registered handle type, as this
+// host holds it (an address and a check word). A role control block holds
+// its facility by number and its node by handle.
 #include <string>
 
 #include "router/lib/kernel/ddc.h"
@@ -66,7 +67,7 @@ const ddc_type_def_t kTypes[] = {
        "%ULndb_cn_link_cnv_v3_to_v2%ULndb_cn_link_cnv_v2_to_v3%ULndb_cn_count_links%ULndb_cn_link_spare_3"
        "%ULndb_cn_link_spare_4%ULndb_cn_link_spare_5%O(ncf_ndb_arch_t)ndb_arch%SLndb_arch_mon"
        "%O(knl_net_full_id_t)ndb_store_only%UL*ndb_idp%ULndb_sequence%O(knl_net_full_id_t)ndb_id_remote"
-       "%2UQndb_knlhdl"},
+       "%O(knl_net_handle_t)ndb_knlhdl"},
       {412, "ncf_fdb_attr_t", 4, "%32FL(is_fe,is_rtr,is_be,fe_call_out,tr_call_out,be_call_out,jou_enable,no_currou,feshare,qrt_chk,"
        "fac_sorted,unused_bit_12,unused_bit_13,unused_bit_14,unused_bit_15,unused_bit_16,unused_bit_17,unused_bit_18,unused_bit_19,unused_bit_20,unused_bit_21,unused_bit_22,unused_bit_23,unused_bit_24,unused_bit_25,unused_bit_26,unused_bit_27,unused_bit_28,unused_bit_29,unused_bit_30,unused_bit_31,unused_bit_32)fdb_attr"},
       {413, "ncf_fdb_status_t", 4, "%7FL(initial,spare,currtr,qm_tr,qm_be,started,markdel)fdb_status"},
@@ -153,8 +154,8 @@ const ddc_type_def_t kTypes[] = {
       {421, "ncf_rlp_t", 8, "%UWrlp_addr%UWrlp_power%UWrlp_facs%UWrlp_fes"},
       {422, "ncf_rlt_t", 20, "%UWrlt_size%UBrlt_type%1FL(none)rlt_status_bits%ULrlt_tr_cnt%O(ncf_rlp_t)rlt_rlpe"},
       {423, "ncf_rcb_t", 0,
-       "%UWrcb_size%UBrcb_type%7FL(link,currtr,be_rtr,norep,facupd,mrkdel,init)rcb_reason_bits%UL*rcb_fdbe"
-       "%UL*rcb_facb%ULrcb_event%FNrcb_ok_call%FNrcb_fail_call"},
+       "%UWrcb_size%UBrcb_type%7FL(link,currtr,be_rtr,norep,facupd,mrkdel,init)rcb_reason_bits%ULrcb_fdb_id"
+       "%ULrcb_ndb_seq%UL*rcb_facb%ULrcb_event%FNrcb_ok_call%FNrcb_fail_call"},
       {424, "ncf_cimsg_t", 12, "%UWci_bufsiz2%UWci_cputyp%ULci_version%UBci_fill"},
       {425, "ncf_cimsg2_t", 8, "%ULci_bufsiz%UBci_attr%UBci_arch"},
       {426, "ncf_ccmsgv2_t", 12, "%UWcc_bufsiz2%UWcc_cputyp%ULcc_version%UBcc_fill"},

@@ -219,13 +219,25 @@ int LinkChecks(void*) {
   CHECK(owner == static_cast<unsigned>(getpid()));
 
   char hello[] = "hello";
-  knl_net_handle_t out{};
+  // Every handle the kernel hands out is defined to its last byte: a
+  // holder that copies it whole holds no stray bytes.
+  auto tail_is_zero = [](const knl_net_handle_t& k) {
+    const size_t held = offsetof(knl_net_handle_t, magic) + sizeof k.magic;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&k);
+    for (size_t i = held; i < sizeof k; ++i)
+      if (b[i] != 0) return false;
+    return true;
+  };
+  knl_net_handle_t out;
+  std::memset(static_cast<void*>(&out), 0xFF, sizeof out);
   CHECK(knl_net_connect(2, "127.0.0.1", "ROUTER", hello, 5, 2, kSbs, nullptr, &out) == QBX_STS_OK);
   CHECK(out.io_han != nullptr);
+  CHECK(tail_is_zero(out));
   CHECK(pump(1));
   const Got* req = Find(1);
   CHECK(req->e.status == QBX_STS_OK);
   CHECK(req->data == "hello");
+  CHECK(tail_is_zero(req->e.knlhdl));
   knl_net_handle_t in = req->e.knlhdl;
   char welcome[] = "welcome";
   knl_net_accept_req(in, welcome, 7, 3, kSbs, nullptr);
@@ -233,6 +245,8 @@ int LinkChecks(void*) {
   CHECK(Find(2)->e.status == QBX_STS_OK);
   CHECK(Find(2)->data == "welcome");
   CHECK(Find(2)->e.knlhdl.io_han == out.io_han);
+  CHECK(tail_is_zero(Find(2)->e.knlhdl));
+  CHECK(tail_is_zero(Find(3)->e.knlhdl));
 
   // Framed messages both ways; an empty frame is skipped by the reader.
   g_got.clear();
@@ -979,6 +993,7 @@ TEST(TypeRegistry, KernelAndErrorTypesAreRegisteredWithoutGaps) {
       {1607, "knl_xid_t", 28}, {1608, "knl_xid_context_head_t", 1}, {1609, "knl_xid_state_t", 4},
       {1610, "knl_xid_context_t", 0}, {1611, "knl_lksb_t", 0}, {1612, "knl_log_buffer_block_t", 0},
       {1613, "knl_log_buffer_flush_retry_block_t", 0}, {1614, "knl_node_id_name_t", 336},
+      {1615, "knl_net_handle_t", 0},
   };
   for (const Case& c : cases) {
     ASSERT_NE(ddc_typename_from_dtype(c.dtype), nullptr) << c.dtype;

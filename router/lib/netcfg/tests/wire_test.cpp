@@ -547,8 +547,8 @@ TEST(Statuses, RegisteredSizesAreThoseOfTheirLayouts) {
   uint32_t plain = 0;
   ddc_examine_dsdef(ddc_dtype_to_dsdef(411), &plain);
   EXPECT_GE(ddc_dtype_to_size(411), plain + 8 * sizeof(void*) + 2 * sizeof(knl_net_full_id_t));
-  // A request entry: four words, two record pointers, two routines.
-  EXPECT_EQ(ddc_dtype_to_size(423), 4 * sizeof(uint32_t) + 4 * sizeof(void*));
+  // A request entry: described whole, as the block holds it.
+  EXPECT_EQ(ddc_dtype_to_size(423), sizeof(ncf_rcb_t));
   // The description sizes of the kernel: 9 bytes of fields, 12 laid out.
   EXPECT_EQ(ddc_layout_size("%UWa%UWb%ULc%UBd"), 12u);
   EXPECT_EQ(ddc_layout_size("%ULa%UL*p%UBb"), 3 * sizeof(void*));
@@ -609,14 +609,17 @@ struct MemberPlace {
 
 template <typename T, typename M>
 MemberPlace<T> PlaceOfMember(const char* name, M T::*member) {
-  static const T probe;
+  static const T probe{};
   return {name,
           static_cast<long>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe)),
           sizeof(M)};
 }
 
+// `whole`: the type holds nothing beyond its description, so it is
+// registered at its own size; otherwise the engine's own members follow the
+// described ones.
 template <typename T>
-void ExpectDescribedLayout(int dtype, const std::vector<MemberPlace<T>>& members) {
+void ExpectDescribedLayout(int dtype, const std::vector<MemberPlace<T>>& members, bool whole = false) {
   const std::vector<DescribedField> fields = FieldsOf(dtype);
   ASSERT_EQ(fields.size(), members.size()) << ddc_typename_from_dtype(dtype);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -631,6 +634,11 @@ void ExpectDescribedLayout(int dtype, const std::vector<MemberPlace<T>>& members
     EXPECT_EQ(fields[i].size, members[i].size);
   }
   EXPECT_LE(ddc_layout_size(ddc_dtype_to_dsdef(dtype)), sizeof(T)) << ddc_typename_from_dtype(dtype);
+  if (whole) {
+    EXPECT_EQ(ddc_dtype_to_size(dtype), sizeof(T)) << ddc_typename_from_dtype(dtype);
+  } else {
+    EXPECT_LE(ddc_dtype_to_size(dtype), sizeof(T)) << ddc_typename_from_dtype(dtype);
+  }
 }
 
 }  // namespace
@@ -742,6 +750,34 @@ TEST(EntryLayouts, NodeAndFacilityEntriesHoldEachDescribedFieldWhereTheDescripti
       F(fdb_cn_facility_spare_3), F(fdb_cn_facility_spare_4), F(fdb_cn_facility_spare_5),
   });
 #undef F
+}
+
+// The membership entries and role control blocks likewise; a role control
+// block holds nothing but its described fields. The node entry's transport
+// handle is the kernel's registered handle type, held as described.
+TEST(EntryLayouts, MembershipsRequestsAndTheLinkHandleHoldEachDescribedFieldWhereTheDescriptionPutsIt) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+#define M(member) PlaceOfMember<ncf_fac_t>(#member, &ncf_fac_t::member)
+  ExpectDescribedLayout<ncf_fac_t>(419, {
+      M(fac_nlink), M(fac_size), M(fac_type), M(fac_status_bits), M(fac_fe), M(fac_tr), M(fac_be), M(fac_attr),
+      M(fac_event_bits), M(fac_ndb), M(fac_ifn), M(fac_rfn), M(fac_fecnt), M(fac_fecdt), M(fac_cputyp),
+      M(fac_fepref), M(fac_reasons), M(fac_newtr_tmrid), M(fac_newtr_run_timer_id), M(fac_sort_id),
+  });
+#undef M
+#define R(member) PlaceOfMember<ncf_rcb_t>(#member, &ncf_rcb_t::member)
+  ExpectDescribedLayout<ncf_rcb_t>(423, {
+      R(rcb_size), R(rcb_type), R(rcb_reason_bits), R(rcb_fdb_id), R(rcb_ndb_seq), R(rcb_facb), R(rcb_event),
+      R(rcb_ok_call), R(rcb_fail_call),
+  }, true);
+#undef R
+  EXPECT_STREQ(ddc_typename_from_dtype(KNL_DT_NET_HANDLE), "knl_net_handle_t");
+#define H(member) PlaceOfMember<knl_net_handle_t>(#member, &knl_net_handle_t::member)
+  if (ddc_dtype_to_dsdef(KNL_DT_NET_HANDLE))
+    ExpectDescribedLayout<knl_net_handle_t>(KNL_DT_NET_HANDLE, {H(io_han), H(magic)}, true);
+#undef H
 }
 
 // Messages of an older-protocol partner: converted from its form into the
