@@ -13,14 +13,16 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_sys.h"
+#include "router/lib/kernel/knl_tio.h"
 
 namespace {
 
 enum { UNPROTECTED = 0, SHARED = 1, EXCLUSIVE = 2 };
 
-// Commands whose work is not part of this program yet answer so, in the
-// process where their work belongs.
-qbx_status_t NotImplemented() {
+
+// The answer of a command whose work this system does not do, in the
+// process where its work belongs.
+qbx_status_t NotImplementedHere() {
   if (cif_state == CIF_CLIENT) {
     cif_terminal_write("command not implemented\n");
   } else {
@@ -46,7 +48,11 @@ void JustInCaseItsAOneLiner() {
   }
 }
 
-// The value of OUTPUT when it is present and not empty.
+// The file of the current command's /OUTPUT, read once per command (a
+// value read is used up) for its protected run too; empty when none is
+// given.
+std::string g_output_file;
+
 std::string OutputFile() {
   if (!cli_present("OUTPUT")) return "";
   char value[CDU_VALBUF_SIZE];
@@ -56,17 +62,38 @@ std::string OutputFile() {
 
 // In the command program, output goes to the file of /OUTPUT when one is
 // given; false (after BADOUTFIL) when it cannot be opened.
-bool RedirectOutput(bool* redirected) {
+bool RedirectOutput(const std::string& file, bool* redirected) {
   *redirected = false;
-  if (cif_state != CIF_CLIENT) return true;
-  std::string out = OutputFile();
-  if (out.empty()) return true;
-  if (!cif_set_output_file(out.c_str())) {
+  if (cif_state != CIF_CLIENT || file.empty()) return true;
+  if (!cif_set_output_file(file.c_str())) {
     cif_error_message(QBX_STS_BADOUTFIL, -1);
     return false;
   }
   *redirected = true;
   return true;
+}
+
+// Output goes back to the terminal; the process cannot go on when the file
+// it went to could not be written whole.
+void RestoreOutput(const std::string& file, unsigned line) {
+  const qbx_status_t sts = knltio_set_output(nullptr);
+  if (sts == QBX_STS_OK) return;
+  // The message as the operator sees it: with the file's name, and "%" for
+  // the template's "%%".
+  const std::string format = err_get_message_text(sts, nullptr);
+  std::string text;
+  for (size_t at = 0; at < format.size(); ++at) {
+    if (format.compare(at, 2, "%%") == 0) {
+      text += '%';
+      ++at;
+    } else if (format.compare(at, 2, "%s") == 0) {
+      text += file;
+      ++at;
+    } else {
+      text += format[at];
+    }
+  }
+  knl_die(text.c_str(), "cif_actn.c", line);
 }
 
 #define ACTION(name, state, lock, work) \
@@ -80,7 +107,7 @@ ACTION(ACTION_ATTACH, CIF_CLIENT, UNPROTECTED, cifcommand_attach)
 ACTION(ACTION_BECOME_COMSERV, CIF_CLIENT, UNPROTECTED, cifcomserv_become_comserv)
 ACTION(ACTION_BECOME_ACP, CIF_CLIENT, UNPROTECTED, cifcomserv_become_acp)
 ACTION(ACTION_CLEAR, CIF_CLIENT, UNPROTECTED, cifmonlist_clear)
-ACTION(ACTION_DEBUG_REQUESTER, CIF_CLIENT, UNPROTECTED, NotImplemented)
+ACTION(ACTION_DEBUG_REQUESTER, CIF_CLIENT, UNPROTECTED, knl_enter_debugger)
 ACTION(ACTION_DEBUG_ALIGNMENT, CIF_CLIENT, UNPROTECTED, cifshow_write_program)
 ACTION(ACTION_DEFINE_KEY, CIF_CLIENT, UNPROTECTED, cifcommand_define_key)
 ACTION(ACTION_DISCONNECT_SERVER, CIF_CLIENT, SHARED, cifremexe_disconnect_server)
@@ -134,8 +161,8 @@ ACTION(ACTION_SHOW_SERVER, CIF_SERVER, SHARED, cifshowsrv_show_server)
 ACTION(ACTION_SHOW_TRACE, CIF_SERVER, SHARED, ciftrace_show_trace)
 ACTION(ACTION_SHOW_TRANSACTION, CIF_SERVER, SHARED, cifshowtx_show_transaction)
 ACTION(ACTION_START_QBX, CIF_SERVER, EXCLUSIVE, cifstartqbx_start_qbx)
-ACTION(ACTION_START_CLIENT_HANDLER, CIF_SERVER, EXCLUSIVE, NotImplemented)
-ACTION(ACTION_STOP_CLIENT_HANDLER, CIF_SERVER, EXCLUSIVE, NotImplemented)
+ACTION(ACTION_START_CLIENT_HANDLER, CIF_SERVER, EXCLUSIVE, cifstaclihan_start_client_hdlr)
+ACTION(ACTION_STOP_CLIENT_HANDLER, CIF_SERVER, EXCLUSIVE, cifstaclihan_stop_client_hdlr)
 ACTION(ACTION_RAISE_SERVER, CIF_SERVER, UNPROTECTED, cifraise_server)
 ACTION(ACTV3_ACCEPT_TX, CIF_SERVER, UNPROTECTED, cifapi_accept_tx)
 ACTION(ACTV3_BROADCAST_EVENT, CIF_SERVER, UNPROTECTED, cifapi_broadcast_event)
@@ -160,7 +187,7 @@ ACTION(ACTION_DELETE_FACILITY, CIF_ACP, EXCLUSIVE, cifmodfac_delete_facility)
 ACTION(ACTION_DISCONNECT_LINK, CIF_ACP, EXCLUSIVE, cifdisc_disconnect_link)
 ACTION(ACTION_EXTEND_FACILITY, CIF_ACP, EXCLUSIVE, cifaddfac_extend_facility)
 ACTION(ACTION_SET_NODE, CIF_ACP, EXCLUSIVE, ciflink_set_node)
-ACTION(ACTION_SET_COUNTER, CIF_ACP, EXCLUSIVE, NotImplemented)
+ACTION(ACTION_SET_COUNTER, CIF_ACP, EXCLUSIVE, cifcounter_set_counter)
 ACTION(ACTION_SET_FACILITY, CIF_ACP, EXCLUSIVE, cifsetfac_set_facility)
 ACTION(ACTION_SET_LINK, CIF_ACP, EXCLUSIVE, ciflink_set_link)
 ACTION(ACTION_SHOW_NODE, CIF_ACP, SHARED, cifshownode_show_node)
@@ -239,6 +266,11 @@ const Named kActions[] = {
 
 extern "C" {
 
+qbx_status_t knl_enter_debugger(void) { return NotImplementedHere(); }
+qbx_status_t cifcounter_set_counter(void) { return NotImplementedHere(); }
+qbx_status_t cifstaclihan_start_client_hdlr(void) { return NotImplementedHere(); }
+qbx_status_t cifstaclihan_stop_client_hdlr(void) { return NotImplementedHere(); }
+
 cdu_action_t cif_action_routine(const char* name) {
   for (const Named& n : kActions)
     if (std::strcmp(n.name, name) == 0) return n.routine;
@@ -248,30 +280,33 @@ cdu_action_t cif_action_routine(const char* name) {
 qbx_status_t cifprotect_execute_protected(qbx_status_t (*protected_procedure)(void), int exclusive) {
   // Waits while another process runs a command that this one may not run
   // beside.
+  const std::string file = g_output_file;
   knl_lksb_t lksb;
   if (!cifutil_wait_for_node_lock(&lksb, "qbx_cif_command", exclusive)) return QBX_STS_LOCKFAIL;
   bool redirected = false;
-  if (!RedirectOutput(&redirected)) {
+  if (!RedirectOutput(file, &redirected)) {
     knl_free_node_lock(&lksb);
     return QBX_STS_BADOUTFIL;
   }
   protected_procedure();
-  if (redirected) cif_set_output_file(nullptr);
+  if (redirected) RestoreOutput(file, __LINE__);
   knl_free_node_lock(&lksb);
   return QBX_STS_OK;
 }
 
 qbx_status_t perform_in(int desired_state, qbx_status_t (*action_sub)(void), int lock) {
   JustInCaseItsAOneLiner();
+  const std::string file = cif_state == CIF_CLIENT ? OutputFile() : "";
+  g_output_file = file;
   bool redirected = false;
-  if (!RedirectOutput(&redirected)) return QBX_STS_BADOUTFIL;
+  if (!RedirectOutput(file, &redirected)) return QBX_STS_BADOUTFIL;
   if (cif_state == CIF_CLIENT) configure_output(static_cast<unsigned>(tio_output_columns()), 8);
   if (cif_state == desired_state) {
     if (lock == UNPROTECTED) {
       action_sub();
     } else {
-      // The output is already redirected here; the protected run keeps it.
-      if (redirected) cif_set_output_file(nullptr);
+      // The protected run makes the redirection again, under the lock.
+      if (redirected) RestoreOutput(file, __LINE__);
       redirected = false;
       cifprotect_execute_protected(action_sub, lock == EXCLUSIVE);
     }
@@ -280,7 +315,7 @@ qbx_status_t perform_in(int desired_state, qbx_status_t (*action_sub)(void), int
   } else {
     knl_die("command being executed in wrong place", "cif_actn.c", __LINE__);
   }
-  if (redirected) cif_set_output_file(nullptr);
+  if (redirected) RestoreOutput(file, __LINE__);
   return get_error_code();
 }
 

@@ -65,6 +65,14 @@ struct ListState {
 
 ListState g_list;
 
+// A field's dotted name and its colon, in a column of 35 (longer names
+// whole).
+std::string NameColumn(const std::string& label) {
+  std::string column = label + ":";
+  if (column.size() < 35) column.resize(35, ' ');
+  return column;
+}
+
 void ListField(const char* field_name, int kind, const char* type_text, uint32_t count, uintptr_t* adr,
                void* context);
 
@@ -99,9 +107,7 @@ void ListObject(const char* field_name, const char* type_text, uint32_t count, u
   if (const ddc_unknown_types_t* u = ddc__get_unknown_type(type.c_str())) {
     char value[512] = "";
     if (!g_list.names && g_list.base) ddc_convert_2_text(type_text, DDC_O, count, reinterpret_cast<void*>(*adr), value, sizeof value);
-    char name[64];
-    std::snprintf(name, sizeof name, "%-35s", (label + ":").c_str());
-    cif_write((prefix + name + (g_list.names ? type : std::string(value)) + "\n").c_str());
+    cif_write((prefix + NameColumn(label) + (g_list.names ? type : std::string(value)) + "\n").c_str());
     *adr += static_cast<uintptr_t>(u->type_size) * (count ? count : 1);
     return;
   }
@@ -125,9 +131,7 @@ void ListField(const char* field_name, int kind, const char* type_text, uint32_t
     ListObject(field_name, type_text, count, adr, prefix, label);
     return;
   }
-  char name[64];
-  std::snprintf(name, sizeof name, "%-35s", (label + ":").c_str());
-  std::string line = prefix + name;
+  std::string line = prefix + NameColumn(label);
   if (g_list.names) {
     line += TypeName(kind);
     if (count > 1) line += " [ " + std::to_string(count) + " ]";

@@ -40,6 +40,12 @@ int cif_am_i_qbx(void);
 // Dispatcher of the action routines.
 qbx_status_t perform_in(int desired_state, qbx_status_t (*action_sub)(void), int lock);
 qbx_status_t cifprotect_execute_protected(qbx_status_t (*protected_procedure)(void), int exclusive);
+// Commands whose work this system does not do: each answers "command not
+// implemented" in the process its command runs in.
+qbx_status_t knl_enter_debugger(void);
+qbx_status_t cifcounter_set_counter(void);
+qbx_status_t cifstaclihan_start_client_hdlr(void);
+qbx_status_t cifstaclihan_stop_client_hdlr(void);
 
 // Command loop, own commands.
 qbx_status_t cifcommand_execute_qbx_cmds(unsigned command_table, const char* prompt_string,

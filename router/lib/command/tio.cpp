@@ -109,7 +109,6 @@ int tio_end_tio(int init_type) {
 void tio_get_size(int* rows, int* cols) { knltio_get_rows_and_cols(rows, cols); }
 
 int tio_output_columns(void) {
-  if (knltio_output_stream() != stdout || !isatty(STDOUT_FILENO)) return TIO_MAX_LINE;
   int rows = 0, cols = 0;
   tio_get_size(&rows, &cols);
   return cols;

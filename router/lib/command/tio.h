@@ -34,9 +34,8 @@ int tio_end_tio(int init_type);
 // ERRACCFIL (reported) when the file cannot be read.
 qbx_status_t tio_open_command_file(const char* filename, int verify, const char* prompt);
 void tio_get_size(int* rows, int* cols);
-// The width command output is laid out for: the terminal's columns when the
-// output goes to a terminal, else the widest line (TIO_MAX_LINE), so that
-// what is piped or written to a file keeps its lines whole.
+// The width command output is laid out for, wherever it goes (a file of
+// /OUTPUT too): the terminal's columns, 132 when there is no terminal.
 int tio_output_columns(void);
 // Reads one line with the text in `line_to_edit` (room for `size` bytes)
 // already typed, left of the cursor; the finished line is copied back into

@@ -236,14 +236,18 @@ qbx_status_t knltio_set_output(const char* filename) {
   _redir_info_* current = Current();
   if (!current) return QBX_STS_TIOSYS_FAILURE;
   // A file the output went to before is closed first, and the level echoes
-  // as it did before it.
+  // as it did before it. Output that did not reach the file whole (a full
+  // disk) is ERRACCFIL, once the standard output is back.
+  qbx_status_t closed = QBX_STS_OK;
   if (current->out.fname) {
-    std::fclose(current->out.file_ptr);
+    FILE* f = current->out.file_ptr;
+    const bool failed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0 || failed) closed = QBX_STS_ERRACCFIL;
     FreeText(current->out.fname);
     SetStream(current->out, StdOut(), 1);
     current->verify = current->verify_before_output;
   }
-  if (!filename || !*filename) return QBX_STS_OK;
+  if (!filename || !*filename || closed != QBX_STS_OK) return closed;
   // Written from its start, never through a link and only when it is a
   // regular file.
   const int fd = platform::OpenRegularForWriting(filename, O_WRONLY | O_CREAT | O_TRUNC, 0666);

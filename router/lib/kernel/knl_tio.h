@@ -109,7 +109,8 @@ qbx_status_t knltio_set_input(const char* filename, int verify, char* prompt, si
 // (a regular file only), and the commands the level reads are echoed on
 // the error output: ERRACCFIL when it cannot be. Without one, a file output
 // is closed, the standard output is used again and the level's verify is
-// what it was before.
+// what it was before; ERRACCFIL when what was written did not reach the
+// file whole (with a name, the new file is then not opened).
 qbx_status_t knltio_set_output(const char* filename);
 void knltio__free_redir_info(_redir_info_* info);
 // The program's own input or output read or written instead of the standard

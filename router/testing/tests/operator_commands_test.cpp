@@ -98,7 +98,11 @@ TEST_F(OperatorCommandTest, SetLogCompletesEachNameAndChecksTheCompleteName) {
   };
   for (const Row& row : rows) {
     std::string out = Run("SET LOG /FILES=\"" + row.given + "\"\\n");
-    EXPECT_NE(out.find(row.reply), std::string::npos) << row.given << "\n" << out;
+    // The reply, however it is wrapped for the width of the program's
+    // output.
+    std::string joined = out;
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find(row.reply), std::string::npos) << row.given << "\n" << out;
   }
   EXPECT_FALSE(fs::exists(home_ / (std::string(fits + 1, 'm') + ".log")));
 }

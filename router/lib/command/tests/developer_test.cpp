@@ -168,4 +168,18 @@ TEST_F(DeveloperTest, TheCommandInterfacesRecordTypesAreRegistered) {
   }
 }
 
+// A field of a record inside a record is listed by its dotted name, whole
+// however long it is, then its type.
+TEST_F(DeveloperTest, ListShowsALongDottedFieldNameWhole) {
+  static const char* const inner[] = {"%ULa_counter_whose_name_says_what_it_counts_at_length", ""};
+  static const char* const outer[] = {"%O(zyq_list_inner_t)the_block_of_counters_kept_for_each_link", ""};
+  ddc_define_ds("zyq_list_inner_t", 2801, 4, inner);
+  ddc_define_ds("zyq_list_outer_t", 2802, 4, outer);
+  const std::string name =
+      "the_block_of_counters_kept_for_each_link.a_counter_whose_name_says_what_it_counts_at_length";
+  const std::string out = RunAs(CIF_CLIENT, "LIST /CLIENT /NAMES zyq_list_outer_t:*");
+  EXPECT_NE(out.find("Level zyq_list_outer_t\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" " + name + ":qbx_uns_32_t\n"), std::string::npos) << out;
+}
+
 }  // namespace

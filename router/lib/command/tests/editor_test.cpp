@@ -1290,4 +1290,27 @@ TEST(LineEditor, TheSameKeysFromAPipeGiveTheSameCommands) {
   ExpectInOrder(out, 0, false);
 }
 
+// At a terminal, what a command writes to its /OUTPUT file is laid out for
+// the terminal's width as it is when the command runs.
+TEST(TerminalWidth, OutputToAFileIsLaidOutForTheTerminalsWidth) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  q.Resize(24, 80);
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  const std::string nodes(200, 'N');
+  const std::string line = "%QBX-F-NODNOTKNO, Node not known, " + nodes;
+  for (int width : {80, 100}) {
+    q.Resize(24, width);
+    const std::string file = "w" + std::to_string(width) + ".lis";
+    Step(q, "SET ENVIRONMENT /NODE=" + nodes + " /OUTPUT=" + file + "\rSHOW FACILITY /AFTER" + std::to_string(width) + "\r",
+         "\\AFTER" + std::to_string(width) + "\\");
+    std::ifstream in(dir.path() / file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string laid_out;
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(width))
+      laid_out += line.substr(at, static_cast<size_t>(width)) + "\n";
+    EXPECT_EQ(written, laid_out) << width;
+  }
+}
+
 }  // namespace

@@ -278,4 +278,50 @@ TEST(OperatorInput, WaitAnswersThatItIsNotImplemented) {
   }
 }
 
+// What a command writes to its /OUTPUT file is laid out for the terminal's
+// width: 132 columns when the program's output is no terminal. A line
+// longer than that goes on on the next line, in a command that runs under
+// the command lock as in one that does not.
+TEST(OperatorInput, OutputToAFileIsLaidOutForTheTerminalsWidth) {
+  const std::string nodes(300, 'N'), type(300, 'T');
+  const struct {
+    const char* what;
+    std::string command;
+    std::string line;  // as the command writes it, before it is laid out
+  } kCases[] = {
+      {"a message", "SET ENVIRONMENT /NODE=" + nodes, "%QBX-F-NODNOTKNO, Node not known, " + nodes},
+      {"under the command lock", "LIST /CLIENT " + type + ":*", "expected dtype, encountered " + type},
+  };
+  for (const auto& c : kCases) {
+    platform::testing::TempDir dir;
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", c.command + " /OUTPUT=wide.lis\nSHOW FACILITY /AFTER\n");
+    ASSERT_NE(run.out.find("\\AFTER\\"), std::string::npos) << c.what << "\n" << run.out;
+    EXPECT_EQ(run.out.find(c.line.substr(0, 20)), std::string::npos) << c.what << ": not in the file\n" << run.out;
+    std::ifstream in(dir / "wide.lis");
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string laid_out;
+    for (size_t at = 0; at < c.line.size(); at += 132) laid_out += c.line.substr(at, 132) + "\n";
+    EXPECT_EQ(written, laid_out) << c.what;
+  }
+}
+
+// An /OUTPUT file that cannot be written whole (here it would grow past the
+// largest file the process may write) stops the program with the file's
+// message instead of leaving part of the output behind as if all was well.
+TEST(OperatorInput, OutputThatCannotBeWrittenWholeStopsTheProgram) {
+  platform::testing::TempDir dir;
+  // The installation's shared files are made by a first run, as they are
+  // larger than the limit below.
+  ASSERT_EQ(RunQbxIn(dir.path(), "", "", "SHOW FACILITY /FIRST\n").exit_code, 1);
+  // Files of 512 bytes at most; writing more fails instead of ending the
+  // process.
+  const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 1; exec \"$0\" \"$@\"'";
+  const std::string command = "SET ENVIRONMENT /NODE=" + std::string(900, 'N') + " /OUTPUT=big.lis\n";
+  const cif_test::QbxRun run = RunQbxIn(dir.path(), "", limited, command + "SHOW FACILITY /AFTER\n");
+  EXPECT_EQ(run.exit_code, 128 + SIGABRT) << run.out;
+  EXPECT_NE(run.out.find("module cif_actn.c, line "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\t\"%QBX-F-ERRACCFIL, error accessing file big.lis\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\\AFTER\\"), std::string::npos) << run.out;
+}
+
 }  // namespace
