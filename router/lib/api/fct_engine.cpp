@@ -215,4 +215,10 @@ void fct_facility_deleted(ncf_fdb_t* fdbptr) {
   if (g_engine && fdbptr) g_engine->FacilityDown(fdbptr);
 }
 
+// The node entry is no longer found by its handle: its blocks and requests
+// go now rather than at the next flow check.
+void fct_node_deleted(ncf_ndb_t* ndbptr) {
+  if (g_engine && ndbptr) g_engine->NodeGone(ndbptr);
+}
+
 }  // extern "C"

@@ -193,10 +193,14 @@ rdm__idxent_t** Search(rdm__index_t* x, const uint8_t* key, uint32_t stamp) {
 extern "C" {
 
 void* rdm_create_record(int sbs, void* ownerp, int dtype) {
+  return rdm_create_record_sized(sbs, ownerp, dtype, ddc_dtype_to_size(dtype));
+}
+
+void* rdm_create_record_sized(int sbs, void* ownerp, int dtype, size_t size) {
+  static_assert(sizeof(obj_hdr_t) % 8 == 0, "a record after its header keeps the pieces' 8-byte alignment");
   RegisterOwnTypes();
   obj_hdr_t* owner = ownerp ? Hdr(ownerp) : RootOf(dtype);
-  size_t size = sizeof(obj_hdr_t) + ddc_dtype_to_size(dtype);
-  auto* h = static_cast<obj_hdr_t*>(rdm_malloc(sbs, size));
+  auto* h = static_cast<obj_hdr_t*>(rdm_malloc(sbs, sizeof(obj_hdr_t) + size));
   InitQhead(&h->qh1, owner->dtype);
   h->parent = owner;
   h->dtype = dtype;

@@ -60,6 +60,10 @@ struct obj_hdr_t {
 };
 
 void* rdm_create_record(int sbs, void* ownerp, int dtype);
+// A record of `size` bytes rather than its type's registered size: for an
+// object that keeps more behind its described fields. Aligned for any
+// object of at most 8-byte alignment.
+void* rdm_create_record_sized(int sbs, void* ownerp, int dtype, size_t size);
 void rdm_delete_record(int sbs, void* optr);
 void rdm_link(void* optr1, void* optr2);
 void rdm_unlink(void* optr1, void* optr2);

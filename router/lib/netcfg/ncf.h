@@ -564,8 +564,20 @@ qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f);
 // --- Databases (node and facility databases) ----------------------------
 
 extern ncf_ndb_t* NCF_NDB_SELF;
+// The entries in database order. Each entry is a record of the record
+// memory under its database's head; these lists only keep the order.
 extern std::vector<ncf_ndb_t*> g_ncf_ndbs;
 extern std::vector<ncf_fdb_t*> g_ncf_fdbs;
+
+// The heads of the node database (ncf_ndb_hdr_t), the facility database
+// (ncf_fdb_hdr_t) and the memberships (ncf_fac_hdr_t) in the record memory,
+// made with the first entry and kept for the process's life.
+struct ncf_db_hdr_t {
+  uint32_t hdr_unused;
+};
+extern ncf_db_hdr_t* NCF_NDBH;
+extern ncf_db_hdr_t* NCF_FDBH;
+extern ncf_db_hdr_t* NCF_FACH;
 
 extern "C" {
 ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
@@ -645,6 +657,8 @@ uint32_t ncf_tod(void);
 void cif_facility_gone(ncf_fdb_t* fdb) __attribute__((weak));
 // Flow control forgets what it holds of a facility entry about to be freed.
 void fct_facility_deleted(ncf_fdb_t* fdb) __attribute__((weak));
+// Flow control forgets what it holds of a node entry about to be freed.
+void fct_node_deleted(ncf_ndb_t* ndb) __attribute__((weak));
 // The delivery queues to applications let go of a facility entry about to
 // be freed.
 void api_facility_deleted(ncf_fdb_t* fdb) __attribute__((weak));

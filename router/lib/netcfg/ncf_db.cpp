@@ -5,10 +5,13 @@
 #include <cstring>
 #include <ctime>
 #include <list>
+#include <new>
 #include <random>
+#include <utility>
 
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
@@ -18,8 +21,39 @@
 ncf_ndb_t* NCF_NDB_SELF = nullptr;
 std::vector<ncf_ndb_t*> g_ncf_ndbs;
 std::vector<ncf_fdb_t*> g_ncf_fdbs;
+ncf_db_hdr_t* NCF_NDBH = nullptr;
+ncf_db_hdr_t* NCF_FDBH = nullptr;
+ncf_db_hdr_t* NCF_FACH = nullptr;
 
 namespace {
+
+constexpr int kDtNdbHdr = 402, kDtFdbHdr = 403, kDtFacHdr = 404, kDtNdb = 411, kDtFdb = 416;
+
+void MakeHeads() {
+  if (NCF_NDBH) return;
+  for (auto [head, dtype] : {std::pair{&NCF_NDBH, kDtNdbHdr}, {&NCF_FDBH, kDtFdbHdr}, {&NCF_FACH, kDtFacHdr}}) {
+    void* rec = rdm_create_record_sized(env_sbs_ncf, nullptr, dtype, sizeof(ncf_db_hdr_t));
+    *head = new (rec) ncf_db_hdr_t{0};
+  }
+}
+
+// An entry is a record of its object's own size under its database's head,
+// zeroed, then built; the record memory keeps it until DeleteEntry. Its
+// registered type describes its leading fields only.
+template <class T>
+T* NewEntry(ncf_db_hdr_t* const& head, int dtype) {
+  static_assert(alignof(T) <= 8, "records are 8-byte aligned");
+  MakeHeads();
+  void* rec = rdm_create_record_sized(env_sbs_ncf, head, dtype, sizeof(T));
+  std::memset(rec, 0, sizeof(T));
+  return new (rec) T;
+}
+
+template <class T>
+void DeleteEntry(T* entry) {
+  entry->~T();
+  rdm_delete_record(env_sbs_ncf, entry);
+}
 
 uint32_t g_next_fdb_id = 1;
 // Handles start at 1: 0 stands for "no node" wherever a handle is kept.
@@ -149,7 +183,7 @@ ncf_ndb_t* ncf_create_ndb(const char* name, int* existed) {
     *existed = 1;
     return n;
   }
-  auto* n = new ncf_ndb_t;
+  auto* n = NewEntry<ncf_ndb_t>(NCF_NDBH, kDtNdb);
   n->ndb_name = name;
   n->ndb_reservation = NDB_RV_RPTLOSS | NDB_RV_RPTGAIN | NDB_RV_RPTRJCT;
   ncf_set_link_inactivity_timer(n, ncf_lw_inact);
@@ -178,7 +212,7 @@ int ncf_facility_exists(const char* name) { return ncf_get_facility_fdbptr(name)
 
 ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
                             uint32_t balance) {
-  auto* f = new ncf_fdb_t;
+  auto* f = NewEntry<ncf_fdb_t>(NCF_FDBH, kDtFdb);
   f->fdb_id = g_next_fdb_id++;
   std::snprintf(f->fdb_f_name, sizeof f->fdb_f_name, "%s", name);
   uint32_t a = roles & 7u;
@@ -240,7 +274,9 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
   if (ndb->ndb_connect_tid) tim_cancel_timer(ndb->ndb_connect_tid);
   if (ndb->ndb_htid) tim_cancel_timer(ndb->ndb_htid);
   Erase(g_ncf_ndbs, ndb);
-  delete ndb;
+  // Found by no handle any more: flow control lets go of it.
+  if (fct_node_deleted) fct_node_deleted(ndb);
+  DeleteEntry(ndb);
 }
 
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
@@ -377,7 +413,7 @@ void ncf_delete_fdb(ncf_fdb_t* f) {
   Erase(g_ncf_fdbs, f);
   f->fdb_type = 0;
   f->fdb_size = 0;
-  delete f;
+  DeleteEntry(f);
 }
 
 void ncf_reset_databases(void) {

@@ -521,4 +521,22 @@ TEST(CreditRecords, AnApplicationsCreditsAreRecordsOfTheProcessUntilItsLastCall)
   EXPECT_EQ(fct_app_req_pending(41, fct_fctl_fe_to_tr), 0);
 }
 
+// A node entry that goes takes its link blocks in the engine's flow control
+// with it at once: its facility no longer counts them, before any flow
+// check has run.
+TEST(FlowControlInTheEngine, ANodeEntryThatGoesTakesItsLinkBlocksAlong) {
+  router_test::StartKernel();
+  fct_startup();
+  ncf_fdb_t* f = ncf_add_facility("FCTNODE", "10.1.2.3", 2, 0, 0);
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_ndb_t* fe = ncf_add_node_to_facility(f, "10.9.9.9", &id, 1);
+  ncf_ndb_t* const partners[] = {fe, nullptr};
+  fct_decr_link_credits(f, partners, fct_fctl_tr_to_fe, 100);
+  ASSERT_EQ(f->fdb_cn_fct_nr_fac_link_blocks, 1u);
+  ncf_remove_node_from_facility(f, fe);
+  EXPECT_EQ(f->fdb_cn_fct_nr_fac_link_blocks, 0u);
+  ncf_reset_databases();
+}
+
 }  // namespace

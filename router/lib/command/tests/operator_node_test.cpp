@@ -122,6 +122,47 @@ TEST_F(OperatorNodeTest, MonitorShowsTheEnginesValuesAsShowDoes) {
   EXPECT_LE(shown, after) << out;
 }
 
+// The values of one field in what LIST printed, in their order.
+std::vector<std::string> ListedValues(const std::string& out, const std::string& field) {
+  std::vector<std::string> values;
+  const std::regex line("[ \n.]" + field + ": +([^\n]*)\n");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+    values.push_back((*it)[1].str());
+  return values;
+}
+
+// An operator's LIST in the engine finds the facility and node entries
+// under the heads of their databases, field by field and whole; a deleted
+// facility and the node that only it used are no longer found.
+TEST_F(OperatorNodeTest, ListFindsTheFacilityAndNodeEntriesUnderTheirHeads) {
+  const std::string lists =
+      "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_f_name\n"
+      "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_attr\n"
+      "LIST ncf_ndb_hdr_t:ncf_ndb_t:ndb_name\n";
+  std::string out = Run(
+      "START QBX\n"
+      "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\n"
+      "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=10.1.2.9\n" +
+      lists +
+      "LIST ncf_fdb_hdr_t:ncf_fdb_t:*\n"
+      "LIST ncf_ndb_hdr_t:ncf_ndb_t:*\n"
+      "DELETE FACILITY F2\n" +
+      lists);
+  const size_t deleted = out.find("facility F2 deleted");
+  ASSERT_NE(deleted, std::string::npos) << out;
+  const std::string before = out.substr(0, deleted), after = out.substr(deleted);
+  EXPECT_EQ(ListedValues(before, "fdb_f_name"), (std::vector<std::string>{"F1", "F2", "F1", "F2"})) << before;
+  EXPECT_EQ(ListedValues(before, "fdb_attr"), std::vector<std::string>(4, "[is_fe,is_rtr]")) << before;
+  EXPECT_EQ(ListedValues(before, "ndb_name"),
+            (std::vector<std::string>{"NODEA", "NODEB", "10.1.2.9", "NODEA", "NODEB", "10.1.2.9"}))
+      << before;
+  // The whole entries: their last described fields too.
+  EXPECT_EQ(ListedValues(before, "fdb_cn_facility_spare_5"), (std::vector<std::string>{"0", "0"})) << before;
+  EXPECT_EQ(ListedValues(before, "ndb_type"), (std::vector<std::string>{"90", "90", "90"})) << before;
+  EXPECT_EQ(ListedValues(after, "fdb_f_name"), (std::vector<std::string>{"F1"})) << after;
+  EXPECT_EQ(ListedValues(after, "ndb_name"), (std::vector<std::string>{"NODEA", "NODEB"})) << after;
+}
+
 TEST_F(OperatorNodeTest, DoCommandTakesItsNodesBeforeTheCommand) {
   std::string out = Run(
       "DO_COMMAND echo here /NODE=NODEB\n"

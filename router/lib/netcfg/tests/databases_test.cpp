@@ -13,13 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 
 namespace {
@@ -133,6 +136,94 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   uint32_t last = f2->fdb_id;
   ncf_reset_databases();
   EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
+}
+
+// The entries of a database as an operator's list finds them: the records
+// of the entry type under the records of the head type, each read field by
+// field through its registered description.
+struct ListedEntries {
+  std::vector<void*> records;
+  std::vector<std::string> lines;
+  int heads = 0;
+};
+
+void ReadField(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* out) {
+  char text[256] = "";
+  ddc_convert_2_text(type_text, kind, count, reinterpret_cast<void*>(*adr), text, sizeof text);
+  *static_cast<std::string*>(out) = text;
+}
+
+ListedEntries Listed(const char* head_type, const char* entry_type, std::vector<const char*> fields) {
+  ListedEntries out;
+  const int head_dt = ddc_find_dtype(head_type), entry_dt = ddc_find_dtype(entry_type);
+  uint32_t head_ctx = 0;
+  while (void* head = rdm_find(nullptr, head_dt, &head_ctx)) {
+    ++out.heads;
+    uint32_t ctx = 0;
+    while (void* rec = rdm_find(head, entry_dt, &ctx)) {
+      out.records.push_back(rec);
+      std::string line;
+      for (const char* name : fields) {
+        std::string value = "?";
+        uintptr_t adr = reinterpret_cast<uintptr_t>(rec);
+        ddc_find_fields(ddc_dtype_to_dsdef(entry_dt), &adr, name, ReadField, &value);
+        line += (line.empty() ? "" : " ") + std::string(name) + "=" + value;
+      }
+      out.lines.push_back(line);
+    }
+  }
+  return out;
+}
+
+// Node and facility entries are records of the record memory under their
+// databases' heads, in the order they were made, with the values their
+// creators gave them; a deleted entry is no longer among them.
+TEST_F(Databases, EntriesAreRecordsUnderTheHeadsOfTheirDatabases) {
+  ncf_init_ddc_data();
+  const std::vector<const char*> fac_fields = {"fdb_f_name", "fdb_id", "fdb_type", "fdb_size", "fdb_attr"};
+  const std::vector<const char*> node_fields = {"ndb_name", "ndb_realname", "ndb_type", "ndb_size", "ndb_sequence",
+                                                "ndb_rbsz"};
+  knl_net_full_id_t id;
+  ncf_fdb_t* alpha = ncf_add_facility("Alpha", Own(), 2, 0, 0);
+  ncf_fdb_t* beta = ncf_add_facility("BETA", Own(), 5, 4, 0);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_ndb_t* peer = ncf_add_node_to_facility(alpha, "10.9.9.9", &id, 4);
+  ncf_ndb_t* tmpl = ncf_add_node_to_facility(beta, "FE*", nullptr, 1);
+  const std::string fac_size = std::to_string(sizeof(ncf_fdb_t)), node_size = std::to_string(sizeof(ncf_ndb_t));
+  const auto fac_line = [&](ncf_fdb_t* f, const char* name, const char* attr) {
+    return std::string("fdb_f_name=") + name + " fdb_id=" + std::to_string(f->fdb_id) + " fdb_type=91 fdb_size=" +
+           fac_size + " fdb_attr=[" + attr + "]";
+  };
+  const auto node_line = [&](ncf_ndb_t* n, const char* name) {
+    return std::string("ndb_name=") + name + " ndb_realname=" + name + " ndb_type=90 ndb_size=" + node_size +
+           " ndb_sequence=" + std::to_string(n->ndb_sequence) + " ndb_rbsz=2048";
+  };
+
+  ListedEntries facs = Listed("ncf_fdb_hdr_t", "ncf_fdb_t", fac_fields);
+  EXPECT_EQ(facs.heads, 1);
+  EXPECT_EQ(facs.records, (std::vector<void*>{alpha, beta}));
+  EXPECT_EQ(facs.lines, (std::vector<std::string>{fac_line(alpha, "Alpha", "is_rtr"),
+                                                  fac_line(beta, "BETA", "is_fe,is_be,be_call_out")}));
+  ListedEntries nodes = Listed("ncf_ndb_hdr_t", "ncf_ndb_t", node_fields);
+  EXPECT_EQ(nodes.heads, 1);
+  EXPECT_EQ(nodes.records, (std::vector<void*>{NCF_NDB_SELF, peer, tmpl}));
+  EXPECT_EQ(nodes.lines, (std::vector<std::string>{node_line(NCF_NDB_SELF, Own()), node_line(peer, "10.9.9.9"),
+                                                   node_line(tmpl, "FE*")}));
+
+  // The node goes with its last membership, the facility when it is
+  // deleted; the heads stay.
+  ncf_remove_node_from_facility(alpha, peer);
+  ncf_delete_fdb(beta);
+  EXPECT_EQ(Listed("ncf_fdb_hdr_t", "ncf_fdb_t", fac_fields).lines,
+            (std::vector<std::string>{fac_line(alpha, "Alpha", "is_rtr")}));
+  EXPECT_EQ(Listed("ncf_ndb_hdr_t", "ncf_ndb_t", node_fields).records, (std::vector<void*>{NCF_NDB_SELF}));
+  ncf_reset_databases();
+  facs = Listed("ncf_fdb_hdr_t", "ncf_fdb_t", fac_fields);
+  nodes = Listed("ncf_ndb_hdr_t", "ncf_ndb_t", node_fields);
+  EXPECT_EQ(facs.heads, 1);
+  EXPECT_EQ(nodes.heads, 1);
+  EXPECT_TRUE(facs.records.empty());
+  EXPECT_TRUE(nodes.records.empty());
 }
 
 // The member list follows the node ids; the id a node gives itself at its
