@@ -1435,12 +1435,12 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_dispatch();
   };
   // Rejects by bad_config, bad_view and minority, the negotiations of each
-  // role and the views each role sent.
-  using Counts = std::array<int64_t, 7>;
+  // role, the views each role sent and the publications to each role.
+  using Counts = std::array<int64_t, 9>;
   const auto counts = [](ncf_fdb_t* f) {
     return Counts{f->fdb_cn_quo_cfg_rejects, f->fdb_cn_quo_viw_rejects, f->fdb_cn_quo_atr_rejects,
                   f->fdb_cn_quo_tr_negos,    f->fdb_cn_quo_be_negos,   f->fdb_cn_quo_tr_dmrs,
-                  f->fdb_cn_quo_be_dmrs};
+                  f->fdb_cn_quo_be_dmrs,     f->fdb_cn_quo_tr_mdps,    f->fdb_cn_quo_be_mdps};
   };
   const auto snapshots = [](ncf_fdb_t* f) {
     return std::vector<uint32_t>{f->fdb_cn_quo_tr_state,   f->fdb_cn_quo_tr_negos,   f->fdb_cn_quo_tr_bes_cnf,
@@ -1480,7 +1480,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {quo_uncertain, quo_uncertain, quo_uncertain, quo_bad_view},
        {quo_ev_tr_state, quo_ev_tr_state},
        {ncf_ev_tr_quorum_loss},
-       {0, 1, 0, 1, 0, 1, 0},
+       {0, 1, 0, 1, 0, 1, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT); }},
       {"an uncertain router reaches its backend again: quorate, nothing reported",
@@ -1501,7 +1501,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {quo_quorate},
        {quo_ev_tr_state},
        {},
-       {0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) {
          EXPECT_EQ(quo_find_qri(f, quo_role_router)->tr_seconds_since_quorate, 0u);
@@ -1524,7 +1524,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {quo_minority},
        {quo_ev_be_state},
        {},
-       {0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
       {"the facility deleted on this node: the router record goes, the backend's view is sent, then it goes",
@@ -1545,7 +1545,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {},
        {},
-       {0, 0, 0, 0, 0, 0, 1},
+       {0, 0, 0, 0, 0, 0, 1, 0, 0},
        0,
        [&](ncf_fdb_t* f) {
          EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
@@ -1564,7 +1564,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {},
        {ncf_ev_tr_quorum_loss},
-       {0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
        [](ncf_fdb_t* f) {
          EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
@@ -1587,8 +1587,31 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {},
        {},
-       {0, 0, 0, 0, 0, 1, 1},
+       {0, 0, 0, 0, 0, 1, 1, 0, 0},
        2,
+       nullptr},
+      {"a new threshold where this node is the routers' master: its view is sent and it publishes again",
+       4,
+       {{kR1, 2}, {kR2, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+         for (const char* r : {kR1, kR2})
+           Deliver(r, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
+         // Its own view sent and evaluated: nothing is left to publish.
+         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         quo_send_my_view_to_master_partner(q);
+         quo_act_if_change_of_quorum(q);
+         EXPECT_EQ(q->quorum_master, 1u);
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         f->fdb_iqt_cnt = 1;
+         quo_new_quorum_threshold(f, 1);
+       },
+       {},
+       {},
+       {},
+       {0, 0, 0, 0, 0, 0, 1, 1, 0},
+       1,
        nullptr},
   };
   for (const Row& r : rows) {
