@@ -19,8 +19,8 @@
 
 namespace {
 
-std::string g_line;
-int g_col = 1;  // 1-based column of the next character
+std::string string_to_write;  // the line being built
+int g_curr_write_string_pos = 1;  // 1-based column of the next character
 int g_screen_width = 80;
 int g_tab_width = 8;
 // Blanks the two-column writer owes before its next text, and the gap it
@@ -31,36 +31,37 @@ constexpr int desired_trailing_blanks = 5;
 // The command program's lines go to its terminal (or where it is redirected).
 cif_line_sink_t g_sink = cif_terminal_write;
 
-void NewLine() {
-  g_line += '\n';
+void DoNewLine() {
+  string_to_write += '\n';
   // A line the command program writes while the monitor shows its picture
   // (a message of the sampling) is shown in the command window, where the
   // monitor's return does not clear it away.
   if (cif_state == CIF_CLIENT) cifmonitor_enter_command_mode();
-  g_sink(g_line.c_str());
-  g_line.clear();
-  g_col = 1;
+  g_sink(string_to_write.c_str());
+  string_to_write.clear();
+  g_curr_write_string_pos = 1;
 }
 
 void DoString(const char* s) {
   for (const char* p = s; *p; ++p) {
     if (*p == '\t') {
-      int newcol = ((g_col - 1) / g_tab_width + 1) * g_tab_width + 1;
+      int newcol = ((g_curr_write_string_pos - 1) / g_tab_width + 1) * g_tab_width + 1;
+      knl_assert(newcol > g_curr_write_string_pos, "newcol > g_curr_write_string_pos", "cif_outp.c", __LINE__);
       if (newcol > g_screen_width) {
-        NewLine();
+        DoNewLine();
       } else {
-        while (g_col < newcol) {
-          g_line += ' ';
-          ++g_col;
+        while (g_curr_write_string_pos < newcol) {
+          string_to_write += ' ';
+          ++g_curr_write_string_pos;
         }
       }
     } else if (*p == '\n') {
-      NewLine();
+      DoNewLine();
     } else {
-      g_line += *p;
-      ++g_col;
+      string_to_write += *p;
+      ++g_curr_write_string_pos;
     }
-    if (g_col > g_screen_width && p[1] != '\n') NewLine();
+    if (g_curr_write_string_pos > g_screen_width && p[1] != '\n') DoNewLine();
   }
 }
 
@@ -122,6 +123,7 @@ void ErrorMessageWords(const intptr_t* words, size_t count) {
     const qbx_status_t code = static_cast<qbx_status_t>(words[at++]);
     if (!was_there_an_error()) set_error_code(code);
     const char* fmt = err_get_message_text(code, nullptr);
+    knl_assert(fmt && *fmt, "fmt && *fmt", "cif_err.c", __LINE__);
     // The table's format doubles the leading percent sign.
     const int wanted = Placeholders(fmt);
     int given = 0;
@@ -131,7 +133,9 @@ void ErrorMessageWords(const intptr_t* words, size_t count) {
       write_new_line();
       return;
     }
-    cif_write(Format(fmt, words + at, wanted).c_str());
+    const std::string line = Format(fmt, words + at, wanted);
+    knl_assert(!line.empty(), "!line.empty()", "cif_err.c", __LINE__);
+    cif_write(line.c_str());
     write_new_line();
     at += static_cast<size_t>(wanted);
   }
@@ -203,7 +207,7 @@ cif_cmd_req_t* cur_req_ptr = nullptr;
 void cif_set_line_sink(cif_line_sink_t sink) { g_sink = sink ? sink : cif_terminal_write; }
 
 void configure_output(unsigned screen_width, unsigned tab_width) {
-  g_col = 1;
+  g_curr_write_string_pos = 1;
   if (screen_width) g_screen_width = static_cast<int>(screen_width > 1023 ? 1023 : screen_width);
   if (tab_width) g_tab_width = static_cast<int>(tab_width);
 }
@@ -219,13 +223,12 @@ void cif_write(const char* text) { DoString(text ? text : ""); }
 
 void write_new_line(void) {
   blanks_before_next_write = 0;
-  NewLine();
+  DoNewLine();
 }
 
 void write_integer(int c_int, unsigned width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%*d", static_cast<int>(width > 20 ? 20 : width), c_int);
-  DoString(text);
+  const std::string digits = std::to_string(c_int);
+  DoString((std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits).c_str());
 }
 
 void write_justified(const char* left_str, const char* right_str, int width) {

@@ -149,7 +149,7 @@ const quo_node_info_t* FindNodeInfo(std::vector<quo_node_info_t>& infos, knl_net
   return nullptr;
 }
 
-void ForgetPartnerView(quo_qri_t* q, uint32_t seq) {
+void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
   for (auto it = q->pvws.begin(); it != q->pvws.end(); ++it) {
     if ((*it)->partner != seq) continue;
     delete *it;
@@ -158,7 +158,7 @@ void ForgetPartnerView(quo_qri_t* q, uint32_t seq) {
   }
 }
 
-void ForgetMasterView(quo_qri_t* q) {
+void ForgetOldMasterView(quo_qri_t* q) {
   delete q->mop;
   q->mop = nullptr;
 }
@@ -277,26 +277,26 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
   q->quorum_master = value;
 }
 
-void ReportLinkQuorum(quo_qri_t* q, ncf_ndb_t* n, bool gain) {
-  Operation op("report_link_quorum");
+void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
+  Operation op("report_link_quorum_gain");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
-    if (gain) {
-      ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
-                n->ndb_name.c_str());
-      ncf_enable_backend_link(f, n);
-    } else {
-      ncf_disable_backend_link(f, n);
-    }
+    ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
+              n->ndb_name.c_str());
+    ncf_enable_backend_link(f, n);
   } else {
-    if (gain) {
-      ERR_TRACE(kSbs, "%s call ncf_enable_router_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
-                n->ndb_name.c_str());
-      ncf_enable_router_link(f, n);
-    } else {
-      ncf_disable_router_link(f, n);
-    }
+    ERR_TRACE(kSbs, "%s call ncf_enable_router_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
+              n->ndb_name.c_str());
+    ncf_enable_router_link(f, n);
   }
+}
+
+void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
+  Operation op("report_link_quorum_loss");
+  if (q->role == quo_role_router)
+    ncf_disable_backend_link(q->p_fdb_owner, n);
+  else
+    ncf_disable_router_link(q->p_fdb_owner, n);
 }
 
 // A master remembers a partner's report; when the partner's quorate-ness
@@ -306,7 +306,7 @@ void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hd
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {
     was = Quorate(old->partner_quorum_state);
-    ForgetPartnerView(q, sender);
+    ForgetOldPartnerView(q, sender);
   }
   auto* v = new quo_pvw_t{sender, hdr.partners, hdr.sender_quorum_state, infos};
   q->pvws.push_back(v);
@@ -332,7 +332,7 @@ void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector
   if (!elected || !SameNode(&elected->node_id, &own)) {
     ERR_TRACE(kSbs, "%s qm_handles_new_partner_view: I'm no longer QM for node %s - forget this and his previous view",
               FacRole(q), sender->ndb_name.c_str());
-    ForgetPartnerView(q, sender->ndb_sequence);
+    ForgetOldPartnerView(q, sender->ndb_sequence);
     ReportQuorumMasterChange(q, 0);
   } else {
     RememberPartnersView(q, sender->ndb_sequence, hdr, infos);
@@ -434,11 +434,16 @@ void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std
     return;
   }
   q->partners.nr_quorate = hdr.partners.nr_quorate;
-  ForgetMasterView(q);
+  ForgetOldMasterView(q);
   q->best_colleagues = hdr.colleagues;
   q->mop = new quo_mop_t{sender->ndb_sequence, infos};
   for (quo_node_info_t& i : q->mop->infos)
-    if (ncf_ndb_t* p = ConfiguredPartner(q, &i.node_id)) ReportLinkQuorum(q, p, i.node_status == quo_nss_quorate);
+    if (ncf_ndb_t* p = ConfiguredPartner(q, &i.node_id)) {
+      if (i.node_status == quo_nss_quorate)
+        ReportLinkQuorumGain(q, p);
+      else
+        ReportLinkQuorumLoss(q, p);
+    }
   quo_act_if_change_of_quorum(q);
 }
 
@@ -468,7 +473,7 @@ void WriteSnapshot(quo_qri_t* q, uint32_t state) {
   }
 }
 
-quo_qri_t* AllocateQri(ncf_fdb_t* f, uint32_t role) {
+quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
   if (f->fdb_quo[role]) return f->fdb_quo[role];
   auto* q = new quo_qri_t;
   q->role = role;
@@ -480,7 +485,7 @@ quo_qri_t* AllocateQri(ncf_fdb_t* f, uint32_t role) {
   return q;
 }
 
-void ForgetQri(quo_qri_t* q) {
+void ForgetARolesQuorumInfo(quo_qri_t* q) {
   ncf_fdb_t* f = q->p_fdb_owner;
   --f->fdb_cn_quo_roles;
   if (q->role == quo_role_router) {
@@ -555,7 +560,7 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
 
 void StartTimer() { tim_set_timer(kSbs, quo_ev_timer, nullptr, 0, kTick, &g_timer); }
 
-qbx_status_t TimeoutExpired(int32_t, int32_t, void*, int32_t) {
+qbx_status_t quo__cb_timeout_expired(int32_t, int32_t, void*, int32_t) {
   g_timer = 0;
   ncf_fdb_t* f = nullptr;
   uint32_t ctx = 0;
@@ -818,7 +823,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
 
 void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   Operation op("handle_role_gain");
-  if (n && n == NCF_NDB_SELF) AllocateQri(f, role);
+  if (n && n == NCF_NDB_SELF) AllocateQriForQuorumInfo(f, role);
   if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
     quo_send_my_view_to_master_partner(other);
@@ -831,7 +836,7 @@ void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   if (n && n == NCF_NDB_SELF) {
     if (quo_qri_t* q = quo_find_qri(f, role)) {
       if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
-      ForgetQri(q);
+      ForgetARolesQuorumInfo(q);
     }
   }
   if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
@@ -857,9 +862,9 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   q->qm_best_partner = 0;
   if (n && n->ndb_sequence == q->my_partner_qm) {
     q->my_partner_qm = 0;
-    ForgetMasterView(q);
+    ForgetOldMasterView(q);
   }
-  if (n) ForgetPartnerView(q, n->ndb_sequence);
+  if (n) ForgetOldPartnerView(q, n->ndb_sequence);
   ERR_TRACE(kSbs, "handle_link_loss: Must send to master qm: link loss");
   quo_send_my_view_to_master_partner(q);
   quo_act_if_change_of_quorum(q);
@@ -870,8 +875,8 @@ qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
-  if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQri(f, quo_role_router);
-  if (f->fdb_attr & FDB_AT_IS_BE) AllocateQri(f, quo_role_backend);
+  if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQriForQuorumInfo(f, quo_role_router);
+  if (f->fdb_attr & FDB_AT_IS_BE) AllocateQriForQuorumInfo(f, quo_role_backend);
   ERR_TRACE(kSbs, "ncf called quo_hdl_fac_gain");
   return QUO_I_NORMAL;
 }
@@ -898,14 +903,14 @@ void quo_startup(void) {
   evt_listen(env_sbs_ncf, ncf_ev_rtr_be_gain, quo_cb_ncf2quo_be_link_gain);
   evt_listen(env_sbs_ncf, ncf_ev_rtr_be_loss, quo_cb_ncf2quo_be_link_loss);
   evt_listen(env_sbs_ncf, ncf_ev_tr_added, quo_cb_ncf2quo_tr_role_gain);
-  evt_listen(env_sbs_ncf, 33, quo_cb_ncf2quo_tr_role_loss);
+  evt_listen(env_sbs_ncf, ncf_ev_tr_removed, quo_cb_ncf2quo_tr_role_loss);
   evt_listen(env_sbs_ncf, ncf_ev_be_added, quo_cb_ncf2quo_be_role_gain);
-  evt_listen(env_sbs_ncf, 34, quo_cb_ncf2quo_be_role_loss);
-  evt_listen(kSbs, quo_ev_timer, TimeoutExpired);
+  evt_listen(env_sbs_ncf, ncf_ev_be_removed, quo_cb_ncf2quo_be_role_loss);
+  evt_listen(kSbs, quo_ev_timer, quo__cb_timeout_expired);
   StartTimer();
 }
 
 void quo_forget_facility(ncf_fdb_t* f) {
   for (uint32_t role : {quo_role_router, quo_role_backend})
-    if (quo_qri_t* q = f->fdb_quo[role]) ForgetQri(q);
+    if (quo_qri_t* q = f->fdb_quo[role]) ForgetARolesQuorumInfo(q);
 }

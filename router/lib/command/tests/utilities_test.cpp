@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -423,6 +424,104 @@ TEST_F(UtilitiesTest, ColumnsOfCommandOutput) {
   write_integer(12345, 2);
   write_new_line();
   EXPECT_EQ(g_out, "    42 -712345\n");
+}
+
+// Lines on a screen of 80: a long text wraps at the width unless its line
+// ends there; a tab moves to the next stop of eight, or ends the line when
+// that stop lies beyond the width; a number fills its whole width.
+TEST_F(UtilitiesTest, LinesWrapAtTheScreenWidthAndTabsMoveToTheirStop) {
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    std::string want;
+  } kCases[] = {
+      {"100 characters", [] {
+         cif_write(std::string(100, 'a').c_str());
+         write_new_line();
+       },
+       std::string(80, 'a') + "\n" + std::string(20, 'a') + "\n"},
+      {"80 characters and a line break", [] { cif_write((std::string(80, 'a') + "\n").c_str()); },
+       std::string(80, 'a') + "\n"},
+      {"a tab at column 1", [] { cif_write("\tx\n"); }, std::string(8, ' ') + "x\n"},
+      {"a tab at column 78", [] { cif_write((std::string(77, 'a') + "\ty\n").c_str()); },
+       std::string(77, 'a') + "\ny\n"},
+      {"a number wider than twenty", [] {
+         write_integer(42, 25);
+         write_new_line();
+       }, std::string(23, ' ') + "42\n"},
+  };
+  configure_output(80, 8);
+  for (const auto& c : kCases) {
+    g_out.clear();
+    c.write();
+    EXPECT_EQ(g_out, c.want) << c.what;
+  }
+  configure_output(1024, 8);
+}
+
+// Numbers of operator values: out of their bounds they are reported with
+// the bound and the bound is taken; a text that is no number is reported
+// and the default taken; a hexadecimal text is read after its leading
+// zeros, up to two digits a byte.
+TEST_F(UtilitiesTest, OperatorNumbersAreReportedAgainstTheirBoundsAndSize) {
+  const struct {
+    const char* what;
+    std::function<long()> read;
+    long value;  // -1: any
+    const char* message;
+    qbx_status_t code;
+  } kCases[] = {
+      {"below the minimum", [] { return long{cifcli_integer(nullptr, 1, 10, 5, "0", 4)}; }, 1,
+       "%QBX-F-TOOSMALL, 0 may not be less than 1\n", QBX_STS_TOOSMALL},
+      {"hexadecimal above the maximum", [] { return long{cifcli_integer(nullptr, 1, 10, 5, "0x1F", 4)}; }, 10,
+       "%QBX-F-TOOBIG, 0x1F may not be greater than 10\n", QBX_STS_TOOBIG},
+      {"no number", [] { return long{cifcli_integer(nullptr, 1, 10, 5, "abc", 4)}; }, 5,
+       "%QBX-F-NUMCONILL, numeric constant has illegal syntax, abc\n", QBX_STS_NUMCONILL},
+      {"eight digits after the zeros", [] { return cifcli_hex_string_to_long("000000012345678", 4); }, 0x12345678,
+       "", QBX_STS_OK},
+      {"nine digits", [] { return cifcli_hex_string_to_long("123456789", 4); }, -1,
+       "%QBX-F-VALTOOBIG, 0x123456789 is too big for 4 byte number\n", QBX_STS_VALTOOBIG},
+  };
+  for (const auto& c : kCases) {
+    g_out.clear();
+    set_error_code(QBX_STS_OK);
+    const long got = c.read();
+    if (c.value != -1) {
+      EXPECT_EQ(got, c.value) << c.what;
+    }
+    EXPECT_EQ(g_out, c.message) << c.what;
+    EXPECT_EQ(get_error_code(), c.code) << c.what;
+  }
+}
+
+// The command's status goes out as the code word of its error code; a
+// message for another request keeps its status there and leaves the
+// current request as it was.
+TEST_F(UtilitiesTest, TheStatusGoesOutByItsWordAndAnotherRequestKeepsItsOwn) {
+  const struct {
+    qbx_status_t code;
+    const char* word;
+  } kWords[] = {{QBX_STS_ERRACCNOD, "ERRACCNOD"}, {QBX_STS_OK, "OK"}};
+  for (const auto& c : kWords) {
+    set_error_code(c.code);
+    cif_set_return_status();
+    const char* got = std::getenv("QBX_STATUS");
+    EXPECT_STREQ(got ? got : "(none)", c.word);
+  }
+  cif_cmd_req_t* const saved = cur_req_ptr;
+  cif_cmd_req_t current{}, other{};
+  for (cif_cmd_req_t* before : {&current, static_cast<cif_cmd_req_t*>(nullptr)}) {
+    cur_req_ptr = before;
+    set_error_code(QBX_STS_OK);
+    other.latest_error_code = QBX_STS_OK;
+    g_out.clear();
+    cif_error_message_r(&other, QBX_STS_ERRACCNOD, "NODEB", -1);
+    EXPECT_EQ(g_out, "%QBX-F-ERRACCNOD, error accessing node NODEB\n");
+    EXPECT_EQ(other.latest_error_code, QBX_STS_ERRACCNOD);
+    EXPECT_EQ(cur_req_ptr, before);
+    EXPECT_EQ(get_error_code(), QBX_STS_OK);
+  }
+  cur_req_ptr = saved;
 }
 
 }  // namespace

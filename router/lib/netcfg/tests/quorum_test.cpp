@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -1404,6 +1405,245 @@ TEST_F(Quorum, TimerTicksReachEveryFacility) {
   }
 }
 
+std::vector<int> g_quo_seen;
+
+qbx_status_t SeenQuo(int32_t, int32_t evtcod, void*, int32_t) {
+  g_quo_seen.push_back(evtcod);
+  return QBX_STS_OK;
+}
+
+// The moves of a record at the edges of its life: what each raises, what
+// the network configuration hears, which counters move and what is left.
+TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
+  quo_startup();
+  static bool listening = false;
+  if (!listening)
+    for (int e : {quo_ev_be_state, quo_ev_tr_state}) evt_listen(env_sbs_quo, e, SeenQuo);
+  listening = true;
+  const char* kB1 = "10.1.2.7";
+  // A router whose master B2 published both backends quorate.
+  const auto quorate_router = [kB1](ncf_fdb_t* f) {
+    for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2), Info(kB2, 2)}));
+  };
+  const auto note = [](ncf_fdb_t* f, uint32_t role, std::vector<uint32_t>* states) {
+    if (quo_qri_t* q = quo_find_qri(f, role)) states->push_back(q->quorum_state);
+  };
+  const auto tick = [](ncf_fdb_t*) {
+    evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
+    evt_dispatch();
+  };
+  // Rejects by bad_config, bad_view and minority, the negotiations of each
+  // role, the views each role sent and the publications to each role.
+  using Counts = std::array<int64_t, 9>;
+  const auto counts = [](ncf_fdb_t* f) {
+    return Counts{f->fdb_cn_quo_cfg_rejects, f->fdb_cn_quo_viw_rejects, f->fdb_cn_quo_atr_rejects,
+                  f->fdb_cn_quo_tr_negos,    f->fdb_cn_quo_be_negos,   f->fdb_cn_quo_tr_dmrs,
+                  f->fdb_cn_quo_be_dmrs,     f->fdb_cn_quo_tr_mdps,    f->fdb_cn_quo_be_mdps};
+  };
+  const auto snapshots = [](ncf_fdb_t* f) {
+    return std::vector<uint32_t>{f->fdb_cn_quo_tr_state,   f->fdb_cn_quo_tr_negos,   f->fdb_cn_quo_tr_bes_cnf,
+                                 f->fdb_cn_quo_tr_trs_cnf, f->fdb_cn_quo_tr_trs_rch, f->fdb_cn_quo_tr_bes_rch,
+                                 f->fdb_cn_quo_tr_trs_qrt, f->fdb_cn_quo_tr_bes_qrt, f->fdb_cn_quo_be_state,
+                                 f->fdb_cn_quo_be_negos,   f->fdb_cn_quo_be_bes_cnf, f->fdb_cn_quo_be_trs_cnf,
+                                 f->fdb_cn_quo_be_trs_rch, f->fdb_cn_quo_be_bes_rch, f->fdb_cn_quo_be_trs_qrt,
+                                 f->fdb_cn_quo_be_bes_qrt};
+  };
+  struct Row {
+    const char* what;
+    uint32_t own_roles;
+    std::vector<std::pair<const char*, uint32_t>> others;
+    std::function<void(ncf_fdb_t*)> prepare;
+    std::function<void(ncf_fdb_t*, std::vector<uint32_t>*)> step;  // notes the states it passes
+    std::vector<uint32_t> states;
+    std::vector<int> quo_events;
+    std::vector<int> ncf_events;  // quorum gains and losses
+    Counts moved;
+    uint32_t roles;
+    std::function<void(ncf_fdb_t*)> also;
+  };
+  const Row rows[] = {
+      {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       quorate_router,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         note(f, quo_role_router, states);
+         for (int i = 0; i < 3; ++i) {
+           tick(f);
+           note(f, quo_role_router, states);
+         }
+       },
+       {quo_uncertain, quo_uncertain, quo_uncertain, quo_bad_view},
+       {quo_ev_tr_state, quo_ev_tr_state},
+       {ncf_ev_tr_quorum_loss},
+       {0, 1, 0, 1, 0, 1, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT); }},
+      {"an uncertain router reaches its backend again: quorate, nothing reported",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quorate_router(f);
+         Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         tick(f);
+         EXPECT_EQ(quo_find_qri(f, quo_role_router)->tr_seconds_since_quorate, 10u);
+       },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
+         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         note(f, quo_role_router, states);
+       },
+       {quo_quorate},
+       {quo_ev_tr_state},
+       {},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(quo_find_qri(f, quo_role_router)->tr_seconds_since_quorate, 0u);
+         EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
+       }},
+      {"a new backend record falls into a minority: its event only",
+       4,
+       {{kR1, 2}, {kR2, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         Block(f, kR2)->fac_event_bits |= EV_BE_RTR_GAIN;
+         q->my_partner_qm = Node(kR2)->ndb_sequence;
+         q->mop = new quo_mop_t{q->my_partner_qm, {Info(kR1, 0), Info(kR2, 2)}};
+         q->best_colleagues = {1, 1, 2};
+       },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_backend));
+         note(f, quo_role_backend, states);
+       },
+       {quo_minority},
+       {quo_ev_be_state},
+       {},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
+      {"the facility deleted on this node: the router record goes, the backend's view is sent, then it goes",
+       6,
+       {{kR1, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+         Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+         for (uint32_t role : {quo_role_router, quo_role_backend}) {
+           quo_send_my_view_to_master_partner(quo_find_qri(f, role));
+           quo_act_if_change_of_quorum(quo_find_qri(f, role));
+         }
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         ncf_report_fac_del(f);
+         evt_dispatch();
+       },
+       {},
+       {},
+       {},
+       {0, 0, 0, 0, 0, 0, 1, 0, 0},
+       0,
+       [&](ncf_fdb_t* f) {
+         EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
+         EXPECT_EQ(quo_find_qri(f, quo_role_backend), nullptr);
+         EXPECT_EQ(snapshots(f), std::vector<uint32_t>(16, 0));
+       }},
+      {"this node gives up its quorate router role: the quorum is disabled, no reject is counted",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       quorate_router,
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         ncf_cbd_t cbd{NCF_NDB_SELF, f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       {},
+       {},
+       {ncf_ev_tr_quorum_loss},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
+         EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
+         EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
+       }},
+      {"a new threshold on a node of both roles: both views sent again",
+       6,
+       {{kR1, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+         Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+         for (uint32_t role : {quo_role_router, quo_role_backend})
+           quo_act_if_change_of_quorum(quo_find_qri(f, role));
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         f->fdb_iqt_cnt = 1;
+         quo_new_quorum_threshold(f, 1);
+       },
+       {},
+       {},
+       {},
+       {0, 0, 0, 0, 0, 1, 1, 0, 0},
+       2,
+       nullptr},
+      {"a new threshold where this node is the routers' master: its view is sent and it publishes again",
+       4,
+       {{kR1, 2}, {kR2, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+         for (const char* r : {kR1, kR2})
+           Deliver(r, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
+         // Its own view sent and evaluated: nothing is left to publish.
+         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         quo_send_my_view_to_master_partner(q);
+         quo_act_if_change_of_quorum(q);
+         EXPECT_EQ(q->quorum_master, 1u);
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         f->fdb_iqt_cnt = 1;
+         quo_new_quorum_threshold(f, 1);
+       },
+       {},
+       {},
+       {},
+       {0, 0, 0, 0, 0, 0, 1, 1, 0},
+       1,
+       nullptr},
+  };
+  for (const Row& r : rows) {
+    ncf_fdb_t* f = Facility("QE", r.own_roles, r.others);
+    quo_hdl_fac_gain(f);
+    r.prepare(f);
+    evt_dispatch();
+    g_seen.clear();
+    g_quo_seen.clear();
+    const Counts before = counts(f);
+    std::vector<uint32_t> states;
+    r.step(f, &states);
+    evt_dispatch();
+    EXPECT_EQ(states, r.states) << r.what;
+    EXPECT_EQ(g_quo_seen, r.quo_events) << r.what;
+    std::vector<int> ncf_events;
+    for (const auto& [e, who] : g_seen)
+      if (e >= ncf_ev_tr_quorum_gain && e <= ncf_ev_be_quorum_loss) ncf_events.push_back(e);
+    EXPECT_EQ(ncf_events, r.ncf_events) << r.what;
+    Counts moved = counts(f);
+    for (size_t i = 0; i < moved.size(); ++i) moved[i] -= before[i];
+    EXPECT_EQ(moved, r.moved) << r.what;
+    EXPECT_EQ(f->fdb_cn_quo_roles, r.roles) << r.what;
+    if (r.also) {
+      SCOPED_TRACE(r.what);
+      r.also(f);
+    }
+    ncf_reset_databases();
+    evt_dispatch();
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -1998,6 +2238,39 @@ TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
     const std::string change = std::string("QU/router act_if_change_of_quorum: state has changed from ") +
                                quo_state_string(c.from) + " to " + quo_state_string(c.to);
     EXPECT_EQ(InOrder(lines, {change}), c.traced) << Joined(lines);
+  }
+}
+
+// A publication of the own master enables the link of each quorate
+// partner and disables the others, each by its own operation; only the
+// gain names its call.
+TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  const char* kB1 = "10.1.2.7";
+  const struct {
+    uint32_t own_roles, role, partner_role, reached, publication;
+    const char* lower;   // the master, published quorate
+    const char* higher;  // published reachable
+    const char* gain;
+  } kCases[] = {
+      {2, quo_role_router, 4, EV_RTR_BE_GAIN, qcd_publish_view_of_bes_to_tr, kB2, kB1,
+       "QL/router call ncf_enable_backend_link ( fac: QL, node: 10.1.2.6 ) "},
+      {4, quo_role_backend, 2, EV_BE_RTR_GAIN, qcd_publish_view_of_trs_to_be, kR1, kR2,
+       "QL/backend call ncf_enable_router_link ( fac: QL, node: 10.1.2.4 ) "},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QL", c.own_roles, {{c.lower, c.partner_role}, {c.higher, c.partner_role}});
+    quo_hdl_fac_gain(f);
+    for (const char* n : {c.lower, c.higher}) Block(f, n)->fac_event_bits |= c.reached;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, c.role));
+    Since();
+    Deliver(c.lower, f, Query(c.publication, {1, 1, 1}, quo_quorate, {Info(c.higher, 1), Info(c.lower, 2)}));
+    const std::vector<std::string> lines = Since();
+    EXPECT_TRUE(InOrder(lines, {" report_link_quorum_loss Enter", " report_link_quorum_loss Exit ",
+                                " report_link_quorum_gain Enter", c.gain, " report_link_quorum_gain Exit "}))
+        << Joined(lines);
+    evt_dispatch();
+    ncf_reset_databases();
   }
 }
 
