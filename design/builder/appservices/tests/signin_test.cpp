@@ -402,30 +402,49 @@ TEST_F(SignInWindows, KeysOfTheSignIn) {
 TEST_F(SignInWindows, CancelClosesTheMainWindowWhichMayRefuse) {
   AddSignInKeys();
   forms::MdiForm frame("MAINMENU");
+  const std::string question = "Do you really want to exit PRAVIK, Builder?";
   int asked = 0;
-  bool allow = false;
+  // The main window's exit question.
   frame.QueryUnload += [&](bool& cancel, int) {
     ++asked;
-    cancel = !allow;
+    cancel = forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes;
   };
   frame.Show();
   forms::MdiForm* saved = gVoMdiFrame;
   gVoMdiFrame = &frame;
   forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
+  const std::string unknown = "Dataset \"NOPE\" not defined as a Dataset in file " + SettingsFile();
   // The exit question answered No: the builder goes on and the sign-in
   // stays open; answered Yes: the builder ends.
-  user.Click(signin.icon_quit)
+  user.Click(signin.Username)
+      .Click(signin.icon_quit)
+      .Answer(forms::vbNo, question)
       .Check([&] {
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(forms::Ended());
         EXPECT_TRUE(signin.Visible());
       })
-      .Do("allow", [&] { allow = true; })
-      .Click(signin.icon_quit);
+      // Pressed while the user name box had the focus, Cancel leaves the
+      // dataset box's next check to run.
+      .Click(signin.datasource)
+      .Type("NOPE")
+      .Click(signin.Username)
+      .Answer(forms::vbOK, unknown)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &signin.datasource); })
+      // Pressed while the dataset box has the focus, Cancel skips the check
+      // of that box's leaving: no message follows the No.
+      .Click(signin.icon_quit)
+      .Answer(forms::vbNo, question)
+      .Check([&] { EXPECT_EQ(asked, 2); })
+      .Click(signin.datasource)
+      .Click(signin.Username)
+      .Answer(forms::vbOK, unknown)
+      .Click(signin.icon_quit)
+      .Answer(forms::vbYes, question);
   user.Run([&] { signin.Show(forms::vbModal); });
   gVoMdiFrame = saved;
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked, 3);
   EXPECT_TRUE(forms::Ended());
 }
 
