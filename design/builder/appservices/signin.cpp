@@ -166,11 +166,12 @@ Signin::Signin() : Form("Signin") {
     if (gVoMdiFrame && gVoMdiFrame->Loaded() && !gVoMdiFrame->Unload()) return;
     if (!forms::Ended()) forms::End();
   };
-  // The press skips the dataset check that the focus move to Cancel would
-  // run, as the presses on Help, Find and Start Aid do: after No to the
-  // exit question no dataset message follows.
+  // A press while the dataset box has the focus skips the check that the
+  // focus move to Cancel would run: after No to the exit question no dataset
+  // message follows. With the focus elsewhere no leave of the box would use
+  // up the skip, so none is set.
   icon_quit.MouseDown += [this, quit](int, int, forms::Twips, forms::Twips) {
-    gVsSkipFieldCheck = "Y";
+    if (ActiveControl() == &datasource) gVsSkipFieldCheck = "Y";
     quit_on_press_ = true;
     quit();
   };

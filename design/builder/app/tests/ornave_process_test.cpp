@@ -204,6 +204,34 @@ TEST_F(OrnaveProcessTest, EmptyOrMistypedDataSourceIsRefusedAtTheSignIn) {
   EXPECT_FALSE(fs::exists(dbase / "KIVRDO.MDB"));
 }
 
+// Cancel refused at the exit question: the dataset box is checked on its
+// next leave when the press came from the user name box, and not on the
+// leave that the press itself makes from the dataset box.
+TEST_F(OrnaveProcessTest, CancelRefusedLeavesTheDatasetCheckInPlace) {
+  const ProcessResult r = Run(
+      "wait 8000\n"
+      "click start_mini opt_other\n"
+      "click start_mini comOK\n"
+      "click Signin Username\n"
+      "click Signin icon_quit\n"
+      "answer no Do you really want to exit PRAVIK, Builder?\n"
+      "click Signin datasource\n"
+      "type NOPE\n"
+      "click Signin Username\n"
+      "answer ok Dataset \"NOPE\" not defined as a Dataset in file \n"
+      "click Signin icon_quit\n"
+      "answer no Do you really want to exit PRAVIK, Builder?\n"
+      "click Signin datasource\n"
+      "click Signin Username\n"
+      "answer ok Dataset \"NOPE\" not defined as a Dataset in file \n"
+      "click Signin icon_quit\n"
+      "answer yes Do you really want to exit PRAVIK, Builder?\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(Count(r.out, "Dataset \"NOPE\" not defined as a Dataset in file "), 2) << r.out;
+  EXPECT_EQ(Count(r.out, "Do you really want to exit PRAVIK, Builder?"), 3) << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+}
+
 TEST_F(OrnaveProcessTest, ScriptErrorsAreReported) {
   ProcessResult r = Run("wait 8000\nfly away\n");
   EXPECT_EQ(r.rc, 2);

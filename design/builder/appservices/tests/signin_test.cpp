@@ -3,9 +3,13 @@
 // it (its design database loaded from KIVROD.IMP).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
@@ -402,31 +406,138 @@ TEST_F(SignInWindows, KeysOfTheSignIn) {
 TEST_F(SignInWindows, CancelClosesTheMainWindowWhichMayRefuse) {
   AddSignInKeys();
   forms::MdiForm frame("MAINMENU");
+  const std::string question = "Do you really want to exit PRAVIK, Builder?";
   int asked = 0;
-  bool allow = false;
+  // The main window's exit question.
   frame.QueryUnload += [&](bool& cancel, int) {
     ++asked;
-    cancel = !allow;
+    cancel = forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes;
   };
   frame.Show();
   forms::MdiForm* saved = gVoMdiFrame;
   gVoMdiFrame = &frame;
   forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
+  const std::string unknown = "Dataset \"NOPE\" not defined as a Dataset in file " + SettingsFile();
   // The exit question answered No: the builder goes on and the sign-in
   // stays open; answered Yes: the builder ends.
-  user.Click(signin.icon_quit)
+  user.Click(signin.Username)
+      .Click(signin.icon_quit)
+      .Answer(forms::vbNo, question)
       .Check([&] {
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(forms::Ended());
         EXPECT_TRUE(signin.Visible());
       })
-      .Do("allow", [&] { allow = true; })
-      .Click(signin.icon_quit);
+      // Pressed while the user name box had the focus, Cancel leaves the
+      // dataset box's next check to run.
+      .Click(signin.datasource)
+      .Type("NOPE")
+      .Click(signin.Username)
+      .Answer(forms::vbOK, unknown)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &signin.datasource); })
+      // Pressed while the dataset box has the focus, Cancel skips the check
+      // of that box's leaving: no message follows the No.
+      .Click(signin.icon_quit)
+      .Answer(forms::vbNo, question)
+      .Check([&] { EXPECT_EQ(asked, 2); })
+      .Click(signin.datasource)
+      .Click(signin.Username)
+      .Answer(forms::vbOK, unknown)
+      .Click(signin.icon_quit)
+      .Answer(forms::vbYes, question);
   user.Run([&] { signin.Show(forms::vbModal); });
   gVoMdiFrame = saved;
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked, 3);
   EXPECT_TRUE(forms::Ended());
+}
+
+// The refusals of the dataset check and of OK: each keeps the window open,
+// signs nobody in and puts the focus where the user must mend.
+TEST_F(SignInWindows, RefusedDatasetsAndLogins) {
+  AddSignInKeys();
+  const std::vector<std::string> original = SettingsLines();
+  const std::string path = SettingsFile();
+  const std::string stored = GetDatasetKey("KIVROD", "DataSourceName=").value_or("");
+  auto replace = [](const std::string& prefix, const std::string& line) {
+    auto lines = SettingsLines();
+    for (std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) l = line;
+    WriteSettings(lines);
+  };
+  struct Case {
+    std::string label;
+    std::function<void()> prepare;
+    std::string dataset;
+    bool ok;  // pressed OK; else left the dataset box by a click
+    std::string message;
+    std::function<void(Signin&)> check;
+  };
+  auto focus_in_dataset = [](Signin& s) {
+    EXPECT_EQ(forms::ActiveControl(), &s.datasource);
+    EXPECT_EQ(s.datasource_name.Caption, "");
+  };
+  const Case cases[] = {
+      {"no dataset on OK", [] {}, "", true, "Dataset Required - Please Enter Dataset.", focus_in_dataset},
+      {"an unknown dataset on OK", [] {}, "NOPE", true, "Dataset not found.",
+       [](Signin& s) { EXPECT_EQ(forms::ActiveControl(), &s.datasource); }},
+      {"a dataset block without its data source",
+       [] {
+         auto lines = SettingsLines();
+         lines.insert(std::find(lines.begin(), lines.end(), "[...Datasets]"), {"[NOKEY...]", "[...NOKEY]"});
+         WriteSettings(lines);
+       },
+       "nokey", false, "Label 'NOKEYDataSourceName=' in file " + path + " not found.", focus_in_dataset},
+      {"the data source's server name",
+       [&] {
+         odbc->AddDataSource("KIVDSN", "SQLite3",
+                             {{"Database", platform::FromWindowsPath(stored).string()}, {"ServerName", "NODE7"}});
+         replace("KIVRODDataSourceName=", "KIVRODDataSourceName=KIVDSN");
+       },
+       "KIVROD", false, "",
+       [](Signin& s) {
+         EXPECT_EQ(s.datasource_name.Caption, "KIVDSN");
+         EXPECT_EQ(s.Nodename.Text(), "NODE7");
+         EXPECT_EQ(s.panNodename.Caption, "NODE7");
+         EXPECT_FALSE(s.panNodename.Visible());
+       }},
+      {"no node name outside ODBC", [] { gVsMiddleware = "NET"; }, "KIVROD", true,
+       "Nodename Required - Please Enter Nodename", [](Signin&) {}},
+      {"a failing logout of the earlier session",
+       [&] {
+         gVsMiddleware = "NET";
+         design::gVsDataset = "KIVROD";
+         replace("NODE=", "NODE=N1");
+       },
+       "KIVROD", true, "Call to WOLK_SrvLogout Failed\r\nUNKNOWN MIDDLEWARE: NET",
+       [](Signin&) { EXPECT_EQ(design::gVsDataset, "KIVROD"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteSettings(original);
+    gVsMiddleware = "ODBC";
+    design::gVsDataset.clear();
+    gVsSessionState.clear();
+    c.prepare();
+    forms::ScriptedUser user{forms::kManualClock};
+    Signin signin;
+    user.Click(signin.Username).Type("admin");
+    if (c.ok) {
+      user.Do("dataset", [&] { signin.datasource.SetText(c.dataset); }).Click(signin.icon_ok);
+    } else {
+      user.Click(signin.datasource).Type(c.dataset).Click(signin.Username);
+    }
+    if (!c.message.empty()) user.Answer(forms::vbOK, c.message);
+    user.Check([&] {
+          c.check(signin);
+          EXPECT_TRUE(signin.Visible());
+          EXPECT_EQ(gVsSessionState, "");
+        })
+        .Do("close", [&] { signin.Unload(); });
+    user.Run([&] { signin.Show(forms::vbModal); });
+    EXPECT_FALSE(signin.Loaded());
+  }
+  gVsMiddleware = "ODBC";
 }
 
 TEST_F(SignInWindows, EmptyRegistry) {
