@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/rdm.h"
 
 namespace {
 
@@ -23,33 +24,102 @@ struct Token {
 
 enum EntityType { E_NONE = 0, E_QUALIFIER = 1, E_PARAM = 2, E_PARAM_MORE = 3 };
 
+// One entity of the line. Its values follow each other, each ended by NUL
+// (in the value buffer as read; a default or the rest of the line is one
+// value elsewhere).
 struct Entity {
   EntityType type = E_NONE;
-  std::string name;
-  std::vector<std::string> values;
+  const char* namptr = nullptr;  // qualifier name, upper case
+  const char* valptr = nullptr;  // first value
+  int nr_vals = 0;
   size_t linepos = 0;
 };
 
-struct QualRec {
-  std::string qualname;
-  int pqidx = -1;
-  qbx_status_t present = 0;
-  std::vector<std::string> values;
-  size_t cur = 0;
+const char* NextEntityValue(const char* v) { return v + std::strlen(v) + 1; }
+
+// The value records of a parse. They come from the parser's memory pool and
+// point into the value buffer, the line or the table.
+struct rt_valinfo_t {
+  rt_valinfo_t* next;
+  const char* valptr;
 };
 
-struct ParVal {
-  std::string text;
-  std::vector<QualRec> quals;
+struct rt_quadsc_t {
+  rt_quadsc_t* next;
+  const char* qualname;
+  int pqidx;
+  qbx_status_t present;
+  int nr_qualvals;
+  rt_valinfo_t* quavalptr;
+  rt_valinfo_t* curquavalptr;
+  int this_curval_ok;  // 1: the current value has not been handed out yet
 };
 
-struct ParRec {
-  std::string parname;
-  std::string label;
-  qbx_status_t present = 0;
-  std::vector<ParVal> values;
-  size_t cur = 0;
+struct rt_parvaldsc_t {
+  rt_parvaldsc_t* next;
+  const char* parvalptr;
+  int nr_quals;
+  rt_quadsc_t* quadscptr;
 };
+
+struct rt_pardsc_t {
+  char parname[32] = "";
+  const char* label = "";
+  int nr_parvals = 0;
+  qbx_status_t present = 0;
+  rt_parvaldsc_t* parvaldscptr = nullptr;
+  rt_parvaldsc_t* curparvaldscptr = nullptr;
+  int this_curval_ok = 0;
+};
+
+template <class T>
+T* NewValueRecord() {
+  static_assert(std::is_trivial_v<T>, "a value record is plain data");
+  return static_cast<T*>(rdm_calloc(env_sbs_cdu, sizeof(T)));
+}
+
+// Gives a chain of records back to the pool, each after what hangs from it.
+template <class T, class F>
+void FreeChain(T* r, F free_below) {
+  while (r) {
+    T* next = r->next;
+    free_below(r);
+    rdm_free(env_sbs_cdu, r);
+    r = next;
+  }
+}
+
+void FreeQualValues(rt_valinfo_t* v) {
+  FreeChain(v, [](rt_valinfo_t*) {});
+}
+
+void FreeParValues(rt_parvaldsc_t* v) {
+  FreeChain(v, [](rt_parvaldsc_t* pv) {
+    FreeChain(pv->quadscptr, [](rt_quadsc_t* q) { FreeQualValues(q->quavalptr); });
+  });
+}
+
+// The entity's values as a chain of qualifier values.
+rt_valinfo_t* QualValues(const Entity& e) {
+  rt_valinfo_t* first = nullptr;
+  rt_valinfo_t** tail = &first;
+  const char* v = e.valptr;
+  for (int i = 0; i < e.nr_vals; ++i, v = NextEntityValue(v)) {
+    rt_valinfo_t* r = NewValueRecord<rt_valinfo_t>();
+    r->valptr = v;
+    *tail = r;
+    tail = &r->next;
+  }
+  return first;
+}
+
+rt_parvaldsc_t* LastValue(rt_pardsc_t& p) {
+  rt_parvaldsc_t* v = p.parvaldscptr;
+  while (v && v->next) v = v->next;
+  return v;
+}
+
+const char* const kParNames[] = {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"};
 
 struct CallState {
   const cdu_vs_dsc_t* vs = nullptr;
@@ -61,13 +131,22 @@ struct CallState {
   int p_vrb = -1;
   int active = -1;
   int nr_params = 0;
-  ParRec params[9];
+  rt_pardsc_t params[9];
   int active_par_nr = 0;
+  char valbuf[CDU_VALBUF_SIZE] = {};
   size_t valbuf_used = 0;
   int par_offset_for_global_qua = 0;
   std::string line;
   size_t cursor = 0;
 };
+
+// Gives every value record of the parse back to the pool.
+void FreeValueRecords(CallState& st) {
+  for (rt_pardsc_t& p : st.params) {
+    FreeParValues(p.parvaldscptr);
+    p = rt_pardsc_t();
+  }
+}
 
 CallState g_states[CDU_MAX_NESTED_PARSES];
 int g_depth = 0;  // number of call states in use
@@ -151,14 +230,30 @@ void ReportError(CallState& st, qbx_status_t code, const char* arg = nullptr) {
   st.print_an_error(out);
 }
 
-// Account for a name or value in the value buffer; false when it is full.
-bool Account(CallState& st, const std::string& s) {
+// Copies a name or value into the value buffer; null when it does not fit.
+const char* KeepInValbuf(CallState& st, const std::string& s, bool upper) {
+  if (s.size() + 1 > CDU_VALBUF_SIZE - st.valbuf_used) return nullptr;
+  char* p = st.valbuf + st.valbuf_used;
+  for (size_t i = 0; i < s.size(); ++i)
+    p[i] = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[i]))) : s[i];
+  p[s.size()] = '\0';
   st.valbuf_used += s.size() + 1;
-  return st.valbuf_used <= CDU_VALBUF_SIZE;
+  return p;
 }
 
 qbx_status_t ReadEntity(CallState& st, Entity& e) {
   e = Entity();
+  // A line that does not fit the value buffer is refused once the entity
+  // has been read.
+  bool full = false;
+  auto keep_value = [&](const std::string& text) {
+    const char* p = full ? nullptr : KeepInValbuf(st, text, false);
+    if (!p) {
+      full = true;
+      return;
+    }
+    if (e.nr_vals++ == 0) e.valptr = p;
+  };
   Token t = NextToken(st);
   bool more = false;
   if (t.kind == T_COMMA) {
@@ -172,15 +267,15 @@ qbx_status_t ReadEntity(CallState& st, Entity& e) {
   if (IsValueToken(t)) {
     e.type = more ? E_PARAM_MORE : E_PARAM;
     e.linepos = t.start;
-    e.values.push_back(t.text);
+    keep_value(t.text);
     while (PeekToken(st).kind == T_COMMA) {
       NextToken(st);
       Token v = PeekToken(st);
       if (IsValueToken(v)) {
         NextToken(st);
-        e.values.push_back(v.text);
+        keep_value(v.text);
       } else if (v.kind == T_COMMA) {
-        e.values.emplace_back();
+        keep_value("");
       } else {
         ReportError(st, QBX_STS_VALREQ);
         return QBX_STS_VALREQ;
@@ -196,26 +291,31 @@ qbx_status_t ReadEntity(CallState& st, Entity& e) {
     }
     e.type = E_QUALIFIER;
     e.linepos = t.start;
-    e.name = Upper(n.text);
+    e.namptr = KeepInValbuf(st, n.text, true);
+    full = e.namptr == nullptr;
     if (PeekToken(st).kind == T_EQUALS) {
       NextToken(st);
       Token v = NextToken(st);
       if (IsValueToken(v)) {
-        e.values.push_back(v.text);
+        keep_value(v.text);
       } else if (v.kind == T_LPAREN) {
+        // Elements up to the right parenthesis, separated by commas; an
+        // empty element stands only between two commas.
+        bool after_comma = false;
         for (;;) {
           Token x = NextToken(st);
           if (IsValueToken(x)) {
-            e.values.push_back(x.text);
+            keep_value(x.text);
             x = NextToken(st);
-          } else if (x.kind == T_COMMA || x.kind == T_RPAREN) {
-            e.values.emplace_back();
+            if (x.kind == T_RPAREN) break;
+            if (x.kind != T_COMMA) {
+              ReportError(st, QBX_STS_VALREQ);
+              return QBX_STS_VALREQ;
+            }
+            after_comma = true;
+          } else if (x.kind == T_COMMA && after_comma) {
+            keep_value("");
           } else {
-            ReportError(st, QBX_STS_VALREQ);
-            return QBX_STS_VALREQ;
-          }
-          if (x.kind == T_RPAREN) break;
-          if (x.kind != T_COMMA) {
             ReportError(st, QBX_STS_VALREQ);
             return QBX_STS_VALREQ;
           }
@@ -230,9 +330,7 @@ qbx_status_t ReadEntity(CallState& st, Entity& e) {
     ReportError(st, QBX_STS_PARMDEL, t.text.c_str());
     return QBX_STS_PARMDEL;
   }
-  bool fits = Account(st, e.name);
-  for (const std::string& v : e.values) fits = Account(st, v) && fits;
-  if (!fits) {
+  if (full) {
     ReportError(st, QBX_STS_CMDTOOLON);
     return QBX_STS_CMDTOOLON;
   }
@@ -246,7 +344,7 @@ bool AbbrevMatch(const char* name, int m, const std::string& typed, size_t* used
   size_t L = std::min(typed.size(), s);
   size_t nl = std::strlen(name);
   *used = L;
-  if (L == 0 || nl < L) return false;
+  if (nl < L) return false;
   return std::strncmp(name, typed.c_str(), L) == 0;
 }
 
@@ -333,36 +431,46 @@ qbx_status_t DoParameter(CallState& st, Entity& e, qbx_status_t presence) {
     return QBX_STS_PARMDEL;
   }
   const cdu_pqt_dsc_t& ent = st.pqt[syn.param_start_idx + st.nr_params - 1];
-  ParRec& par = st.params[st.nr_params];
-  size_t total = e.values.size() + (e.type == E_PARAM_MORE ? par.values.size() : 0);
+  rt_pardsc_t& par = st.params[st.nr_params];
+  int total = e.nr_vals + (e.type == E_PARAM_MORE ? par.nr_parvals : 0);
   if (total > 1 && !ent.list) {
     ReportError(st, QBX_STS_NOLIST);
     return QBX_STS_NOLIST;
   }
   int select = -1;
   if (ent.kwd_idx == CDU_KWD_REST_OF_LINE) {
-    e.values.assign(1, st.line.substr(e.linepos));
+    e.valptr = st.line.c_str() + e.linepos;
+    e.nr_vals = 1;
     st.cursor = st.line.size();
     select = ent.syntax_idx;
   } else if (ent.kwd_idx != CDU_KWD_FREE) {
-    for (const std::string& v : e.values) {
+    const char* v = e.valptr;
+    for (int i = 0; i < e.nr_vals; ++i, v = NextEntityValue(v)) {
       int r = FindKeyword(st, ent, v);
       if (r < 0) return KeywordStatus(r);
       if (select < 0) select = st.pqt[r].syntax_idx;
     }
   }
   if (e.type == E_PARAM) {
-    char pn[4];
-    std::snprintf(pn, sizeof pn, "P%d", st.nr_params);
-    par = ParRec();
-    par.parname = pn;
-    par.label = ent.label ? ent.label : pn;
+    FreeParValues(par.parvaldscptr);
+    par = rt_pardsc_t();
+    std::snprintf(par.parname, sizeof par.parname, "%s", kParNames[st.nr_params]);
+    par.label = ent.label ? ent.label : kParNames[st.nr_params];
     par.present = presence;
   }
-  for (const std::string& v : e.values) {
-    ParVal pv;
-    pv.text = v;
-    par.values.push_back(std::move(pv));
+  rt_parvaldsc_t* last = LastValue(par);
+  rt_parvaldsc_t** tail = last ? &last->next : &par.parvaldscptr;
+  const char* v = e.valptr;
+  for (int i = 0; i < e.nr_vals; ++i, v = NextEntityValue(v)) {
+    rt_parvaldsc_t* pv = NewValueRecord<rt_parvaldsc_t>();
+    pv->parvalptr = v;
+    *tail = pv;
+    tail = &pv->next;
+    ++par.nr_parvals;
+  }
+  if (!par.curparvaldscptr) {
+    par.curparvaldscptr = par.parvaldscptr;
+    par.this_curval_ok = 1;
   }
   SelectSyntax(st, select);
   return QBX_STS_OK;
@@ -370,10 +478,11 @@ qbx_status_t DoParameter(CallState& st, Entity& e, qbx_status_t presence) {
 
 qbx_status_t DoQualifier(CallState& st, Entity& e, qbx_status_t presence) {
   qbx_status_t sts = QBX_STS_OK;
-  int idx = FindQualifier(st, e.name, &sts);
-  if (idx < 0 && sts == QBX_STS_IVQUAL && e.name.size() > 2 && e.name.compare(0, 2, "NO") == 0) {
+  const std::string name = e.namptr;
+  int idx = FindQualifier(st, name, &sts);
+  if (idx < 0 && sts == QBX_STS_IVQUAL && name.size() > 2 && name.compare(0, 2, "NO") == 0) {
     qbx_status_t sts2 = QBX_STS_OK;
-    int idx2 = FindQualifier(st, e.name.substr(2), &sts2);
+    int idx2 = FindQualifier(st, name.substr(2), &sts2);
     if (idx2 >= 0) {
       idx = idx2;
       sts = QBX_STS_OK;
@@ -381,27 +490,31 @@ qbx_status_t DoQualifier(CallState& st, Entity& e, qbx_status_t presence) {
     }
   }
   if (idx < 0) {
-    ReportError(st, sts, e.name.c_str());
+    ReportError(st, sts, name.c_str());
     return sts;
   }
   const cdu_pqt_dsc_t& q = st.pqt[idx];
   int select = -1;
   if (presence != QBX_STS_CLINEGATED) {
-    if (!e.values.empty() && !q.value) {
+    if (e.nr_vals > 0 && !q.value) {
       ReportError(st, QBX_STS_NOVALU);
       return QBX_STS_NOVALU;
     }
-    if (e.values.size() > 1 && !q.list) {
+    if (e.nr_vals > 1 && !q.list) {
       ReportError(st, QBX_STS_NOLIST);
       return QBX_STS_NOLIST;
     }
-    if (e.values.empty() && q.default_string) e.values.emplace_back(q.default_string);
-    if (e.values.empty() && q.required) {
+    if (e.nr_vals == 0 && q.default_string) {
+      e.valptr = q.default_string;
+      e.nr_vals = 1;
+    }
+    if (e.nr_vals == 0 && q.required) {
       ReportError(st, QBX_STS_VALREQ);
       return QBX_STS_VALREQ;
     }
     if (q.kwd_idx >= 0) {
-      for (const std::string& v : e.values) {
+      const char* v = e.valptr;
+      for (int i = 0; i < e.nr_vals; ++i, v = NextEntityValue(v)) {
         int r = FindKeyword(st, q, v);
         if (r < 0) return KeywordStatus(r);
         if (select < 0) select = st.pqt[r].syntax_idx;
@@ -410,38 +523,48 @@ qbx_status_t DoQualifier(CallState& st, Entity& e, qbx_status_t presence) {
     if (select < 0) select = q.syntax_idx;
   } else {
     if (!q.negatable) {
-      ReportError(st, QBX_STS_NOTNEG, e.name.c_str());
+      ReportError(st, QBX_STS_NOTNEG, name.c_str());
       return QBX_STS_NOTNEG;
     }
-    e.values.clear();
+    e.nr_vals = 0;
   }
   // The same qualifier after the current parameter's last value: a default
   // leaves it alone, an explicit one takes its place.
-  if (!st.params[st.nr_params].values.empty())
-    for (QualRec& r : st.params[st.nr_params].values.back().quals) {
-      if (r.pqidx != idx) continue;
+  if (rt_parvaldsc_t* last = LastValue(st.params[st.nr_params]))
+    for (rt_quadsc_t* r = last->quadscptr; r; r = r->next) {
+      if (r->pqidx != idx) continue;
       if (presence == QBX_STS_CLIDEFAULTED) return QBX_STS_OK;
-      r.present = presence;
-      r.values = e.values;
-      r.cur = 0;
+      r->present = presence;
+      FreeQualValues(r->quavalptr);
+      r->quavalptr = QualValues(e);
+      r->nr_qualvals = e.nr_vals;
+      r->curquavalptr = r->quavalptr;
+      r->this_curval_ok = 1;
       SelectSyntax(st, select);
       return QBX_STS_OK;
     }
   // Owner: the global list, or the current parameter's last value.
-  std::vector<QualRec>* owner = nullptr;
+  rt_parvaldsc_t* owner = nullptr;
   if (q.placement == 1 || q.placement == 3 ||
       (q.placement == 2 && st.nr_params < st.par_offset_for_global_qua + 1)) {
-    owner = &st.params[0].values[0].quals;
+    owner = st.params[0].parvaldscptr;
   } else {
-    if (st.nr_params == 0 || st.params[st.nr_params].values.empty()) return QBX_STS_IVQUAL;
-    owner = &st.params[st.nr_params].values.back().quals;
+    if (st.nr_params == 0) return QBX_STS_IVQUAL;
+    owner = LastValue(st.params[st.nr_params]);
+    if (!owner) return QBX_STS_IVQUAL;
   }
-  QualRec r;
-  r.qualname = q.pqt_name;
-  r.pqidx = idx;
-  r.present = presence;
-  r.values = e.values;
-  owner->push_back(std::move(r));
+  rt_quadsc_t* r = NewValueRecord<rt_quadsc_t>();
+  r->qualname = q.pqt_name;
+  r->pqidx = idx;
+  r->present = presence;
+  r->quavalptr = QualValues(e);
+  r->nr_qualvals = e.nr_vals;
+  r->curquavalptr = r->quavalptr;
+  r->this_curval_ok = 1;
+  rt_quadsc_t** tail = &owner->quadscptr;
+  while (*tail) tail = &(*tail)->next;
+  *tail = r;
+  ++owner->nr_quals;
   SelectSyntax(st, select);
   return QBX_STS_OK;
 }
@@ -457,7 +580,8 @@ qbx_status_t DoDefaults(CallState& st) {
     if (p.pqt_default) {
       Entity e;
       e.type = E_PARAM;
-      e.values.emplace_back(p.default_string ? p.default_string : "");
+      e.valptr = p.default_string ? p.default_string : "";
+      e.nr_vals = 1;
       e.linepos = st.line.size();
       qbx_status_t sts = DoParameter(st, e, QBX_STS_CLIDEFAULTED);
       if (QBX_STATUS_FAILED(sts)) return sts;
@@ -473,13 +597,16 @@ qbx_status_t DoDefaults(CallState& st) {
     const cdu_pqt_dsc_t& q = st.pqt[idx];
     if (!q.pqt_default) continue;
     bool in_global = false;
-    for (const QualRec& r : st.params[0].values[0].quals)
-      if (r.pqidx == idx) in_global = true;
+    for (const rt_quadsc_t* r = st.params[0].parvaldscptr->quadscptr; r; r = r->next)
+      if (r->pqidx == idx) in_global = true;
     if (in_global) continue;
     Entity e;
     e.type = E_QUALIFIER;
-    e.name = q.pqt_name;
-    if (q.default_string) e.values.emplace_back(q.default_string);
+    e.namptr = q.pqt_name;
+    if (q.default_string) {
+      e.valptr = q.default_string;
+      e.nr_vals = 1;
+    }
     int active_before = st.active;
     qbx_status_t sts = DoQualifier(st, e, QBX_STS_CLIDEFAULTED);
     if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_IVQUAL) return sts;
@@ -489,15 +616,14 @@ qbx_status_t DoDefaults(CallState& st) {
 }
 
 bool EntityPresent(CallState& st, const char* name) {
+  auto counts = [](qbx_status_t p) { return p == QBX_STS_CLIPRESENT || p == QBX_STS_CLIDEFAULTED; };
   for (int n = 0; n <= st.nr_params && n <= 8; ++n) {
-    ParRec& p = st.params[n];
-    if (n > 0 && (p.parname == name || p.label == name) &&
-        (p.present == QBX_STS_CLIPRESENT || p.present == QBX_STS_CLIDEFAULTED))
+    rt_pardsc_t& p = st.params[n];
+    if (n > 0 && (std::strcmp(p.parname, name) == 0 || std::strcmp(p.label, name) == 0) && counts(p.present))
       return true;
-    for (ParVal& v : p.values)
-      for (QualRec& q : v.quals)
-        if (q.qualname == name && (q.present == QBX_STS_CLIPRESENT || q.present == QBX_STS_CLIDEFAULTED))
-          return true;
+    for (rt_parvaldsc_t* v = p.parvaldscptr; v; v = v->next)
+      for (rt_quadsc_t* q = v->quadscptr; q; q = q->next)
+        if (std::strcmp(q->qualname, name) == 0 && counts(q->present)) return true;
   }
   return false;
 }
@@ -545,21 +671,35 @@ bool EvaluateDisallow(CallState& st, int start, std::string* reported) {
   return result != 0;
 }
 
-ParRec* FindParam(CallState& st, const char* name) {
+// The value a query hands out next: the current one if it has not been
+// handed out yet, else the one after it; the cursor stays on the last.
+template <class V>
+V* NextToHandOut(V*& cur, int& this_curval_ok) {
+  if (!cur) return nullptr;
+  if (this_curval_ok) {
+    this_curval_ok = 0;
+    return cur;
+  }
+  if (!cur->next) return nullptr;
+  cur = cur->next;
+  return cur;
+}
+
+rt_pardsc_t* FindParam(CallState& st, const char* name) {
   for (int n = 1; n <= st.nr_params && n <= 8; ++n)
-    if (st.params[n].parname == name || st.params[n].label == name) return &st.params[n];
+    if (std::strcmp(st.params[n].parname, name) == 0 || std::strcmp(st.params[n].label, name) == 0)
+      return &st.params[n];
   return nullptr;
 }
 
-QualRec* FindQual(CallState& st, const char* name) {
-  ParRec& act = st.params[st.active_par_nr >= 0 && st.active_par_nr <= 8 ? st.active_par_nr : 0];
-  if (st.active_par_nr > 0 && !act.values.empty()) {
-    size_t i = act.cur == 0 ? 0 : std::min(act.cur, act.values.size()) - 1;
-    for (QualRec& q : act.values[i].quals)
-      if (q.qualname == name) return &q;
+rt_quadsc_t* FindQual(CallState& st, const char* name) {
+  rt_pardsc_t& act = st.params[st.active_par_nr >= 0 && st.active_par_nr <= 8 ? st.active_par_nr : 0];
+  if (st.active_par_nr > 0 && act.curparvaldscptr) {
+    for (rt_quadsc_t* q = act.curparvaldscptr->quadscptr; q; q = q->next)
+      if (std::strcmp(q->qualname, name) == 0) return q;
   }
-  for (QualRec& q : st.params[0].values[0].quals)
-    if (q.qualname == name) return &q;
+  for (rt_quadsc_t* q = st.params[0].parvaldscptr->quadscptr; q; q = q->next)
+    if (std::strcmp(q->qualname, name) == 0) return q;
   return nullptr;
 }
 
@@ -598,23 +738,28 @@ qbx_status_t cdu_parse_and_dispatch(char* command_line, void*, const char*, void
       return QBX_STS_OK;
     }
   }
-  st.params[0].parname = "P0";
-  st.params[0].label = "P0";
-  st.params[0].values.emplace_back();
+  // P0 holds the global qualifiers on its one empty value.
+  std::snprintf(st.params[0].parname, sizeof st.params[0].parname, "%s", kParNames[0]);
+  st.params[0].label = kParNames[0];
+  st.params[0].parvaldscptr = NewValueRecord<rt_parvaldsc_t>();
+  st.params[0].parvaldscptr->parvalptr = "";
+  st.params[0].nr_parvals = 1;
+  st.params[0].curparvaldscptr = st.params[0].parvaldscptr;
+  st.params[0].this_curval_ok = 1;
   st.called = true;
 
   Entity e;
   sts = ReadEntity(st, e);
   if (sts == QBX_STS_OK) {
     if (e.type == E_PARAM) {
-      std::string verb = Upper(e.values[0]);
-      if (e.values.size() > 1) {
+      std::string verb = Upper(e.valptr);
+      if (e.nr_vals > 1) {
         ReportError(st, QBX_STS_PARMDEL, st.line.c_str() + e.linepos);
         sts = QBX_STS_PARMDEL;
       } else {
         int v = FindVerb(st, verb, &sts);
         if (v < 0) {
-          ReportError(st, sts, e.values[0].c_str());
+          ReportError(st, sts, e.valptr);
         } else {
           st.p_vrb = v;
           st.active = v;
@@ -622,7 +767,7 @@ qbx_status_t cdu_parse_and_dispatch(char* command_line, void*, const char*, void
       }
     } else if (e.type == E_QUALIFIER) {
       sts = QBX_STS_IVQUAL;
-      ReportError(st, sts, e.name.c_str());
+      ReportError(st, sts, e.namptr);
     } else {
       sts = QBX_STS_PARMDEL;
       ReportError(st, sts, st.line.c_str());
@@ -649,6 +794,7 @@ qbx_status_t cdu_parse_and_dispatch(char* command_line, void*, const char*, void
     st.active_par_nr = 1;
     sts = st.vs[st.active].action_routine_p();
   }
+  FreeValueRecords(g_states[g_depth - 1]);
   g_states[g_depth - 1] = CallState();
   --g_depth;
   return sts;
@@ -658,11 +804,11 @@ qbx_status_t cdu_present(const char* namptr) {
   CallState* st = Cur();
   if (!st || !st->called || !namptr) return QBX_STS_CLIABSENT;
   if (std::strcmp(namptr, "$VERB") == 0) return QBX_STS_CLIPRESENT;
-  if (ParRec* p = FindParam(*st, namptr)) {
-    st->active_par_nr = std::stoi(p->parname.substr(1));
+  if (rt_pardsc_t* p = FindParam(*st, namptr)) {
+    st->active_par_nr = static_cast<int>(p - st->params);
     return p->present;
   }
-  if (QualRec* q = FindQual(*st, namptr)) return q->present;
+  if (rt_quadsc_t* q = FindQual(*st, namptr)) return q->present;
   return QBX_STS_CLIABSENT;
 }
 
@@ -670,22 +816,23 @@ qbx_status_t cdu_get_value(const char* namptr, char* valptr) {
   if (valptr) valptr[0] = '\0';
   CallState* st = Cur();
   if (!st || !st->called || !namptr || !valptr) return QBX_STS_CLIABSENT;
-  auto put = [&](const std::string& s) { std::snprintf(valptr, CDU_VALBUF_SIZE, "%s", s.c_str()); };
+  auto put = [&](const char* s) { std::snprintf(valptr, CDU_VALBUF_SIZE, "%s", s); };
   if (std::strcmp(namptr, "$VERB") == 0) {
     if (st->p_vrb >= 0) put(st->vs[st->p_vrb].verb_name);
     return QBX_STS_CLIPRESENT;
   }
-  if (ParRec* p = FindParam(*st, namptr)) {
-    st->active_par_nr = std::stoi(p->parname.substr(1));
-    if (p->cur >= p->values.size()) return QBX_STS_CLIABSENT;
-    put(p->values[p->cur].text);
-    ++p->cur;
+  if (rt_pardsc_t* p = FindParam(*st, namptr)) {
+    st->active_par_nr = static_cast<int>(p - st->params);
+    rt_parvaldsc_t* v = NextToHandOut(p->curparvaldscptr, p->this_curval_ok);
+    if (!v) return QBX_STS_CLIABSENT;
+    put(v->parvalptr);
     return QBX_STS_CLIPRESENT;
   }
-  if (QualRec* q = FindQual(*st, namptr)) {
+  if (rt_quadsc_t* q = FindQual(*st, namptr)) {
     if (q->present == QBX_STS_CLINEGATED) return q->present;
-    if (q->cur >= q->values.size()) return QBX_STS_CLIABSENT;
-    put(q->values[q->cur++]);
+    rt_valinfo_t* v = NextToHandOut(q->curquavalptr, q->this_curval_ok);
+    if (!v) return QBX_STS_CLIABSENT;
+    put(v->valptr);
     return q->present;
   }
   return QBX_STS_CLIABSENT;

@@ -137,6 +137,10 @@ TEST_F(CduTest, VerbAbbreviations) {
       {"SETX ENV", nullptr, QBX_STS_IVVERB},  {"DEL FAC F", "DELETE", QBX_STS_OK},
       {"DE", nullptr, QBX_STS_ABVERB},        {"DEBUGGER ACP", "DEBUG", QBX_STS_OK},
       {"exit", "EXIT", QBX_STS_OK},           {"FROB", nullptr, QBX_STS_IVVERB},
+      // Only four typed characters count, so a longer word still finds DEFINE.
+      {"DEFINEXYZ/KEY PF1 x", "DEFINE", QBX_STS_OK},
+      // An empty verb matches the first verb in too few characters.
+      {"\"\"", nullptr, QBX_STS_ABVERB},
   };
   for (const Case& c : cases) {
     qbx_status_t sts = Parse(c.line);
@@ -190,6 +194,18 @@ TEST_F(CduTest, MessagesOfRefusedLines) {
        "%QBX-F-PARMDEL, invalid parameter delimiter - check use of special characters\n \\=\\"},
       {"SHOW FACILITY ) X", QBX_STS_PARMDEL,
        "%QBX-F-PARMDEL, invalid parameter delimiter - check use of special characters\n \\)\\"},
+      // An empty element of a value list stands only between two commas.
+      {"CREATE FACILITY F1 /FRONTEND=()", QBX_STS_VALREQ,
+       "%QBX-F-VALREQ, missing qualifier or keyword value - supply all required values"},
+      {"CREATE FACILITY F1 /FRONTEND=(a,)", QBX_STS_VALREQ,
+       "%QBX-F-VALREQ, missing qualifier or keyword value - supply all required values"},
+      {"CREATE FACILITY F1 /FRONTEND=(,a)", QBX_STS_VALREQ,
+       "%QBX-F-VALREQ, missing qualifier or keyword value - supply all required values"},
+      {"CREATE FACILITY F1 /FRONTEND=(a,,)", QBX_STS_VALREQ,
+       "%QBX-F-VALREQ, missing qualifier or keyword value - supply all required values"},
+      // ALL with X or Y is forbidden; the last present entity is named.
+      {"CLEAR/ALL/Y", QBX_STS_CONFLICT,
+       "%QBX-F-CONFLICT, illegal combination of command elements - check documentation\n \\Y\\"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.line), c.sts) << c.line;
@@ -226,6 +242,10 @@ TEST_F(CduTest, WhatTheActionSees) {
       // of the global list: the first one's values are found.
       {"SHOW FACILITY/OUTPUT=a F1 /OUTPUT=b", {"OUTPUT", "FACILITY_NAME"},
        {"OUTPUT=present:a", "FACILITY_NAME=present:F1"}},
+      {"CREATE FACILITY F1 /FRONTEND=(a,,b)", {"FRONTEND"}, {"FRONTEND=present:a||b"}},
+      // A qualifier typed without a value takes its default string.
+      {"QBX_CLOSE_CHANNEL/CHANNEL_NAME", {"CHANNEL_NAME"}, {"CHANNEL_NAME=present:QBX$DEFAULT_CHANNEL"}},
+      {"CLEAR/X", {"X", "ALL"}, {"X=present:", "ALL=absent:"}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Parse(c.line, c.asked), QBX_STS_OK) << c.line << " " << OnlyError();
@@ -243,11 +263,167 @@ TEST_F(CduTest, MinusStartsAQualifierUnlessANumberFollows) {
 }
 
 TEST_F(CduTest, OverlongLinesAndNestingAreRefused) {
-  std::string line = "SHOW FACILITY /NODE=(";
-  for (int i = 0; i < 300; ++i) line += std::string(i ? "," : "") + "nodename";
-  line += ")";
-  EXPECT_EQ(Parse(line), QBX_STS_CMDTOOLON);
-  EXPECT_EQ(OnlyError(), "%QBX-F-CMDTOOLON, command too long");
+  std::string nodes = "SHOW FACILITY /NODE=(";
+  for (int i = 0; i < 300; ++i) nodes += std::string(i ? "," : "") + "nodename";
+  nodes += ")";
+  // The value buffer holds 1024 bytes: "SHOW", "FACILITY" and the name, each
+  // with its terminating byte, fill it exactly with a name of 1009.
+  struct Case {
+    std::string line;
+    qbx_status_t sts;
+  } cases[] = {
+      {nodes, QBX_STS_CMDTOOLON},
+      {"SHOW FACILITY " + std::string(1009, 'n'), QBX_STS_OK},
+      {"SHOW FACILITY " + std::string(1010, 'n'), QBX_STS_CMDTOOLON},
+  };
+  for (const Case& c : cases) {
+    qbx_status_t sts = Parse(c.line, {"FACILITY_NAME"});
+    EXPECT_EQ(sts, c.sts) << c.line.size();
+    if (c.sts == QBX_STS_OK) {
+      EXPECT_EQ(probe_.seen, std::vector<std::string>{"FACILITY_NAME=present:" + c.line.substr(14)});
+    } else {
+      EXPECT_EQ(OnlyError(), "%QBX-F-CMDTOOLON, command too long") << c.line.size();
+    }
+  }
+}
+
+// A small table of one verb, for what the operator table does not show.
+namespace fixture {
+
+std::vector<std::string> g_asked;
+std::vector<std::string> g_seen;
+std::string g_inner_line;  // parsed from inside the action when set
+qbx_status_t g_inner_sts = QBX_STS_OK;
+env_node_counters_t g_at_start;
+uint32_t g_malloc_at_action = 0;
+uint32_t g_free_at_action = 0;
+std::vector<std::string> g_fixture_errors;
+cdu_table_t Table();
+
+void CollectFixtureError(const char* text) { g_fixture_errors.push_back(text); }
+
+qbx_status_t TstAction() {
+  if (cdu_nested_parses() > 1) return QBX_STS_OK;
+  g_malloc_at_action = env_node_counters.rdm_malloc_cdu - g_at_start.rdm_malloc_cdu;
+  g_free_at_action = env_node_counters.rdm_free_cdu - g_at_start.rdm_free_cdu;
+  if (!g_inner_line.empty()) {
+    std::vector<char> buf(g_inner_line.begin(), g_inner_line.end());
+    buf.push_back('\0');
+    g_inner_sts = cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, CollectFixtureError, Table());
+  }
+  // Every value in brackets, so that one empty value shows.
+  char value[CDU_VALBUF_SIZE];
+  for (const std::string& name : g_asked) {
+    std::string entry = name + "=" + PresenceWord(cdu_present(name.c_str())) + ":";
+    for (;;) {
+      qbx_status_t v = cdu_get_value(name.c_str(), value);
+      if (v != QBX_STS_CLIPRESENT && v != QBX_STS_CLIDEFAULTED) break;
+      entry += "[" + std::string(value) + "]";
+    }
+    g_seen.push_back(entry);
+  }
+  return QBX_STS_OK;
+}
+
+const cdu_vs_dsc_t kVs[] = {
+    {"TST", 3, TstAction, 0, 1, 0, 6, 1},
+    {nullptr, 0, nullptr, -1, 0, 0, 0, 0},
+};
+
+// name, limit, default, negatable, label, syntax, value, default string,
+// list, required, keywords, count, prompt, placement
+const cdu_pqt_dsc_t kPqt[] = {
+    {"P1", 0, 0, 0, "ITEM", -1, 1, nullptr, 1, 0, CDU_KWD_FREE, 0, "Item: ", 2},
+    {"Q", 1, 0, 0, "Q", -1, 1, nullptr, 1, 0, CDU_KWD_FREE, 0, nullptr, 1},
+    {"E", 1, 0, 0, "E", -1, 1, "", 0, 1, CDU_KWD_FREE, 0, nullptr, 1},
+    {"N", 1, 0, 0, "N", -1, 1, nullptr, 0, 1, CDU_KWD_FREE, 0, nullptr, 1},
+    {"A", 1, 0, 0, "A", -1, 0, nullptr, 0, 0, CDU_KWD_FREE, 0, nullptr, 1},
+    {"B", 1, 0, 0, "B", -1, 0, nullptr, 0, 0, CDU_KWD_FREE, 0, nullptr, 1},
+    {"C", 1, 0, 0, "C", -1, 0, nullptr, 0, 0, CDU_KWD_FREE, 0, nullptr, 1},
+};
+
+// More than one of A, B and C is forbidden; the cell 4 in between does nothing.
+const std::vector<cdu_disallow_t>& Disallows() {
+  static const std::vector<cdu_disallow_t> cells = [] {
+    std::vector<cdu_disallow_t> v;
+    auto ins = [&](int i) { cdu_disallow_t c; c.instruction = i; v.push_back(c); };
+    auto str = [&](const char* s) { cdu_disallow_t c; c.string_parameter = s; v.push_back(c); };
+    auto num = [&](int n) { cdu_disallow_t c; c.int_parameter = n; v.push_back(c); };
+    ins(CDU_PUSH), str("A"), ins(CDU_PUSH), str("B"), ins(CDU_NOP), ins(CDU_PUSH), str("C");
+    ins(CDU_ANY2), num(3), ins(CDU_END);
+    return v;
+  }();
+  return cells;
+}
+
+cdu_table_t Table() {
+  return cdu_table_t{2, kVs, sizeof kPqt / sizeof kPqt[0], kPqt, static_cast<uint32_t>(Disallows().size()),
+                     Disallows().data()};
+}
+
+}  // namespace fixture
+
+TEST_F(CduTest, ValueRecordsComeFromTheParsersPoolAndGoBack) {
+  // records: the value records a parse takes, the nested one's included
+  // (the global list's one empty value, each parameter value, each
+  // qualifier and each qualifier value).
+  struct Case {
+    const char* line;
+    const char* inner;
+    qbx_status_t sts;
+    uint32_t records;
+    std::vector<std::string> asked;
+    std::vector<std::string> seen;
+    const char* error;
+  } cases[] = {
+      {"TST a,b /Q=(x,y,z)", "", QBX_STS_OK, 7, {"ITEM", "Q"}, {"ITEM=present:[a][b]", "Q=present:[x][y][z]"}, ""},
+      {"TST a,b /Q=(x,y) /BOGUS", "", QBX_STS_IVQUAL, 6, {}, {},
+       "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\BOGUS\\"},
+      // The outer line is read after a nested parse has come and gone.
+      {"TST a,b /Q=(x,y,z)", "TST c /Q=w", QBX_STS_OK, 11, {"ITEM", "Q"},
+       {"ITEM=present:[a][b]", "Q=present:[x][y][z]"}, ""},
+      // The default string is applied before the required check.
+      {"TST a /E", "", QBX_STS_OK, 4, {"E"}, {"E=present:[]"}, ""},
+      {"TST a /N", "", QBX_STS_VALREQ, 2, {}, {},
+       "%QBX-F-VALREQ, missing qualifier or keyword value - supply all required values"},
+      {"TST/A/C", "", QBX_STS_CONFLICT, 3, {}, {},
+       "%QBX-F-CONFLICT, illegal combination of command elements - check documentation\n \\C\\"},
+      {"TST/B", "", QBX_STS_OK, 2, {"A", "B"}, {"A=absent:", "B=present:"}, ""},
+  };
+  for (const Case& c : cases) {
+    fixture::g_asked = c.asked;
+    fixture::g_seen.clear();
+    fixture::g_inner_line = c.inner;
+    fixture::g_inner_sts = QBX_STS_OK;
+    fixture::g_fixture_errors.clear();
+    fixture::g_malloc_at_action = fixture::g_free_at_action = 0;
+    fixture::g_at_start = env_node_counters;
+    std::vector<char> buf(c.line, c.line + std::strlen(c.line) + 1);
+    qbx_status_t sts =
+        cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, fixture::CollectFixtureError, fixture::Table());
+    const env_node_counters_t& now = env_node_counters;
+    const env_node_counters_t& was = fixture::g_at_start;
+    EXPECT_EQ(sts, c.sts) << c.line;
+    EXPECT_EQ(fixture::g_seen, c.seen) << c.line;
+    EXPECT_EQ(fixture::g_fixture_errors, std::vector<std::string>(*c.error ? 1 : 0, c.error)) << c.line;
+    EXPECT_EQ(fixture::g_inner_sts, QBX_STS_OK) << c.line;
+    EXPECT_EQ(now.rdm_malloc_cdu - was.rdm_malloc_cdu, c.records) << c.line;
+    EXPECT_GT(now.rdm_malloc_cdu_bytes - was.rdm_malloc_cdu_bytes, 0u) << c.line;
+    EXPECT_EQ(now.rdm_free_cdu - was.rdm_free_cdu, now.rdm_malloc_cdu - was.rdm_malloc_cdu) << c.line;
+    EXPECT_EQ(now.rdm_free_cdu_bytes - was.rdm_free_cdu_bytes, now.rdm_malloc_cdu_bytes - was.rdm_malloc_cdu_bytes)
+        << c.line;
+    if (c.sts == QBX_STS_OK) {
+      // While the action runs, the outer line's records are all held.
+      EXPECT_GT(fixture::g_malloc_at_action, 0u) << c.line;
+      EXPECT_EQ(fixture::g_free_at_action, 0u) << c.line;
+    }
+  }
+  // Nothing of a parse is found once it has returned.
+  char value[CDU_VALBUF_SIZE] = "left";
+  EXPECT_EQ(cdu_present("ITEM"), QBX_STS_CLIABSENT);
+  EXPECT_EQ(cdu_present("$VERB"), QBX_STS_CLIABSENT);
+  EXPECT_EQ(cdu_get_value("Q", value), QBX_STS_CLIABSENT);
+  EXPECT_STREQ(value, "");
 }
 
 }  // namespace
