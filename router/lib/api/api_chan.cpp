@@ -519,6 +519,24 @@ void FreeChannel(uint32_t ch) {
   }
 }
 
+// Whether the engine the process knows still publishes itself, read afresh
+// rather than from what the process keeps of it.
+bool EngineStillPublished() {
+  char text[64];
+  const uint32_t pid = ReadAcpParameter("acp_pid", &text);
+  return pid != 0 && pid == g_api_AcpPid && strcmp(text, g_chan.acp_pid_text) == 0 &&
+         ReadAcpParameter("acp_ipchdl") == g_api_AcpIpcHdl;
+}
+
+// The engine that named a counter slot is ending or gone: the process
+// forgets it and looks for the one published now, and goes on counting in
+// its private block.
+void LeaveEngineThatEnds(uint32_t page, uint32_t offset) {
+  detach_from_dead_acp();
+  api__refresh_acp_status();
+  ERR_TRACE(env_sbs_api, "counter slot %u of page %u named by an engine that is gone", offset, page);
+}
+
 // Moves the process's counters into the shared slot the engine named in an
 // opened message, once. The engine made the slot for this process: a page
 // that cannot be mapped, or a slot of another process, is an inconsistency
@@ -545,10 +563,23 @@ void map_process_counters(const uint8_t* msg, size_t len, bool from_engine) {
     ERR_TRACE(env_sbs_api, "counter slot %u of page %u named by an engine that is gone", offset, page);
     return;
   }
+  // An engine that ends takes back its published id before it removes its
+  // pages, and may still run a while after: a page that is not there, or
+  // not this process's, is only an inconsistency while the engine the
+  // process knows is still the one published.
   auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
+  if (!base && !EngineStillPublished()) {
+    LeaveEngineThatEnds(page, offset);
+    return;
+  }
   knl_assert(base != nullptr, "own_process_counters_ptr != ((void *)0)", __FILE__, __LINE__);
   auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
   g_api_our_pid = knl_get_my_pid();
+  if (slot->process_id != g_api_our_pid && !EngineStillPublished()) {
+    knl_unmap_shmem_area(base);
+    LeaveEngineThatEnds(page, offset);
+    return;
+  }
   knl_assert(slot->process_id == g_api_our_pid, "own_process_counters_ptr->process_id == g_api_our_pid", __FILE__,
              __LINE__);
   // The engine's framing of the block stays; the counts so far move in.

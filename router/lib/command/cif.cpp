@@ -143,6 +143,13 @@ void cif_last_call_as_csv(void) {
 }
 
 void cif_last_call_as_acp(void) {
+  // The engine's id is taken back before the last calls remove its process
+  // counter pages, so that an application that looks finds no engine, not
+  // one whose pages are gone. An engine published since keeps its id.
+  if (cifutil_get_acp_pid() == knl_get_my_pid()) {
+    cifutil_set_acp_pid(0);
+    cifutil_set_acp_ipchdl(0);
+  }
   ERR_TRACE(env_sbs_cif, "acp dies now ... my pid was : %u(0x%x), my group was : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

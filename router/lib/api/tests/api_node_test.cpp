@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,22 @@ TEST_F(ApiNodeTest, AWaitingApplicationLearnsAtOnceThatTheEngineIsGone) {
       << nodes_.Output(app);
   EXPECT_TRUE(nodes_.WaitFor(app, "then request: QBX ACP is no longer a viable entity, restart QBX\n", 10))
       << nodes_.Output(app);
+}
+
+// An engine ended by its interrupt signal ends as it ends on STOP QBX: it
+// takes back the id it published (before its last calls remove its process
+// counter pages), so that an application finds no engine, rather than one
+// that is no longer viable.
+TEST_F(ApiNodeTest, AnEngineEndedByItsInterruptSignalIsNoLongerPublished) {
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  const std::vector<pid_t> engines = nodes_.RoleProcesses('a', "acp");
+  ASSERT_EQ(engines.size(), 1u);
+  kill(engines[0], SIGINT);
+  ASSERT_TRUE(router_testing::WaitUntil([&] { return nodes_.RoleProcesses('a', "acp").empty(); }, 30))
+      << "the engine did not end";
+  const std::string out = nodes_.RunToEnd('a', {API_PROBE});
+  EXPECT_NE(out.find("open no QBXACP process available channel 0"), std::string::npos) << out;
 }
 
 }  // namespace

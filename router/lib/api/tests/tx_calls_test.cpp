@@ -584,7 +584,14 @@ class EngineGone : public TxCalls {
     EXPECT_EQ(g_unlocked_polls, 0) << "polls without the interface lock";
   }
   void AnEngineTakesTheOldHandle(bool late_opened);
-  void AnOpenedMessageOfAnEngineThatEnded(bool page_made_again);
+  enum class EngineEnd {
+    kPageGone,
+    kPageMadeAgain,
+    kStillRunningWithoutItsPage,
+    kStillRunningAndPageMadeAgain,
+    kStillPublishedWithoutItsPage
+  };
+  void AnOpenedMessageOfAnEngineThatEnded(EngineEnd end);
 };
 
 // A server whose reply was refused because its engine is gone (another
@@ -838,11 +845,27 @@ TEST_F(EngineGone, AnOpenedMessageOfTheEngineThatEndedToldAtTheNextRequestLeaves
 // thread takes the answer off the link before anything of the process has
 // learnt of the end; by then the page is gone (an engine that ends removes
 // its pages), or made again by an engine started since, with the slot given
-// to another process. The process goes on counting in its private block.
-void EngineGone::AnOpenedMessageOfAnEngineThatEnded(bool page_made_again) {
+// to another process. Or the engine is still ending: it has taken back its
+// published id and removed its page (which an engine started since may
+// have made again), and its process still runs. The process goes on
+// counting in its private block.
+void EngineGone::AnOpenedMessageOfAnEngineThatEnded(EngineEnd end) {
+  const bool still_running =
+      end == EngineEnd::kStillRunningWithoutItsPage || end == EngineEnd::kStillRunningAndPageMadeAgain;
+  const bool made_again = end == EngineEnd::kPageMadeAgain || end == EngineEnd::kStillRunningAndPageMadeAgain;
   CounterPages pages;
-  ASSERT_NE(pages.Slot(kCounterPage), nullptr);
   const pid_t engine = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+  // The engine that still ends is stopped at the end of the case, however it ends.
+  struct Ender {
+    pid_t engine;
+    ~Ender() {
+      if (engine) stand_in::Stop(engine);
+    }
+  } ender{engine};
+  // Made after the engine's start, so that the engine (a copy of this
+  // process) does not hold the page too: a page that another process maps
+  // is not removed.
+  ASSERT_NE(pages.Slot(kCounterPage), nullptr);
   uint32_t ch = 0, before = 0;
   bool opened_unread = false;
   {
@@ -859,10 +882,34 @@ void EngineGone::AnOpenedMessageOfAnEngineThatEnded(bool page_made_again) {
     while (!(opened_unread = UnreadFrom(static_cast<uint32_t>(std::stoul(handle)))) &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    stand_in::Stop(engine);
+    if (still_running) {
+      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_pid", "0");
+      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "0");
+    } else if (end != EngineEnd::kStillPublishedWithoutItsPage) {
+      ender.engine = 0;
+      stand_in::Stop(engine);
+    }
     pages.Remove(kCounterPage);
-    if (page_made_again) {
+    if (made_again) {
       EXPECT_NE(pages.Slot(kCounterPage, static_cast<uint32_t>(getppid())), nullptr);
+    }
+    if (end == EngineEnd::kStillPublishedWithoutItsPage) {
+      // The engine still names itself, and the page it named for this
+      // process is not there: the process is stopped when it reads the
+      // message (here in this thread, where the stop can be seen).
+      ASSERT_TRUE(opened_unread) << "the engine did not answer the open";
+      std::string stop;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (stop.empty() && std::chrono::steady_clock::now() < limit) {
+        try {
+          knl_io_poll(0);
+          evt_dispatch();
+        } catch (const router_test::KnlFatal& fatal) {
+          stop = fatal.what();
+        }
+      }
+      EXPECT_EQ(stop, "own_process_counters_ptr != ((void *)0)");
+      return;
     }
   }
   ASSERT_TRUE(opened_unread) << "the engine did not answer the open";
@@ -882,15 +929,30 @@ void EngineGone::AnOpenedMessageOfAnEngineThatEnded(bool page_made_again) {
     EXPECT_EQ(own_process_counters_ptr, api_private_counters());
     EXPECT_EQ(own_process_counters_ptr->qbx_mt_opened_rcvd, before + 1);
   }
-  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_ACPNOTVIA);
+  // An engine that has taken back its id is no engine to the process.
+  const qbx_status_t closed = qbx_close_channel(ch, 0);
+  EXPECT_EQ(closed, still_running ? QBX_STS_NOACP : QBX_STS_ACPNOTVIA)
+      << qbx_error_text_v3(closed);
 }
 
 TEST_F(EngineGone, AnOpenedMessageOfAnEngineThatEndedWhosePageIsGoneLeavesTheCountersPrivate) {
-  AnOpenedMessageOfAnEngineThatEnded(false);
+  AnOpenedMessageOfAnEngineThatEnded(EngineEnd::kPageGone);
 }
 
 TEST_F(EngineGone, AnOpenedMessageOfAnEngineThatEndedWhosePageWasMadeAgainLeavesTheCountersPrivate) {
-  AnOpenedMessageOfAnEngineThatEnded(true);
+  AnOpenedMessageOfAnEngineThatEnded(EngineEnd::kPageMadeAgain);
+}
+
+TEST_F(EngineGone, AnOpenedMessageOfAnEngineStillEndingWhosePageIsGoneLeavesTheCountersPrivate) {
+  AnOpenedMessageOfAnEngineThatEnded(EngineEnd::kStillRunningWithoutItsPage);
+}
+
+TEST_F(EngineGone, AnOpenedMessageOfAnEngineStillEndingWhosePageWasMadeAgainLeavesTheCountersPrivate) {
+  AnOpenedMessageOfAnEngineThatEnded(EngineEnd::kStillRunningAndPageMadeAgain);
+}
+
+TEST_F(EngineGone, AnOpenedMessageOfAnEngineThatStillNamesItselfWhosePageIsGoneStopsTheProcess) {
+  AnOpenedMessageOfAnEngineThatEnded(EngineEnd::kStillPublishedWithoutItsPage);
 }
 
 

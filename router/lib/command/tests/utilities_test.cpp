@@ -343,6 +343,27 @@ TEST_F(UtilitiesTest, ShowQbxShowsTheStateOnlyWithoutAnyOption) {
   env_prm_set_parameter(1, "unsupported", was_unsupported);
 }
 
+// The engine's role ends by taking back the id it published, before the
+// last calls remove its process counter pages; an id that another engine
+// has published since is left to it.
+TEST_F(UtilitiesTest, TheEnginesRoleEndsByTakingBackItsPublishedId) {
+  const uint32_t was_acp = cifutil_get_acp_pid(), was_hdl = cifutil_get_acp_ipchdl();
+  const uint32_t me = knl_get_my_pid(), other = static_cast<uint32_t>(getppid());
+  const struct {
+    uint32_t published;
+    uint32_t pid_after, hdl_after;
+  } kCases[] = {{me, 0, 0}, {other, other, 4711}};
+  for (const auto& c : kCases) {
+    cifutil_set_acp_pid(c.published);
+    cifutil_set_acp_ipchdl(4711);
+    cif_last_call_as_acp();
+    EXPECT_EQ(cifutil_get_acp_pid(), c.pid_after) << "published " << c.published;
+    EXPECT_EQ(cifutil_get_acp_ipchdl(), c.hdl_after) << "published " << c.published;
+  }
+  cifutil_set_acp_pid(was_acp);
+  cifutil_set_acp_ipchdl(was_hdl);
+}
+
 // A monitor definition file is found as named, as name.mon, or as the one
 // file name*.mon of the current folder; a folder of such a name is no
 // candidate, and two files are ambiguous.
