@@ -26,10 +26,11 @@
 //                                  command server with a handle (a port)
 //                                  that nothing listens at; prints DEAF
 //                                  and the port
-//   qbx_probe connect PROTO NODE OBJECT
+//   qbx_probe connect PROTO NODE OBJECT [N]
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
-//                                  data "hi", sends "m1", reads the echo,
-//                                  then waits for the link's loss
+//                                  data "hi" (or N zero bytes, at most 80),
+//                                  sends "m1", reads the echo, then waits
+//                                  for the link's loss
 //   qbx_probe connectas PROTO NODE OBJECT IDNODE
 //                                  the same with the node id of IDNODE (its
 //                                  network form) as the connect data, as a
@@ -449,7 +450,11 @@ int main(int argc, char** argv) {
     std::printf("LISTENING\n");
     std::fflush(stdout);
   } else if (!std::strcmp(argv[1], "connect") && argc >= 5) {
-    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_hi, 2, kConnected, kSbs, nullptr, nullptr);
+    static uint8_t zeros[CIF_NET_ID_LEN];
+    const unsigned n = argc >= 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0;
+    if (n > sizeof zeros) return 2;
+    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], n ? static_cast<void*>(zeros) : g_hi, n ? n : 2, kConnected,
+                    kSbs, nullptr, nullptr);
   } else if ((!std::strcmp(argv[1], "connectas") && argc >= 6) || (!std::strcmp(argv[1], "answeras") && argc >= 8)) {
     if (argc >= 8) {
       g_answer_for = argv[6];

@@ -278,6 +278,61 @@ TEST_F(RemoteCommandTest, AnAnswerOnALinkForARequestNotSentOnThatLinkIsDropped) 
   }
 }
 
+// While node b's connect-back is awaited, node b sends connect data of the
+// wrong length or that are no node id, or, as node b, answers with a header of another version:
+// those are refused and the command still waits for node b, the second
+// ends the command with the version error; the server goes on.
+TEST_F(RemoteCommandTest, AWronglySizedConnectIsRefusedAndAnAnswerOfAnotherVersionEndsTheCommand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> probe;  // the probe's words after its name
+    const char* probe_says;
+    const char* traced;
+    const char* ends_with;
+  } cases[] = {
+      {"connect data of two bytes", {"connect", "2", "NODEA", "QBX$root"}, "FAILED",
+       "WRONG LENGTH connect request ignored\n", "%QBX-F-ERRACCNOD, error accessing node NODEB\n"},
+      {"connect data of 80 bytes that are no node id", {"connect", "2", "NODEA", "QBX$root", "80"}, "FAILED",
+       "UNRECOGNIZABLE connect request ignored\n", "%QBX-F-ERRACCNOD, error accessing node NODEB\n"},
+      {"an answer of the version before", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "version"},
+       "ANSWERED", "version mismatch\n", "%QBX-F-VERMISMAT, QBX version mismatch\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Node b's remote shell does not connect back, and ends once the
+    // control file is gone.
+    const std::string hold = "\"$(dirname \"$0\")/hold\"";
+    Make({"NODEA", "NODEB"},
+         {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; while [ -e " + hold + " ]; do sleep 0.1; done"}});
+    if (IsSkipped()) return;
+    const fs::path control = nodes_->dir() / "hold", called = nodes_->dir() / "b-called", log = home_ / "cif.log";
+    std::ofstream(control) << "";
+    pid_t qbx = nodes_->Start(
+        'a',
+        Script("SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+               "SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"),
+        Env({"QBX_LOG_BUFFER_DISABLE=1"}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+    nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+    const std::vector<pid_t> csv = nodes_->RoleProcesses('a', "comserv");
+    ASSERT_EQ(csv.size(), 1u);
+    std::vector<std::string> argv = {std::string(QBX_BIN_DIR) + "/qbx_probe"};
+    argv.insert(argv.end(), c.probe.begin(), c.probe.end());
+    pid_t probe = nodes_->Start('b', argv);
+    ASSERT_TRUE(nodes_->WaitFor(probe, c.probe_says, 30)) << nodes_->Output(probe);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find(c.traced) != std::string::npos; }, 30))
+        << nodes_->Output(qbx) << ReadFile(log);
+    fs::remove(control);
+    EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+    nodes_->Kill(probe);
+    const std::string out = nodes_->Output(qbx);
+    const char* expected[] = {c.ends_with, "\\AFTER\\"};
+    ExpectInOrder(out, expected);
+    EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
+    EXPECT_EQ(nodes_->RoleProcesses('a', "comserv"), csv);
+  }
+}
+
 TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAnswered) {
   Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
   if (IsSkipped()) return;
