@@ -26,14 +26,27 @@
 //                                  command server with a handle (a port)
 //                                  that nothing listens at; prints DEAF
 //                                  and the port
-//   qbx_probe connect PROTO NODE OBJECT
+//   qbx_probe connect PROTO NODE OBJECT [N]
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
-//                                  data "hi", sends "m1", reads the echo,
-//                                  then waits for the link's loss
+//                                  data "hi" (or N zero bytes, at most 80),
+//                                  sends "m1", reads the echo, then waits
+//                                  for the link's loss
 //   qbx_probe connectas PROTO NODE OBJECT IDNODE
 //                                  the same with the node id of IDNODE (its
 //                                  network form) as the connect data, as a
 //                                  command server connecting back sends it
+//   qbx_probe answeras PROTO NODE OBJECT IDNODE FORNODE HOW
+//                                  connectas, and on the first request it
+//                                  reads answers with that request's header
+//                                  changed: HOW "text" or "final" name the
+//                                  serving node FORNODE (a text "FORGED BY
+//                                  B" or an empty final reply), "version"
+//                                  gives the header the version before the
+//                                  current one (a final reply); then, but
+//                                  for "version", it answers the request
+//                                  itself with the text "GENUINE" and a
+//                                  final reply; prints ANSWERED (it sends
+//                                  no "m1")
 //   qbx_probe csvreq NODE CODE COMMAND [HANDLE LOCK]
 //                                  sends the command server of this user
 //                                  (or the one at HANDLE) a request of
@@ -80,7 +93,7 @@
 namespace {
 
 constexpr int kSbs = env_sbs_ncf;
-enum { kRequest = 1, kAccepted, kConnected, kRead, kWritten, kClosed };
+enum { kRequest = 1, kAccepted, kConnected, kRead, kWritten, kClosed, kAnswerWritten };
 
 bool g_done = false;
 char g_reply[128];
@@ -88,6 +101,38 @@ char g_msg[] = "m1";
 char g_ok[] = "ok";
 char g_hi[] = "hi";
 uint8_t g_id[CIF_NET_ID_LEN];
+
+// answeras: the serving node named instead, and how the answer is changed.
+const char* g_answer_for = nullptr;
+const char* g_answer_how = nullptr;
+std::vector<std::vector<uint8_t>> g_answers;
+size_t g_answers_sent = 0;
+
+std::vector<uint8_t> Response(const cif_cmd_hdr_t& header, int code, const char* text) {
+  cif_cmd_rsp_t rsp{};
+  rsp.header = header;
+  rsp.rsp_sts = QBX_STS_OK;
+  rsp.reply_code = code;
+  return cif_net_encode_response(rsp, text, static_cast<uint32_t>(std::strlen(text) + (*text ? 1 : 0)));
+}
+
+// The answers to the first request read (answeras); written one at a time.
+void Answer(knl_net_handle_t link, const void* data, uint32_t len) {
+  cif_cmd_req_t req;
+  if (!g_answer_how || !g_answers.empty() || !cif_net_decode_request(data, len, &req)) return;
+  cif_cmd_hdr_t changed = req.header;
+  if (!std::strcmp(g_answer_how, "version")) {
+    changed.version = CIF_VERSION - 1;
+    g_answers.push_back(Response(changed, cif_rsp_final, ""));
+  } else {
+    std::snprintf(changed.sr_node_name, sizeof changed.sr_node_name, "%s", g_answer_for);
+    bool text = !std::strcmp(g_answer_how, "text");
+    g_answers.push_back(Response(changed, text ? cif_rsp_text : cif_rsp_final, text ? "FORGED BY B\n" : ""));
+    g_answers.push_back(Response(req.header, cif_rsp_text, "GENUINE\n"));
+    g_answers.push_back(Response(req.header, cif_rsp_final, ""));
+  }
+  knl_net_write(link, g_answers[0].data(), static_cast<uint32_t>(g_answers[0].size()), kAnswerWritten, kSbs, nullptr);
+}
 
 void Say(const char* what, const knl_net_event_t* e) {
   std::string data = e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : "";
@@ -113,7 +158,7 @@ qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
         break;
       }
       Say("CONNECTED", e);
-      knl_net_write(e->knlhdl, g_msg, 2, kWritten, kSbs, nullptr);
+      if (!g_answer_how) knl_net_write(e->knlhdl, g_msg, 2, kWritten, kSbs, nullptr);
       knl_net_read(e->knlhdl, kRead, kSbs, reinterpret_cast<void*>(1));
       break;
     case kRead:
@@ -124,11 +169,23 @@ qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
         break;
       }
       Say("GOT", e);
+      Answer(e->knlhdl, e->datptr, e->datlen);
       if (!e->usrhdl) {
         std::snprintf(g_reply, sizeof g_reply, "echo:%.*s", static_cast<int>(e->datlen), static_cast<char*>(e->datptr));
         knl_net_write(e->knlhdl, g_reply, static_cast<uint32_t>(std::strlen(g_reply)), kWritten, kSbs, nullptr);
       }
       knl_net_read(e->knlhdl, kRead, kSbs, e->usrhdl);
+      break;
+    case kAnswerWritten:
+      if (e->status != QBX_STS_OK || g_answers_sent >= g_answers.size()) break;
+      if (++g_answers_sent < g_answers.size()) {
+        const std::vector<uint8_t>& next = g_answers[g_answers_sent];
+        knl_net_write(e->knlhdl, const_cast<uint8_t*>(next.data()), static_cast<uint32_t>(next.size()),
+                      kAnswerWritten, kSbs, nullptr);
+      } else {
+        std::printf("ANSWERED\n");
+        std::fflush(stdout);
+      }
       break;
     default:
       break;
@@ -229,7 +286,7 @@ int main(int argc, char** argv) {
   cif_state = 3;  // a router process: its transports include VNXnet
   env_register_args(static_cast<unsigned>(argc), argv);
   env_all_first_calls();
-  for (int evt = kRequest; evt <= kClosed; ++evt) evt_listen(kSbs, evt, OnEvent);
+  for (int evt = kRequest; evt <= kAnswerWritten; ++evt) evt_listen(kSbs, evt, OnEvent);
   if (!std::strcmp(argv[1], "id") && argc >= 3) {
     // The node id of a named node and the names it turns back into.
     knl_net_full_id_t id;
@@ -393,8 +450,16 @@ int main(int argc, char** argv) {
     std::printf("LISTENING\n");
     std::fflush(stdout);
   } else if (!std::strcmp(argv[1], "connect") && argc >= 5) {
-    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_hi, 2, kConnected, kSbs, nullptr, nullptr);
-  } else if (!std::strcmp(argv[1], "connectas") && argc >= 6) {
+    static uint8_t zeros[CIF_NET_ID_LEN];
+    const unsigned n = argc >= 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0;
+    if (n > sizeof zeros) return 2;
+    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], n ? static_cast<void*>(zeros) : g_hi, n ? n : 2, kConnected,
+                    kSbs, nullptr, nullptr);
+  } else if ((!std::strcmp(argv[1], "connectas") && argc >= 6) || (!std::strcmp(argv[1], "answeras") && argc >= 8)) {
+    if (argc >= 8) {
+      g_answer_for = argv[6];
+      g_answer_how = argv[7];
+    }
     knl_net_full_id_t id;
     if (knl_net_name_to_id(argv[5], &id) != QBX_STS_OK) return 2;
     cif_net_encode_id(id, g_id);

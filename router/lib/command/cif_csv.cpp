@@ -508,8 +508,16 @@ void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) {
 }
 
 cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
+  return cifcomserv_find_matching_req(h, [](const cif_cmd_req_t*) { return true; });
+}
+
+}  // extern "C"
+
+cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h,
+                                            const std::function<bool(const cif_cmd_req_t*)>& among) {
   cif_cmd_req_t* match = nullptr;
   for (Request* q : g_requests) {
+    if (!among(&q->req)) continue;
     const cif_cmd_hdr_t& r = q->req.header;
     if (r.request_id[0] != h->request_id[0] || r.request_id[1] != h->request_id[1]) continue;
     if (r.rq_ipchdl != h->rq_ipchdl && r.rq_ipchdl != our_ipc_hdl && h->rq_ipchdl != our_ipc_hdl) continue;
@@ -525,6 +533,8 @@ cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
   }
   return match;
 }
+
+extern "C" {
 
 void cifcomserv_send_reply_r(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* repptr, const void* datptr, uint32_t datlen) {
   SendReply(reqp, *repptr, static_cast<const char*>(datptr), datlen);

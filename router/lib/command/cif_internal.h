@@ -328,4 +328,8 @@ bool cifutil_each_listed_node(const std::string& value, const std::function<bool
 // This node's id: the kernel's one record of it, made when the network
 // layer starts.
 extern const knl_net_full_id_t& our_node_id;
+// The request whose header matches, among those `among` takes: a response
+// that may answer only some of the list's requests.
+cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* header,
+                                            const std::function<bool(const cif_cmd_req_t*)>& among);
 #endif

@@ -397,8 +397,14 @@ qbx_status_t cif_write_handler(int32_t, int32_t evtcod, void* msgptr, int32_t ms
   return QBX_STS_OK;
 }
 
-void handle_remote_response(const cif_cmd_rsp_t& rsp, const std::string& data) {
-  cif_cmd_req_t* r = cifcomserv_find_matching_req(&rsp.header);
+// A response from the far end of `c` answers only a request sent on `c`:
+// the header is the peer's own word, and the requests of one command for
+// several nodes differ only in the serving node's name.
+void handle_remote_response(cif_remote_connection_t* c, const cif_cmd_rsp_t& rsp, const std::string& data) {
+  cif_cmd_req_t* r = cifcomserv_find_matching_req(&rsp.header, [c](const cif_cmd_req_t* q) {
+    auto it = g_link_of.find(const_cast<cif_cmd_req_t*>(q));
+    return it != g_link_of.end() && it->second == c;
+  });
   if (!r) {
     ERR_TRACE(env_sbs_cif, "failed to find any corresponding request for this reponse");
     return;
@@ -427,7 +433,7 @@ qbx_status_t cif_read_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msg
       std::string data;
       if (cif_net_decode_response(e->datptr, e->datlen, &rsp, &data)) {
         ERR_TRACE(env_sbs_cif, "about to forward remote reply");
-        handle_remote_response(rsp, data);
+        handle_remote_response(c, rsp, data);
         ERR_TRACE(env_sbs_cif, "forwarded");
       } else {
         ERR_TRACE(env_sbs_cif, "read unexpected type or length too short");

@@ -216,6 +216,123 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   ExpectInOrder(nodes_->Output(qbx), expected);
 }
 
+// Node b's end of its link answers with the header of the request it was
+// sent, changed to name another node that serves the same command: node
+// c, still coming up, or this node, still running it. Only the requests
+// sent on a link are answered from it: the answer is dropped, each other
+// node still ends on its own, and node b's own answers still come.
+TEST_F(RemoteCommandTest, AnAnswerOnALinkForARequestNotSentOnThatLinkIsDropped) {
+  struct Case {
+    const char* name;
+    const char* how;
+    const char* for_node;
+  } cases[] = {
+      {"a text naming node c", "text", "NODEC"},
+      {"a final reply naming node c", "final", "NODEC"},
+      {"a final reply naming this node", "final", "NODEA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Node b's remote shell never connects back: the probe is node b. Node
+    // c's ends without connecting, and the command on this node ends, only
+    // once the control file is gone.
+    const std::string hold = "\"$(dirname \"$0\")/hold\"";
+    Make({"NODEA", "NODEB", "NODEC"},
+         {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; while [ -e " + hold + " ]; do sleep 0.1; done"},
+          {"NODEC", "while [ -e " + hold + " ]; do sleep 0.1; done; exit 1"}});
+    if (IsSkipped()) return;
+    const fs::path control = nodes_->dir() / "hold", called = nodes_->dir() / "b-called", log = home_ / "cif.log";
+    std::ofstream(control) << "";
+    pid_t qbx = nodes_->Start(
+        'a',
+        Script("SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+               "SET ENVIRONMENT /NODE=(NODEB,NODEC,NODEA)\\n"
+               "DO_COMMAND while [ -e " + control.string() + " ]; do sleep 0.1; done; echo finished\\n"
+               "SET ENVIRONMENT\\nSHOW AFTER\\n"),
+        Env({"QBX_LOG_BUFFER_DISABLE=1"}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+    nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+    pid_t probe = nodes_->Start('b', {std::string(QBX_BIN_DIR) + "/qbx_probe", "answeras", "2", "NODEA", "QBX$root",
+                                      "NODEB", c.for_node, c.how});
+    ASSERT_TRUE(nodes_->WaitFor(probe, "ANSWERED", 30)) << nodes_->Output(probe);
+    // All three answers have been read before the others are let go.
+    auto forwarded = [&] {
+      const std::string text = ReadFile(log);
+      size_t n = 0;
+      for (size_t at = text.find("forwarded\n"); at != std::string::npos; at = text.find("forwarded\n", at + 1)) ++n;
+      return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return forwarded() >= 3; }, 30)) << nodes_->Output(qbx) << ReadFile(log);
+    fs::remove(control);
+    EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+    nodes_->Kill(probe);
+    const std::string out = nodes_->Output(qbx);
+    EXPECT_EQ(out.find("FORGED"), std::string::npos) << out;
+    const std::string b = Header("NODEB") + "GENUINE\n";
+    const std::string c_end = Header("NODEC") + "%QBX-F-ERRACCNOD, error accessing node NODEC\n";
+    const std::string a = Header("NODEA") + "finished\n";
+    for (const std::string& part : {b, c_end, a}) EXPECT_NE(out.find(part), std::string::npos) << part << out;
+    EXPECT_EQ(out.find("error accessing node NODEB"), std::string::npos) << out;
+    EXPECT_NE(ReadFile(log).find("failed to find any corresponding request for this reponse\n"), std::string::npos)
+        << ReadFile(log);
+  }
+}
+
+// While node b's connect-back is awaited, node b sends connect data of the
+// wrong length or that are no node id, or, as node b, answers with a header of another version:
+// those are refused and the command still waits for node b, the second
+// ends the command with the version error; the server goes on.
+TEST_F(RemoteCommandTest, AWronglySizedConnectIsRefusedAndAnAnswerOfAnotherVersionEndsTheCommand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> probe;  // the probe's words after its name
+    const char* probe_says;
+    const char* traced;
+    const char* ends_with;
+  } cases[] = {
+      {"connect data of two bytes", {"connect", "2", "NODEA", "QBX$root"}, "FAILED",
+       "WRONG LENGTH connect request ignored\n", "%QBX-F-ERRACCNOD, error accessing node NODEB\n"},
+      {"connect data of 80 bytes that are no node id", {"connect", "2", "NODEA", "QBX$root", "80"}, "FAILED",
+       "UNRECOGNIZABLE connect request ignored\n", "%QBX-F-ERRACCNOD, error accessing node NODEB\n"},
+      {"an answer of the version before", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "version"},
+       "ANSWERED", "version mismatch\n", "%QBX-F-VERMISMAT, QBX version mismatch\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Node b's remote shell does not connect back, and ends once the
+    // control file is gone.
+    const std::string hold = "\"$(dirname \"$0\")/hold\"";
+    Make({"NODEA", "NODEB"},
+         {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; while [ -e " + hold + " ]; do sleep 0.1; done"}});
+    if (IsSkipped()) return;
+    const fs::path control = nodes_->dir() / "hold", called = nodes_->dir() / "b-called", log = home_ / "cif.log";
+    std::ofstream(control) << "";
+    pid_t qbx = nodes_->Start(
+        'a',
+        Script("SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+               "SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"),
+        Env({"QBX_LOG_BUFFER_DISABLE=1"}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+    nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+    const std::vector<pid_t> csv = nodes_->RoleProcesses('a', "comserv");
+    ASSERT_EQ(csv.size(), 1u);
+    std::vector<std::string> argv = {std::string(QBX_BIN_DIR) + "/qbx_probe"};
+    argv.insert(argv.end(), c.probe.begin(), c.probe.end());
+    pid_t probe = nodes_->Start('b', argv);
+    ASSERT_TRUE(nodes_->WaitFor(probe, c.probe_says, 30)) << nodes_->Output(probe);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find(c.traced) != std::string::npos; }, 30))
+        << nodes_->Output(qbx) << ReadFile(log);
+    fs::remove(control);
+    EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+    nodes_->Kill(probe);
+    const std::string out = nodes_->Output(qbx);
+    const char* expected[] = {c.ends_with, "\\AFTER\\"};
+    ExpectInOrder(out, expected);
+    EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
+    EXPECT_EQ(nodes_->RoleProcesses('a', "comserv"), csv);
+  }
+}
+
 TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAnswered) {
   Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
   if (IsSkipped()) return;
