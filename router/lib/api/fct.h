@@ -206,6 +206,7 @@ class fct_engine_t {
   void GrantAppCreditReqs(ncf_fdb_t* f, uint32_t msg_dir);
   // A request outstanding on the link ends as if the partner had granted.
   void Release(fct_link_credit_t* l);
+  static void DropHeld(void* entry);
   static void CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num);
 
   fct_ports_t ports_;

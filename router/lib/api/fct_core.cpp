@@ -382,38 +382,27 @@ void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
     if (l->grant_wait_secs != 0) waiting.emplace_back(l->dst_ndbptr, l->msg_dir);
   for (const auto& [n, dir] : waiting)
     if (fct_link_credit_t* l = FindLink(f, n, dir)) Release(l);
-  for (fct_link_credit_t* l : All<fct_link_credit_t>(f, kDtLink)) {
-    CountEvent(7, 0, f, nullptr, -1);
-    rdm_delete_record(kSbs, l);
-  }
-  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(f, kDtLinkReq)) {
+  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(f, kDtLinkReq))
     CountEvent(4, r->msg_dir, f, r->src_ndbptr, 1);
-    CountEvent(8, 0, f, nullptr, -1);
-    rdm_delete_record(kSbs, r);
-  }
+  FacilityGone(f);
   // Applications that wait are let go: their channels end with the facility.
   for (uint32_t dir : {fct_fctl_fe_to_tr, fct_fctl_be_to_tr, fct_fctl_brd_fe_to_tr, fct_fctl_brd_be_to_tr})
     GrantAppCreditReqs(f, dir);
 }
 
-void fct_engine_t::NodeGone(ncf_ndb_t* n) {
-  for (fct_link_credit_t* l : All<fct_link_credit_t>(n, kDtLink)) {
+// The link blocks and partners' requests under or linked to an entry go,
+// their facilities no longer counting them.
+void fct_engine_t::DropHeld(void* entry) {
+  for (fct_link_credit_t* l : All<fct_link_credit_t>(entry, kDtLink)) {
     CountEvent(7, 0, l->fdbptr, nullptr, -1);
     rdm_delete_record(kSbs, l);
   }
-  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(n, kDtLinkReq)) {
+  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(entry, kDtLinkReq)) {
     CountEvent(8, 0, r->fdbptr, nullptr, -1);
     rdm_delete_record(kSbs, r);
   }
 }
 
-void fct_engine_t::FacilityGone(ncf_fdb_t* f) {
-  for (fct_link_credit_t* l : All<fct_link_credit_t>(f, kDtLink)) {
-    CountEvent(7, 0, f, nullptr, -1);
-    rdm_delete_record(kSbs, l);
-  }
-  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(f, kDtLinkReq)) {
-    CountEvent(8, 0, f, nullptr, -1);
-    rdm_delete_record(kSbs, r);
-  }
-}
+void fct_engine_t::NodeGone(ncf_ndb_t* n) { DropHeld(n); }
+
+void fct_engine_t::FacilityGone(ncf_fdb_t* f) { DropHeld(f); }
