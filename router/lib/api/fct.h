@@ -154,17 +154,19 @@ struct fct_ports_t {
   std::function<ncf_fdb_t*(uint32_t fac_id)> facility;
   // The facilities, for the periodic check.
   std::function<std::vector<ncf_fdb_t*>()> facilities;
-  // The node a request came from, by its sequence (null when gone).
-  std::function<ncf_ndb_t*(uint32_t seq)> node;
   // The congestion message of a link.
   std::function<void(ncf_ndb_t*, ncf_fdb_t*)> congestion;
 };
 
-// The engine's state; one per engine process (fct_engine()).
+// The engine's flow control; one per engine process (fct_engine()). Its
+// link blocks and requests are records of the record memory: a link block
+// (fct_link_credit_t) and a partner's request (fct_link_credit_req_t) under
+// the partner's node entry and linked to the facility's, an application's
+// request (fct_app_credit_req_t) under the facility's entry. So they go
+// with the entries that hold them.
 class fct_engine_t {
  public:
   explicit fct_engine_t(fct_ports_t ports) : ports_(std::move(ports)) {}
-  ~fct_engine_t();
   fct_engine_t(const fct_engine_t&) = delete;
   fct_engine_t& operator=(const fct_engine_t&) = delete;
 
@@ -181,14 +183,18 @@ class fct_engine_t {
   void FlowCheck();
   // The facility is gone from this node.
   void FacilityDown(ncf_fdb_t* f);
-  // A node goes: its link blocks and requests with it.
-  void NodeGone(ncf_ndb_t* n);
+  // A node entry goes: its link blocks and requests go first, their
+  // facilities no longer counting them.
+  static void NodeGone(ncf_ndb_t* n);
+  // A facility entry goes: the link blocks and requests linked to it go
+  // first (what FacilityDown left: nothing, where an engine ran it).
+  static void FacilityGone(ncf_fdb_t* f);
 
   // Looks at the state (tests).
   fct_link_credit_t* FindLink(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir);
   int32_t GetDirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir);
-  size_t QueuedLinkRequests() const { return link_reqs_.size(); }
-  size_t QueuedAppRequests() const { return app_reqs_.size(); }
+  size_t QueuedLinkRequests();
+  size_t QueuedAppRequests();
 
  private:
   fct_link_credit_t* Link(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir);
@@ -200,23 +206,8 @@ class fct_engine_t {
   void GrantAppCreditReqs(ncf_fdb_t* f, uint32_t msg_dir);
   // A request outstanding on the link ends as if the partner had granted.
   void Release(fct_link_credit_t* l);
-  void CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num);
-
-  // A record with the sequence of its node, which tells a node entry that
-  // went from a new one at the same address.
-  struct LinkRec {
-    fct_link_credit_t rec;
-    uint32_t seq;
-  };
-  struct LinkReq {
-    fct_link_credit_req_t rec;
-    uint32_t seq;
-  };
-  bool Alive(ncf_ndb_t* n, uint32_t seq);
-  void DropDeadNodes();
+  static void DropHeld(void* entry);
+  static void CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num);
 
   fct_ports_t ports_;
-  std::vector<LinkRec*> links_;
-  std::vector<LinkReq*> link_reqs_;
-  std::vector<fct_app_credit_req_t*> app_reqs_;
 };

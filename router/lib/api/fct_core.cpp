@@ -1,18 +1,70 @@
 // Flow-control credit inside the engine: link blocks per facility, partner
 // and direction, requests from partners and applications, grants, and the
 // one-second check. What it does outside itself goes through its ports.
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "router/lib/api/fct.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/netcfg/ncf.h"
 
 namespace {
 
 constexpr int kSbs = env_sbs_fct;
+constexpr int kDtLink = 1703, kDtLinkReq = 1704, kDtAppReq = 1706;
+
+// Every record of the engine starts with its facility and direction: the
+// key it is found by.
+static_assert(offsetof(fct_link_credit_t, msg_dir) == sizeof(void*) &&
+                  offsetof(fct_link_credit_req_t, msg_dir) == sizeof(void*) &&
+                  offsetof(fct_app_credit_req_t, msg_dir) == sizeof(void*),
+              "a record's facility and direction are one key");
+struct Key {
+  unsigned char bytes[sizeof(void*) + sizeof(uint32_t)];
+  Key(ncf_fdb_t* f, uint32_t msg_dir) {
+    memcpy(bytes, &f, sizeof f);
+    memcpy(bytes + sizeof f, &msg_dir, sizeof msg_dir);
+  }
+};
+
+// The next record of a type with the facility and direction under or
+// linked to `holder`.
+template <typename T>
+T* FindKeyed(void* holder, int dtype, uint32_t* ctx, ncf_fdb_t* f, uint32_t msg_dir) {
+  const Key key(f, msg_dir);
+  return static_cast<T*>(rdm_find_match(holder, dtype, ctx, 0, sizeof key.bytes, key.bytes));
+}
+
+// Every record of a type under or linked to `holder`, in the order they
+// were made.
+template <typename T>
+std::vector<T*> All(void* holder, int dtype) {
+  std::vector<T*> out;
+  uint32_t ctx = 0;
+  while (void* r = rdm_find(holder, dtype, &ctx)) out.push_back(static_cast<T*>(r));
+  return out;
+}
+
+template <typename T>
+T* NewRecord(void* owner, int dtype, const T& value) {
+  static const bool types_defined = [] {
+    fct_init_ddc_data();
+    knl_assert(ddc_dtype_to_size(kDtLink) >= sizeof(fct_link_credit_t) &&
+                   ddc_dtype_to_size(kDtLinkReq) >= sizeof(fct_link_credit_req_t) &&
+                   ddc_dtype_to_size(kDtAppReq) >= sizeof(fct_app_credit_req_t),
+               "flow-control records registered short", __FILE__, __LINE__);
+    return true;
+  }();
+  (void)types_defined;
+  auto* r = static_cast<T*>(rdm_create_record(kSbs, owner, dtype));
+  *r = value;
+  return r;
+}
 
 // The facility counters of a direction group.
 struct Group {
@@ -63,12 +115,6 @@ int32_t Clamp(int64_t v) {
 const char* NodeName(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF ? n->ndb_name.c_str() : "(self)"; }
 
 }  // namespace
-
-fct_engine_t::~fct_engine_t() {
-  for (LinkRec* l : links_) delete l;
-  for (LinkReq* r : link_reqs_) delete r;
-  for (fct_app_credit_req_t* r : app_reqs_) delete r;
-}
 
 void fct_engine_t::CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num) {
   const auto add = [](uint32_t& c, int32_t v) { c += static_cast<uint32_t>(v); };
@@ -121,42 +167,29 @@ void fct_engine_t::CountEvent(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb
   }
 }
 
-bool fct_engine_t::Alive(ncf_ndb_t* n, uint32_t seq) { return !ports_.node || ports_.node(seq) == n; }
-
-// Forgets the blocks and requests of node entries that went.
-void fct_engine_t::DropDeadNodes() {
-  for (auto it = links_.begin(); it != links_.end();) {
-    if (Alive((*it)->rec.dst_ndbptr, (*it)->seq)) {
-      ++it;
-      continue;
-    }
-    CountEvent(7, 0, (*it)->rec.fdbptr, nullptr, -1);
-    delete *it;
-    it = links_.erase(it);
-  }
-  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
-    if (Alive((*it)->rec.src_ndbptr, (*it)->seq)) {
-      ++it;
-      continue;
-    }
-    CountEvent(8, 0, (*it)->rec.fdbptr, nullptr, -1);
-    delete *it;
-    it = link_reqs_.erase(it);
-  }
-}
-
 fct_link_credit_t* fct_engine_t::FindLink(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir) {
-  for (LinkRec* l : links_)
-    if (l->rec.fdbptr == f && l->rec.dst_ndbptr == n && l->rec.msg_dir == msg_dir) return &l->rec;
-  return nullptr;
+  uint32_t ctx = 0;
+  return FindKeyed<fct_link_credit_t>(n, kDtLink, &ctx, f, msg_dir);
 }
 
 fct_link_credit_t* fct_engine_t::Link(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir) {
   if (fct_link_credit_t* l = FindLink(f, n, msg_dir)) return l;
-  auto* l = new LinkRec{{f, msg_dir, n, 0, FCT_INITIAL_CREDIT}, n ? n->ndb_sequence : 0};
-  links_.push_back(l);
+  fct_link_credit_t* l = NewRecord(n, kDtLink, fct_link_credit_t{f, msg_dir, n, 0, FCT_INITIAL_CREDIT});
+  rdm_link(l, f);
   CountEvent(7, msg_dir, f, n, 1);
-  return &l->rec;
+  return l;
+}
+
+size_t fct_engine_t::QueuedLinkRequests() {
+  size_t n = 0;
+  for (ncf_fdb_t* f : ports_.facilities()) n += All<fct_link_credit_req_t>(f, kDtLinkReq).size();
+  return n;
+}
+
+size_t fct_engine_t::QueuedAppRequests() {
+  size_t n = 0;
+  for (ncf_fdb_t* f : ports_.facilities()) n += All<fct_app_credit_req_t>(f, kDtAppReq).size();
+  return n;
 }
 
 int32_t fct_engine_t::GetDirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir) {
@@ -235,38 +268,29 @@ void fct_engine_t::CheckLocalAndGrant(ncf_fdb_t* f) {
 }
 
 void fct_engine_t::GrantLinkCreditReqs(ncf_fdb_t* f, uint32_t msg_dir) {
-  std::vector<LinkReq*> due;
-  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
-    if ((*it)->rec.fdbptr == f && (*it)->rec.msg_dir == msg_dir) {
-      due.push_back(*it);
-      it = link_reqs_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (LinkReq* r : due) {
-    CountEvent(4, msg_dir, f, r->rec.src_ndbptr, 1);
+  std::vector<fct_link_credit_req_t*> due;
+  uint32_t ctx = 0;
+  while (auto* r = FindKeyed<fct_link_credit_req_t>(f, kDtLinkReq, &ctx, f, msg_dir)) due.push_back(r);
+  for (fct_link_credit_req_t* r : due) {
+    CountEvent(4, msg_dir, f, r->src_ndbptr, 1);
     CountEvent(8, msg_dir, f, nullptr, -1);
-    const qbx_status_t sts = ports_.grant(r->rec.rsp_id, r->rec.src_ndbptr, msg_dir);
+    const qrm_rsp_id_t rsp = r->rsp_id;
+    ncf_ndb_t* from = r->src_ndbptr;
+    rdm_delete_record(kSbs, r);
+    const qbx_status_t sts = ports_.grant(rsp, from, msg_dir);
     if (QBX_STATUS_FAILED(sts))
       ERR_TRACE(kSbs, "?qrm_rspnd failed, link probably died, sts=%s", err_qbx_message_text(sts));
-    delete r;
   }
 }
 
 void fct_engine_t::GrantAppCreditReqs(ncf_fdb_t* f, uint32_t msg_dir) {
   std::vector<fct_app_credit_req_t*> due;
-  for (auto it = app_reqs_.begin(); it != app_reqs_.end();) {
-    if ((*it)->fdbptr == f && (*it)->msg_dir == msg_dir) {
-      due.push_back(*it);
-      it = app_reqs_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  uint32_t ctx = 0;
+  while (auto* r = FindKeyed<fct_app_credit_req_t>(f, kDtAppReq, &ctx, f, msg_dir)) due.push_back(r);
   for (fct_app_credit_req_t* r : due) {
-    ports_.grant_app(r->ipchdl, r->channel, f, msg_dir);
-    delete r;
+    const uint32_t ipchdl = r->ipchdl, channel = r->channel;
+    rdm_delete_record(kSbs, r);
+    ports_.grant_app(ipchdl, channel, f, msg_dir);
   }
 }
 
@@ -278,19 +302,19 @@ void fct_engine_t::AppRequest(uint32_t ipchdl, uint32_t channel, uint32_t fac_id
   }
   // One request per channel and direction is kept: an application asks
   // again only after its grant, so a repeat replaces nothing and waits.
-  for (fct_app_credit_req_t* r : app_reqs_)
-    if (r->fdbptr == f && r->msg_dir == msg_dir && r->ipchdl == ipchdl && r->channel == channel) {
-      CheckLinksAndGrant(f, msg_dir);
-      return;
-    }
-  app_reqs_.push_back(new fct_app_credit_req_t{f, msg_dir, ipchdl, channel});
+  uint32_t ctx = 0;
+  fct_app_credit_req_t* r = nullptr;
+  while ((r = FindKeyed<fct_app_credit_req_t>(f, kDtAppReq, &ctx, f, msg_dir)) &&
+         (r->ipchdl != ipchdl || r->channel != channel)) {
+  }
+  if (!r) NewRecord(f, kDtAppReq, fct_app_credit_req_t{f, msg_dir, ipchdl, channel});
   CheckLinksAndGrant(f, msg_dir);
 }
 
 void fct_engine_t::ProcessCreditRequestMsg(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir,
                                            const qrm_rsp_id_t& rsp_id) {
   CountEvent(5, msg_dir, f, from, 1);
-  link_reqs_.push_back(new LinkReq{{f, msg_dir, from, rsp_id}, from ? from->ndb_sequence : 0});
+  rdm_link(NewRecord(from, kDtLinkReq, fct_link_credit_req_t{f, msg_dir, from, rsp_id}), f);
   CountEvent(8, msg_dir, f, nullptr, 1);
   switch (msg_dir) {
     case fct_fctl_be_to_tr: CheckLinksAndGrant(f, fct_fctl_tr_to_fe); break;
@@ -332,13 +356,9 @@ void fct_engine_t::ProcessCreditGrantMsg(ncf_fdb_t* f, ncf_ndb_t* from, qbx_stat
 }
 
 void fct_engine_t::FlowCheck() {
-  DropDeadNodes();
   std::vector<ncf_fdb_t*> facilities = ports_.facilities();
   for (ncf_fdb_t* f : facilities) {
-    std::vector<fct_link_credit_t*> mine;
-    for (LinkRec* l : links_)
-      if (l->rec.fdbptr == f) mine.push_back(&l->rec);
-    for (fct_link_credit_t* l : mine) {
+    for (fct_link_credit_t* l : All<fct_link_credit_t>(f, kDtLink)) {
       if (l->msg_dir >= fct_fctl_brd_fe_to_tr && f->fdb_cn_fct_min_brd_out_rate != 0 &&
           static_cast<int64_t>(l->avail_credit) < f->fdb_cn_fct_min_brd_out_rate)
         AdjustAvailableCredit(l, Clamp(static_cast<int64_t>(f->fdb_cn_fct_min_brd_out_rate) - l->avail_credit));
@@ -358,32 +378,31 @@ void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
   // had granted, so that what that grant lets go onward (the partners'
   // requests that now have room) is answered; then the blocks go.
   std::vector<std::pair<ncf_ndb_t*, uint32_t>> waiting;
-  for (LinkRec* l : links_)
-    if (l->rec.fdbptr == f && l->rec.grant_wait_secs != 0) waiting.emplace_back(l->rec.dst_ndbptr, l->rec.msg_dir);
+  for (fct_link_credit_t* l : All<fct_link_credit_t>(f, kDtLink))
+    if (l->grant_wait_secs != 0) waiting.emplace_back(l->dst_ndbptr, l->msg_dir);
   for (const auto& [n, dir] : waiting)
     if (fct_link_credit_t* l = FindLink(f, n, dir)) Release(l);
-  for (auto it = links_.begin(); it != links_.end();) {
-    if ((*it)->rec.fdbptr != f) {
-      ++it;
-      continue;
-    }
-    CountEvent(7, 0, f, nullptr, -1);
-    delete *it;
-    it = links_.erase(it);
-  }
-  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
-    if ((*it)->rec.fdbptr != f) {
-      ++it;
-      continue;
-    }
-    CountEvent(4, (*it)->rec.msg_dir, f, (*it)->rec.src_ndbptr, 1);
-    CountEvent(8, 0, f, nullptr, -1);
-    delete *it;
-    it = link_reqs_.erase(it);
-  }
+  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(f, kDtLinkReq))
+    CountEvent(4, r->msg_dir, f, r->src_ndbptr, 1);
+  FacilityGone(f);
   // Applications that wait are let go: their channels end with the facility.
   for (uint32_t dir : {fct_fctl_fe_to_tr, fct_fctl_be_to_tr, fct_fctl_brd_fe_to_tr, fct_fctl_brd_be_to_tr})
     GrantAppCreditReqs(f, dir);
 }
 
-void fct_engine_t::NodeGone(ncf_ndb_t*) { DropDeadNodes(); }
+// The link blocks and partners' requests under or linked to an entry go,
+// their facilities no longer counting them.
+void fct_engine_t::DropHeld(void* entry) {
+  for (fct_link_credit_t* l : All<fct_link_credit_t>(entry, kDtLink)) {
+    CountEvent(7, 0, l->fdbptr, nullptr, -1);
+    rdm_delete_record(kSbs, l);
+  }
+  for (fct_link_credit_req_t* r : All<fct_link_credit_req_t>(entry, kDtLinkReq)) {
+    CountEvent(8, 0, r->fdbptr, nullptr, -1);
+    rdm_delete_record(kSbs, r);
+  }
+}
+
+void fct_engine_t::NodeGone(ncf_ndb_t* n) { DropHeld(n); }
+
+void fct_engine_t::FacilityGone(ncf_fdb_t* f) { DropHeld(f); }

@@ -121,10 +121,6 @@ fct_ports_t Ports() {
     while (!QBX_STATUS_FAILED(ncf_get_next_fac_id(&f, &ctx)) && f) out.push_back(f);
     return out;
   };
-  p.node = [](uint32_t seq) -> ncf_ndb_t* {
-    if (NCF_NDB_SELF && NCF_NDB_SELF->ndb_sequence == seq) return NCF_NDB_SELF;
-    return ncf_handle_to_ndb(seq);
-  };
   p.congestion = fct_log_congestion;
   return p;
 }
@@ -212,13 +208,15 @@ void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_
 }
 
 void fct_facility_deleted(ncf_fdb_t* fdbptr) {
-  if (g_engine && fdbptr) g_engine->FacilityDown(fdbptr);
+  if (!fdbptr) return;
+  if (g_engine) g_engine->FacilityDown(fdbptr);
+  fct_engine_t::FacilityGone(fdbptr);
 }
 
-// The node entry is no longer found by its handle: its blocks and requests
-// go now rather than at the next flow check.
+// The node entry goes: the link blocks and requests it holds go with it,
+// and their facilities stop counting them.
 void fct_node_deleted(ncf_ndb_t* ndbptr) {
-  if (g_engine && ndbptr) g_engine->NodeGone(ndbptr);
+  if (ndbptr) fct_engine_t::NodeGone(ndbptr);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,72 @@ TEST_F(FlowNodes, ABackendShortOfJournalSpaceHoldsTheSenderBackOrItsTransactionI
   EXPECT_NE(nodes_->Output(client_).find("sent 60 normal successful completion"), std::string::npos);
   be = Counters('c', "tr_to_be");
   EXPECT_GT(be["grants_sent"], granted);
+}
+
+// The link blocks LIST printed, in groups (one level of the list each):
+// "<address> <facility> <partner> <direction>" for each block in its order.
+std::vector<std::vector<std::string>> ListedLinkBlocks(const std::string& out) {
+  std::vector<std::vector<std::string>> groups;
+  std::map<std::string, std::string> fields;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Level fct_link_credit_t", 0) == 0) groups.emplace_back();
+    const size_t bracket = line.find("] ");
+    const size_t colon = bracket == std::string::npos ? bracket : line.find(':', bracket);
+    if (colon == std::string::npos) continue;
+    const std::string name = line.substr(bracket + 2, colon - bracket - 2);
+    const size_t at = line.find_first_not_of(' ', colon + 1);
+    fields[name] = at == std::string::npos ? "" : line.substr(at);
+    if (name == "fdbptr") fields["address"] = line.substr(0, line.find(':'));
+    if (name == "avail_credit" && !groups.empty())
+      groups.back().push_back(fields["address"] + " " + fields["fdbptr"] + " " + fields["dst_ndbptr"] + " " +
+                              fields["msg_dir"]);
+  }
+  return groups;
+}
+
+// An operator's LIST in the engine shows each link block under its
+// partner's node entry and under its facility's; once the facility is
+// deleted, none of them.
+TEST_F(FlowNodesWithRoom, AListShowsTheLinkBlocksUnderTheirNodeAndFacilityUntilTheFacilityGoes) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  client_ = nodes_->Start('a', {API_PROBE, "credit", "EXAMPLE", "40", "1000"});
+  ASSERT_TRUE(nodes_->WaitFor(client_, "accepted\n", 120)) << nodes_->Output(client_) << engines_->LogText('a');
+  const std::string by_node = "LIST ncf_ndb_hdr_t:ncf_ndb_t:fct_link_credit_t:*\\n",
+                    by_facility = "LIST ncf_fdb_hdr_t:ncf_fdb_t:fct_link_credit_t:*\\n";
+  // The router's blocks: towards its backend and its frontend, one group
+  // under each of their node entries, every block of the facility.
+  const std::string nodes_out = engines_->Qbx('b', by_node), fac_out = engines_->Qbx('b', by_facility);
+  std::vector<std::vector<std::string>> under_nodes;
+  for (auto& group : ListedLinkBlocks(nodes_out))
+    if (!group.empty()) under_nodes.push_back(group);  // the router's own entry holds none
+  const auto under_facility = ListedLinkBlocks(fac_out);
+  ASSERT_EQ(under_nodes.size(), 2u) << nodes_out;
+  ASSERT_EQ(under_facility.size(), 1u) << fac_out;
+  std::set<std::string> all, partners, links;
+  for (const auto& group : under_nodes) {
+    std::set<std::string> of_group;
+    for (const std::string& b : group) {
+      std::istringstream words(b);
+      std::string address, fac, partner, dir;
+      words >> address >> fac >> partner >> dir;
+      EXPECT_EQ(fac, "EXAMPLE") << b;
+      of_group.insert(partner);
+      links.insert(partner + " " + dir);
+      all.insert(b);
+    }
+    EXPECT_EQ(of_group.size(), 1u) << nodes_out;  // one partner's blocks under its entry
+    partners.insert(of_group.begin(), of_group.end());
+  }
+  EXPECT_EQ(partners, (std::set<std::string>{"BE1", "FE1"})) << nodes_out;
+  EXPECT_EQ(std::set<std::string>(under_facility[0].begin(), under_facility[0].end()), all) << fac_out << nodes_out;
+  EXPECT_EQ(under_facility[0].size(), all.size()) << fac_out;
+  EXPECT_EQ(links.count("BE1 3"), 1u) << nodes_out;  // what the client's messages went on
+  EXPECT_EQ(links.count("FE1 2"), 1u) << nodes_out;  // the answers back
+  const std::string after = engines_->Qbx('b', "DELETE FACILITY EXAMPLE\\n" + by_node + by_facility);
+  EXPECT_NE(after.find("facility EXAMPLE deleted"), std::string::npos) << after;
+  EXPECT_EQ(after.find("fdbptr:"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Level fct_link_credit_t"), std::string::npos) << after;
 }
 
 }  // namespace

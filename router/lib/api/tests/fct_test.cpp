@@ -104,7 +104,8 @@ TEST(CreditMessages, AnApplicationAsksOnlyForItsOwnDirectionsOnAChannel) {
   EXPECT_FALSE(fct_get_app_request(ok.data(), ok.size() - 1, &ipchdl, &channel, &fac, &dir));
 }
 
-// An engine with one facility and partner nodes, its ports recorded.
+// An engine with one facility and partner nodes of the node's databases,
+// its ports recorded.
 class FlowEngine : public ::testing::Test {
  protected:
   struct Sent {
@@ -121,14 +122,23 @@ class FlowEngine : public ::testing::Test {
   };
 
   FlowEngine() : engine_(Ports()) {
-    fac_.fdb_id = 7;
-    strcpy(fac_.fdb_f_name, "FAC");
+    router_test::StartKernel();
+    fac_ = ncf_add_facility("FAC", "10.1.2.3", 2, 0, 0);
     for (int i = 0; i < 3; ++i) {
-      nodes_[i].ndb_name = "N" + std::to_string(i);
-      nodes_[i].ndb_sequence = 100 + i;
-      nodes_[i].ndb_vers = 20000101;
+      nodes_[i] = AddNode("10.9.9." + std::to_string(i + 1));
+      nodes_[i]->ndb_vers = 20000101;
     }
   }
+  ~FlowEngine() override {
+    engine_.FacilityDown(fac_);
+    ncf_reset_databases();
+  }
+  ncf_ndb_t* AddNode(const std::string& address) {
+    knl_net_full_id_t id;
+    EXPECT_EQ(ncf_AliasedNameToId(address.c_str(), &id), QBX_STS_OK);
+    return ncf_add_node_to_facility(fac_, address.c_str(), &id, 1);
+  }
+  uint32_t FacId() const { return fac_->fdb_id; }
 
   fct_ports_t Ports() {
     fct_ports_t p;
@@ -150,32 +160,27 @@ class FlowEngine : public ::testing::Test {
     p.journal_free = [this] { return journal_free_; };
     p.journal_kept = [this] { return journal_kept_; };
     p.waitq_full = [this](ncf_fdb_t*, int kind) { return kind == 0 ? servers_full_ : clients_full_; };
-    p.facility = [this](uint32_t id) { return id == fac_.fdb_id ? &fac_ : nullptr; };
-    p.facilities = [this] { return std::vector<ncf_fdb_t*>{&fac_}; };
-    p.node = [this](uint32_t seq) -> ncf_ndb_t* {
-      for (ncf_ndb_t& n : nodes_)
-        if (n.ndb_sequence == seq) return &n;
-      return nullptr;
-    };
+    p.facility = [this](uint32_t id) { return id == fac_->fdb_id ? fac_ : nullptr; };
+    p.facilities = [this] { return std::vector<ncf_fdb_t*>{fac_}; };
     p.congestion = [this](ncf_ndb_t*, ncf_fdb_t*) { ++congestion_logs_; };
     return p;
   }
 
   void Charge(ncf_ndb_t* n, uint32_t dir, uint32_t len) {
     ncf_ndb_t* list[] = {n, nullptr};
-    engine_.DecrLinkCredits(&fac_, list, dir, len);
+    engine_.DecrLinkCredits(fac_, list, dir, len);
   }
   void Grant(ncf_ndb_t* from, uint32_t dir) {
     uint8_t m[4];
     fct_put_credit_msg(dir, false, false, m);
-    engine_.ProcessCreditGrantMsg(&fac_, from, QBX_STS_OK, m, 4, false, false);
+    engine_.ProcessCreditGrantMsg(fac_, from, QBX_STS_OK, m, 4, false, false);
   }
   void Seconds(int n) {
     for (int i = 0; i < n; ++i) engine_.FlowCheck();
   }
 
-  ncf_fdb_t fac_;
-  ncf_ndb_t nodes_[3];
+  ncf_fdb_t* fac_ = nullptr;
+  ncf_ndb_t* nodes_[3] = {};
   std::map<uint32_t, std::vector<ncf_ndb_t*>> partners_;
   std::vector<Sent> requests_;
   std::vector<Granted> grants_;
@@ -188,9 +193,9 @@ class FlowEngine : public ::testing::Test {
 };
 
 TEST_F(FlowEngine, ALinkAsksOnceWhenItsCreditFallsBelowTenThousand) {
-  ncf_ndb_t* rtr = &nodes_[0];
+  ncf_ndb_t* rtr = nodes_[0];
   Charge(rtr, fct_fctl_fe_to_tr, 10000);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 10000);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 10000);
   EXPECT_TRUE(requests_.empty());
   Charge(rtr, fct_fctl_fe_to_tr, 1);
   ASSERT_EQ(requests_.size(), 1u);
@@ -198,10 +203,10 @@ TEST_F(FlowEngine, ALinkAsksOnceWhenItsCreditFallsBelowTenThousand) {
   EXPECT_EQ(requests_[0].dir, 1u);
   Charge(rtr, fct_fctl_fe_to_tr, 5000);
   EXPECT_EQ(requests_.size(), 1u);  // outstanding: not asked again
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_credit_used, 15001u);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_credit_used, 15001u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
   EXPECT_EQ(rtr->ndb_cn_fct_credit_reqs_sent, 1u);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 1u);
 }
 
 TEST_F(FlowEngine, AGrantAddsTwentyThousandAndAThirdOfTheOverdraft) {
@@ -210,9 +215,9 @@ TEST_F(FlowEngine, AGrantAddsTwentyThousandAndAThirdOfTheOverdraft) {
     int32_t after;
   } cases[] = {{26000, 16000}, {25999, 16000 + 1}, {10001, 29999}};
   for (const Case& c : cases) {
-    ncf_ndb_t* rtr = &nodes_[0];
+    ncf_ndb_t* rtr = nodes_[0];
     Charge(rtr, fct_fctl_fe_to_tr, c.charged);
-    fct_link_credit_t* l = engine_.FindLink(&fac_, rtr, 1);
+    fct_link_credit_t* l = engine_.FindLink(fac_, rtr, 1);
     const int32_t before = l->avail_credit;
     ASSERT_NE(l->grant_wait_secs, 0u);
     Grant(rtr, fct_fctl_fe_to_tr);
@@ -220,65 +225,65 @@ TEST_F(FlowEngine, AGrantAddsTwentyThousandAndAThirdOfTheOverdraft) {
     EXPECT_EQ(l->avail_credit, before + 20000 + overdraft / 3) << c.charged;
     EXPECT_EQ(l->grant_wait_secs, 0u);
     // Back to the start for the next case.
-    engine_.FacilityDown(&fac_);
+    engine_.FacilityDown(fac_);
     requests_.clear();
   }
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
 }
 
 // A grant adds to the link of its node and direction whether or not a
 // request still waits on it (one that comes after a failed query released
 // the request, say), making the link where there is none.
 TEST_F(FlowEngine, AGrantIsTakenWhetherOrNotItsRequestStillWaits) {
-  ncf_ndb_t *rtr = &nodes_[0], *other = &nodes_[1];
+  ncf_ndb_t *rtr = nodes_[0], *other = nodes_[1];
   Charge(rtr, fct_fctl_fe_to_tr, 100);
   Grant(rtr, fct_fctl_fe_to_tr);  // nobody asked
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 39900);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->grant_wait_secs, 0u);
   Grant(other, fct_fctl_fe_to_tr);  // no link yet: made, then granted
-  ASSERT_NE(engine_.FindLink(&fac_, other, 1), nullptr);
-  EXPECT_EQ(engine_.FindLink(&fac_, other, 1)->avail_credit, 40000);
+  ASSERT_NE(engine_.FindLink(fac_, other, 1), nullptr);
+  EXPECT_EQ(engine_.FindLink(fac_, other, 1)->avail_credit, 40000);
   Grant(rtr, fct_fctl_tr_to_be);  // another direction: its own link
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 3)->avail_credit, 40000);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 3)->avail_credit, 40000);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 39900);
   // What cannot be read adds nothing.
   uint8_t junk[3] = {0, 0, 1};
-  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_OK, junk, 3, false, false);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 39900);
+  engine_.ProcessCreditGrantMsg(fac_, rtr, QBX_STS_OK, junk, 3, false, false);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 39900);
   // Asked, released by a failed query, then the grant comes after all.
   Charge(rtr, fct_fctl_fe_to_tr, 35000);  // 4,900: asked
   ASSERT_EQ(requests_.size(), 1u);
-  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 24900);
+  engine_.ProcessCreditGrantMsg(fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 24900);
   Grant(rtr, fct_fctl_fe_to_tr);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 44900);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 44900);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
 }
 
 TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
-  ncf_ndb_t *fe = &nodes_[0], *be1 = &nodes_[1], *be2 = &nodes_[2];
+  ncf_ndb_t *fe = nodes_[0], *be1 = nodes_[1], *be2 = nodes_[2];
   partners_[fct_fctl_tr_to_be] = {be1, be2};
   Charge(be1, fct_fctl_tr_to_be, 30000);  // -10000
   Charge(be2, fct_fctl_tr_to_be, 10001);  // 9999: the sum is -1
-  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{41, 6});
+  engine_.ProcessCreditRequestMsg(fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{41, 6});
   EXPECT_TRUE(grants_.empty());
-  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_credit_avl, -1);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_tr_to_be_credit_avl, -1);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 1u);
   Grant(be2, fct_fctl_tr_to_be);  // 29999 - 10000 >= 0
   ASSERT_EQ(grants_.size(), 1u);
   EXPECT_EQ(grants_[0].usecnt, 41u);
   EXPECT_EQ(grants_[0].to, fe);
   EXPECT_EQ(grants_[0].dir, 1u);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_sent, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_grants_sent, 1u);
   EXPECT_EQ(fe->ndb_cn_fct_credit_reqs_rcvd, 1u);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 0u);
 }
 
 // A backend grants its routers while its journal has 200,000 bytes free.
 // The journal reports its free space in whole segments of 16,384 bytes: 12
 // of them (196,608 bytes) hold the routers back, 13 (212,992) let them go.
 TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
-  ncf_ndb_t* rtr = &nodes_[0];
+  ncf_ndb_t* rtr = nodes_[0];
   struct Case {
     uint32_t free;
     bool granted;
@@ -290,7 +295,7 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   for (const Case& c : cases) {
     grants_.clear();
     journal_free_ = c.free;
-    engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+    engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
     Seconds(3);
     ASSERT_EQ(grants_.size(), c.granted ? 1u : 0u) << c.free;
     if (!c.granted) {
@@ -307,16 +312,16 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   grants_.clear();
   journal_kept_ = false;
   journal_free_ = 0;
-  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
   EXPECT_EQ(grants_.size(), 1u);
 }
 
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
-  ncf_ndb_t* rtr = &nodes_[0];
+  ncf_ndb_t* rtr = nodes_[0];
   servers_full_ = clients_full_ = true;
-  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_brd_tr_to_be, qrm_rsp_id_t{1, 6});
-  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_fe, qrm_rsp_id_t{2, 6});
-  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_brd_tr_to_fe, qrm_rsp_id_t{3, 6});
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_brd_tr_to_be, qrm_rsp_id_t{1, 6});
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_fe, qrm_rsp_id_t{2, 6});
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_brd_tr_to_fe, qrm_rsp_id_t{3, 6});
   EXPECT_TRUE(grants_.empty());
   servers_full_ = false;
   Seconds(1);
@@ -330,21 +335,21 @@ TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
 }
 
 TEST_F(FlowEngine, AnApplicationWaitsWhileItsDirectionIsOverdrawn) {
-  ncf_ndb_t* rtr = &nodes_[0];
+  ncf_ndb_t* rtr = nodes_[0];
   partners_[fct_fctl_fe_to_tr] = {rtr};
-  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
+  engine_.AppRequest(11, 3, FacId(), fct_fctl_fe_to_tr);
   ASSERT_EQ(app_grants_.size(), 1u);  // 20,000 on the link: granted at once
   Charge(rtr, fct_fctl_fe_to_tr, 25000);
-  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
-  engine_.AppRequest(12, 4, 7, fct_fctl_fe_to_tr);
+  engine_.AppRequest(11, 3, FacId(), fct_fctl_fe_to_tr);
+  engine_.AppRequest(12, 4, FacId(), fct_fctl_fe_to_tr);
   EXPECT_EQ(app_grants_.size(), 1u);
   EXPECT_EQ(engine_.QueuedAppRequests(), 2u);
   Grant(rtr, fct_fctl_fe_to_tr);  // the sender goes on when credit returns
   ASSERT_EQ(app_grants_.size(), 3u);
   EXPECT_EQ(app_grants_[1].ipchdl, 11u);
   EXPECT_EQ(app_grants_[2].channel, 4u);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_grants_rcvd, 1u);
   // A facility this engine does not know ends the channel.
   engine_.AppRequest(11, 5, 99, fct_fctl_fe_to_tr);
   ASSERT_EQ(closed_.size(), 1u);
@@ -352,14 +357,14 @@ TEST_F(FlowEngine, AnApplicationWaitsWhileItsDirectionIsOverdrawn) {
 }
 
 TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
-  ncf_ndb_t *fe = &nodes_[0], *dead = &nodes_[1], *live = &nodes_[2];
+  ncf_ndb_t *fe = nodes_[0], *dead = nodes_[1], *live = nodes_[2];
   partners_[fct_fctl_tr_to_be] = {dead, live};
   Charge(dead, fct_fctl_tr_to_be, 45000);  // -25000, asked, not answered
-  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
+  engine_.ProcessCreditRequestMsg(fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
   EXPECT_TRUE(grants_.empty());
   Seconds(60);
   EXPECT_EQ(congestion_logs_, 2);
-  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_wait_secs, 60u);
+  EXPECT_EQ(fac_->fdb_cn_fct_tr_to_be_wait_secs, 60u);
   EXPECT_EQ(dead->ndb_cn_fct_credit_wait_secs, 60u);
   EXPECT_TRUE(grants_.empty());
   // However long it stays silent: the request stays, the frontend waits,
@@ -367,7 +372,7 @@ TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
   Seconds(240);
   EXPECT_EQ(congestion_logs_, 10);
   EXPECT_TRUE(grants_.empty());
-  fct_link_credit_t* l = engine_.FindLink(&fac_, dead, 3);
+  fct_link_credit_t* l = engine_.FindLink(fac_, dead, 3);
   EXPECT_EQ(l->avail_credit, -25000);
   EXPECT_EQ(requests_.size(), 1u);
   EXPECT_EQ(l->grant_wait_secs, 301u);
@@ -385,26 +390,26 @@ TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkUntilItGrants) {
 }
 
 TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
-  ncf_ndb_t *rtr = &nodes_[0], *other = &nodes_[1];
+  ncf_ndb_t *rtr = nodes_[0], *other = nodes_[1];
   Charge(rtr, fct_fctl_fe_to_tr, 15000);
   Charge(rtr, fct_fctl_brd_fe_to_tr, 15000);
   Charge(other, fct_fctl_fe_to_tr, 15000);
-  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
-  EXPECT_NE(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 3u);
-  engine_.ProcessCreditGrantMsg(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 25000);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 5)->avail_credit, 25000);
-  EXPECT_NE(engine_.FindLink(&fac_, other, 1)->grant_wait_secs, 0u);
+  engine_.ProcessCreditGrantMsg(fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
+  EXPECT_NE(engine_.FindLink(fac_, rtr, 1)->grant_wait_secs, 0u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 3u);
+  engine_.ProcessCreditGrantMsg(fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1)->avail_credit, 25000);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 5)->avail_credit, 25000);
+  EXPECT_NE(engine_.FindLink(fac_, other, 1)->grant_wait_secs, 0u);
   // Every direction value has its link to that node now, none of them
   // waiting and none asked.
   for (uint32_t dir = 0; dir <= 8; ++dir) {
-    fct_link_credit_t* l = engine_.FindLink(&fac_, rtr, dir);
+    fct_link_credit_t* l = engine_.FindLink(fac_, rtr, dir);
     ASSERT_NE(l, nullptr) << dir;
     EXPECT_EQ(l->grant_wait_secs, 0u) << dir;
   }
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 3)->avail_credit, 20000);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 10u);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 3)->avail_credit, 20000);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 10u);
   EXPECT_EQ(requests_.size(), 3u);
 }
 
@@ -412,19 +417,19 @@ TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
 // what those grants let go onward is answered; what is still held after
 // that is counted as granted and dropped without an answer.
 TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
-  ncf_ndb_t *rtr = &nodes_[0], *fe = &nodes_[1];
+  ncf_ndb_t *rtr = nodes_[0], *fe = nodes_[1];
   partners_[fct_fctl_fe_to_tr] = {rtr};
   partners_[fct_fctl_tr_to_be] = {rtr};
   Charge(rtr, fct_fctl_fe_to_tr, 30000);
   Charge(rtr, fct_fctl_tr_to_be, 30000);
-  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
-  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
+  engine_.AppRequest(11, 3, FacId(), fct_fctl_fe_to_tr);
+  engine_.ProcessCreditRequestMsg(fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
   journal_free_ = 0;
-  engine_.ProcessCreditRequestMsg(&fac_, fe, fct_fctl_tr_to_be, qrm_rsp_id_t{2, 6});
+  engine_.ProcessCreditRequestMsg(fac_, fe, fct_fctl_tr_to_be, qrm_rsp_id_t{2, 6});
   EXPECT_TRUE(app_grants_.empty());
   EXPECT_TRUE(grants_.empty());
   const size_t asked = requests_.size();
-  engine_.FacilityDown(&fac_);
+  engine_.FacilityDown(fac_);
   EXPECT_EQ(app_grants_.size(), 1u);
   // The link towards the backend is back at 10,000: the frontend's request
   // has room and is answered; the one held for journal space is not.
@@ -433,20 +438,20 @@ TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
   EXPECT_EQ(grants_[0].to, fe);
   EXPECT_EQ(grants_[0].dir, 1u);
   EXPECT_EQ(requests_.size(), asked);
-  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_sent, 1u);
-  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_grants_sent, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_fe_to_tr_grants_sent, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_tr_to_be_grants_sent, 1u);
   EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 0u);
-  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 0u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 0u);
+  EXPECT_EQ(engine_.FindLink(fac_, rtr, 1), nullptr);
 }
 
 TEST_F(FlowEngine, OlderFrontendsTakeBroadcastsWithoutAsking) {
-  ncf_ndb_t* fe = &nodes_[0];
+  ncf_ndb_t* fe = nodes_[0];
   fe->ndb_vers = 19940331;
   Charge(fe, fct_fctl_brd_tr_to_fe, 15000);
   EXPECT_TRUE(requests_.empty());
-  EXPECT_EQ(engine_.FindLink(&fac_, fe, 8)->avail_credit, 25000);
+  EXPECT_EQ(engine_.FindLink(fac_, fe, 8)->avail_credit, 25000);
   Charge(fe, fct_fctl_tr_to_fe, 15000);
   EXPECT_EQ(requests_.size(), 1u);
   // One broadcast of the largest size: the credit is added as often as it
@@ -454,22 +459,45 @@ TEST_F(FlowEngine, OlderFrontendsTakeBroadcastsWithoutAsking) {
   // request checked against it has room (nothing else would add to it).
   partners_[fct_fctl_brd_tr_to_fe] = {fe};
   Charge(fe, fct_fctl_brd_tr_to_fe, 65535);
-  EXPECT_EQ(engine_.FindLink(&fac_, fe, 8)->avail_credit, 25000 - 65535 + 3 * 20000);
-  engine_.ProcessCreditRequestMsg(&fac_, &nodes_[1], fct_fctl_brd_be_to_tr, qrm_rsp_id_t{5, 6});
+  EXPECT_EQ(engine_.FindLink(fac_, fe, 8)->avail_credit, 25000 - 65535 + 3 * 20000);
+  engine_.ProcessCreditRequestMsg(fac_, nodes_[1], fct_fctl_brd_be_to_tr, qrm_rsp_id_t{5, 6});
   ASSERT_EQ(grants_.size(), 1u);
   EXPECT_EQ(grants_[0].dir, 7u);
   EXPECT_EQ(requests_.size(), 1u);
 }
 
+// A node entry that goes takes its link blocks and queued requests with it
+// at once, its facility no longer counting them; the other nodes' stay. A
+// node entry made later, wherever it lies, starts with none.
 TEST_F(FlowEngine, NodesThatWentAreForgotten) {
-  ncf_ndb_t* rtr = &nodes_[0];
+  ncf_ndb_t *rtr = nodes_[0], *other = nodes_[1];
+  journal_free_ = 0;  // requests of direction 3 are held
   Charge(rtr, fct_fctl_fe_to_tr, 100);
-  engine_.ProcessCreditRequestMsg(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{1, 6});
-  journal_free_ = 0;
-  rtr->ndb_sequence = 999;  // the entry now stands for another node
+  Charge(other, fct_fctl_fe_to_tr, 100);
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{1, 6});
+  engine_.ProcessCreditRequestMsg(fac_, other, fct_fctl_tr_to_be, qrm_rsp_id_t{2, 6});
+  ASSERT_EQ(engine_.QueuedLinkRequests(), 2u);
+  ASSERT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 2u);
+  ASSERT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 2u);
+  // Its last membership goes, and the entry with it.
+  ASSERT_EQ(ncf_remove_node_from_facility(fac_, rtr), QBX_STS_OK);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_fac_link_blocks, 1u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 1u);
+  EXPECT_EQ(engine_.QueuedLinkRequests(), 1u);
+  EXPECT_NE(engine_.FindLink(fac_, other, fct_fctl_fe_to_tr), nullptr);
+  ncf_ndb_t* again = AddNode("10.9.9.1");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(engine_.FindLink(fac_, again, fct_fctl_fe_to_tr), nullptr);
   Seconds(1);
-  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
+  EXPECT_EQ(engine_.QueuedLinkRequests(), 1u);
+  // Room again: only the request of the node that stayed is answered.
+  journal_free_ = 1u << 30;
+  Seconds(1);
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].usecnt, 2u);
+  EXPECT_EQ(grants_[0].to, other);
   EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
+  EXPECT_EQ(fac_->fdb_cn_fct_nr_crd_req_q_entries, 0u);
 }
 
 // The application's credit per facility and direction is a record of the
