@@ -1463,6 +1463,18 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     uint32_t roles;
     std::function<void(ncf_fdb_t*)> also;
   };
+  // A backend whose master R1 published both routers quorate.
+  const auto quorate_backend = [](ncf_fdb_t* f) {
+    for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  };
+  const auto lose_router = [](ncf_fdb_t* f, const char* r) {
+    Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+    ncf_cbd_t cbd{Node(r), f};
+    evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &cbd, sizeof cbd);
+    evt_dispatch();
+  };
   const Row rows[] = {
       {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
        2,
@@ -1613,6 +1625,41 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 1, 1, 0},
        1,
        nullptr},
+      {"a quorate backend loses its master while another router is reached: uncertain, then quorate by the new one",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         lose_router(f, kR1);
+         note(f, quo_role_backend, states);
+         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, Node(kR2)->ndb_sequence);
+         Deliver(kR2, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR2, 2)}));
+         note(f, quo_role_backend, states);
+       },
+       {quo_uncertain, quo_quorate},
+       {quo_ev_be_state, quo_ev_be_state},
+       {},
+       {0, 0, 0, 0, 0, 0, 1, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); }},
+      {"a quorate backend loses its master and reaches no router: bad_config at once, the loss reported",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         Block(f, kR2)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+         lose_router(f, kR1);
+         note(f, quo_role_backend, states);
+       },
+       {quo_bad_config},
+       {quo_ev_be_state},
+       {ncf_ev_be_quorum_loss},
+       {1, 0, 0, 0, 1, 0, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, 0u);
+         EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
+       }},
   };
   for (const Row& r : rows) {
     ncf_fdb_t* f = Facility("QE", r.own_roles, r.others);
