@@ -2321,6 +2321,83 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
   }
 }
 
+// The reports of a state change, the making and deleting of a record, a
+// threshold change and the timer each enter and exit as an operation.
+TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const auto quorate_router = [](ncf_fdb_t* f) {
+    Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
+  };
+  const auto ops = [](std::initializer_list<const char*> names) {
+    std::vector<std::string> lines;
+    for (const char* n : names) {
+      lines.push_back(std::string(" ") + n + " Enter");
+      lines.push_back(std::string(" ") + n + " Exit ");
+    }
+    return lines;
+  };
+  const struct {
+    const char* what;
+    uint32_t own_roles;
+    std::vector<std::pair<const char*, uint32_t>> others;
+    std::function<void(ncf_fdb_t*)> prepare, step;
+    std::vector<std::string> want;
+  } kCases[] = {
+      {"a record is made", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       ops({"allocate_qri_for_quorum_info"})},
+      {"the master publishes the router quorate", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       quorate_router, ops({"report_quorum_gain"})},
+      {"the own quorate role is given up", 2, {{kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quo_hdl_fac_gain(f);
+         quorate_router(f);
+       },
+       [](ncf_fdb_t* f) {
+         ncf_cbd_t cbd{NCF_NDB_SELF, f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       ops({"report_quorum_loss", "forget_a_roles_quorum_info"})},
+      {"the routers' views make this backend their master", 4, {{kR1, 2}},
+       [](ncf_fdb_t* f) {
+         quo_hdl_fac_gain(f);
+         Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+       },
+       [](ncf_fdb_t* f) {
+         Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
+       },
+       ops({"report_quorum_master_change"})},
+      {"a new threshold", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t* f) {
+         f->fdb_iqt_cnt = 1;
+         quo_new_quorum_threshold(f, 1);
+       },
+       ops({"quo_new_quorum_threshold"})},
+      {"the timer", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t*) {
+         evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
+         evt_dispatch();
+       },
+       ops({"quo__cb_timeout_expired"})},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QO", c.own_roles, c.others);
+    if (c.prepare) c.prepare(f);
+    evt_dispatch();
+    Since();
+    c.step(f);
+    evt_dispatch();
+    const std::vector<std::string> lines = Since();
+    for (size_t i = 0; i < c.want.size(); i += 2)
+      EXPECT_TRUE(InOrder(lines, {c.want[i], c.want[i + 1]})) << c.what << ": " << c.want[i] << "\n" << Joined(lines);
+    ncf_reset_databases();
+    evt_dispatch();
+  }
+}
+
 // A quorum query as the operator's trace shows it on both sides: the
 // receiving routine opens its numbered block, names itself, and traces the
 // query's header and each of its node infos; each operation enters and
