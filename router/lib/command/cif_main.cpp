@@ -47,9 +47,6 @@ int QbxMain(int argc, char** argv) {
   }
   cif_state = CIF_CLIENT;
   env_all_first_calls();
-  // Messages are laid out for the terminal's width from the first on (132
-  // columns without a terminal).
-  configure_output(static_cast<unsigned>(tio_output_columns()), 0);
   cif_first_call_as_qbx();
   std::snprintf(g_cifkws_initial_command, sizeof g_cifkws_initial_command, "%s", initial.c_str());
   check_for_feeding(g_cifkws_initial_command);

@@ -155,9 +155,11 @@ void ReportBound(qbx_status_t code, const char* name, T bound) {
 }
 
 // A 64-bit value of an entity (or of `number_str`): hexadecimal after
-// "0x", else decimal; reported and bounded like cifcli_integer.
+// "0x", else decimal; reported and bounded like cifcli_integer. A
+// hexadecimal reading keeps only the bits of `hex_mask`.
 template <typename T>
-T Quadword(const char* entity, T minimum, T maximum, T c_default, const char* number_str, unsigned sizeof_integer) {
+T Quadword(const char* entity, T minimum, T maximum, T c_default, const char* number_str, unsigned sizeof_integer,
+           T hex_mask = static_cast<T>(~T{0})) {
   set_error_code(QBX_STS_OK);
   char text[CDU_VALBUF_SIZE] = "";
   if (entity) cdu_get_value(entity, text);
@@ -166,7 +168,7 @@ T Quadword(const char* entity, T minimum, T maximum, T c_default, const char* nu
   if (!text[0]) return c_default;
   T result = 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    result = static_cast<T>(cifcli_hex_string_to_quad(text + 2, static_cast<int>(sizeof_integer)));
+    result = static_cast<T>(cifcli_hex_string_to_quad(text + 2, static_cast<int>(sizeof_integer))) & hex_mask;
   } else {
     char* end = nullptr;
     errno = 0;
@@ -407,10 +409,11 @@ int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, 
 
 uint32_t cifcli_uinteger(const char* entity, uint32_t minimum, uint32_t maximum, uint32_t c_default,
                          const char* number_str, unsigned sizeof_integer) {
+  // Only a hexadecimal reading is cut to the integer's size; a decimal one
+  // is held to the bounds as read.
   const uint64_t mask = sizeof_integer == 1 ? 0xFFu : sizeof_integer == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-  return static_cast<uint32_t>(cifcli_uquadword(entity, minimum, maximum, c_default, number_str,
-                                                sizeof_integer >= 4 ? 4 : sizeof_integer) &
-                               mask);
+  return static_cast<uint32_t>(Quadword<uint64_t>(entity, minimum, maximum, c_default, number_str,
+                                                  sizeof_integer >= 4 ? 4 : sizeof_integer, mask));
 }
 
 int64_t cifcli_squadword(const char* entity, int64_t minimum, int64_t maximum, int64_t c_default,

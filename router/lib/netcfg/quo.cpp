@@ -232,6 +232,7 @@ void RaiseStateEvent(quo_qri_t* q) {
 }
 
 void ReportQuorumLoss(quo_qri_t* q) {
+  Operation op("report_quorum_loss");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->quorum_state == quo_bad_config) ++f->fdb_cn_quo_cfg_rejects;
   if (q->quorum_state == quo_bad_view) ++f->fdb_cn_quo_viw_rejects;
@@ -246,6 +247,7 @@ void ReportQuorumLoss(quo_qri_t* q) {
 }
 
 void ReportQuorumGain(quo_qri_t* q) {
+  Operation op("report_quorum_gain");
   if (q->role == quo_role_router)
     ncf_enable_tr_quorum(q->p_fdb_owner);
   else
@@ -253,6 +255,7 @@ void ReportQuorumGain(quo_qri_t* q) {
 }
 
 void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
+  Operation op("report_quorum_master_change");
   if (value == q->quorum_master) return;
   ncf_fdb_t* f = q->p_fdb_owner;
   bool tr = q->role == quo_role_router;
@@ -474,6 +477,7 @@ void WriteSnapshot(quo_qri_t* q, uint32_t state) {
 }
 
 quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
+  Operation op("allocate_qri_for_quorum_info");
   if (f->fdb_quo[role]) return f->fdb_quo[role];
   auto* q = new quo_qri_t;
   q->role = role;
@@ -486,6 +490,7 @@ quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
 }
 
 void ForgetARolesQuorumInfo(quo_qri_t* q) {
+  Operation op("forget_a_roles_quorum_info");
   ncf_fdb_t* f = q->p_fdb_owner;
   --f->fdb_cn_quo_roles;
   if (q->role == quo_role_router) {
@@ -561,6 +566,7 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
 void StartTimer() { tim_set_timer(kSbs, quo_ev_timer, nullptr, 0, kTick, &g_timer); }
 
 qbx_status_t quo__cb_timeout_expired(int32_t, int32_t, void*, int32_t) {
+  Operation op("quo__cb_timeout_expired");
   g_timer = 0;
   ncf_fdb_t* f = nullptr;
   uint32_t ctx = 0;
@@ -882,6 +888,7 @@ qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
 }
 
 void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
+  Operation op("quo_new_quorum_threshold");
   for (uint32_t role : {quo_role_router, quo_role_backend}) {
     quo_qri_t* q = quo_find_qri(f, role);
     if (!q) continue;

@@ -325,3 +325,19 @@ TEST(OperatorInput, OutputThatCannotBeWrittenWholeStopsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Until a command runs, the program's output keeps its first width of 80
+// columns, wherever it goes: the answer to a first line that does not
+// parse wraps there.
+TEST(OperatorInput, OutputBeforeTheFirstCommandWrapsAtEightyColumns) {
+  platform::testing::TempDir dir;
+  const std::string word(100, 'Z');
+  const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", "SHOW " + word + "\n");
+  const std::string kMessage = "%QBX-F-IVKEYW, unrecognized keyword - check validity and spelling\n";
+  EXPECT_NE(run.out.find(kMessage + " \\" + word.substr(0, 78) + "\n" + word.substr(78) + "\\\n"), std::string::npos)
+      << run.out;
+}
+
+}  // namespace

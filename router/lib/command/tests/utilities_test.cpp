@@ -502,6 +502,15 @@ TEST_F(UtilitiesTest, OperatorNumbersAreReportedAgainstTheirBoundsAndSize) {
        "", QBX_STS_OK},
       {"nine digits", [] { return cifcli_hex_string_to_long("123456789", 4); }, -1,
        "%QBX-F-VALTOOBIG, 0x123456789 is too big for 4 byte number\n", QBX_STS_VALTOOBIG},
+      {"an unsigned decimal wider than its byte", [] { return long{cifcli_uinteger(nullptr, 0, 1000, 0, "300", 1)}; },
+       300, "", QBX_STS_OK},
+      {"an unsigned decimal wider than its word",
+       [] { return long{cifcli_uinteger(nullptr, 0, 100000, 0, "70000", 2)}; }, 70000, "", QBX_STS_OK},
+      {"an unsigned hexadecimal byte", [] { return long{cifcli_uinteger(nullptr, 0, 1000, 0, "0xFF", 1)}; }, 255, "",
+       QBX_STS_OK},
+      {"an unsigned hexadecimal byte above the maximum",
+       [] { return long{cifcli_uinteger(nullptr, 0, 100, 0, "0xFF", 1)}; }, 100,
+       "%QBX-F-TOOBIG, 0xFF may not be greater than 100\n", QBX_STS_TOOBIG},
   };
   for (const auto& c : kCases) {
     g_out.clear();

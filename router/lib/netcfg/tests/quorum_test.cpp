@@ -1463,6 +1463,18 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     uint32_t roles;
     std::function<void(ncf_fdb_t*)> also;
   };
+  // A backend whose master R1 published both routers quorate.
+  const auto quorate_backend = [](ncf_fdb_t* f) {
+    for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  };
+  const auto lose_router = [](ncf_fdb_t* f, const char* r) {
+    Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+    ncf_cbd_t cbd{Node(r), f};
+    evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &cbd, sizeof cbd);
+    evt_dispatch();
+  };
   const Row rows[] = {
       {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
        2,
@@ -1613,6 +1625,41 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 1, 1, 0},
        1,
        nullptr},
+      {"a quorate backend loses its master while another router is reached: uncertain, then quorate by the new one",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         lose_router(f, kR1);
+         note(f, quo_role_backend, states);
+         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, Node(kR2)->ndb_sequence);
+         Deliver(kR2, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR2, 2)}));
+         note(f, quo_role_backend, states);
+       },
+       {quo_uncertain, quo_quorate},
+       {quo_ev_be_state, quo_ev_be_state},
+       {},
+       {0, 0, 0, 0, 0, 0, 1, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); }},
+      {"a quorate backend loses its master and reaches no router: bad_config at once, the loss reported",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         Block(f, kR2)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+         lose_router(f, kR1);
+         note(f, quo_role_backend, states);
+       },
+       {quo_bad_config},
+       {quo_ev_be_state},
+       {ncf_ev_be_quorum_loss},
+       {1, 0, 0, 0, 1, 0, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, 0u);
+         EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
+       }},
   };
   for (const Row& r : rows) {
     ncf_fdb_t* f = Facility("QE", r.own_roles, r.others);
@@ -2271,6 +2318,83 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
         << Joined(lines);
     evt_dispatch();
     ncf_reset_databases();
+  }
+}
+
+// The reports of a state change, the making and deleting of a record, a
+// threshold change and the timer each enter and exit as an operation.
+TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const auto quorate_router = [](ncf_fdb_t* f) {
+    Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
+  };
+  const auto ops = [](std::initializer_list<const char*> names) {
+    std::vector<std::string> lines;
+    for (const char* n : names) {
+      lines.push_back(std::string(" ") + n + " Enter");
+      lines.push_back(std::string(" ") + n + " Exit ");
+    }
+    return lines;
+  };
+  const struct {
+    const char* what;
+    uint32_t own_roles;
+    std::vector<std::pair<const char*, uint32_t>> others;
+    std::function<void(ncf_fdb_t*)> prepare, step;
+    std::vector<std::string> want;
+  } kCases[] = {
+      {"a record is made", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       ops({"allocate_qri_for_quorum_info"})},
+      {"the master publishes the router quorate", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       quorate_router, ops({"report_quorum_gain"})},
+      {"the own quorate role is given up", 2, {{kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quo_hdl_fac_gain(f);
+         quorate_router(f);
+       },
+       [](ncf_fdb_t* f) {
+         ncf_cbd_t cbd{NCF_NDB_SELF, f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       ops({"report_quorum_loss", "forget_a_roles_quorum_info"})},
+      {"the routers' views make this backend their master", 4, {{kR1, 2}},
+       [](ncf_fdb_t* f) {
+         quo_hdl_fac_gain(f);
+         Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+       },
+       [](ncf_fdb_t* f) {
+         Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
+       },
+       ops({"report_quorum_master_change"})},
+      {"a new threshold", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t* f) {
+         f->fdb_iqt_cnt = 1;
+         quo_new_quorum_threshold(f, 1);
+       },
+       ops({"quo_new_quorum_threshold"})},
+      {"the timer", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t*) {
+         evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
+         evt_dispatch();
+       },
+       ops({"quo__cb_timeout_expired"})},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QO", c.own_roles, c.others);
+    if (c.prepare) c.prepare(f);
+    evt_dispatch();
+    Since();
+    c.step(f);
+    evt_dispatch();
+    const std::vector<std::string> lines = Since();
+    for (size_t i = 0; i < c.want.size(); i += 2)
+      EXPECT_TRUE(InOrder(lines, {c.want[i], c.want[i + 1]})) << c.what << ": " << c.want[i] << "\n" << Joined(lines);
+    ncf_reset_databases();
+    evt_dispatch();
   }
 }
 
