@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -439,7 +440,20 @@ qbx_status_t DoParameter(CallState& st, Entity& e, qbx_status_t presence) {
   }
   int select = -1;
   if (ent.kwd_idx == CDU_KWD_REST_OF_LINE) {
-    e.valptr = st.line.c_str() + e.linepos;
+    // The rest of the line, as typed, takes the place of the typed entity's
+    // own values, the last ones kept; a rest that does not fit is refused.
+    // A defaulted entity's value is the table's, and its rest is empty.
+    const std::less<const char*> before;
+    if (!before(e.valptr, st.valbuf) && before(e.valptr, st.valbuf + st.valbuf_used)) {
+      st.valbuf_used = static_cast<size_t>(e.valptr - st.valbuf);
+      e.valptr = KeepInValbuf(st, st.line.substr(e.linepos), false);
+      if (!e.valptr) {
+        ReportError(st, QBX_STS_CMDTOOLON);
+        return QBX_STS_CMDTOOLON;
+      }
+    } else {
+      e.valptr = "";
+    }
     e.nr_vals = 1;
     st.cursor = st.line.size();
     select = ent.syntax_idx;

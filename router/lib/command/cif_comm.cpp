@@ -118,16 +118,9 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
     return -1;
   }
   if (r != 1) return -1;
-  std::string line = Trim(buf);
-  char subst[1024];
-  substitute_symbols(subst, line.c_str());
-  line = subst;
-  if (Input() && Input()->verify) {
-    tio_write_err(line.c_str());
-    tio_write_err("\n");
-  }
-  if (!AppendCommandLine(line)) {
-    // Continuation lines together longer than a command may be.
+  // A command longer than it may be is refused and ends the level: the
+  // command being assembled is dropped.
+  auto refuse_too_long = [] {
     g_line_too_long = true;
     set_error_code(QBX_STS_CMDTOOLON);
     cif_error_message(QBX_STS_CMDTOOLON, -1);
@@ -135,7 +128,20 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
     g_continuation_mode = false;
     g_more_to_come = false;
     return -1;
+  };
+  std::string line = Trim(buf);
+  char subst[1024];
+  bool fits = true;
+  substitute_symbols(subst, line.c_str(), &fits);
+  // A line that symbols make longer than a line may be.
+  if (!fits) return refuse_too_long();
+  line = subst;
+  if (Input() && Input()->verify) {
+    tio_write_err(line.c_str());
+    tio_write_err("\n");
   }
+  // Continuation lines together longer than a command may be.
+  if (!AppendCommandLine(line)) return refuse_too_long();
   size_t len = std::strlen(command_line);
   if (len > 0) {
     if (len > 1 && command_line[len - 1] == '-') {
@@ -278,14 +284,20 @@ int translate_logical(char* r_translate_logical, const char* log_name, const cha
   return 1;
 }
 
-char* substitute_symbols(char* r_substitute_symbols, const char* line) {
+char* substitute_symbols(char* r_substitute_symbols, const char* line, bool* fits) {
   ERR_TRACE_FROM(env_sbs_cif, "cif_str.c", "before %.480s", line);
   std::string out;
   enum { OUTSIDE, QUOTED, SYMBOL } state = OUTSIDE;
   std::string name;
+  if (fits) *fits = true;
   auto put = [&](const std::string& s) {
-    for (char c : s)
-      if (out.size() < 1023) out += c;
+    for (char c : s) {
+      if (out.size() < 1023) {
+        out += c;
+      } else if (fits) {
+        *fits = false;
+      }
+    }
   };
   auto end_symbol = [&](char ending, bool at_end) {
     char value[256];

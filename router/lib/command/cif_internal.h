@@ -51,7 +51,9 @@ qbx_status_t cifstaclihan_stop_client_hdlr(void);
 qbx_status_t cifcommand_execute_qbx_cmds(unsigned command_table, const char* prompt_string,
                                          const char* initialization_lognam, const char* initial_command);
 qbx_status_t cifcommand_process_one_command(const char* raw_command);
-char* substitute_symbols(char* r_substitute_symbols, const char* line);
+// `fits` (when given) is set false when the substituted line is longer than
+// the result holds; the result then keeps only what fits.
+char* substitute_symbols(char* r_substitute_symbols, const char* line, bool* fits = nullptr);
 int translate_logical(char* r_translate_logical, const char* log_name, const char* tab_name);
 qbx_status_t cifcommand_exit(void);
 qbx_status_t cifcommand_help(void);

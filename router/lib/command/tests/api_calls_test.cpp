@@ -62,6 +62,8 @@ TEST_F(ApiCallsTest, EachCallReportsItsArgumentErrors) {
   cifapi__create_channel("MINE", 7, "MINE", kWindow, client_chnl);
   cifapi__create_channel("THEIRS", 8, nullptr, kWindow + 1, server_chnl);
   const std::string noacp = "%QBX-F-NOACP, no QBXACP process available\n";
+  // A call longer than the parser takes is refused whole, never run cut.
+  const std::string long_call = "CALL QBX_OPEN_CHANNEL" + std::string(1008, ' ') + " /CHANNEL_NAME=bad-name";
   struct Case {
     const char* line;
     const char* expected;
@@ -74,6 +76,7 @@ TEST_F(ApiCallsTest, EachCallReportsItsArgumentErrors) {
       {"CALL QBX_SET_INFO /CHANNEL_NAME=MINE", "%QBX-F-FUNCNOTSUP, function not supported\n"},
       {"CALL SET_WAKEUP", "%QBX-F-FUNCNOTSUP, function not supported\n"},
       {"CALL OPEN /CHANNEL_NAME=bad-name", "%QBX-F-INVCHANAM, invalid chanam argument\n"},
+      {long_call.c_str(), "%QBX-F-CMDTOOLON, command too long\n"},
       // Names: 1 to 31 letters, digits, "_" and "$"; one open in the window
       // is refused in upper case, also when a pattern matches it.
       {"QBX_OPEN_CHANNEL /CHANNEL_NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ123456", "%QBX-F-INVCHANAM, invalid chanam argument\n"},

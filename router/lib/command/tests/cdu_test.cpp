@@ -267,20 +267,28 @@ TEST_F(CduTest, OverlongLinesAndNestingAreRefused) {
   for (int i = 0; i < 300; ++i) nodes += std::string(i ? "," : "") + "nodename";
   nodes += ")";
   // The value buffer holds 1024 bytes: "SHOW", "FACILITY" and the name, each
-  // with its terminating byte, fill it exactly with a name of 1009.
+  // with its terminating byte, fill it exactly with a name of 1009. The rest
+  // of a SPAWN line takes the place of its first word: after "SPAWN" it fits
+  // with 1017 characters.
   struct Case {
     std::string line;
     qbx_status_t sts;
+    const char* name;  // asked for when the line parses
+    size_t value_at;   // where its value starts in the line
   } cases[] = {
-      {nodes, QBX_STS_CMDTOOLON},
-      {"SHOW FACILITY " + std::string(1009, 'n'), QBX_STS_OK},
-      {"SHOW FACILITY " + std::string(1010, 'n'), QBX_STS_CMDTOOLON},
+      {nodes, QBX_STS_CMDTOOLON, "FACILITY_NAME", 0},
+      {"SHOW FACILITY " + std::string(1009, 'n'), QBX_STS_OK, "FACILITY_NAME", 14},
+      {"SHOW FACILITY " + std::string(1010, 'n'), QBX_STS_CMDTOOLON, "FACILITY_NAME", 0},
+      {"SPAWN a " + std::string(1015, 'y'), QBX_STS_OK, "KWS_COMMAND", 6},
+      {"SPAWN a " + std::string(1016, 'y'), QBX_STS_CMDTOOLON, "KWS_COMMAND", 0},
+      {"SPAWN a " + std::string(1030, 'y'), QBX_STS_CMDTOOLON, "KWS_COMMAND", 0},
+      {"SPAWN \"a\" " + std::string(1030, 'y') + " /OUTPUT=x", QBX_STS_CMDTOOLON, "KWS_COMMAND", 0},
   };
   for (const Case& c : cases) {
-    qbx_status_t sts = Parse(c.line, {"FACILITY_NAME"});
+    qbx_status_t sts = Parse(c.line, {c.name});
     EXPECT_EQ(sts, c.sts) << c.line.size();
     if (c.sts == QBX_STS_OK) {
-      EXPECT_EQ(probe_.seen, std::vector<std::string>{"FACILITY_NAME=present:" + c.line.substr(14)});
+      EXPECT_EQ(probe_.seen, std::vector<std::string>{std::string(c.name) + "=present:" + c.line.substr(c.value_at)});
     } else {
       EXPECT_EQ(OnlyError(), "%QBX-F-CMDTOOLON, command too long") << c.line.size();
     }

@@ -43,7 +43,8 @@ const char kRefused[] = "%QBX-F-CMDTOOLON, command too long";
 // A refused line ends its command level there, with CMDTOOLON as the
 // status, from a pipe as in a command file: none of the level's further
 // lines runs, and a command file that ended so ends the input around it
-// too. Only the initialisation file's refusal leaves the input to be read.
+// too, and so does a line that its symbols make too long. Only the
+// initialisation file's refusal leaves the input to be read.
 TEST(OperatorInput, ALineTooLongEndsItsCommandLevel) {
   const struct {
     const char* what;
@@ -52,6 +53,7 @@ TEST(OperatorInput, ALineTooLongEndsItsCommandLevel) {
     std::string input;  // the program's standard input
     std::vector<std::string> expected;
     std::vector<std::string> absent;
+    std::string env = "";  // what the program runs under
   } kCases[] = {
       {"piped", "", "", kTooLong + "\nSHOW FACILITY /NEXT\n", {kRefused}, {"\\NEXT\\"}},
       {"piped, the last line", "", "", "SHOW FACILITY /FIRST\n" + kTooLong + "\n", {"\\FIRST\\", kRefused}, {}},
@@ -64,11 +66,14 @@ TEST(OperatorInput, ALineTooLongEndsItsCommandLevel) {
        "@long\nSHOW FACILITY /AFTERFILE\n", {"\\INFILE\\", kRefused}, {"\\AFTERFILE\\"}},
       {"a command file named in the words", "SHOW FACILITY /INFILE\n" + kTooLong + "\nSHOW FACILITY /LATER\n",
        "@long", "", {"\\INFILE\\", kRefused}, {"\\LATER\\"}},
+      // A short line that its symbols make longer than a line may be.
+      {"grown past the limit by symbols", "", "", "SHOW FACILITY /'X'/'X'/'X'/'X'\nSHOW FACILITY /NEXT\n",
+       {kRefused}, {"\\NEXT\\", "\\AAAA"}, "env 'X=" + std::string(255, 'A') + "'"},
   };
   for (const auto& c : kCases) {
     platform::testing::TempDir dir;
     if (!c.file.empty()) std::ofstream(dir / "long.com") << c.file;
-    const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words, "", c.input);
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words, c.env, c.input);
     ExpectInOrder(run.out, c.expected, c.what);
     for (const std::string& a : c.absent) EXPECT_EQ(run.out.find(a), std::string::npos) << c.what << ": " << a << "\n" << run.out;
     EXPECT_EQ(Count(run.out, kRefused), 1u) << c.what << "\n" << run.out;
