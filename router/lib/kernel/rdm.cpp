@@ -219,7 +219,7 @@ void rdm_delete_record(int sbs, void* optr) {
   r->qh1.upl = r->qh1.downl = nullptr;
   r->cached_qheadp = &r->qh1;
   DeleteLinks(r, &r->qh1);
-  rdm_free(sbs, r);
+  rdm_free_checked(sbs, r);
 }
 
 void rdm_link(void* optr1, void* optr2) {

@@ -19,6 +19,11 @@ void rdm_last_call(void);
 void* rdm_malloc(int sbs, size_t size);
 void* rdm_calloc(int sbs, size_t size);
 void rdm_free(int sbs, void* blkptr);
+// As rdm_free, for a piece that nothing may read once it is freed: under the
+// address checker its bytes are unaddressable until the pools hand them out
+// again. (Some owners of plain pieces still read a freed piece's stamp to
+// tell a stale one, so rdm_free itself leaves the bytes as they are.)
+void rdm_free_checked(int sbs, void* blkptr);
 unsigned rdm_free_freelists(void);
 
 // The charged size of a piece (header included).

@@ -11,8 +11,24 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/rdm_checked.h"
+
+// Under the address checker a piece freed by rdm_free_checked is marked
+// unaddressable until the pools hand its bytes out again, so a read or write
+// through a stale pointer is reported as it is for the heap's own blocks.
+#ifdef RDM_ADDRESSES_CHECKED
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
+
+#ifdef RDM_ADDRESSES_CHECKED
+void Poison(const void* p, size_t len) { __asan_poison_memory_region(p, len); }
+void Unpoison(const void* p, size_t len) { __asan_unpoison_memory_region(p, len); }
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
 
 constexpr uint32_t kOwnBlock = 0xFFFFFFFFu;
 constexpr uint32_t kCarveArea = 4096;
@@ -66,6 +82,7 @@ unsigned EmptyFreeLists() {
     while (freelist[i]) {
       void* b = freelist[i];
       std::memcpy(&freelist[i], b, sizeof(void*));
+      Unpoison(b, (i + 1) * kBlockUnit);
       std::free(b);
       ++*g_os.free_ctr_ptr;
       *g_os.free_bytes_ctr_ptr += (i + 1) * kBlockUnit;
@@ -104,6 +121,7 @@ void* TakeBlock(size_t len) {
 void GiveBlock(void* block, size_t len) {
   size_t i = (len - 1) / kBlockUnit;
   if (i >= kFreeLists) {
+    Unpoison(block, len);
     std::free(block);
     ++*g_os.free_ctr_ptr;
     *g_os.free_bytes_ctr_ptr += static_cast<uint32_t>(len);
@@ -148,6 +166,7 @@ void* rdm_malloc(int sbs, size_t size) {
   if (alloc_size > kCarveArea) {
     hdr = static_cast<block_hdr_t*>(TakeBlock(alloc_size));
     knl_assert(hdr != nullptr, "p_hdr = get_from_freelist( alloc_size )", __FILE__, __LINE__);
+    Unpoison(hdr, alloc_size);
     hdr->buff_offset = kOwnBlock;
   } else {
     per_sbs_data_t& s = sbs_data[sbs];
@@ -160,6 +179,7 @@ void* rdm_malloc(int sbs, size_t size) {
     }
     s.cur_small_block_buff_idx -= alloc_size;
     hdr = reinterpret_cast<block_hdr_t*>(s.cur_small_block_buff_ptr + s.cur_small_block_buff_idx);
+    Unpoison(hdr, alloc_size);
     ++InUse(s.cur_small_block_buff_ptr);
     hdr->buff_offset = s.cur_small_block_buff_idx;
   }
@@ -193,6 +213,12 @@ void rdm_free(int sbs, void* blkptr) {
     if (s.cur_small_block_buff_ptr == buffer) return;
   }
   GiveBlock(buffer, kBlockUnit);
+}
+
+void rdm_free_checked(int sbs, void* blkptr) {
+  // The header stays readable: the pools keep their own links there.
+  Poison(blkptr, (static_cast<block_hdr_t*>(blkptr) - 1)->alloc_size - sizeof(block_hdr_t));
+  rdm_free(sbs, blkptr);
 }
 
 unsigned rdm_free_freelists(void) { return EmptyFreeLists(); }

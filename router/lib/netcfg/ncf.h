@@ -569,21 +569,27 @@ extern ncf_ndb_t* NCF_NDB_SELF;
 extern std::vector<ncf_ndb_t*> g_ncf_ndbs;
 extern std::vector<ncf_fdb_t*> g_ncf_fdbs;
 
-// The heads of the node database (ncf_ndb_hdr_t), the facility database
-// (ncf_fdb_hdr_t) and the memberships (ncf_fac_hdr_t) in the record memory,
-// made with the first entry and kept for the process's life.
+// The heads in the record memory: of the node database (ncf_ndb_hdr_t), the
+// facility database (ncf_fdb_hdr_t), the memberships (ncf_fac_hdr_t), and the
+// queues of the network and of the role control blocks (ncf_hdr_t). The
+// engine makes them when it starts; a process that makes entries without
+// that start gets them with its first entry. They stay for the process's life.
 struct ncf_db_hdr_t {
   uint32_t hdr_unused;
 };
 extern ncf_db_hdr_t* NCF_NDBH;
 extern ncf_db_hdr_t* NCF_FDBH;
 extern ncf_db_hdr_t* NCF_FACH;
+extern ncf_db_hdr_t* NCF_Q_NETQHDR;
+extern ncf_db_hdr_t* NCF_Q_RCBQHDR;
 
 extern "C" {
 ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
                             uint32_t balance);
 ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask);
 ncf_ndb_t* ncf_create_ndb(const char* name, int* existed);
+// Makes the five heads when they are not there yet.
+void ncf_make_heads(void);
 // A membership of the node in the facility with the roles of the mask.
 ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t role_mask);
 ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name);
@@ -611,6 +617,10 @@ void ncf__BuildListsForFacility(ncf_fdb_t* fdb);
 void ncf___BuildListsForLink(ncf_ndb_t* ndb);
 ncf_rcb_t* ncf_get_rcb(void);
 void ncf_free_rcb(ncf_rcb_t* rcb);
+// A block waits on a node: it stands last in the node's queue and is linked
+// to the node's record; leaving takes it off both.
+void ncf_rcb_wait_on(ncf_ndb_t* ndb, ncf_rcb_t* rcb);
+void ncf_rcb_leave(ncf_ndb_t* ndb, ncf_rcb_t* rcb);
 const char* ncf_GetTunnelPrefix(void);
 const char* ncf_GetTcpPrefix(void);
 const char* ncf_GetVnpPrefix(void);

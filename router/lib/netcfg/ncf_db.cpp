@@ -24,18 +24,13 @@ std::vector<ncf_fdb_t*> g_ncf_fdbs;
 ncf_db_hdr_t* NCF_NDBH = nullptr;
 ncf_db_hdr_t* NCF_FDBH = nullptr;
 ncf_db_hdr_t* NCF_FACH = nullptr;
+ncf_db_hdr_t* NCF_Q_NETQHDR = nullptr;
+ncf_db_hdr_t* NCF_Q_RCBQHDR = nullptr;
 
 namespace {
 
-constexpr int kDtNdbHdr = 402, kDtFdbHdr = 403, kDtFacHdr = 404, kDtNdb = 411, kDtFdb = 416;
-
-void MakeHeads() {
-  if (NCF_NDBH) return;
-  for (auto [head, dtype] : {std::pair{&NCF_NDBH, kDtNdbHdr}, {&NCF_FDBH, kDtFdbHdr}, {&NCF_FACH, kDtFacHdr}}) {
-    void* rec = rdm_create_record_sized(env_sbs_ncf, nullptr, dtype, sizeof(ncf_db_hdr_t));
-    *head = new (rec) ncf_db_hdr_t{0};
-  }
-}
+constexpr int kDtQHdr = 401, kDtNdbHdr = 402, kDtFdbHdr = 403, kDtFacHdr = 404, kDtNdb = 411, kDtFdb = 416,
+              kDtFac = 419, kDtRcb = 423;
 
 // An entry is a record of its object's own size under its database's head,
 // zeroed, then built; the record memory keeps it until DeleteEntry. Its
@@ -43,7 +38,7 @@ void MakeHeads() {
 template <class T>
 T* NewEntry(ncf_db_hdr_t* const& head, int dtype) {
   static_assert(alignof(T) <= 8, "records are 8-byte aligned");
-  MakeHeads();
+  ncf_make_heads();
   void* rec = rdm_create_record_sized(env_sbs_ncf, head, dtype, sizeof(T));
   std::memset(rec, 0, sizeof(T));
   return new (rec) T;
@@ -96,6 +91,15 @@ void Erase(std::vector<T*>& v, T* x) {
 }  // namespace
 
 extern "C" {
+
+void ncf_make_heads(void) {
+  if (NCF_NDBH) return;
+  for (auto [head, dtype] : {std::pair{&NCF_NDBH, kDtNdbHdr}, {&NCF_FDBH, kDtFdbHdr}, {&NCF_FACH, kDtFacHdr},
+                             {&NCF_Q_NETQHDR, kDtQHdr}, {&NCF_Q_RCBQHDR, kDtQHdr}}) {
+    void* rec = rdm_create_record_sized(env_sbs_ncf, nullptr, dtype, sizeof(ncf_db_hdr_t));
+    *head = new (rec) ncf_db_hdr_t{0};
+  }
+}
 
 const char* ncf_GetTunnelPrefix(void) { return Prefix("QBX_TUNNEL_PREFIX", "tunnel."); }
 const char* ncf_GetTcpPrefix(void) { return Prefix("QBX_TCP_PREFIX", "tcp."); }
@@ -239,9 +243,11 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
 }
 
 ncf_fac_t* ncf_add_membership(ncf_fdb_t* fdb, ncf_ndb_t* n, uint32_t role_mask) {
-  auto* fac = new ncf_fac_t;
+  auto* fac = NewEntry<ncf_fac_t>(NCF_FACH, kDtFac);
   fac->fac_ifn = fdb;
   fac->fac_ndb = n;
+  rdm_link(fac, n);
+  rdm_link(fac, fdb);
   if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
   if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
   if (role_mask & 4u) fac->fac_be |= ROL_CFG;
@@ -331,7 +337,8 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   Erase(fdb->members, fac);
   if (fac->fac_ndb) Erase(fac->fac_ndb->facs, fac);
   while (!fac->fac_newtr.empty()) ncf_delete_newtr(&fac->fac_newtr.back());
-  delete fac;
+  // Deleting the record takes its links to the node and the facility along.
+  DeleteEntry(fac);
   if (closed) ncf_chk_facinit(NCF_NDB_SELF, fdb);
 }
 
@@ -362,11 +369,22 @@ void ncf___BuildListsForLink(ncf_ndb_t* ndb) {
   for (ncf_fac_t* f : ndb->facs) ncf__BuildListsForFacility(f->fac_ifn);
 }
 
-ncf_rcb_t* ncf_get_rcb(void) { return new ncf_rcb_t; }
+ncf_rcb_t* ncf_get_rcb(void) { return NewEntry<ncf_rcb_t>(NCF_Q_RCBQHDR, kDtRcb); }
 
+// Deleting the record takes its link to a node it still waits on along.
 void ncf_free_rcb(ncf_rcb_t* rcb) {
   if (rcb->rcb_type != 96) KNL_DIE("ncf_free_rcb(): not a role control block");
-  delete rcb;
+  DeleteEntry(rcb);
+}
+
+void ncf_rcb_wait_on(ncf_ndb_t* ndb, ncf_rcb_t* rcb) {
+  ndb->rcbs.push_back(rcb);
+  rdm_link(rcb, ndb);
+}
+
+void ncf_rcb_leave(ncf_ndb_t* ndb, ncf_rcb_t* rcb) {
+  ndb->rcbs.remove(rcb);
+  rdm_unlink(rcb, ndb);
 }
 
 ncf_ndb_t* ncf_handle_to_ndb(uint32_t sequence) {

@@ -68,7 +68,8 @@ bool ncf__remove_rcbs_from_ndb_list(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) 
       ++it;
       continue;
     }
-    it = n->rcbs.erase(it);
+    ++it;
+    ncf_rcb_leave(n, r);
     CloseInit(f, r);
     ncf_free_rcb(r);
     found = true;

@@ -75,7 +75,7 @@ void ResolveAll(ncf_ndb_t* n, qbx_status_t status) {
     ncf_ndb_t* live = ncf_handle_to_ndb(seq);
     if (!live || live->rcbs.empty()) return;
     ncf_rcb_t* r = live->rcbs.front();
-    live->rcbs.pop_front();
+    ncf_rcb_leave(live, r);
     ncf_rcb_rtn_t call = status == QBX_STS_OK ? r->rcb_ok_call : r->rcb_fail_call;
     if (call) {
       call(r, nullptr, status);
@@ -886,7 +886,7 @@ void ncf_connect_self(ncf_ndb_t* n, ncf_fdb_t*) {
   n->ndb_id_remote = *n->ndb_idp;
   if (!n->rcbs.empty()) {
     ncf_rcb_t* r = n->rcbs.front();
-    n->rcbs.pop_front();
+    ncf_rcb_leave(n, r);
     if (r->rcb_ok_call) r->rcb_ok_call(r, nullptr, QBX_STS_OK);
   }
 }

@@ -246,7 +246,7 @@ void ncf_get_current_rtr(ncf_fdb_t* f, ncf_rcb_t* r) {
   r->rcb_ndb_seq = n->ndb_sequence;
   r->rcb_ok_call = ConnectOk;
   r->rcb_fail_call = ConnectFail;
-  n->rcbs.push_back(r);
+  ncf_rcb_wait_on(n, r);
   SetState(f, ncf_cncting);
   if (!(n->ndb_status & NDB_CONNECTING)) ncf_initiate_asynch(n);
 }

@@ -335,7 +335,7 @@ void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool i
   }
   r->rcb_ok_call = ncf_hdl_fac_connect_ok;
   r->rcb_fail_call = ncf_hdl_fac_connect_fail;
-  n->rcbs.push_back(r);
+  ncf_rcb_wait_on(n, r);
   if (!(n->ndb_status & NDB_CONNECTING)) {
     r->rcb_reason_bits |= RCB_LINK;
     ncf_initiate_asynch(n);
@@ -629,6 +629,7 @@ void ncf_startup(void) {
   evt_listen(kSbs, ncf_ev_be_rtr_loss, ncf_hdl_be_rtr_loss);
   ncf_rtr_startup();
   ncf_newtr_startup();
+  ncf_make_heads();
   ncf_netinit();
   ncf_set_link_inactivity_timer(nullptr, 60);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -131,18 +132,27 @@ std::vector<std::string> ListedValues(const std::string& out, const std::string&
   return values;
 }
 
+// The commands that list each of the objects.
+std::string Lists(std::initializer_list<const char*> objects) {
+  std::string commands;
+  for (const char* o : objects) commands += std::string("LIST ") + o + "\n";
+  return commands;
+}
+
+// The two facilities the listing cases make: NODEA in both, NODEB in the
+// first only, 10.1.2.9 in the second only.
+const char* const kTwoFacilities =
+    "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\n"
+    "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=10.1.2.9\n";
+
 // An operator's LIST in the engine finds the facility and node entries
 // under the heads of their databases, field by field and whole; a deleted
 // facility and the node that only it used are no longer found.
 TEST_F(OperatorNodeTest, ListFindsTheFacilityAndNodeEntriesUnderTheirHeads) {
-  const std::string lists =
-      "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_f_name\n"
-      "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_attr\n"
-      "LIST ncf_ndb_hdr_t:ncf_ndb_t:ndb_name\n";
+  const std::string lists = Lists(
+      {"ncf_fdb_hdr_t:ncf_fdb_t:fdb_f_name", "ncf_fdb_hdr_t:ncf_fdb_t:fdb_attr", "ncf_ndb_hdr_t:ncf_ndb_t:ndb_name"});
   std::string out = Run(
-      "START QBX\n"
-      "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\n"
-      "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=10.1.2.9\n" +
+      "START QBX\n" + std::string(kTwoFacilities) +
       lists +
       "LIST ncf_fdb_hdr_t:ncf_fdb_t:*\n"
       "LIST ncf_ndb_hdr_t:ncf_ndb_t:*\n"
@@ -161,6 +171,35 @@ TEST_F(OperatorNodeTest, ListFindsTheFacilityAndNodeEntriesUnderTheirHeads) {
   EXPECT_EQ(ListedValues(before, "ndb_type"), (std::vector<std::string>{"90", "90", "90"})) << before;
   EXPECT_EQ(ListedValues(after, "fdb_f_name"), (std::vector<std::string>{"F1"})) << after;
   EXPECT_EQ(ListedValues(after, "ndb_name"), (std::vector<std::string>{"NODEA", "NODEB"})) << after;
+}
+
+// The engine has the heads of its databases and queues from its start, before
+// any facility. An operator's LIST then finds each membership under the head
+// of all memberships, from its facility to its node and from its node to its
+// facility; a deleted facility's memberships are found no more.
+TEST_F(OperatorNodeTest, ListFindsTheMembershipsFromTheirHeadTheirFacilitiesAndTheirNodes) {
+  const std::string lists =
+      Lists({"ncf_fac_hdr_t:ncf_fac_t:fac_type", "ncf_fdb_hdr_t:ncf_fdb_t:ncf_fac_t:ncf_ndb_t:ndb_name",
+             "ncf_ndb_hdr_t:ncf_ndb_t:ncf_fac_t:ncf_fdb_t:fdb_f_name"});
+  std::string out = Run(
+      "START QBX\n" +
+      Lists({"ncf_hdr_t:hdr_unused", "ncf_ndb_hdr_t:hdr_unused", "ncf_fdb_hdr_t:hdr_unused",
+             "ncf_fac_hdr_t:hdr_unused"}) +
+      kTwoFacilities + lists +
+      "DELETE FACILITY F2\n" +
+      lists);
+  const size_t deleted = out.find("facility F2 deleted");
+  ASSERT_NE(deleted, std::string::npos) << out;
+  // The two queue heads and one head of each database.
+  EXPECT_EQ(ListedValues(out, "hdr_unused"), std::vector<std::string>(5, "0")) << out;
+  const std::string before = out.substr(0, deleted), after = out.substr(deleted);
+  EXPECT_EQ(ListedValues(before, "fac_type"), std::vector<std::string>(4, "92")) << before;
+  EXPECT_EQ(ListedValues(before, "ndb_name"), (std::vector<std::string>{"NODEA", "NODEB", "NODEA", "10.1.2.9"}))
+      << before;
+  EXPECT_EQ(ListedValues(before, "fdb_f_name"), (std::vector<std::string>{"F1", "F2", "F1", "F2"})) << before;
+  EXPECT_EQ(ListedValues(after, "fac_type"), std::vector<std::string>(2, "92")) << after;
+  EXPECT_EQ(ListedValues(after, "ndb_name"), (std::vector<std::string>{"NODEA", "NODEB"})) << after;
+  EXPECT_EQ(ListedValues(after, "fdb_f_name"), (std::vector<std::string>{"F1", "F1"})) << after;
 }
 
 TEST_F(OperatorNodeTest, DoCommandTakesItsNodesBeforeTheCommand) {

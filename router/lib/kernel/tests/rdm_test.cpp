@@ -7,6 +7,7 @@
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/rdm_checked.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -134,6 +135,46 @@ TEST(MemoryPools, LargePiecesGoStraightToTheHeap) {
   rdm_free(env_sbs_ncf, p);
   EXPECT_EQ(env_node_counters.rdm_malloc_os_bytes - before.rdm_malloc_os_bytes, 80008u);
   EXPECT_EQ(env_node_counters.rdm_free_os_bytes - before.rdm_free_os_bytes, 80008u);
+}
+
+// Under the address checker a deleted record, or a piece freed as one that
+// nothing may read again, is reported when it is read or written, and its
+// bytes are usable again once the pools hand them out anew.
+TEST(MemoryPools, AFreedPieceIsReportedWhenUsedAndUsableWhenHandedOutAgain) {
+#ifndef RDM_ADDRESSES_CHECKED
+  GTEST_SKIP() << "built without the address checker";
+#else
+  router_test::StartKernel();
+  const struct {
+    const char* name;
+    size_t size;
+    bool record;
+  } cases[] = {{"small piece", 4088, false},  // the whole carving area of a buffer
+               {"piece of a block of its own", 5000, false},
+               {"record", 4088 - sizeof(obj_hdr_t), true}};
+  for (const auto& c : cases) {
+    rdm_free_freelists();
+    auto make = [&] {
+      return static_cast<char*>(c.record ? rdm_create_record_sized(env_sbs_cif, nullptr, 1, c.size)
+                                         : rdm_malloc(env_sbs_cif, c.size));
+    };
+    auto drop = [&](char* p) { c.record ? rdm_delete_record(env_sbs_cif, p) : rdm_free_checked(env_sbs_cif, p); };
+    char* p = make();
+    std::memset(p, 0x5A, c.size);
+    drop(p);
+    volatile char* stale = p;
+    EXPECT_DEATH((void)stale[0], "use-after-poison") << c.name;
+    EXPECT_DEATH((void)stale[c.size - 1], "use-after-poison") << c.name;
+    EXPECT_DEATH(stale[c.size / 2] = 1, "use-after-poison") << c.name;
+    // The same bytes again: the emptied buffer carved from its top, or the
+    // block back from the free list.
+    char* q = make();
+    EXPECT_EQ(q, p) << c.name;
+    std::memset(q, 0x33, c.size);
+    EXPECT_EQ(stale[c.size - 1], 0x33) << c.name;
+    drop(q);
+  }
+#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/rdm_checked.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -226,6 +228,126 @@ TEST_F(Databases, EntriesAreRecordsUnderTheHeadsOfTheirDatabases) {
   EXPECT_TRUE(nodes.records.empty());
 }
 
+// The records of a type that a record is linked to, in the order of the
+// links.
+std::vector<void*> LinkedTo(void* rec, int dtype) {
+  std::vector<void*> out;
+  uint32_t ctx = 0;
+  while (void* r = rdm_find(rec, dtype, &ctx)) out.push_back(r);
+  return out;
+}
+
+// Memberships are records under the head of all memberships, linked both
+// ways to their node and facility entries; role control blocks are records
+// under the head of their queue, linked to the node they wait on. All are
+// found with the values their creators gave them, and none is found once it
+// is deleted, also when its node or facility goes first.
+TEST_F(Databases, MembershipsAndRoleControlBlocksAreRecordsLinkedToTheirEntries) {
+  ncf_init_ddc_data();
+  constexpr int kNode = 411, kFacility = 416, kMembership = 419, kBlock = 423;
+  const std::vector<const char*> fac_fields = {"fac_type", "fac_size", "fac_sort_id", "fac_ndb", "fac_ifn"};
+  const std::vector<const char*> rcb_fields = {"rcb_type", "rcb_size", "rcb_fdb_id", "rcb_ndb_seq"};
+  knl_net_full_id_t id;
+  ncf_fdb_t* alpha = ncf_add_facility("Alpha", Own(), 2, 0, 0);
+  ncf_fdb_t* beta = ncf_add_facility("BETA", Own(), 2, 0, 0);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_ndb_t* self = ncf_add_node_to_facility(alpha, Own(), nullptr, 2);
+  ncf_add_node_to_facility(beta, Own(), nullptr, 2);
+  ncf_ndb_t* peer = ncf_add_node_to_facility(alpha, "10.9.9.9", &id, 4);
+  ncf_add_node_to_facility(beta, "10.9.9.9", &id, 1);
+  ASSERT_EQ(self, NCF_NDB_SELF);
+  ncf_fac_t* self_alpha = ncf_find_facb(self, alpha);
+  ncf_fac_t* self_beta = ncf_find_facb(self, beta);
+  ncf_fac_t* peer_alpha = ncf_find_facb(peer, alpha);
+  ncf_fac_t* peer_beta = ncf_find_facb(peer, beta);
+  ASSERT_TRUE(self_alpha && self_beta && peer_alpha && peer_beta);
+  // A pointer field reads as its address and a colon.
+  const auto hex = [](const void* p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p:", p);
+    return std::string(text);
+  };
+  const auto fac_line = [&](const ncf_fac_t* m) {
+    return "fac_type=92 fac_size=" + std::to_string(sizeof(ncf_fac_t)) + " fac_sort_id=" +
+           std::to_string(m->fac_sort_id) + " fac_ndb=" + hex(m->fac_ndb) + " fac_ifn=" + hex(m->fac_ifn);
+  };
+  const auto rcb_line = [&](const ncf_rcb_t* r) {
+    return "rcb_type=96 rcb_size=" + std::to_string(sizeof(ncf_rcb_t)) + " rcb_fdb_id=" +
+           std::to_string(r->rcb_fdb_id) + " rcb_ndb_seq=" + std::to_string(r->rcb_ndb_seq);
+  };
+
+  ListedEntries facs = Listed("ncf_fac_hdr_t", "ncf_fac_t", fac_fields);
+  EXPECT_EQ(facs.heads, 1);
+  EXPECT_EQ(facs.records, (std::vector<void*>{self_alpha, self_beta, peer_alpha, peer_beta}));
+  EXPECT_EQ(facs.lines, (std::vector<std::string>{fac_line(self_alpha), fac_line(self_beta), fac_line(peer_alpha),
+                                                  fac_line(peer_beta)}));
+  EXPECT_EQ(LinkedTo(peer, kMembership), (std::vector<void*>{peer_alpha, peer_beta}));
+  EXPECT_EQ(LinkedTo(self, kMembership), (std::vector<void*>{self_alpha, self_beta}));
+  EXPECT_EQ(LinkedTo(alpha, kMembership), (std::vector<void*>{self_alpha, peer_alpha}));
+  EXPECT_EQ(LinkedTo(peer_beta, kNode), (std::vector<void*>{peer}));
+  EXPECT_EQ(LinkedTo(peer_beta, kFacility), (std::vector<void*>{beta}));
+
+  // A block is a record from its making; waiting links it to its node,
+  // leaving unlinks it.
+  ncf_rcb_t* waiting = ncf_get_rcb();
+  waiting->rcb_fdb_id = alpha->fdb_id;
+  waiting->rcb_ndb_seq = peer->ndb_sequence;
+  ncf_rcb_t* parked = ncf_get_rcb();
+  parked->rcb_fdb_id = beta->fdb_id;
+  ncf_rcb_wait_on(peer, waiting);
+  ListedEntries rcbs = Listed("ncf_hdr_t", "ncf_rcb_t", rcb_fields);
+  EXPECT_EQ(rcbs.heads, 2);  // the network's queue and the blocks'
+  EXPECT_EQ(rcbs.records, (std::vector<void*>{waiting, parked}));
+  EXPECT_EQ(rcbs.lines, (std::vector<std::string>{rcb_line(waiting), rcb_line(parked)}));
+  EXPECT_EQ(LinkedTo(peer, kBlock), (std::vector<void*>{waiting}));
+  EXPECT_EQ(LinkedTo(waiting, kNode), (std::vector<void*>{peer}));
+  ncf_rcb_leave(peer, waiting);
+  EXPECT_TRUE(peer->rcbs.empty());
+  EXPECT_TRUE(LinkedTo(peer, kBlock).empty());
+  EXPECT_TRUE(LinkedTo(waiting, kNode).empty());
+  ncf_free_rcb(parked);
+  EXPECT_EQ(Listed("ncf_hdr_t", "ncf_rcb_t", rcb_fields).records, (std::vector<void*>{waiting}));
+  ncf_rcb_wait_on(peer, waiting);
+
+  // A membership that goes leaves its node's and its facility's links.
+  ncf_remove_node_from_facility(alpha, peer);
+  EXPECT_EQ(Listed("ncf_fac_hdr_t", "ncf_fac_t", fac_fields).records,
+            (std::vector<void*>{self_alpha, self_beta, peer_beta}));
+  EXPECT_EQ(LinkedTo(peer, kMembership), (std::vector<void*>{peer_beta}));
+  EXPECT_EQ(LinkedTo(alpha, kMembership), (std::vector<void*>{self_alpha}));
+  // The facility takes its memberships along; the node its last one left
+  // goes too, with the block that waited on it.
+  ncf_delete_fdb(beta);
+  EXPECT_EQ(Listed("ncf_fac_hdr_t", "ncf_fac_t", fac_fields).records, (std::vector<void*>{self_alpha}));
+  EXPECT_EQ(LinkedTo(self, kMembership), (std::vector<void*>{self_alpha}));
+  EXPECT_TRUE(Listed("ncf_hdr_t", "ncf_rcb_t", rcb_fields).records.empty());
+  ncf_reset_databases();
+  facs = Listed("ncf_fac_hdr_t", "ncf_fac_t", fac_fields);
+  EXPECT_EQ(facs.heads, 1);
+  EXPECT_TRUE(facs.records.empty());
+  EXPECT_EQ(Listed("ncf_hdr_t", "ncf_rcb_t", rcb_fields).heads, 2);
+}
+
+// Under the address checker a read of a deleted entry, membership or block
+// through a pointer kept from before is reported.
+TEST_F(Databases, ADeletedEntryIsReportedWhenRead) {
+#ifndef RDM_ADDRESSES_CHECKED
+  GTEST_SKIP() << "built without the address checker";
+#else
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_fdb_t* f = ncf_add_facility("GONE", Own(), 2, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  ncf_fac_t* m = ncf_find_facb(n, f);
+  ncf_rcb_t* r = ncf_get_rcb();
+  ASSERT_NE(m, nullptr);
+  ncf_free_rcb(r);
+  ncf_delete_fdb(f);  // the membership, and the node that only it held, go too
+  const volatile uint32_t* stale[] = {&f->fdb_id, &n->ndb_sequence, &m->fac_sort_id, &r->rcb_event};
+  for (const volatile uint32_t* p : stale) EXPECT_DEATH((void)*p, "use-after-poison");
+#endif
+}
+
 // The member list follows the node ids; the id a node gives itself at its
 // first link re-sorts the lists of its facilities, a later link does not.
 TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
@@ -317,7 +439,7 @@ TEST_F(Databases, AConfirmedConnectTakesThePeersByteOrderAsItIsNow) {
     ncf_AliasedNameToId("10.9.9.6", &id);
     ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.6", &id, 4);
     ncf_rcb_t* r = ncf_get_rcb();
-    n->rcbs.push_back(r);
+    ncf_rcb_wait_on(n, r);
     n->ndb_status |= NDB_CONFIGURED | NDB_CONNECTING | NDB_INITIATOR;
     n->ndb_attr = big ? (n->ndb_attr & ~NDB_AT_BENDIAN) : (n->ndb_attr | NDB_AT_BENDIAN);
     ncf_ccmsg_t cc = {0, 0, NCF_PROTOCOL_VERSION, 4096, static_cast<uint8_t>(big ? 1 : 0), 3};

@@ -130,7 +130,7 @@ class Quorum : public ::testing::Test {
     ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
     if (n->rcbs.size() != 1) return nullptr;
     ncf_rcb_t* r = n->rcbs.front();
-    n->rcbs.pop_front();
+    ncf_rcb_leave(n, r);
     return r;
   }
   // The node of a current peer whose link holds what is sent to it (no link
@@ -1316,7 +1316,7 @@ TEST_F(Quorum, TheOwnRolesHearOfAPartnerAddedInAnotherRole) {
     EXPECT_EQ(c.add(p, f), QBX_STS_OK);
     ASSERT_EQ(p->rcbs.size(), 1u) << c.own_roles;
     ncf_rcb_t* r = p->rcbs.front();
-    p->rcbs.pop_front();
+    ncf_rcb_leave(p, r);
     EXPECT_EQ(r->rcb_event, c.event);
     EXPECT_FALSE(r->rcb_reason_bits & RCB_INIT);
     EXPECT_EQ(f->fdb_ng_cnt, 0u);
@@ -2113,7 +2113,7 @@ TEST_F(Quorum, InitialNegotiationsAreDoneOnceEachHadItsFirstOutcome) {
     ncf_ndb_t* n = Node(b);
     ASSERT_EQ(n->rcbs.size(), 1u);
     ncf_rcb_t* r = n->rcbs.front();
-    n->rcbs.pop_front();
+    ncf_rcb_leave(n, r);
     r->rcb_fail_call(r, nullptr, status);
   };
   // The requests parked on the facility's retry timer, by block.
