@@ -4,6 +4,7 @@
 // server opens; the output comes back under each node's header.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -405,6 +406,33 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
     return n;
   };
   EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
+}
+
+// A command on the other node whose output comes faster than the link takes
+// it: the replies wait behind the write under way and come out in order,
+// each once.
+TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path log = nodes_->dir() / "cifb";
+  const std::string out = Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
+                              "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
+                              "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n"
+                              "DO_COMMAND /NODE=NODEB seq -w 1 400\\n",
+                              {"QBX_LOG_BUFFER_DISABLE=1"});
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  std::string lines;
+  for (int i = 1; i <= 400; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "%03d\n", i);
+    lines += line;
+  }
+  const fs::path trace = log.string() + ".log";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("queueing net_write") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  const size_t at = out.find(lines);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("001\n", at + 1), std::string::npos) << out;
 }
 
 // A request on a link whose code no server runs is dropped as a message
