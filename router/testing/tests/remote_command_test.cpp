@@ -67,6 +67,30 @@ class RemoteCommandTest : public ::testing::Test {
                             {}, 40);
   }
 
+  // Node a's side of a link from node b's command server: a stand-in
+  // (qbx_probe csvlink with `words`) listening as the command server of the
+  // user "probe", behind the node's network daemon. 0 if it is not listening.
+  pid_t LinkStandIn(std::vector<std::string> words) {
+    const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
+    nodes_->Start('a', {Qbx(), "qbxd"});
+    const pid_t ready = nodes_->Start('a', {probe, "qbxd"});
+    if (!nodes_->WaitFor(ready, "QBXD READY")) {
+      ADD_FAILURE() << nodes_->Output(ready);
+      return 0;
+    }
+    words.insert(words.begin(), {probe, "csvlink", "QBX$probe"});
+    const pid_t a = nodes_->Start('a', words);
+    if (!nodes_->WaitFor(a, "LISTENING")) {
+      ADD_FAILURE() << nodes_->Output(a);
+      return 0;
+    }
+    return a;
+  }
+  // A CONNECT on node b to that stand-in: its output.
+  std::string ConnectFromB() {
+    return nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  }
+
   std::unique_ptr<TestNodes> nodes_;
   fs::path home_, shell_;
 };
@@ -440,15 +464,9 @@ TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
 TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAnswered) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
-  // Node a's side of the link is a stand-in, listening as the command server
-  // of the user "probe", behind the node's network daemon.
-  nodes_->Start('a', {Qbx(), "qbxd"});
-  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
-  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
-  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEA", "NODEB", "4"});
-  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
-  const std::string connect =
-      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  const pid_t a = LinkStandIn({"NODEA", "NODEB", "4"});
+  ASSERT_NE(a, 0);
+  const std::string connect = ConnectFromB();
   EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
   const std::string out = nodes_->Output(a);
@@ -458,19 +476,56 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A second CONNECT for a node while the first still waits for the far end
+// to take the link is let be: it ends without an error, and the first ends
+// well once the far end takes the link.
+TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  // The stand-in holds the connect request while this file is there.
+  const fs::path hold = nodes_->dir() / "hold_accept";
+  std::ofstream(hold) << "";
+  const pid_t a = LinkStandIn({"NODEA", "NODEB", "2", hold.string()});
+  ASSERT_NE(a, 0);
+  const fs::path log = nodes_->dir() / "cifb";
+  const fs::path trace = log.string() + ".log";
+  const pid_t first = nodes_->Start(
+      'b', {"sh", "-c",
+            "printf 'SET LOG /FILES=\"" + log.string() +
+                "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+                "CONNECT /REMOTE_NODE=NODEA /USER=probe\\nSHOW AFTER\\n' | " + Qbx()},
+      {"QBX_LOG_BUFFER_DISABLE=1"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "REQUEST", 60)) << nodes_->Output(a) << nodes_->Output(first);
+  const std::string second = ConnectFromB();
+  EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFile(trace).find("ignoring new connect request while closing or opening connection") !=
+               std::string::npos;
+      },
+      30))
+      << ReadFile(trace);
+  // Still one request at the far end, and the first CONNECT still waits.
+  EXPECT_EQ(nodes_->Output(first).find("\\AFTER\\"), std::string::npos) << nodes_->Output(first);
+  fs::remove(hold);
+  ASSERT_TRUE(nodes_->WaitFor(first, "\\AFTER\\", 60)) << nodes_->Output(first) << ReadFile(trace);
+  const std::string out = nodes_->Output(first);
+  EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
+  ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
+  const std::string far = nodes_->Output(a);
+  EXPECT_EQ(far.find("REQUEST", far.find("REQUEST") + 1), std::string::npos) << far;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
 // A CONNECT whose far end answers as another node is refused: the link is
 // closed, the CONNECT ends with the node's error and the server goes on.
 TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
-  nodes_->Start('a', {Qbx(), "qbxd"});
-  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
-  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
   // The stand-in answers with node b's own id.
-  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEB", "NODEB", "2"});
-  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
-  const std::string connect =
-      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  const pid_t a = LinkStandIn({"NODEB", "NODEB", "2"});
+  ASSERT_NE(a, 0);
+  const std::string connect = ConnectFromB();
   EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
   const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
   ASSERT_EQ(csv.size(), 1u);
