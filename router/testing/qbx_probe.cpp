@@ -54,19 +54,22 @@
 //                                  command program does; prints the
 //                                  server's handle and lock (SERVER), each
 //                                  reply (REPLY) and the final one (FINAL)
-//   qbx_probe csvlink OBJECT NODE TONODE CODE
+//   qbx_probe csvlink OBJECT NODE TONODE CODE [HOLD]
 //                                  the other node's command server: accepts
 //                                  the link that a CONNECT to OBJECT opens,
 //                                  with the node id of NODE, and sends on it
 //                                  a request of code CODE, then a SHOW MODE
 //                                  for TONODE; prints each response and the
-//                                  final one of the SHOW MODE (FINAL)
+//                                  final one of the SHOW MODE (FINAL); with
+//                                  HOLD, a connect request waits unanswered
+//                                  while the file HOLD is there
 //
 // It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
 // its own after 30 seconds.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -225,13 +228,25 @@ enum { kLinkRequest = 20, kLinkAccepted, kLinkWritten, kLinkRead };
 std::vector<uint8_t> g_link_msgs[2];
 int g_link_sent = 0;
 uint8_t g_accept[CIF_NET_ID_LEN];
+const char* g_hold = nullptr;
+bool g_held = false;
+knl_net_handle_t g_held_link;
+
+void AcceptLink(knl_net_handle_t link) {
+  knl_net_accept_req(link, g_accept, sizeof g_accept, kLinkAccepted, kSbs, nullptr);
+}
 
 qbx_status_t OnLink(int32_t, int32_t evt, void* msg, int32_t) {
   auto* e = static_cast<knl_net_event_t*>(msg);
   switch (evt) {
     case kLinkRequest:
       Say("REQUEST", e);
-      knl_net_accept_req(e->knlhdl, g_accept, sizeof g_accept, kLinkAccepted, kSbs, nullptr);
+      if (g_hold && access(g_hold, F_OK) == 0) {
+        g_held = true;
+        g_held_link = e->knlhdl;
+        break;
+      }
+      AcceptLink(e->knlhdl);
       break;
     case kLinkAccepted:
       if (e->status != QBX_STS_OK) {
@@ -441,6 +456,7 @@ int main(int argc, char** argv) {
     cif_net_encode_id(id, g_accept);
     g_link_msgs[0] = cif_net_encode_request(*Request(argv[4], 1, 1, std::atoi(argv[5]), "SHOW MODE"));
     g_link_msgs[1] = cif_net_encode_request(*Request(argv[4], 1, 2, cif_req_srv_cmd, "SHOW MODE"));
+    if (argc >= 7) g_hold = argv[6];
     for (int evt = kLinkRequest; evt <= kLinkRead; ++evt) evt_listen(kSbs, evt, OnLink);
     knl_net_create_object(argv[2], kLinkRequest, kSbs, nullptr);
     std::printf("LISTENING\n");
@@ -470,6 +486,10 @@ int main(int argc, char** argv) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!g_done && std::chrono::steady_clock::now() < end) {
     evt_dispatch();
+    if (g_held && access(g_hold, F_OK) != 0) {
+      g_held = false;
+      AcceptLink(g_held_link);
+    }
     if (!tim_dispatch()) knl_io_poll(50);
   }
   return g_done ? 0 : 1;

@@ -4,6 +4,7 @@
 // server opens; the output comes back under each node's header.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -64,6 +65,30 @@ class RemoteCommandTest : public ::testing::Test {
   std::string ConnectAs(char from, const std::string& claimed) {
     return nodes_->RunToEnd(from, {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", claimed},
                             {}, 40);
+  }
+
+  // Node a's side of a link from node b's command server: a stand-in
+  // (qbx_probe csvlink with `words`) listening as the command server of the
+  // user "probe", behind the node's network daemon. 0 if it is not listening.
+  pid_t LinkStandIn(std::vector<std::string> words) {
+    const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
+    nodes_->Start('a', {Qbx(), "qbxd"});
+    const pid_t ready = nodes_->Start('a', {probe, "qbxd"});
+    if (!nodes_->WaitFor(ready, "QBXD READY")) {
+      ADD_FAILURE() << nodes_->Output(ready);
+      return 0;
+    }
+    words.insert(words.begin(), {probe, "csvlink", "QBX$probe"});
+    const pid_t a = nodes_->Start('a', words);
+    if (!nodes_->WaitFor(a, "LISTENING")) {
+      ADD_FAILURE() << nodes_->Output(a);
+      return 0;
+    }
+    return a;
+  }
+  // A CONNECT on node b to that stand-in: its output.
+  std::string ConnectFromB() {
+    return nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
   }
 
   std::unique_ptr<TestNodes> nodes_;
@@ -407,20 +432,41 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
 }
 
+// A command on the other node whose output comes faster than the link takes
+// it: the replies wait behind the write under way and come out in order,
+// each once.
+TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path log = nodes_->dir() / "cifb";
+  const std::string out = Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
+                              "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
+                              "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n"
+                              "DO_COMMAND /NODE=NODEB seq -w 1 400\\n",
+                              {"QBX_LOG_BUFFER_DISABLE=1"});
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  std::string lines;
+  for (int i = 1; i <= 400; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "%03d\n", i);
+    lines += line;
+  }
+  const fs::path trace = log.string() + ".log";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("queueing net_write") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  const size_t at = out.find(lines);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("001\n", at + 1), std::string::npos) << out;
+}
+
 // A request on a link whose code no server runs is dropped as a message
 // that cannot be read; the link stays and the next request is answered.
 TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAnswered) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
-  // Node a's side of the link is a stand-in, listening as the command server
-  // of the user "probe", behind the node's network daemon.
-  nodes_->Start('a', {Qbx(), "qbxd"});
-  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
-  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
-  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEA", "NODEB", "4"});
-  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
-  const std::string connect =
-      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  const pid_t a = LinkStandIn({"NODEA", "NODEB", "4"});
+  ASSERT_NE(a, 0);
+  const std::string connect = ConnectFromB();
   EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
   const std::string out = nodes_->Output(a);
@@ -430,19 +476,56 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A second CONNECT for a node while the first still waits for the far end
+// to take the link is let be: it ends without an error, and the first ends
+// well once the far end takes the link.
+TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  // The stand-in holds the connect request while this file is there.
+  const fs::path hold = nodes_->dir() / "hold_accept";
+  std::ofstream(hold) << "";
+  const pid_t a = LinkStandIn({"NODEA", "NODEB", "2", hold.string()});
+  ASSERT_NE(a, 0);
+  const fs::path log = nodes_->dir() / "cifb";
+  const fs::path trace = log.string() + ".log";
+  const pid_t first = nodes_->Start(
+      'b', {"sh", "-c",
+            "printf 'SET LOG /FILES=\"" + log.string() +
+                "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+                "CONNECT /REMOTE_NODE=NODEA /USER=probe\\nSHOW AFTER\\n' | " + Qbx()},
+      {"QBX_LOG_BUFFER_DISABLE=1"});
+  ASSERT_TRUE(nodes_->WaitFor(a, "REQUEST", 60)) << nodes_->Output(a) << nodes_->Output(first);
+  const std::string second = ConnectFromB();
+  EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFile(trace).find("ignoring new connect request while closing or opening connection") !=
+               std::string::npos;
+      },
+      30))
+      << ReadFile(trace);
+  // Still one request at the far end, and the first CONNECT still waits.
+  EXPECT_EQ(nodes_->Output(first).find("\\AFTER\\"), std::string::npos) << nodes_->Output(first);
+  fs::remove(hold);
+  ASSERT_TRUE(nodes_->WaitFor(first, "\\AFTER\\", 60)) << nodes_->Output(first) << ReadFile(trace);
+  const std::string out = nodes_->Output(first);
+  EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
+  ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
+  const std::string far = nodes_->Output(a);
+  EXPECT_EQ(far.find("REQUEST", far.find("REQUEST") + 1), std::string::npos) << far;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
 // A CONNECT whose far end answers as another node is refused: the link is
 // closed, the CONNECT ends with the node's error and the server goes on.
 TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
-  nodes_->Start('a', {Qbx(), "qbxd"});
-  const pid_t ready = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"});
-  ASSERT_TRUE(nodes_->WaitFor(ready, "QBXD READY")) << nodes_->Output(ready);
   // The stand-in answers with node b's own id.
-  const pid_t a = nodes_->Start('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "csvlink", "QBX$probe", "NODEB", "NODEB", "2"});
-  ASSERT_TRUE(nodes_->WaitFor(a, "LISTENING")) << nodes_->Output(a);
-  const std::string connect =
-      nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  const pid_t a = LinkStandIn({"NODEB", "NODEB", "2"});
+  ASSERT_NE(a, 0);
+  const std::string connect = ConnectFromB();
   EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
   const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
   ASSERT_EQ(csv.size(), 1u);
