@@ -2170,7 +2170,9 @@ void api_shutdown(void) {
   g_chan.tid_blk_mask = 0;
   g_chan.nr_channels_to_ack = 0;
   g_chan.channel4_accept_on_receive = -1;
-  g_api_AcpPid = g_api_AcpIpcHdl = g_api_AcpIpcLock = 0;
+  // The engine may still be ending, its loss not told yet: that loss finds
+  // no engine known, so the counters leave its page here.
+  detach_from_dead_acp();
   g_api_bInitialised = false;
 }
 

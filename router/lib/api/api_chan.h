@@ -170,7 +170,8 @@ qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint3
 // transaction starts, *need_acp tells whether a block of ids had to be asked
 // for (its arrival is taken with api_get_tid_allocation_message, which
 // answers QBX_STS_TIMOUT while it has not come). api_shutdown forgets every
-// channel and the engine, after the engine was lost.
+// channel and the engine, after the engine was lost, and takes the counters
+// back into the process's private block.
 void api_set_active_in_comserver(void);
 qbx_status_t api_prepare_for_tid_creation(int* need_acp);
 qbx_status_t api_get_tid_allocation_message(uint32_t flags, uint32_t timoutms);

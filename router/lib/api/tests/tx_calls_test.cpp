@@ -1035,6 +1035,74 @@ TEST_F(EngineGone, TheCountersLeaveTheSharedPageOfAnEngineWhoseLinkIsLost) {
   knl_delete_shmem_area(page, name);
 }
 
+// Starts an engine that answers opens with the slot of the first counter
+// page, made for this process (0, and no engine, if the page cannot be
+// made).
+pid_t StartEngineWithSlot(CounterPages& pages, rsc_prc_cntr_t*& slot) {
+  g_counter_page = kCounterPage;
+  slot = pages.Slot(kCounterPage);
+  return slot != nullptr ? stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT}) : 0;
+}
+
+// The command server shuts the interface down on the loss of any link
+// while no engine is published, so also while an engine that took back its
+// published id is still ending, before that engine's own loss is told. The
+// shutdown leaves the engine there (the counts so far back in the private
+// block, the page no longer written): the engine's loss, told later, finds
+// no engine known and changes nothing, and the next engine's slot is used
+// at its opened message.
+TEST_F(EngineGone, AShutdownBeforeTheEnginesLossIsToldLeavesTheEnginesPage) {
+  CounterPages pages;
+  rsc_prc_cntr_t* slot = nullptr;
+  const pid_t engine = StartEngineWithSlot(pages, slot);
+  ASSERT_NE(slot, nullptr);
+  char handle[32] = "";
+  {
+    ApiCallLock lock;
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", handle, sizeof handle);
+  }
+  ASSERT_NE(handle[0], '\0');
+  const int32_t lost = static_cast<int32_t>(std::stoul(handle));
+  ASSERT_NE(Open(1), 0u);
+  ASSERT_EQ(slot->qbx_open_channel_cli_succ, 1u);
+  {
+    ApiCallLock lock;
+    ASSERT_TRUE(own_process_counters_mapped);
+    api_shutdown();
+    EXPECT_FALSE(g_api_bInitialised);
+    EXPECT_EQ(g_api_AcpPid, 0u);
+    EXPECT_EQ(g_api_AcpIpcHdl, 0u);
+    EXPECT_FALSE(own_process_counters_mapped);
+    EXPECT_EQ(own_process_counters_ptr, api_private_counters());
+    EXPECT_EQ(own_process_counters_ptr->qbx_open_channel_cli_succ, 1u);
+    // The engine's own loss comes after.
+    knl_ipc_reset_proc_table();
+    evt_gen(env_sbs_ipc, IPC_EVT_LOST, &lost, sizeof lost);
+    evt_dispatch();
+    EXPECT_FALSE(own_process_counters_mapped);
+  }
+  stand_in::Stop(engine);
+  const uint32_t next_page = kCounterPage + 5;
+  rsc_prc_cntr_t* next_slot = pages.Slot(next_page);
+  ASSERT_NE(next_slot, nullptr);
+  g_counter_page = next_page;
+  const pid_t next = stand_in::Start(AnswerWithCounterSlot, {API_EVT_APP2ACP_OPEN_CLIENT});
+  const uint32_t ch = Open(1);
+  EXPECT_NE(ch, 0u);
+  {
+    ApiCallLock lock;
+    EXPECT_TRUE(own_process_counters_mapped);
+    EXPECT_NE(own_process_counters_ptr, api_private_counters());
+  }
+  EXPECT_EQ(next_slot->qbx_open_channel_cli_succ, 2u);
+  EXPECT_EQ(slot->qbx_open_channel_cli_succ, 1u);
+  if (ch != 0) {
+    EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  }
+  stand_in::Stop(next);
+  g_counter_page = kCounterPage;
+}
+
 // An engine that ends may be found gone by a request before its link's end
 // is seen, and the engine that takes over may be published by then. The
 // request leaves the engine that went as the link's loss would (the counts
@@ -1122,10 +1190,9 @@ TEST_F(EngineGone, ARequestThatFindsItsEngineGoneLeavesItAndGoesToAnEnginePublis
 TEST_F(EngineGone, AnEngineThatEndsAfterTheLastCloseIsLeftWhenTheNextOneIsPublished) {
   const std::vector<uint32_t> codes = {API_EVT_APP2ACP_OPEN_CLIENT};
   CounterPages pages;
-  g_counter_page = kCounterPage;
-  rsc_prc_cntr_t* slot = pages.Slot(kCounterPage);
+  rsc_prc_cntr_t* slot = nullptr;
+  const pid_t engine = StartEngineWithSlot(pages, slot);
   ASSERT_NE(slot, nullptr);
-  const pid_t engine = stand_in::Start(AnswerWithCounterSlot, codes);
   const uint32_t cli = Open(1);
   ASSERT_NE(cli, 0u);
   ASSERT_EQ(slot->qbx_open_channel_cli_succ, 1u);
