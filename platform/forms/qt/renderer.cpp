@@ -2106,6 +2106,17 @@ void SetText(W* w, const QString& text) {
   if (w->text() != text) w->setText(text);
 }
 
+// An edit field shows the model's selection, or, with none, the caret
+// at start. The model keeps it: nothing is written back from here.
+void ShowSelection(QLineEdit* e, int start, int length) {
+  if (length > 0) {
+    if (e->selectionStart() != start || e->selectedText().size() != length) e->setSelection(start, length);
+  } else if (e->hasSelectedText() || e->cursorPosition() != start) {
+    e->deselect();
+    e->setCursorPosition(start);
+  }
+}
+
 // A label's setters draw it again even when nothing changes: each is set
 // only when it differs, so that a drawing with nothing new posts nothing
 // (which would end the next wait at once).
@@ -2536,13 +2547,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
     e->setReadOnly(x->Locked);
     SetText(e, Q(x->Text()));
-    const int start = x->SelStart(), length = x->SelLength();
-    if (length > 0) {
-      if (e->selectionStart() != start || e->selectedText().size() != length) e->setSelection(start, length);
-    } else if (e->hasSelectedText() || e->cursorPosition() != start) {
-      e->deselect();
-      e->setCursorPosition(start);
-    }
+    ShowSelection(e, x->SelStart(), x->SelLength());
   } else if (auto* x = dynamic_cast<CommandButton*>(&c)) {
     auto* b = static_cast<QPushButton*>(w);
     if (!x->Caption.empty() || !x->Picture) SetText(b, Q(x->Caption));
@@ -2626,7 +2631,11 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       b->addItems(items);
     }
     if (b->currentIndex() != x->ListIndex()) b->setCurrentIndex(x->ListIndex());
-    if (b->isEditable() && b->lineEdit()->text() != Q(x->Text())) b->lineEdit()->setText(Q(x->Text()));
+    // The selection is set last: a new index or text moves the caret.
+    if (b->isEditable()) {
+      SetText(b->lineEdit(), Q(x->Text()));
+      ShowSelection(b->lineEdit(), x->SelStart(), x->SelLength());
+    }
   } else if (auto* x = dynamic_cast<ListBox*>(&c)) {
     auto* l = static_cast<QListWidget*>(w);
     QStringList items;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -206,6 +207,19 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
         renderer.Sync();
         EXPECT_THAT(fqt::testing::Differences(renderer, signin), IsEmpty());
         EXPECT_EQ(renderer.Window(signin)->windowTitle(), "PRAVIK, Open Dataset");
+      })
+      .Do("back into the dataset box", [&] {
+        // Taking the focus selects the box's text, and the box shows it so.
+        QTest::mouseClick(renderer.Widget(signin.Username), Qt::LeftButton);
+        signin.datasource.SetText("KIVROD");
+        QTest::keyClick(renderer.Widget(signin.Username), Qt::Key_Backtab, Qt::ShiftModifier);
+        renderer.Sync();
+        EXPECT_EQ(forms::ActiveControl(), &signin.datasource);
+        auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->lineEdit(), nullptr);
+        EXPECT_EQ(box->lineEdit()->selectedText(), "KIVROD");
+        signin.datasource.SetText("");
       })
       .Do("scripted", [&] {
         scripted = EventsOf([&] {

@@ -117,6 +117,49 @@ class RendererTest : public ::testing::Test {
   void TearDown() override { ResetRuntime(); }
 };
 
+// The model holds a box's selection; the view shows it, for a text box and
+// for a combo box's edit field alike, and a cleared selection as the caret.
+TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm f;
+  f.Show();
+  f.name.SetText("Harbour");
+  f.kind.SetListIndex(1);
+  renderer.Sync();
+  struct Case {
+    const char* box;
+    int start, length;
+    const char* selected;
+    int caret;
+  };
+  for (const Case& c : {Case{"name", 0, 7, "Harbour", 7}, Case{"name", 2, 3, "rbo", 5}, Case{"name", 4, 0, "", 4},
+                        Case{"kind", 0, 3, "Van", 3}, Case{"kind", 1, 1, "a", 2}, Case{"kind", 1, 0, "", 1}}) {
+    SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.start) + "+" + std::to_string(c.length));
+    QLineEdit* edit = nullptr;
+    if (std::string(c.box) == "name") {
+      f.name.SetSelStart(c.start);
+      f.name.SetSelLength(c.length);
+      edit = qobject_cast<QLineEdit*>(renderer.Widget(f.name));
+    } else {
+      f.kind.SetSelStart(c.start);
+      f.kind.SetSelLength(c.length);
+      auto* combo = qobject_cast<QComboBox*>(renderer.Widget(f.kind));
+      ASSERT_NE(combo, nullptr);
+      edit = combo->lineEdit();
+    }
+    renderer.Sync();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedText().toStdString(), c.selected);
+    EXPECT_EQ(edit->cursorPosition(), c.caret);
+    // Showing the same model again keeps the selection.
+    renderer.Sync();
+    EXPECT_EQ(edit->selectedText().toStdString(), c.selected);
+  }
+  EXPECT_EQ(f.kind.Text(), "Van");
+  EXPECT_EQ(f.kind.ListIndex(), 1);
+}
+
 TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   ScriptedUser user;
   Renderer renderer;
