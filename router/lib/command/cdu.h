@@ -84,7 +84,7 @@ int cdu_nested_parses(void);
 qbx_status_t cdu_present(const char* namptr);
 // Next value of an entity into `valptr` (CDU_VALBUF_SIZE bytes).
 qbx_status_t cdu_get_value(const char* namptr, char* valptr);
-// The start of the current line's text (what rest-of-line parameters take).
+// The parser's first and last calls in the process's chains.
 void cdu_first_call(void);
 void cdu_last_call(void);
 

@@ -60,6 +60,13 @@ class RemoteCommandTest : public ::testing::Test {
   std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
     return RunToEnd(*nodes_, Script(lines), Env(env), 120);
   }
+  // Runs `lines` with node b's log going to `log`.log and its CIF trace on.
+  std::string RunTracedOnNodeB(const fs::path& log, const std::string& lines) {
+    return Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
+               "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
+               "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n" + lines,
+               {"QBX_LOG_BUFFER_DISABLE=1"});
+  }
   // A connection to node a's command server from `from`, claiming to be
   // `claimed`: the probe's output.
   std::string ConnectAs(char from, const std::string& claimed) {
@@ -416,11 +423,7 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
   const fs::path log = nodes_->dir() / "cifb";
-  const std::string out = Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
-                              "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
-                              "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n"
-                              "SHOW MODE /NODE=NODEB\\n",
-                              {"QBX_LOG_BUFFER_DISABLE=1"});
+  const std::string out = RunTracedOnNodeB(log, "SHOW MODE /NODE=NODEB\\n");
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
   const std::string request = "code srv_cmd command SHOW MODE /NODE=NODEB\n";
   auto count = [&] {
@@ -439,11 +442,7 @@ TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
   const fs::path log = nodes_->dir() / "cifb";
-  const std::string out = Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
-                              "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
-                              "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n"
-                              "DO_COMMAND /NODE=NODEB seq -w 1 400\\n",
-                              {"QBX_LOG_BUFFER_DISABLE=1"});
+  const std::string out = RunTracedOnNodeB(log, "DO_COMMAND /NODE=NODEB seq -w 1 400\\n");
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
   std::string lines;
   for (int i = 1; i <= 400; ++i) {
