@@ -99,7 +99,7 @@ void fct_init_ddc_data(void) {
       {"fct_link_credit_t", 1703, sizeof(fct_link_credit_t),
        "%O(ncf_fdb_t)*fdbptr%ULmsg_dir%O(ncf_ndb_t)*dst_ndbptr%ULgrant_wait_secs%SLavail_credit"},
       {"fct_link_credit_req_t", 1704, sizeof(fct_link_credit_req_t),
-       "%O(ncf_fdb_t)*fdbptr%ULmsg_dir%O(ncf_ndb_t)*src_ndbptr%ULrsp_id_usecnt%UWrsp_id_dsp_code"},
+       "%O(ncf_fdb_t)*fdbptr%ULmsg_dir%O(ncf_ndb_t)*src_ndbptr%O(qrm_rsp_id_t)rsp_id"},
       {"fct_app_credit_t", 1705, sizeof(fct_app_credit_t), "%ULfdbptr%ULmsg_dir%SLcredit%ULreq_pending"},
       {"fct_app_credit_req_t", 1706, sizeof(fct_app_credit_req_t),
        "%O(ncf_fdb_t)*fdbptr%ULmsg_dir%ULipchdl%ULchannel"},

@@ -17,6 +17,7 @@
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/netcfg.h"
 
 namespace {
 
@@ -314,6 +315,66 @@ TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   journal_free_ = 0;
   engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
   EXPECT_EQ(grants_.size(), 1u);
+}
+
+// A partner's request the engine holds is a record under the partner's node
+// entry; read field by field through its registered description, as an
+// operator's list reads it (a record held in it read through its own
+// type's description), it shows the response identifier it will be
+// answered under as one field of the query manager's type.
+void ReadFieldsInto(const char* ds_def, uintptr_t* adr, const std::string& prefix,
+                    std::vector<std::pair<std::string, std::string>>* out);
+
+void ReadAnyField(const char* name, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* ctx) {
+  auto* c = static_cast<std::pair<std::string, std::vector<std::pair<std::string, std::string>>*>*>(ctx);
+  if (kind == DDC_O) {
+    const int dtype = ddc_find_dtype(type_text);
+    ASSERT_GE(dtype, 0) << type_text;
+    ReadFieldsInto(ddc_dtype_to_dsdef(dtype), adr, c->first + name + ".", c->second);
+    return;
+  }
+  char text[128] = "";
+  ddc_convert_2_text(type_text, kind, count, reinterpret_cast<void*>(*adr), text, sizeof text);
+  c->second->emplace_back(c->first + name, text);
+}
+
+void ReadFieldsInto(const char* ds_def, uintptr_t* adr, const std::string& prefix,
+                    std::vector<std::pair<std::string, std::string>>* out) {
+  std::pair<std::string, std::vector<std::pair<std::string, std::string>>*> ctx{prefix, out};
+  ddc_find_fields(ds_def, adr, "*", ReadAnyField, &ctx);
+}
+
+TEST_F(FlowEngine, AHeldPartnerRequestListsTheResponseIdentifierItIsAnsweredUnder) {
+  qrm_init_ddc_data();  // the query manager's types, as its first call in the engine registers them
+  ncf_ndb_t* rtr = nodes_[0];
+  journal_free_ = 0;
+  engine_.ProcessCreditRequestMsg(fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{77, 6});
+  Seconds(1);
+  ASSERT_TRUE(grants_.empty());
+  const int dtype = ddc_find_dtype("fct_link_credit_req_t");
+  ASSERT_EQ(dtype, 1704);
+  uint32_t ctx = 0;
+  void* rec = rdm_find(rtr, dtype, &ctx);
+  ASSERT_NE(rec, nullptr);
+  std::vector<std::pair<std::string, std::string>> fields;
+  uintptr_t adr = reinterpret_cast<uintptr_t>(rec);
+  ReadFieldsInto(ddc_dtype_to_dsdef(dtype), &adr, "", &fields);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> values;
+  for (const auto& [name, value] : fields) {
+    names.push_back(name);
+    values[name] = value;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"fdbptr", "msg_dir", "src_ndbptr", "rsp_id.usecnt", "rsp_id.dsp_code"}));
+  EXPECT_EQ(values["msg_dir"], "3");
+  EXPECT_EQ(values["rsp_id.usecnt"], "77");
+  EXPECT_EQ(values["rsp_id.dsp_code"], "6");
+  // The description covers the record as this host lays it out.
+  EXPECT_EQ(adr - reinterpret_cast<uintptr_t>(rec), sizeof(fct_link_credit_req_t));
+  journal_free_ = 1u << 30;
+  Seconds(1);
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].usecnt, 77u);
 }
 
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
