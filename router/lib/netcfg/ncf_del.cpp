@@ -404,8 +404,8 @@ qbx_status_t ncf_respond_facility_delete(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
   fac->fac_rfn = fac->fac_attr = 0;
   if (n->ndb_status & NDB_FROMTEMPLATE) {
-    ncf_remove_node_from_facility(f, n);
-    ++env_node_counters.ncf_template_fac_deleted;
+    // The losses just raised carry the entry: it goes after them.
+    ncf_drop_template_entry(n, f);
   } else {
     fac->fac_event_bits |= EV_DELETE_LOSS;
   }

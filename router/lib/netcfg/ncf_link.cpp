@@ -622,6 +622,27 @@ qbx_status_t OnRemoveComp(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
+// The removal queued by ncf_drop_template_entry, after the losses. An entry
+// that came back meanwhile (connected again, or known again in the facility)
+// stays.
+qbx_status_t OnDropTemplate(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ncf_cbd2_t ctx = {};
+  if (!msgptr || msglen != static_cast<int32_t>(sizeof ctx)) return QBX_STS_OK;
+  std::memcpy(&ctx, msgptr, sizeof ctx);
+  ncf_ndb_t* n = ncf_handle_to_ndb(ctx.cbd_ulNdbHandle);
+  if (!n || !(n->ndb_status & NDB_FROMTEMPLATE)) return QBX_STS_OK;
+  if (!ctx.cbd_ulFdbHandle) {
+    if (!(n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING))) RemoveIfFromTemplate(n);
+    return QBX_STS_OK;
+  }
+  ncf_fdb_t* f = ncf_handle_to_fdb(ctx.cbd_ulFdbHandle);
+  ncf_fac_t* fac = f ? ncf_find_facb(n, f) : nullptr;
+  if (!fac || fac->fac_rfn) return QBX_STS_OK;
+  ncf_remove_node_from_facility(f, n);
+  ++env_node_counters.ncf_template_fac_deleted;
+  return QBX_STS_OK;
+}
+
 // The refusal of a tunnelled link is written: the link is closed and its
 // temporary entry goes.
 qbx_status_t OnTunnelRefused(int32_t, int32_t, void* msgptr, int32_t) {
@@ -802,6 +823,7 @@ void ncf_netinit(void) {
   evt_listen(kSbs, NCF_EVT_LINK_CLOSED, Ignore);
   evt_listen(kSbs, NCF_EVT_SERVICE_DELETED, Ignore);
   evt_listen(kSbs, NCF_EVT_REMOVE_COMP, OnRemoveComp);
+  evt_listen(kSbs, NCF_EVT_DROP_TEMPLATE, OnDropTemplate);
   evt_listen(kSbs, NCF_EVT_BREAK_CONT, Ignore);
   evt_listen(kSbs, NCF_EVT_CONNECT_AST2, OnConnectAst2);
   evt_listen(kSbs, NCF_EVT_ACCEPT_AST2, OnAcceptAst2);
@@ -920,8 +942,14 @@ void ncf_remove_link(ncf_ndb_t* n, qbx_status_t reason) {
     n->ndb_knlhdl = {};
     knl_net_close_link(h, NCF_EVT_REMOVE_COMP, kSbs, Hdl(n));
   } else {
-    RemoveIfFromTemplate(n);
+    ncf_drop_template_entry(n, nullptr);
   }
+}
+
+void ncf_drop_template_entry(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (!(n->ndb_status & NDB_FROMTEMPLATE)) return;
+  ncf_cbd2_t ctx = {f ? f->fdb_id : 0, n->ndb_sequence, 0};
+  evt_gen(kSbs, NCF_EVT_DROP_TEMPLATE, &ctx, sizeof ctx);
 }
 
 void ncf_isolate_link(ncf_ndb_t* n) {

@@ -22,6 +22,7 @@
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/rdm_checked.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -926,6 +927,60 @@ TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
     EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, c.deleted) << c.requester;
     EXPECT_EQ(ncf_handle_to_ndb(n->ndb_sequence), n);  // the node entry stays
     evt_dispatch();
+    ncf_reset_databases();
+  }
+}
+
+// A frontend that a template admitted, connected for this facility alone,
+// goes (the partner deletes the facility, or its link is removed): the link
+// loss is heard with the node's name before the entry goes, and the entry
+// goes with its one block, counted once.
+TEST_F(Databases, ATemplateFrontendIsLostBeforeItsEntryGoes) {
+  LinkHandlers();
+  static std::vector<std::string> lost;
+  static bool listening = false;
+  if (!listening) {
+    evt_listen(env_sbs_ncf, ncf_ev_link_loss, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
+      lost.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
+      return QBX_STS_OK;
+    });
+    listening = true;
+  }
+  const struct {
+    const char* what;
+    void (*lose)(ncf_ndb_t* n, ncf_fdb_t* f);
+  } cases[] = {
+      {"the partner deletes the facility",
+       [](ncf_ndb_t* n, ncf_fdb_t* f) {
+         const uint8_t msg[2] = {NCF_HDR_TYP, NCF_K_FAC_DEL};
+         EXPECT_EQ(ncf_hdl_del_message(msg, sizeof msg, n, f), NCF_S_NORMAL);
+       }},
+      {"the link is removed", [](ncf_ndb_t* n, ncf_fdb_t*) { ncf_remove_link(n, QBX_STS_PROTOCOL); }},
+  };
+  const char* kP = "10.9.8.7";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_fdb_t* f = ncf_add_facility("TPL", Own(), 2, 0, 0);
+    f->fdb_status |= FDB_ST_STARTED;
+    ncf_add_node_to_facility(f, Own(), nullptr, 2);
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(kP, &id);
+    // The entry as the template's admission leaves it: one block, known to
+    // the partner by its number.
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, kP, &id, 1);
+    n->ndb_status |= NDB_CONFIGURED | NDB_FROMTEMPLATE | NDB_CONNECTED;
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    ASSERT_NE(fac, nullptr);
+    fac->fac_rfn = 5;
+    ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, fac);
+    evt_dispatch();
+    lost.clear();
+    const uint32_t deleted = env_node_counters.ncf_template_fac_deleted;
+    c.lose(n, f);
+    evt_dispatch();
+    EXPECT_EQ(lost, std::vector<std::string>{kP});
+    EXPECT_EQ(ncf__get_node_ptr_in_ndb(kP), nullptr);
+    EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, 1u);
     ncf_reset_databases();
   }
 }
