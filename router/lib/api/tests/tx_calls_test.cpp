@@ -744,6 +744,20 @@ bool UnreadFrom(uint32_t port) {
   return false;
 }
 
+// Asks for a channel while the caller holds the interface's lock and waits,
+// at most 10 s, until the engine's answer lies unread in the link from the
+// engine's handle `engine_handle`: whether it does.
+bool OpenAndLeaveTheAnswerUnread(uint32_t* ch, const std::string& engine_handle) {
+  EXPECT_EQ(qbx_open_channel(ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
+  knl_ipc_start_nb_socket_write();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool unread = false;
+  while (!(unread = UnreadFrom(static_cast<uint32_t>(std::stoul(engine_handle)))) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return unread;
+}
+
 // An engine that ends with a request of this process still unread in its
 // link leaves its listening port, which is its handle, free at once, and
 // the engine that takes over may get it. The process has not read the end
@@ -781,12 +795,7 @@ void EngineGone::AnEngineTakesTheOldHandle(bool late_opened) {
     env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", old_handle, sizeof old_handle);
     if (late_opened) {
       // The old engine's opened message, with its slot, waits in the link.
-      EXPECT_EQ(qbx_open_channel(&answered, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
-      knl_ipc_start_nb_socket_write();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!(opened_unread = UnreadFrom(static_cast<uint32_t>(std::stoul(old_handle)))) &&
-             std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      opened_unread = OpenAndLeaveTheAnswerUnread(&answered, old_handle);
     }
     kill(first, SIGSTOP);
     EXPECT_EQ(qbx_open_channel(&unread, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
@@ -876,12 +885,7 @@ void EngineGone::AnOpenedMessageOfAnEngineThatEnded(EngineEnd end) {
     ASSERT_FALSE(own_process_counters_mapped);
     before = own_process_counters_ptr->qbx_mt_opened_rcvd;
     // The first request starts the polling thread, which waits for the lock.
-    EXPECT_EQ(qbx_open_channel(&ch, 1, "FAC", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_OK);
-    knl_ipc_start_nb_socket_write();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(opened_unread = UnreadFrom(static_cast<uint32_t>(std::stoul(handle)))) &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    opened_unread = OpenAndLeaveTheAnswerUnread(&ch, handle);
     if (still_running) {
       env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_pid", "0");
       env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "0");
