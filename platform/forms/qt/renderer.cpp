@@ -2107,8 +2107,14 @@ void SetText(W* w, const QString& text) {
 }
 
 // An edit field shows the model's selection, or, with none, the caret
-// at start. The model keeps it: nothing is written back from here.
-void ShowSelection(QLineEdit* e, int start, int length) {
+// at start. The model keeps it: nothing is written back from here. Only
+// the field with the focus draws its selection; another shows none, its
+// caret at the selection's end, until the focus comes back to it.
+void ShowSelection(QLineEdit* e, int start, int length, bool focused) {
+  if (!focused) {
+    start += std::max(length, 0);
+    length = 0;
+  }
   if (length > 0) {
     if (e->selectionStart() != start || e->selectedText().size() != length) e->setSelection(start, length);
   } else if (e->hasSelectedText() || e->cursorPosition() != start) {
@@ -2547,7 +2553,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
     e->setReadOnly(x->Locked);
     SetText(e, Q(x->Text()));
-    ShowSelection(e, x->SelStart(), x->SelLength());
+    ShowSelection(e, x->SelStart(), x->SelLength(), x->form().ActiveControl() == x);
   } else if (auto* x = dynamic_cast<CommandButton*>(&c)) {
     auto* b = static_cast<QPushButton*>(w);
     if (!x->Caption.empty() || !x->Picture) SetText(b, Q(x->Caption));
@@ -2634,7 +2640,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     // The selection is set last: a new index or text moves the caret.
     if (b->isEditable()) {
       SetText(b->lineEdit(), Q(x->Text()));
-      ShowSelection(b->lineEdit(), x->SelStart(), x->SelLength());
+      ShowSelection(b->lineEdit(), x->SelStart(), x->SelLength(), x->form().ActiveControl() == x);
     }
   } else if (auto* x = dynamic_cast<ListBox*>(&c)) {
     auto* l = static_cast<QListWidget*>(w);

@@ -219,6 +219,27 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
         ASSERT_NE(box, nullptr);
         ASSERT_NE(box->lineEdit(), nullptr);
         EXPECT_EQ(box->lineEdit()->selectedText(), "KIVROD");
+        // Tab on past Find to Username: only the box with the focus shows a
+        // selection.
+        signin.Username.SetText("admin");
+        QTest::keyClick(box, Qt::Key_Tab);
+        renderer.Sync();
+        EXPECT_EQ(forms::ActiveControl(), &signin.com_browse_dset);
+        EXPECT_EQ(box->lineEdit()->selectedText(), "");
+        QTest::keyClick(renderer.Widget(signin.com_browse_dset), Qt::Key_Tab);
+        renderer.Sync();
+        EXPECT_EQ(forms::ActiveControl(), &signin.Username);
+        auto* user_name = qobject_cast<QLineEdit*>(renderer.Widget(signin.Username));
+        ASSERT_NE(user_name, nullptr);
+        EXPECT_EQ(box->lineEdit()->selectedText(), "");
+        EXPECT_EQ(user_name->selectedText(), "admin");
+        // And back: the box's text is shown selected again.
+        QTest::keyClick(user_name, Qt::Key_Backtab, Qt::ShiftModifier);
+        renderer.Sync();
+        EXPECT_EQ(forms::ActiveControl(), &signin.datasource);
+        EXPECT_EQ(box->lineEdit()->selectedText(), "KIVROD");
+        EXPECT_EQ(user_name->selectedText(), "");
+        signin.Username.SetText("");
         signin.datasource.SetText("");
       })
       .Do("scripted", [&] {

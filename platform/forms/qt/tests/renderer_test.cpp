@@ -119,6 +119,8 @@ class RendererTest : public ::testing::Test {
 
 // The model holds a box's selection; the view shows it, for a text box and
 // for a combo box's edit field alike, and a cleared selection as the caret.
+// Only the box with the focus shows its selection: the others draw none
+// until the focus comes to them.
 TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   ScriptedUser user;
   Renderer renderer;
@@ -129,13 +131,22 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   renderer.Sync();
   struct Case {
     const char* box;
+    const char* focus;
     int start, length;
     const char* selected;
     int caret;
   };
-  for (const Case& c : {Case{"name", 0, 7, "Harbour", 7}, Case{"name", 2, 3, "rbo", 5}, Case{"name", 4, 0, "", 4},
-                        Case{"kind", 0, 3, "Van", 3}, Case{"kind", 1, 1, "a", 2}, Case{"kind", 1, 0, "", 1}}) {
-    SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.start) + "+" + std::to_string(c.length));
+  for (const Case& c : {Case{"name", "name", 0, 7, "Harbour", 7}, Case{"name", "name", 2, 3, "rbo", 5},
+                        Case{"name", "name", 4, 0, "", 4}, Case{"kind", "kind", 0, 3, "Van", 3},
+                        Case{"kind", "kind", 1, 1, "a", 2}, Case{"kind", "kind", 1, 0, "", 1},
+                        Case{"name", "city", 2, 3, "", 5}, Case{"kind", "name", 0, 3, "", 3}}) {
+    SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.start) + "+" + std::to_string(c.length) + ", focus in " +
+                 c.focus);
+    const std::string focus = c.focus;
+    Control* const focused = focus == "name" ? &f.name : focus == "city" ? static_cast<Control*>(&f.city) : &f.kind;
+    focused->SetFocus();
+    renderer.Sync();
+    ASSERT_EQ(f.ActiveControl(), focused);
     QLineEdit* edit = nullptr;
     if (std::string(c.box) == "name") {
       f.name.SetSelStart(c.start);
@@ -156,6 +167,12 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
     renderer.Sync();
     EXPECT_EQ(edit->selectedText().toStdString(), c.selected);
   }
+  // The model kept the selection it was not drawn with; the box shows it
+  // when it takes the focus.
+  f.kind.SetFocus();
+  renderer.Sync();
+  EXPECT_EQ(qobject_cast<QComboBox*>(renderer.Widget(f.kind))->lineEdit()->selectedText().toStdString(), "Van");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(renderer.Widget(f.name))->selectedText().toStdString(), "");
   EXPECT_EQ(f.kind.Text(), "Van");
   EXPECT_EQ(f.kind.ListIndex(), 1);
 }
