@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +132,26 @@ std::string TestNodes::SecondAddress(char node, const std::string& name) {
     if (i != at && Run({NodesScript(), "cut", ns_[i], first}) != 0) return "";
   extra_hosts_.push_back(addr + " " + name);
   return addr;
+}
+
+void TestNodes::AddName(char node, const std::string& name) { extra_hosts_.push_back(address(node) + " " + name); }
+
+void TestNodes::DropName(const std::string& name) {
+  auto named = [&](const std::string& line) {
+    return line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+           line[line.size() - name.size() - 1] == ' ';
+  };
+  extra_hosts_.erase(std::remove_if(extra_hosts_.begin(), extra_hosts_.end(), named), extra_hosts_.end());
+  for (size_t i = 0; i < hosts_.size(); ++i) {
+    const std::filesystem::path file = dir_ / (std::string("node_") + static_cast<char>('a' + i)) / "hosts";
+    std::ifstream in(file);
+    if (!in) continue;
+    std::string kept, line;
+    while (std::getline(in, line))
+      if (!named(line)) kept += line + "\n";
+    in.close();
+    std::ofstream(file, std::ios::in | std::ios::out | std::ios::trunc) << kept;
+  }
 }
 
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {

@@ -63,6 +63,13 @@ class TestNodes {
   // a node reached through a tunnel. Call before the nodes' first Start.
   // The address, or empty when it could not be set up.
   std::string SecondAddress(char node, const std::string& name);
+  // Gives a node's address a further name in every node's hosts file, from
+  // the nodes' next Start on.
+  void AddName(char node, const std::string& name);
+  // Takes such a name out again, also from the hosts files that the nodes'
+  // running programs read (their mounts hold the file itself, so it is
+  // written over in place).
+  void DropName(const std::string& name);
   // Names a folder of the node ("disk" in its home) as its journal disk,
   // in the node's own registry, for a later CREATE JOURNAL; a member of a
   // cluster gets the cluster's disk instead.

@@ -65,6 +65,11 @@ void DoString(const char* s) {
   }
 }
 
+// A message line goes out with its line break as one text: a line as wide
+// as the screen stays one line, and what the two-column writer owes is
+// left as it was.
+void WriteMessageLine(const std::string& line) { DoString((line + "\n").c_str()); }
+
 // Fills a message format with the words `args` (`available` of them) as
 // its placeholders ask; placeholders beyond them stay as they are.
 std::string Format(const char* fmt, const intptr_t* args, int available) {
@@ -129,14 +134,12 @@ void ErrorMessageWords(const intptr_t* words, size_t count) {
     int given = 0;
     while (given < wanted && at + given < count && words[at + given] != -1) ++given;
     if (given < wanted) {
-      cif_write(Format(fmt, nullptr, 0).c_str());
-      write_new_line();
+      WriteMessageLine(Format(fmt, nullptr, 0));
       return;
     }
     const std::string line = Format(fmt, words + at, wanted);
     knl_assert(!line.empty(), "!line.empty()", "cif_err.c", __LINE__);
-    cif_write(line.c_str());
-    write_new_line();
+    WriteMessageLine(line);
     at += static_cast<size_t>(wanted);
   }
 }
@@ -150,8 +153,7 @@ void ReportBound(qbx_status_t code, const char* name, T bound) {
   if (at != std::string::npos) fmt.replace(at, 2, std::to_string(bound));
   if (!was_there_an_error()) set_error_code(code);
   const intptr_t word = reinterpret_cast<intptr_t>(name);
-  cif_write(Format(fmt.c_str(), &word, 1).c_str());
-  write_new_line();
+  WriteMessageLine(Format(fmt.c_str(), &word, 1));
 }
 
 // A 64-bit value of an entity (or of `number_str`): hexadecimal after

@@ -557,7 +557,12 @@ int cif_remote_node(const char* node_name) {
 qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
   knl_net_full_id_t id;
   if (!Resolve(cmdptr->header.sr_node_name, &id)) {
+    // The request ends here. Sent again once its link came up, it is no
+    // longer the pass's request, which would otherwise answer it: it is
+    // taken off the link and answered now.
+    Unlink(cmdptr);
     cif_error_message_r(cmdptr, QBX_STS_ERRACCNOD, cmdptr->header.sr_node_name, -1);
+    if (cur_req_ptr != cmdptr) cifcomserv_send_final_reply_r(cmdptr, "");
     return QBX_STS_OK;
   }
   cif_remote_connection_t* chosen = nullptr;

@@ -592,6 +592,36 @@ TEST_F(RemoteCommandTest, ACommandWhileTheAcceptDataAreStillBeingWrittenWaitsAnd
   }
 }
 
+// A command for a further name of node b whose name no longer resolves by
+// the time node b connects back: once the link is up the command ends with
+// the error and its final reply, and does not wait for the link to close.
+TEST_F(RemoteCommandTest, ACommandWhoseNodeNameNoLongerResolvesWhenItsLinkIsUpEndsThen) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  nodes_->AddName('b', "NODEBALIAS");
+  // The remote shell does not connect back, and ends once the control file
+  // is gone: the probe is node b.
+  const fs::path control = nodes_->dir() / "hold", called = nodes_->dir() / "b-called";
+  std::ofstream(shell_) << "#!/bin/sh\ntouch '" + called.string() + "'\nwhile [ -e '" + control.string() +
+                               "' ]; do sleep 0.1; done\n";
+  std::ofstream(control) << "";
+  pid_t qbx = nodes_->Start('a', Script("SHOW MODE /NODE=NODEBALIAS\\nSHOW AFTER\\n"), Env());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+  const std::string probe_program = std::string(QBX_BIN_DIR) + "/qbx_probe";
+  nodes_->RunToEnd('a', {probe_program, "qbxd"}, {}, 30);
+  nodes_->DropName("NODEBALIAS");
+  pid_t probe = nodes_->Start('b', {probe_program, "connectas", "2", "NODEA", "QBX$root", "NODEB"});
+  ASSERT_TRUE(nodes_->WaitFor(probe, "CONNECTED", 30)) << nodes_->Output(probe);
+  EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+  const std::string out = nodes_->Output(qbx), error = "%QBX-F-ERRACCNOD, error accessing node NODEBALIAS\n";
+  // Ended once, while the link still stands; not again by its close.
+  EXPECT_NE(out.find(error), std::string::npos) << out;
+  EXPECT_EQ(out.find(error, out.find(error) + 1), std::string::npos) << out;
+  EXPECT_EQ(nodes_->Output(probe).find("LOST"), std::string::npos) << nodes_->Output(probe);
+  fs::remove(control);
+  nodes_->Kill(probe);
+}
+
 TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end

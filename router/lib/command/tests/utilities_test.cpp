@@ -449,7 +449,8 @@ TEST_F(UtilitiesTest, ColumnsOfCommandOutput) {
 
 // Lines on a screen of 80: a long text wraps at the width unless its line
 // ends there; a tab moves to the next stop of eight, or ends the line when
-// that stop lies beyond the width; a number fills its whole width.
+// that stop lies beyond the width; a number fills its whole width; a
+// message keeps its line break.
 TEST_F(UtilitiesTest, LinesWrapAtTheScreenWidthAndTabsMoveToTheirStop) {
   const struct {
     const char* what;
@@ -470,6 +471,25 @@ TEST_F(UtilitiesTest, LinesWrapAtTheScreenWidthAndTabsMoveToTheirStop) {
          write_integer(42, 25);
          write_new_line();
        }, std::string(23, ' ') + "42\n"},
+      // A message is written with its line break: one as wide as the screen
+      // stays one line.
+      {"a message of 80 characters", [] { cif_error_message(QBX_STS_ERRACCNOD, std::string(41, 'N').c_str(), -1); },
+       "%QBX-F-ERRACCNOD, error accessing node " + std::string(41, 'N') + "\n"},
+      {"a bound message of 80 characters",
+       [] { cifcli_squadword(nullptr, 1, 10, 5, std::string(40, '0').c_str(), 8); },
+       "%QBX-F-TOOSMALL, " + std::string(40, '0') + " may not be less than 1\n"},
+      {"a message without its arguments as wide as the screen", [] {
+         configure_output(52, 8);
+         cif_error_message(QBX_STS_VALTOOBIG, -1);
+         configure_output(80, 8);
+       }, "%QBX-F-VALTOOBIG, 0x%s is too big for %d byte number\n"},
+      // The gap the two-column writer owes outlasts a message.
+      {"a message between two pairs", [] {
+         write_justified("a", "b", 10);
+         cif_error_message(QBX_STS_ERRACCNOD, "X", -1);
+         write_justified("c", "d", 10);
+         write_new_line();
+       }, "a   b%QBX-F-ERRACCNOD, error accessing node X\n     c   d\n"},
   };
   configure_output(80, 8);
   for (const auto& c : kCases) {
