@@ -1,6 +1,7 @@
 // Routing and network: life-cycle steps. Each layer registers its message
-// table and record types here as it is built; the routing layer's last call
-// deletes its process counter pages.
+// table and record types here as it is built (the quorum module's first call
+// is in quo.cpp, which traces it as one of its operations); the routing
+// layer's last call deletes its process counter pages.
 #include "router/lib/netcfg/netcfg.h"
 
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -17,10 +18,6 @@ void ncf_first_call(void) {
   ncf_init_ddc_data();
   ncf_register_messages();
   ncf_info_first_call();
-}
-void quo_first_call(void) {
-  quo_init_ddc_data();
-  quo_register_messages();
 }
 void rsc_first_call(void) {
   rsc_init_ddc_data();

@@ -13,6 +13,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
@@ -516,15 +517,18 @@ int32_t g_block_number = 0;
 
 // The network configuration's events: each routine traces its block, its
 // entry, the event and its exit, then acts on the node and facility of the
-// message.
+// message; as an operation it names itself inside the block.
 #define QUO_NCF_EVENT(name, event_text, action, role)                                         \
   qbx_status_t name(int32_t, int32_t, void* msgptr, int32_t msglen) {                         \
     ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);                                    \
     ERR_TRACE(kSbs, "--> " #name);                                                            \
-    ncf_cbd_t a;                                                                              \
-    if (ncf_event_cbd(msgptr, msglen, &a)) {                                                  \
-      ERR_TRACE(kSbs, event_text, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL", a.p_fdb->fdb_f_name); \
-      action(a.p_ndb, a.p_fdb, role);                                                         \
+    {                                                                                         \
+      Operation op(#name);                                                                    \
+      ncf_cbd_t a;                                                                            \
+      if (ncf_event_cbd(msgptr, msglen, &a)) {                                                \
+        ERR_TRACE(kSbs, event_text, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL", a.p_fdb->fdb_f_name); \
+        action(a.p_ndb, a.p_fdb, role);                                                       \
+      }                                                                                       \
     }                                                                                         \
     ERR_TRACE(kSbs, #name);                                                                   \
     ERR_TRACE(kSbs, "%s", "");                                                                \
@@ -552,11 +556,14 @@ QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_loss, "ncf event: link loss to node %s for 
 qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> quo_cb_ncf2quo_lost_fac");
-  ncf_cbd_t a;
-  if (ncf_event_cbd(msgptr, msglen, &a)) {
-    ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
-    quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
-    quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
+  {
+    Operation op("quo_cb_ncf2quo_lost_fac");
+    ncf_cbd_t a;
+    if (ncf_event_cbd(msgptr, msglen, &a)) {
+      ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
+      quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
+      quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
+    }
   }
   ERR_TRACE(kSbs, "quo_cb_ncf2quo_lost_fac");
   ERR_TRACE(kSbs, "%s", "");  // the empty line that closes the block
@@ -877,12 +884,14 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
-  Operation op("quo_hdl_fac_gain");
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
-  ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
-  if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQriForQuorumInfo(f, quo_role_router);
-  if (f->fdb_attr & FDB_AT_IS_BE) AllocateQriForQuorumInfo(f, quo_role_backend);
+  {
+    Operation op("quo_hdl_fac_gain");
+    ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
+    if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQriForQuorumInfo(f, quo_role_router);
+    if (f->fdb_attr & FDB_AT_IS_BE) AllocateQriForQuorumInfo(f, quo_role_backend);
+  }
   ERR_TRACE(kSbs, "ncf called quo_hdl_fac_gain");
   return QUO_I_NORMAL;
 }
@@ -899,7 +908,14 @@ void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
   }
 }
 
+extern "C" void quo_first_call(void) {
+  Operation op("quo_first_call");
+  quo_init_ddc_data();
+  quo_register_messages();
+}
+
 void quo_startup(void) {
+  Operation op("quo_startup");
   if (g_started) return;
   g_started = true;
   qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0, 1, 0);

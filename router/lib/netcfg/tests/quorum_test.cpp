@@ -1475,6 +1475,12 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_gen(env_sbs_ncf, ncf_ev_be_rtr_loss, &cbd, sizeof cbd);
     evt_dispatch();
   };
+  const auto lose_backend = [](ncf_fdb_t* f, const char* b) {
+    Block(f, b)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+    ncf_cbd_t cbd{Node(b), f};
+    evt_gen(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+    evt_dispatch();
+  };
   const Row rows[] = {
       {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
        2,
@@ -1659,6 +1665,33 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [](ncf_fdb_t* f) {
          EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
+       }},
+      {"a quorate router loses its master while another backend is reached: uncertain through the ticks, then "
+       "quorate by the new one",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       quorate_router,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         lose_backend(f, kB2);
+         note(f, quo_role_router, states);
+         EXPECT_EQ(quo_find_qri(f, quo_role_router)->my_partner_qm, Node(kB1)->ndb_sequence);
+         for (int i = 0; i < 4; ++i) {
+           tick(f);
+           note(f, quo_role_router, states);
+         }
+         Deliver(kB1, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2)}));
+         note(f, quo_role_router, states);
+       },
+       {quo_uncertain, quo_uncertain, quo_uncertain, quo_uncertain, quo_uncertain, quo_quorate},
+       {quo_ev_tr_state, quo_ev_tr_state},
+       {},
+       {0, 0, 0, 0, 0, 1, 0, 0, 0},
+       1,
+       [kB1](ncf_fdb_t* f) {
+         quo_qri_t* q = quo_find_qri(f, quo_role_router);
+         EXPECT_EQ(q->my_partner_qm, Node(kB1)->ndb_sequence);
+         EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
+         EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
        }},
   };
   for (const Row& r : rows) {
@@ -2193,9 +2226,14 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
     if (size_t at = l.find(dashes + " "); at != std::string::npos) block = l.substr(at + dashes.size() + 1);
   ASSERT_FALSE(block.empty()) << Joined(lines);
   const int first = std::stoi(block);
+  // The block opens with its separator and ends with its exit line; the
+  // routine's own entry and exit lie inside it.
   EXPECT_TRUE(InOrder(lines, {dashes + " " + std::to_string(first), "--> ncf called quo_hdl_fac_gain",
-                              "QUO_HDL_FAC_GAIN: fac QT", "ncf called quo_hdl_fac_gain"}))
+                              " quo_hdl_fac_gain Enter", "QUO_HDL_FAC_GAIN: fac QT", " quo_hdl_fac_gain Exit ",
+                              "ncf called quo_hdl_fac_gain"}))
       << Joined(lines);
+  EXPECT_TRUE(InOrder({lines.front()}, {dashes + " " + std::to_string(first)})) << Joined(lines);
+  EXPECT_TRUE(InOrder({lines.back()}, {"ncf called quo_hdl_fac_gain"})) << Joined(lines);
 
   struct Case {
     int event;
@@ -2221,10 +2259,15 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
     evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
     evt_dispatch();
     lines = Since();
-    EXPECT_TRUE(InOrder(lines, {dashes + " " + std::to_string(++n), std::string("--> ") + c.routine, c.text,
-                                c.routine}))
-        << c.routine << "\n"
+    const std::string name = c.routine;
+    EXPECT_TRUE(InOrder(lines, {dashes + " " + std::to_string(++n), "--> " + name, " " + name + " Enter", c.text,
+                                " " + name + " Exit ", name}))
+        << name << "\n"
         << Joined(lines);
+    // The exit line and the empty line close the block.
+    ASSERT_GE(lines.size(), 2u) << name;
+    EXPECT_TRUE(InOrder({lines[lines.size() - 2], lines.back()}, {" " + name, name + " "})) << name << "\n"
+                                                                                          << Joined(lines);
   }
 }
 
@@ -2322,7 +2365,8 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
 }
 
 // The reports of a state change, the making and deleting of a record, a
-// threshold change and the timer each enter and exit as an operation.
+// threshold change, the timer, the first call and the start-up each enter
+// and exit as an operation.
 TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
@@ -2382,6 +2426,8 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
          evt_dispatch();
        },
        ops({"quo__cb_timeout_expired"})},
+      {"the first call", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t*) { quo_first_call(); }, ops({"quo_first_call"})},
+      {"the start-up", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t*) { quo_startup(); }, ops({"quo_startup"})},
   };
   for (const auto& c : kCases) {
     ncf_fdb_t* f = Facility("QO", c.own_roles, c.others);
