@@ -495,7 +495,7 @@ enum {
   ncf_ev_be_added = 31,
   NCF_EVT_RECONNECT = 35,
   NCF_EVT_ACCEPT = 36,
-  NCF_EVT_DROP_TEMPLATE = 37,
+  NCF_EVT_DROP_ENTRY = 37,
   NCF_EVT_RESTART_NET = 38,
   NCF_EVT_CONNECT_AST = 39,
   NCF_EVT_ACCEPT_AST = 40,
@@ -687,6 +687,13 @@ void ncf_report_loss(ncf_ndb_t* ndb);
 // A template-made entry leaves FDB (every facility if null) once the events
 // already queued for it have run.
 void ncf_drop_template_entry(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A node forgotten in FDB (no configured role left in its block) leaves it
+// once the events already queued for it have run; its entry goes with its
+// last block.
+void ncf_forget_node_later(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// The handler of those delayed removals, registered by the link handlers and
+// by the deletion steps alike.
+void ncf_listen_entry_drops(void);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
 // The facility is deleted on this node: event 6 with the own node entry.
 void ncf_report_fac_del(ncf_fdb_t* fdb);

@@ -44,6 +44,20 @@ class Databases : public ::testing::Test {
     if (!linked) ncf_netinit();
     linked = true;
   }
+  // The names of the nodes whose link loss was heard, from the first call
+  // on (a listener reads the node's entry, as the engine's own do).
+  static std::vector<std::string>& LinkLosses() {
+    static std::vector<std::string> lost;
+    static bool listening = false;
+    if (!listening) {
+      evt_listen(env_sbs_ncf, ncf_ev_link_loss, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
+        lost.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
+        return QBX_STS_OK;
+      });
+      listening = true;
+    }
+    return lost;
+  }
 };
 
 TEST_F(Databases, TransportPrefixesAndNames) {
@@ -937,15 +951,7 @@ TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
 // goes with its one block, counted once.
 TEST_F(Databases, ATemplateFrontendIsLostBeforeItsEntryGoes) {
   LinkHandlers();
-  static std::vector<std::string> lost;
-  static bool listening = false;
-  if (!listening) {
-    evt_listen(env_sbs_ncf, ncf_ev_link_loss, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
-      lost.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
-      return QBX_STS_OK;
-    });
-    listening = true;
-  }
+  std::vector<std::string>& lost = LinkLosses();
   const struct {
     const char* what;
     void (*lose)(ncf_ndb_t* n, ncf_fdb_t* f);
@@ -981,6 +987,51 @@ TEST_F(Databases, ATemplateFrontendIsLostBeforeItsEntryGoes) {
     EXPECT_EQ(lost, std::vector<std::string>{kP});
     EXPECT_EQ(ncf__get_node_ptr_in_ndb(kP), nullptr);
     EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, 1u);
+    ncf_reset_databases();
+  }
+}
+
+// A router that a frontend is asking, and so holds the link for, is
+// forgotten in the facility when it loses its last role there (its router
+// role, or the frontend's own role goes): the link goes with the last
+// reason, its loss is heard with the router's name, and only then does the
+// router's entry go with its one block.
+TEST_F(Databases, ARouterForgottenWhileAskedIsLostBeforeItsEntryGoes) {
+  LinkHandlers();
+  netcfg_testing::StartDeletionOnce();
+  std::vector<std::string>& lost = LinkLosses();
+  const char* kR = "10.1.2.4";
+  const struct {
+    const char* what;
+    void (*remove)(ncf_fdb_t* f, ncf_ndb_t* r);
+  } cases[] = {
+      {"the router's role goes", [](ncf_fdb_t* f, ncf_ndb_t* r) { ncf_delete_tr(r, f); }},
+      {"the own frontend role goes", [](ncf_fdb_t* f, ncf_ndb_t*) { ncf_delete_fe(NCF_NDB_SELF, f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_fdb_t* f = ncf_add_facility("ASK", Own(), 1, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, 1);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(kR, &id), QBX_STS_OK);
+    ncf_ndb_t* r = ncf_add_node_to_facility(f, kR, &id, 2);
+    f->fdb_status |= FDB_ST_STARTED;
+    // As the facility's start leaves it, configured for this facility; (no
+    // link is set up in this process:) its link taken as up.
+    r->ndb_status |= NDB_CONFIGURED | NDB_CONNECTED;
+    r->ndb_faccnt = 1;
+    f->fdb_trsrch = ncf_waiting;
+    ncf_first_rtrsearch(f);
+    ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+    ASSERT_EQ(r->ndb_reasons, 1u);
+    evt_dispatch();
+    lost.clear();
+    c.remove(f, r);
+    evt_dispatch();
+    EXPECT_EQ(lost, std::vector<std::string>{kR});
+    EXPECT_EQ(ncf__get_node_ptr_in_ndb(kR), nullptr);
+    // Only the own block is left in the facility.
+    EXPECT_EQ(f->members.size(), 1u);
     ncf_reset_databases();
   }
 }

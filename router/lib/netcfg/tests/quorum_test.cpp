@@ -56,11 +56,7 @@ qbx_status_t Seen(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 }
 
 // The deletion steps of the engine, registered once per process.
-void StartDeletion() {
-  static bool started = false;
-  if (!started) ncf_del_startup();
-  started = true;
-}
+void StartDeletion() { netcfg_testing::StartDeletionOnce(); }
 
 // Answers the one query waiting on the link to `n` (a peer of this node's
 // architecture) with `answer`, as that peer would.
