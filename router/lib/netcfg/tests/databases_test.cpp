@@ -133,12 +133,12 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
   ncf_ndb_t* seven = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 2);
   ncf_fac_t* block = ncf_find_facb(seven, f1);
-  for (int i = 0; i < 3; ++i) block->fac_newtr.push_back(ncf_newtr_t{id, block});
-  ncf_newtr_t* second = &*std::next(block->fac_newtr.begin());
-  ncf_newtr_t* third = &block->fac_newtr.back();
+  for (int i = 0; i < 3; ++i) ncf_add_newtr(block, &id);
+  ncf_newtr_t* second = *std::next(block->fac_newtr.begin());
+  ncf_newtr_t* third = block->fac_newtr.back();
   ncf_delete_newtr(second);
   ASSERT_EQ(block->fac_newtr.size(), 2u);
-  EXPECT_EQ(&block->fac_newtr.back(), third);
+  EXPECT_EQ(block->fac_newtr.back(), third);
   // A record that its membership does not hold is an internal error.
   ncf_newtr_t stray{id, block};
   EXPECT_DEATH(ncf_delete_newtr(&stray), "no membership holds the router candidate");
@@ -250,6 +250,38 @@ std::vector<void*> LinkedTo(void* rec, int dtype) {
   uint32_t ctx = 0;
   while (void* r = rdm_find(rec, dtype, &ctx)) out.push_back(r);
   return out;
+}
+
+// The routers announced as quorate to a router are records linked to its own
+// membership, in the order they came, each linked back to it; the ones its
+// frontends have been told of go, and the rest go with the facility.
+TEST_F(Databases, RouterCandidatesAreRecordsLinkedToTheirMembership) {
+  constexpr int kMembership = 419, kCandidate = 465;
+  ncf_fdb_t* f = ncf_add_facility("CAND", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  f->fdb_status |= FDB_ST_STARTED;
+  ncf_fac_t* own = ncf_find_facb(NCF_NDB_SELF, f);
+  ASSERT_NE(own, nullptr);
+  std::vector<knl_net_full_id_t> ids(3);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_EQ(ncf_AliasedNameToId(("10.1.2." + std::to_string(20 + i)).c_str(), &ids[i]), QBX_STS_OK);
+    ncf_add_node_to_facility(f, ("10.1.2." + std::to_string(20 + i)).c_str(), &ids[i], 2);
+    EXPECT_EQ(ncf_add_quorate_router(f, &ids[i]), QBX_STS_OK);
+  }
+  std::vector<void*> held;
+  for (ncf_newtr_t* n : own->fac_newtr) held.push_back(n);
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(LinkedTo(own, kCandidate), held);
+  for (size_t i = 0; i < held.size(); ++i) {
+    auto* n = static_cast<ncf_newtr_t*>(held[i]);
+    EXPECT_EQ(knl_net_compare_ids(&n->newtr_id, &ids[i]), 0) << i;
+    EXPECT_EQ(LinkedTo(n, kMembership), (std::vector<void*>{own})) << i;
+  }
+  EXPECT_EQ(LinkedTo(nullptr, kCandidate), held);
+  ncf_delete_newtr(static_cast<ncf_newtr_t*>(held[1]));
+  EXPECT_EQ(LinkedTo(own, kCandidate), (std::vector<void*>{held[0], held[2]}));
+  ncf_delete_fdb(f);
+  EXPECT_TRUE(LinkedTo(nullptr, kCandidate).empty());
 }
 
 // Memberships are records under the head of all memberships, linked both

@@ -924,7 +924,7 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
   EXPECT_EQ(ncf_add_quorate_router(f, &r1), QBX_STS_OK);
   ASSERT_EQ(self->fac_newtr.size(), 1u);
   // The candidate's record names the router's own membership, which holds it.
-  EXPECT_EQ(self->fac_newtr.front().newtr_fac, self);
+  EXPECT_EQ(self->fac_newtr.front()->newtr_fac, self);
   EXPECT_EQ(f->fdb_newtr_count, 1u);
   EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
   Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
