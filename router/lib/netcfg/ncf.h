@@ -267,8 +267,8 @@ struct ncf_fdb_t {
   std::list<ncf_rcb_t*> rcbs;
 };
 
-// A router announced as quorate, a candidate for the frontends: held by
-// the own membership of a router, which it names.
+// A router announced as quorate, a candidate for the frontends: a record
+// linked to the own membership of a router, which it names.
 struct ncf_newtr_t {
   knl_net_full_id_t newtr_id{};
   ncf_fac_t* newtr_fac = nullptr;
@@ -294,8 +294,9 @@ struct ncf_fac_t {
   uint32_t fac_reasons = 0;
   uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
   uint32_t fac_sort_id = 0;
-  // On the own block of a router: routers newly announced as quorate.
-  std::list<ncf_newtr_t> fac_newtr;
+  // On the own block of a router: routers newly announced as quorate, in
+  // the order they came (records linked to this one).
+  std::list<ncf_newtr_t*> fac_newtr;
   // Requests waiting for this node's answer in this facility.
   std::list<ncf_rcb_t*> rcbs;
   // On a router: the frontend's router order as it last sent it.
@@ -495,7 +496,7 @@ enum {
   ncf_ev_be_added = 31,
   NCF_EVT_RECONNECT = 35,
   NCF_EVT_ACCEPT = 36,
-  NCF_EVT_DROP_TEMPLATE = 37,
+  NCF_EVT_DROP_ENTRY = 37,
   NCF_EVT_RESTART_NET = 38,
   NCF_EVT_CONNECT_AST = 39,
   NCF_EVT_ACCEPT_AST = 40,
@@ -604,7 +605,10 @@ void ncf_lose_node_from_facs_of_node(ncf_ndb_t* ndb, ncf_fac_t* fac);
 // The membership goes with its router candidates and timers; its node entry
 // stays even when it was the last.
 void ncf_delete_fac(ncf_fac_t* fac);
-// A router candidate leaves its membership.
+// A router candidate with the router's id, linked to the membership and last
+// in its list.
+ncf_newtr_t* ncf_add_newtr(ncf_fac_t* fac, const knl_net_full_id_t* id);
+// A router candidate leaves its membership and goes.
 void ncf_delete_newtr(ncf_newtr_t* newtr);
 // Nonzero when the mask holds the frontend, router or backend role.
 int is_role_set(uint32_t role_mask);
@@ -687,6 +691,13 @@ void ncf_report_loss(ncf_ndb_t* ndb);
 // A template-made entry leaves FDB (every facility if null) once the events
 // already queued for it have run.
 void ncf_drop_template_entry(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// A node forgotten in FDB (no configured role left in its block) leaves it
+// once the events already queued for it have run; its entry goes with its
+// last block.
+void ncf_forget_node_later(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// The handler of those delayed removals, registered by the link handlers and
+// by the deletion steps alike.
+void ncf_listen_entry_drops(void);
 void ncf_report_fac_gain(ncf_fdb_t* fdb);
 // The facility is deleted on this node: event 6 with the own node entry.
 void ncf_report_fac_del(ncf_fdb_t* fdb);

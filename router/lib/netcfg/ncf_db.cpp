@@ -30,7 +30,9 @@ ncf_db_hdr_t* NCF_Q_RCBQHDR = nullptr;
 namespace {
 
 constexpr int kDtQHdr = 401, kDtNdbHdr = 402, kDtFdbHdr = 403, kDtFacHdr = 404, kDtNdb = 411, kDtFdb = 416,
-              kDtFac = 419, kDtRcb = 423;
+              kDtFac = 419, kDtRcb = 423, kDtNewtr = 465;
+// Router candidates are held under no head, only linked to their membership.
+ncf_db_hdr_t* const kNoHead = nullptr;
 
 // An entry is a record of its object's own size under its database's head,
 // zeroed, then built; the record memory keeps it until DeleteEntry. Its
@@ -336,18 +338,29 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   }
   Erase(fdb->members, fac);
   if (fac->fac_ndb) Erase(fac->fac_ndb->facs, fac);
-  while (!fac->fac_newtr.empty()) ncf_delete_newtr(&fac->fac_newtr.back());
+  while (!fac->fac_newtr.empty()) ncf_delete_newtr(fac->fac_newtr.back());
   // Deleting the record takes its links to the node and the facility along.
   DeleteEntry(fac);
   if (closed) ncf_chk_facinit(NCF_NDB_SELF, fdb);
 }
 
+ncf_newtr_t* ncf_add_newtr(ncf_fac_t* fac, const knl_net_full_id_t* id) {
+  auto* newtr = NewEntry<ncf_newtr_t>(kNoHead, kDtNewtr);
+  newtr->newtr_id = *id;
+  newtr->newtr_fac = fac;
+  rdm_link(newtr, fac);
+  fac->fac_newtr.push_back(newtr);
+  return newtr;
+}
+
 void ncf_delete_newtr(ncf_newtr_t* newtr) {
   if (!newtr || !newtr->newtr_fac) KNL_DIE("ncf_delete_newtr(): no membership holds the router candidate");
-  std::list<ncf_newtr_t>& held = newtr->newtr_fac->fac_newtr;
+  std::list<ncf_newtr_t*>& held = newtr->newtr_fac->fac_newtr;
   for (auto it = held.begin(); it != held.end(); ++it)
-    if (&*it == newtr) {
+    if (*it == newtr) {
       held.erase(it);
+      // Deleting the record takes its link to the membership along.
+      DeleteEntry(newtr);
       return;
     }
   KNL_DIE("ncf_delete_newtr(): no membership holds the router candidate");

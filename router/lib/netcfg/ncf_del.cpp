@@ -217,7 +217,14 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
   if (n == NCF_NDB_SELF) return;
   ncf_decr_all_reasons(n, fac);
   ncf_unconfig_node(n);
-  ncf_remove_node_from_facility(f, n);
+  // The events just raised (the link's losses with its last reason, the
+  // unconfiguration) carry the entry: when this block is its last, the
+  // entry goes with it after them.
+  if (n->facs.size() == 1) {
+    ncf_forget_node_later(n, f);
+  } else {
+    ncf_remove_node_from_facility(f, n);
+  }
 }
 
 // The bookkeeping of one role (its event 52, 53 or 54) for node N; the
@@ -523,6 +530,7 @@ void ncf_del_startup(void) {
   evt_listen(kSbs, ncf_ev_del_fe_role, ncf_del_node_fe_role);
   evt_listen(kSbs, ncf_ev_del_tr_role, ncf_del_node_tr_role);
   evt_listen(kSbs, ncf_ev_del_be_role, ncf_del_node_be_role);
+  ncf_listen_entry_drops();
 }
 
 }  // extern "C"

@@ -622,20 +622,41 @@ qbx_status_t OnRemoveComp(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
-// The removal queued by ncf_drop_template_entry, after the losses. An entry
-// that came back meanwhile (connected again, or known again in the facility)
-// stays.
-qbx_status_t OnDropTemplate(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  ncf_cbd2_t ctx = {};
-  if (!msgptr || msglen != static_cast<int32_t>(sizeof ctx)) return QBX_STS_OK;
-  std::memcpy(&ctx, msgptr, sizeof ctx);
-  ncf_ndb_t* n = ncf_handle_to_ndb(ctx.cbd_ulNdbHandle);
-  if (!n || !(n->ndb_status & NDB_FROMTEMPLATE)) return QBX_STS_OK;
-  if (!ctx.cbd_ulFdbHandle) {
+// A removal put off until the events queued before it have run: by handles,
+// as the entries may have gone meanwhile.
+struct DropEntry {
+  uint32_t fdb_id;  // 0: every facility of a template-made entry
+  uint32_t ndb_seq;
+  uint32_t forgotten;  // a node forgotten in the facility, else template-made
+};
+
+void QueueDrop(ncf_ndb_t* n, ncf_fdb_t* f, bool forgotten) {
+  DropEntry d = {f ? f->fdb_id : 0, n->ndb_sequence, forgotten ? 1u : 0u};
+  evt_gen(kSbs, NCF_EVT_DROP_ENTRY, &d, sizeof d);
+}
+
+// The removal queued by ncf_drop_template_entry or ncf_forget_node_later,
+// after the losses. An entry that came back meanwhile (connected again, known
+// again in the facility, or given a role there again) stays.
+qbx_status_t OnDropEntry(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  DropEntry d = {};
+  if (!msgptr || msglen != static_cast<int32_t>(sizeof d)) return QBX_STS_OK;
+  std::memcpy(&d, msgptr, sizeof d);
+  ncf_ndb_t* n = ncf_handle_to_ndb(d.ndb_seq);
+  if (!n) return QBX_STS_OK;
+  if (d.forgotten) {
+    ncf_fdb_t* f = ncf_handle_to_fdb(d.fdb_id);
+    ncf_fac_t* fac = f ? ncf_find_facb(n, f) : nullptr;
+    if (!fac || ((fac->fac_fe | fac->fac_tr | fac->fac_be) & ROL_CFG)) return QBX_STS_OK;
+    ncf_remove_node_from_facility(f, n);
+    return QBX_STS_OK;
+  }
+  if (!(n->ndb_status & NDB_FROMTEMPLATE)) return QBX_STS_OK;
+  if (!d.fdb_id) {
     if (!(n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING))) RemoveIfFromTemplate(n);
     return QBX_STS_OK;
   }
-  ncf_fdb_t* f = ncf_handle_to_fdb(ctx.cbd_ulFdbHandle);
+  ncf_fdb_t* f = ncf_handle_to_fdb(d.fdb_id);
   ncf_fac_t* fac = f ? ncf_find_facb(n, f) : nullptr;
   if (!fac || fac->fac_rfn) return QBX_STS_OK;
   ncf_remove_node_from_facility(f, n);
@@ -823,7 +844,7 @@ void ncf_netinit(void) {
   evt_listen(kSbs, NCF_EVT_LINK_CLOSED, Ignore);
   evt_listen(kSbs, NCF_EVT_SERVICE_DELETED, Ignore);
   evt_listen(kSbs, NCF_EVT_REMOVE_COMP, OnRemoveComp);
-  evt_listen(kSbs, NCF_EVT_DROP_TEMPLATE, OnDropTemplate);
+  ncf_listen_entry_drops();
   evt_listen(kSbs, NCF_EVT_BREAK_CONT, Ignore);
   evt_listen(kSbs, NCF_EVT_CONNECT_AST2, OnConnectAst2);
   evt_listen(kSbs, NCF_EVT_ACCEPT_AST2, OnAcceptAst2);
@@ -948,9 +969,13 @@ void ncf_remove_link(ncf_ndb_t* n, qbx_status_t reason) {
 
 void ncf_drop_template_entry(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (!(n->ndb_status & NDB_FROMTEMPLATE)) return;
-  ncf_cbd2_t ctx = {f ? f->fdb_id : 0, n->ndb_sequence, 0};
-  evt_gen(kSbs, NCF_EVT_DROP_TEMPLATE, &ctx, sizeof ctx);
+  QueueDrop(n, f, false);
 }
+
+void ncf_forget_node_later(ncf_ndb_t* n, ncf_fdb_t* f) { QueueDrop(n, f, true); }
+
+// (Listening twice to one event with one routine is listening once.)
+void ncf_listen_entry_drops(void) { evt_listen(kSbs, NCF_EVT_DROP_ENTRY, OnDropEntry); }
 
 void ncf_isolate_link(ncf_ndb_t* n) {
   ++n->ndb_cn_ncf_isolates;

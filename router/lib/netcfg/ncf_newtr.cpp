@@ -162,7 +162,7 @@ qbx_status_t ncrrtr_NotifyNextFETEvent(int32_t, int32_t, void* p_in, int32_t ple
     f->fdb_cn_rfb_trs_msgopt += f->fdb_newtr_count;
   }
   if (!fe) {
-    while (!own->fac_newtr.empty()) ncf_delete_newtr(&own->fac_newtr.front());
+    while (!own->fac_newtr.empty()) ncf_delete_newtr(own->fac_newtr.front());
     f->fdb_newtr_count = 0;
     return QBX_STS_OK;
   }
@@ -177,11 +177,11 @@ qbx_status_t ncrrtr_NotifyNextFETEvent(int32_t, int32_t, void* p_in, int32_t ple
 }
 
 const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* f, ncf_fac_t* fe, ncf_fac_t* self) {
-  if (fe->fac_fecfg.empty()) return self->fac_newtr.empty() ? nullptr : &self->fac_newtr.front().newtr_id;
+  if (fe->fac_fecfg.empty()) return self->fac_newtr.empty() ? nullptr : &self->fac_newtr.front()->newtr_id;
   for (const knl_net_full_id_t& id : fe->fac_fecfg) {
     if (SameId(id, *self->fac_ndb->ndb_idp)) return nullptr;
-    for (const ncf_newtr_t& n : self->fac_newtr)
-      if (SameId(id, n.newtr_id)) return &n.newtr_id;
+    for (const ncf_newtr_t* n : self->fac_newtr)
+      if (SameId(id, n->newtr_id)) return &n->newtr_id;
   }
   ERR_TRACE(kSbs, "_FEPreferredTR() ?? local node not TR of FE %s in fac %s", fe->fac_ndb->ndb_name.c_str(),
             f->fdb_f_name);
@@ -194,9 +194,9 @@ qbx_status_t ncf_add_quorate_router(ncf_fdb_t* f, const knl_net_full_id_t* adr) 
   ncf_fac_t* own = NCF_NDB_SELF ? ncf_find_facb(NCF_NDB_SELF, f) : nullptr;
   if (ncf_my_own_node_adr(adr) || !own) return QBX_STS_OK;
   bool known = false;
-  for (const ncf_newtr_t& n : own->fac_newtr) known = known || SameId(n.newtr_id, *adr);
+  for (const ncf_newtr_t* n : own->fac_newtr) known = known || SameId(n->newtr_id, *adr);
   if (!known) {
-    own->fac_newtr.push_back(ncf_newtr_t{*adr, own});
+    ncf_add_newtr(own, adr);
     ++f->fdb_newtr_count;
     if (f->fdb_cn_rfb_trs_maxdepth < f->fdb_newtr_count) f->fdb_cn_rfb_trs_maxdepth = f->fdb_newtr_count;
   }

@@ -44,6 +44,20 @@ class Databases : public ::testing::Test {
     if (!linked) ncf_netinit();
     linked = true;
   }
+  // The names of the nodes whose link loss was heard, from the first call
+  // on (a listener reads the node's entry, as the engine's own do).
+  static std::vector<std::string>& LinkLosses() {
+    static std::vector<std::string> lost;
+    static bool listening = false;
+    if (!listening) {
+      evt_listen(env_sbs_ncf, ncf_ev_link_loss, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
+        lost.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
+        return QBX_STS_OK;
+      });
+      listening = true;
+    }
+    return lost;
+  }
 };
 
 TEST_F(Databases, TransportPrefixesAndNames) {
@@ -119,12 +133,12 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
   ncf_ndb_t* seven = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 2);
   ncf_fac_t* block = ncf_find_facb(seven, f1);
-  for (int i = 0; i < 3; ++i) block->fac_newtr.push_back(ncf_newtr_t{id, block});
-  ncf_newtr_t* second = &*std::next(block->fac_newtr.begin());
-  ncf_newtr_t* third = &block->fac_newtr.back();
+  for (int i = 0; i < 3; ++i) ncf_add_newtr(block, &id);
+  ncf_newtr_t* second = *std::next(block->fac_newtr.begin());
+  ncf_newtr_t* third = block->fac_newtr.back();
   ncf_delete_newtr(second);
   ASSERT_EQ(block->fac_newtr.size(), 2u);
-  EXPECT_EQ(&block->fac_newtr.back(), third);
+  EXPECT_EQ(block->fac_newtr.back(), third);
   // A record that its membership does not hold is an internal error.
   ncf_newtr_t stray{id, block};
   EXPECT_DEATH(ncf_delete_newtr(&stray), "no membership holds the router candidate");
@@ -236,6 +250,38 @@ std::vector<void*> LinkedTo(void* rec, int dtype) {
   uint32_t ctx = 0;
   while (void* r = rdm_find(rec, dtype, &ctx)) out.push_back(r);
   return out;
+}
+
+// The routers announced as quorate to a router are records linked to its own
+// membership, in the order they came, each linked back to it; the ones its
+// frontends have been told of go, and the rest go with the facility.
+TEST_F(Databases, RouterCandidatesAreRecordsLinkedToTheirMembership) {
+  constexpr int kMembership = 419, kCandidate = 465;
+  ncf_fdb_t* f = ncf_add_facility("CAND", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  f->fdb_status |= FDB_ST_STARTED;
+  ncf_fac_t* own = ncf_find_facb(NCF_NDB_SELF, f);
+  ASSERT_NE(own, nullptr);
+  std::vector<knl_net_full_id_t> ids(3);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_EQ(ncf_AliasedNameToId(("10.1.2." + std::to_string(20 + i)).c_str(), &ids[i]), QBX_STS_OK);
+    ncf_add_node_to_facility(f, ("10.1.2." + std::to_string(20 + i)).c_str(), &ids[i], 2);
+    EXPECT_EQ(ncf_add_quorate_router(f, &ids[i]), QBX_STS_OK);
+  }
+  std::vector<void*> held;
+  for (ncf_newtr_t* n : own->fac_newtr) held.push_back(n);
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(LinkedTo(own, kCandidate), held);
+  for (size_t i = 0; i < held.size(); ++i) {
+    auto* n = static_cast<ncf_newtr_t*>(held[i]);
+    EXPECT_EQ(knl_net_compare_ids(&n->newtr_id, &ids[i]), 0) << i;
+    EXPECT_EQ(LinkedTo(n, kMembership), (std::vector<void*>{own})) << i;
+  }
+  EXPECT_EQ(LinkedTo(nullptr, kCandidate), held);
+  ncf_delete_newtr(static_cast<ncf_newtr_t*>(held[1]));
+  EXPECT_EQ(LinkedTo(own, kCandidate), (std::vector<void*>{held[0], held[2]}));
+  ncf_delete_fdb(f);
+  EXPECT_TRUE(LinkedTo(nullptr, kCandidate).empty());
 }
 
 // Memberships are records under the head of all memberships, linked both
@@ -937,15 +983,7 @@ TEST_F(Databases, ATemplateAdmitsANodeToTheFacility) {
 // goes with its one block, counted once.
 TEST_F(Databases, ATemplateFrontendIsLostBeforeItsEntryGoes) {
   LinkHandlers();
-  static std::vector<std::string> lost;
-  static bool listening = false;
-  if (!listening) {
-    evt_listen(env_sbs_ncf, ncf_ev_link_loss, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
-      lost.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_ndb->ndb_name);
-      return QBX_STS_OK;
-    });
-    listening = true;
-  }
+  std::vector<std::string>& lost = LinkLosses();
   const struct {
     const char* what;
     void (*lose)(ncf_ndb_t* n, ncf_fdb_t* f);
@@ -981,6 +1019,51 @@ TEST_F(Databases, ATemplateFrontendIsLostBeforeItsEntryGoes) {
     EXPECT_EQ(lost, std::vector<std::string>{kP});
     EXPECT_EQ(ncf__get_node_ptr_in_ndb(kP), nullptr);
     EXPECT_EQ(env_node_counters.ncf_template_fac_deleted - deleted, 1u);
+    ncf_reset_databases();
+  }
+}
+
+// A router that a frontend is asking, and so holds the link for, is
+// forgotten in the facility when it loses its last role there (its router
+// role, or the frontend's own role goes): the link goes with the last
+// reason, its loss is heard with the router's name, and only then does the
+// router's entry go with its one block.
+TEST_F(Databases, ARouterForgottenWhileAskedIsLostBeforeItsEntryGoes) {
+  LinkHandlers();
+  netcfg_testing::StartDeletionOnce();
+  std::vector<std::string>& lost = LinkLosses();
+  const char* kR = "10.1.2.4";
+  const struct {
+    const char* what;
+    void (*remove)(ncf_fdb_t* f, ncf_ndb_t* r);
+  } cases[] = {
+      {"the router's role goes", [](ncf_fdb_t* f, ncf_ndb_t* r) { ncf_delete_tr(r, f); }},
+      {"the own frontend role goes", [](ncf_fdb_t* f, ncf_ndb_t*) { ncf_delete_fe(NCF_NDB_SELF, f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ncf_fdb_t* f = ncf_add_facility("ASK", Own(), 1, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, 1);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(kR, &id), QBX_STS_OK);
+    ncf_ndb_t* r = ncf_add_node_to_facility(f, kR, &id, 2);
+    f->fdb_status |= FDB_ST_STARTED;
+    // As the facility's start leaves it, configured for this facility; (no
+    // link is set up in this process:) its link taken as up.
+    r->ndb_status |= NDB_CONFIGURED | NDB_CONNECTED;
+    r->ndb_faccnt = 1;
+    f->fdb_trsrch = ncf_waiting;
+    ncf_first_rtrsearch(f);
+    ASSERT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_asking));
+    ASSERT_EQ(r->ndb_reasons, 1u);
+    evt_dispatch();
+    lost.clear();
+    c.remove(f, r);
+    evt_dispatch();
+    EXPECT_EQ(lost, std::vector<std::string>{kR});
+    EXPECT_EQ(ncf__get_node_ptr_in_ndb(kR), nullptr);
+    // Only the own block is left in the facility.
+    EXPECT_EQ(f->members.size(), 1u);
     ncf_reset_databases();
   }
 }

@@ -9,6 +9,7 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/tests/held_arrival.h"
 
 namespace netcfg_testing {
@@ -23,6 +24,14 @@ inline void StartEngineProcess() {
   setenv("WINDIR", dir.path().c_str(), 1);
   env_all_first_calls();
   knl_net_name_to_id(Own(), &knl_net_my_full_id);
+}
+
+// The engine's deletion steps (facility deletion, role removal and its
+// bookkeeping) as its start-up registers them, once per process.
+inline void StartDeletionOnce() {
+  static bool started = false;
+  if (!started) ncf_del_startup();
+  started = true;
 }
 
 // The dialogue's query handler (dispatch code 9) as the engine's start-up

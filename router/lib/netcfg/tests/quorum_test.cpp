@@ -56,11 +56,7 @@ qbx_status_t Seen(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 }
 
 // The deletion steps of the engine, registered once per process.
-void StartDeletion() {
-  static bool started = false;
-  if (!started) ncf_del_startup();
-  started = true;
-}
+void StartDeletion() { netcfg_testing::StartDeletionOnce(); }
 
 // Answers the one query waiting on the link to `n` (a peer of this node's
 // architecture) with `answer`, as that peer would.
@@ -928,7 +924,7 @@ TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
   EXPECT_EQ(ncf_add_quorate_router(f, &r1), QBX_STS_OK);
   ASSERT_EQ(self->fac_newtr.size(), 1u);
   // The candidate's record names the router's own membership, which holds it.
-  EXPECT_EQ(self->fac_newtr.front().newtr_fac, self);
+  EXPECT_EQ(self->fac_newtr.front()->newtr_fac, self);
   EXPECT_EQ(f->fdb_newtr_count, 1u);
   EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
   Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
