@@ -567,6 +567,22 @@ TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
   evt_dispatch();
   want = {{0, "-"}};
   EXPECT_EQ(g_events, want);
+  // The own node's roles are lost the same way, but it has no link of its
+  // own to lose: no link loss follows.
+  ncf_ndb_t* self = ncf_add_node_to_facility(f1, Own(), nullptr, 4);
+  ASSERT_EQ(self, NCF_NDB_SELF);
+  ncf_add_node_to_facility(f2, Own(), nullptr, 2);
+  ncf_fac_t* own_a = ncf_find_facb(self, f1);
+  ncf_fac_t* own_b = ncf_find_facb(self, f2);
+  own_a->fac_rfn = 3;
+  own_a->fac_event_bits |= EV_RTR_BE_GAIN;
+  own_b->fac_rfn = 4;
+  own_b->fac_event_bits |= EV_BE_RTR_GAIN;
+  g_events.clear();
+  ncf_report_loss(self);
+  evt_dispatch();
+  want = {{8, "ONE"}, {16, "TWO"}};
+  EXPECT_EQ(g_events, want);
 }
 
 // The events of the network configuration by the names other subsystems
