@@ -503,6 +503,27 @@ TEST_F(Processes, AProgramThatCannotBeRunIsWrittenToTheOperatorLog) {
   EXPECT_EQ(router_test::RunInChild(StartProgramThatIsNotThere, nullptr), 0);
 }
 
+// A line for the command interpreter as long as its command buffer allows
+// runs whole; one character more is refused, not cut, and the log says why.
+int RunShellLinesAtTheLimit(void*) {
+  router_test::OperatorLog log;
+  if (!log.ok) return 2;
+  const std::string fits = "exit 7 #" + std::string(KNL_EXEC_SHELL_LINE_MAX - 8, 'y');
+  const uint32_t pid = knl_exec_child(4, fits.c_str(), 0, 0);
+  if (pid == 0xFFFFFFFFu) return 3;
+  if (!router_test::Pump([&] { return !g_exits.empty(); })) return 4;
+  if (g_exits[0].pid != pid || g_exits[0].status != 7u) return 5;
+  if (log.Text().find("command line too long") != std::string::npos) return 6;
+  // Cut at the limit, this line would run "exit 7" too.
+  const std::string too_long = fits + "z; exit 9";
+  if (knl_exec_child(4, too_long.c_str(), 0, 0) != 0xFFFFFFFFu) return 7;
+  return log.Text().find("command line too long for the command interpreter") != std::string::npos ? 0 : 8;
+}
+
+TEST_F(Processes, AShellLineLongerThanTheInterpretersBufferIsRefusedWholeAndLogged) {
+  EXPECT_EQ(router_test::RunInChild(RunShellLinesAtTheLimit, nullptr), 0);
+}
+
 // A command run and waited for when the command interpreter cannot be run,
 // by the call and by the command program's SPAWN: in a mount namespace of
 // the child's own, a file of the test's folder that may not be run lies
