@@ -42,8 +42,10 @@
 //                                  serving node FORNODE (a text "FORGED BY
 //                                  B" or an empty final reply), "version"
 //                                  gives the header the version before the
-//                                  current one (a final reply); then, but
-//                                  for "version", it answers the request
+//                                  current one (a final reply), "code"
+//                                  keeps the header and gives a text "ODD
+//                                  CODE" the reply code 7; then, but for
+//                                  "version", it answers the request
 //                                  itself with the text "GENUINE" and a
 //                                  final reply; prints ANSWERED (it sends
 //                                  no "m1")
@@ -128,9 +130,13 @@ void Answer(knl_net_handle_t link, const void* data, uint32_t len) {
     changed.version = CIF_VERSION - 1;
     g_answers.push_back(Response(changed, cif_rsp_final, ""));
   } else {
-    std::snprintf(changed.sr_node_name, sizeof changed.sr_node_name, "%s", g_answer_for);
-    bool text = !std::strcmp(g_answer_how, "text");
-    g_answers.push_back(Response(changed, text ? cif_rsp_text : cif_rsp_final, text ? "FORGED BY B\n" : ""));
+    if (!std::strcmp(g_answer_how, "code")) {
+      g_answers.push_back(Response(req.header, 7, "ODD CODE\n"));
+    } else {
+      std::snprintf(changed.sr_node_name, sizeof changed.sr_node_name, "%s", g_answer_for);
+      bool text = !std::strcmp(g_answer_how, "text");
+      g_answers.push_back(Response(changed, text ? cif_rsp_text : cif_rsp_final, text ? "FORGED BY B\n" : ""));
+    }
     g_answers.push_back(Response(req.header, cif_rsp_text, "GENUINE\n"));
     g_answers.push_back(Response(req.header, cif_rsp_final, ""));
   }

@@ -65,6 +65,7 @@ void GetHeader(Reader& r, cif_cmd_hdr_t* h) {
 }  // namespace
 
 bool cif_request_code_known(int32_t code) { return code >= cif_req_aurevoir && code <= cif_req_acp_cmd; }
+bool cif_reply_code_known(int32_t code) { return code >= cif_rsp_aurevoir && code <= cif_rsp_final; }
 
 std::vector<uint8_t> cif_net_encode_request(const cif_cmd_req_t& req) {
   size_t cmdlen = strnlen(req.command, CIF_CMD_MAX - 1);
@@ -124,7 +125,9 @@ bool cif_net_decode_response(const void* buf, size_t len, cif_cmd_rsp_t* rsp, st
   rsp->rsp_sts = static_cast<int32_t>(r.U32());
   rsp->reply_code = static_cast<int32_t>(r.U32());
   uint32_t n = r.U32();
-  if (!r.ok || n != r.left) return false;
+  // A command program stops on a reply of no known kind: such a reply
+  // from another node goes no further than this.
+  if (!r.ok || n != r.left || !cif_reply_code_known(rsp->reply_code)) return false;
   rsp->data_len = n;
   data->assign(reinterpret_cast<const char*>(r.p), n);
   return true;

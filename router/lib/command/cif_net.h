@@ -23,6 +23,8 @@
 
 // Whether a request code is one a command server runs (0 to 3).
 bool cif_request_code_known(int32_t code);
+// Whether a reply code is one a command program takes (0 to 3).
+bool cif_reply_code_known(int32_t code);
 
 // The short (5356 bytes) or the full (16356 bytes) form of a request.
 std::vector<uint8_t> cif_net_encode_request(const cif_cmd_req_t& req);

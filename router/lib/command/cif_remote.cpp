@@ -722,7 +722,14 @@ int cif_remote_child_exit(uint32_t pid) {
 void cif_remote_start_waiting(void) {
   for (cif_remote_connection_t* c : cif_remote_servers_parent) {
     if (cif_subprocess_count >= cif_subprocess_quota) break;
-    if (c->node_state != cif_pre_connecting || c->linked.empty()) continue;
+    if (c->node_state != cif_pre_connecting) continue;
+    if (c->linked.empty()) {
+      // Its requesters went away. Left waiting, the next command for the
+      // node would join it and nothing would start it: that command opens
+      // it again instead.
+      c->node_state = cif_no_connection;
+      continue;
+    }
     cif__remote_connect_back(c->linked.front(), c);
   }
 }

@@ -219,6 +219,34 @@ TEST_F(RemoteCommandTest, TheExitOfADoChildWhoseRequesterWentAwayIsStillCounted)
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
 }
 
+// A command for another node waits for a place of the quota and its
+// requester goes away; once the place is free, the next command for that
+// node still gets its connect-back.
+TEST_F(RemoteCommandTest, AWaitingConnectionWhoseRequesterWentAwayStartsForTheNextCommand) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path started = home_ / "do-started", release = home_ / "do-release", log = home_ / "cif.log";
+  const auto traced = [&](const char* what) {
+    return WaitUntil([&] { return ReadFile(log).find(what) != std::string::npos; }, 30);
+  };
+  pid_t running = nodes_->Start(
+      'a',
+      Script("SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\nDO_COMMAND touch " +
+             started.string() + "; while [ ! -e " + release.string() + " ]; do sleep 0.1; done\\n"),
+      Env({"QBX_SUBPROCESS_QUOTA=1", "QBX_LOG_BUFFER_DISABLE=1"}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 30)) << nodes_->Output(running);
+  pid_t gone = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
+  ASSERT_TRUE(nodes_->WaitFor(gone, "waiting to connect to remote node\n", 30)) << nodes_->Output(gone);
+  nodes_->Kill(gone);
+  ASSERT_TRUE(traced("deleting command for dead client")) << ReadFile(log);
+  std::ofstream(release) << "";
+  ASSERT_TRUE(traced("now 0 outstanding")) << ReadFile(log);
+  pid_t next = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
+  EXPECT_TRUE(nodes_->WaitFor(next, "GROUP name is \"\"\n", 60)) << nodes_->Output(next) << ReadFile(log);
+  EXPECT_EQ(nodes_->Output(next).find("%QBX-F"), std::string::npos) << nodes_->Output(next);
+  nodes_->Kill(next);
+}
+
 TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNames) {
   // Node b's remote shell never connects back: the command waits.
   Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
@@ -328,6 +356,9 @@ TEST_F(RemoteCommandTest, AWronglySizedConnectIsRefusedAndAnAnswerOfAnotherVersi
        "UNRECOGNIZABLE connect request ignored\n", "%QBX-F-ERRACCNOD, error accessing node NODEB\n"},
       {"an answer of the version before", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "version"},
        "ANSWERED", "version mismatch\n", "%QBX-F-VERMISMAT, QBX version mismatch\n"},
+      // A reply of no known kind is dropped; the node's own replies follow.
+      {"an answer of an unknown reply code", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "code"},
+       "ANSWERED", "read unexpected type or length too short\n", "GENUINE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,6 +94,18 @@ TEST(NetForms, AResponseKeepsItsDataAndIsCheckedAgainstItsLength) {
   net.pop_back();
   net[0] ^= 1;
   EXPECT_FALSE(cif_net_decode_response(net.data(), net.size(), &got, &data));
+
+  // A reply code of no known kind.
+  const struct {
+    int code;
+    bool decoded;
+  } codes[] = {{0, true}, {3, true}, {4, false}, {-1, false}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    rsp.reply_code = c.code;
+    net = cif_net_encode_response(rsp, "", 1);
+    EXPECT_EQ(cif_net_decode_response(net.data(), net.size(), &got, &data), c.decoded);
+  }
 }
 
 TEST(NetForms, ANodeIdIsEightyBytesWithItsSize) {
