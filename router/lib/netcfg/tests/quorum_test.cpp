@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -2439,6 +2440,52 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
     const std::vector<std::string> lines = Since();
     for (size_t i = 0; i < c.want.size(); i += 2)
       EXPECT_TRUE(InOrder(lines, {c.want[i], c.want[i + 1]})) << c.what << ": " << c.want[i] << "\n" << Joined(lines);
+    ncf_reset_databases();
+    evt_dispatch();
+  }
+}
+
+// A trace condition on a routine's name selects that routine's entry and
+// exit lines: both carry the routine's name and the one line where it
+// declares itself an operation. The routines it calls, or that call it, are
+// left out unless named too.
+TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const struct {
+    const char* condition;
+    const char* written;
+    const char* left_out;
+  } kCases[] = {
+      {"QUO<quo_new_quorum_threshold*", "quo_new_quorum_threshold", "evaluate_my_view"},
+      {"QUO<evaluate_my_view*", "evaluate_my_view", "quo_new_quorum_threshold"},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
+    quo_hdl_fac_gain(f);
+    evt_dispatch();
+    netcfg_testing::TraceCapture::Select(c.condition);
+    Since();
+    f->fdb_iqt_cnt = 1;
+    quo_new_quorum_threshold(f, 1);
+    evt_dispatch();
+    const std::vector<std::string> lines = Since();
+    netcfg_testing::TraceCapture::Select(Pattern());
+    const std::string w = c.written, l = c.left_out;
+    // "<line> <routine> WW <indent> <routine> Enter", and its Exit.
+    const std::regex own("\\s(\\d+) " + w + " WW +" + w + " (Enter|Exit )$");
+    std::vector<std::string> at, kinds;
+    for (const std::string& line : lines) {
+      std::smatch m;
+      if (std::regex_search(line, m, own)) {
+        at.push_back(m[1]);
+        kinds.push_back(m[2]);
+      }
+      EXPECT_EQ(line.find(" " + l + " Enter"), std::string::npos) << c.condition << ": " << line;
+      EXPECT_EQ(line.find(" " + l + " Exit "), std::string::npos) << c.condition << ": " << line;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Enter", "Exit "})) << c.condition << "\n" << Joined(lines);
+    if (at.size() == 2) EXPECT_EQ(at[0], at[1]) << c.condition << "\n" << Joined(lines);
     ncf_reset_databases();
     evt_dispatch();
   }
