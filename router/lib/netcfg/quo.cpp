@@ -134,6 +134,7 @@ bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
 // The record's partners, ascending by node id: every configured one (kind
 // 0) or the reachable ones (kind 1).
 std::vector<ncf_ndb_t*> PartnerList(const quo_qri_t* q, int kind) {
+  QUO_OPERATION("get_partner_participant_list");
   CheckRole(q);
   ncf_ndb_t* list[kListSize] = {};
   uint32_t sel = q->role == quo_role_router ? NCF_LD_ABR : NCF_LD_ARB;
@@ -181,6 +182,7 @@ const quo_node_info_t* FindNodeInfo(std::vector<quo_node_info_t>& infos, knl_net
 }
 
 void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
+  QUO_OPERATION("forget_old_partner_view");
   for (auto it = q->pvws.begin(); it != q->pvws.end(); ++it) {
     if ((*it)->partner != seq) continue;
     delete *it;
@@ -190,12 +192,14 @@ void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
 }
 
 void ForgetOldMasterView(quo_qri_t* q) {
+  QUO_OPERATION("forget_old_master_view");
   delete q->mop;
   q->mop = nullptr;
 }
 
 // Algorithm of the own view: one node info per configured partner.
 std::vector<quo_node_info_t> MyViewOfPartners(quo_qri_t* q) {
+  QUO_OPERATION("get_my_view_of_partners");
   std::vector<ncf_ndb_t*> cfg = PartnerList(q, 0), rch = PartnerList(q, 1);
   q->partners.nr_configured = q->partners.nr_reachable = 0;
   if (q->quorum_master) q->partners.nr_quorate = 0;
@@ -337,6 +341,7 @@ void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
 // changed, its own view (which shows that partner) goes to its own master.
 void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
                           const std::vector<quo_node_info_t>& infos) {
+  QUO_OPERATION("qm_remembers_a_partners_view");
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {
     was = Quorate(old->partner_quorum_state);
@@ -460,15 +465,11 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   SendQuery(q, hdr, infos, PartnerList(q, 1));
 }
 
-void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
-                               ncf_ndb_t* sender) {
-  QUO_OPERATION("slave_handles_new_master_view");
-  if (sender->ndb_sequence != q->my_partner_qm) {
-    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
-    return;
-  }
-  q->partners.nr_quorate = hdr.partners.nr_quorate;
-  ForgetOldMasterView(q);
+// The master's publication becomes the record's master view; the link to
+// each configured partner in it follows that partner's published status.
+void RememberNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+                           ncf_ndb_t* sender) {
+  QUO_OPERATION("remember_new_master_view");
   q->best_colleagues = hdr.colleagues;
   q->mop = new quo_mop_t{sender->ndb_sequence, infos};
   for (quo_node_info_t& i : q->mop->infos)
@@ -478,10 +479,23 @@ void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std
       else
         ReportLinkQuorumLoss(q, p);
     }
+}
+
+void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+                               ncf_ndb_t* sender) {
+  QUO_OPERATION("slave_handles_new_master_view");
+  if (sender->ndb_sequence != q->my_partner_qm) {
+    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
+    return;
+  }
+  q->partners.nr_quorate = hdr.partners.nr_quorate;
+  ForgetOldMasterView(q);
+  RememberNewMasterView(q, hdr, infos, sender);
   quo_act_if_change_of_quorum(q);
 }
 
 bool LoseBackendTiebreak(const quo_qri_t* q) {
+  QUO_OPERATION("lose_backend_tiebreak");
   uint32_t lowest = LowestConfiguredPartner(q);
   return !(lowest && lowest == MyPartnerQm(q));
 }
