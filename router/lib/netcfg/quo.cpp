@@ -74,23 +74,53 @@ void TraceQuery(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& info
 }
 
 // Each operation names itself on entry and exit, indented by its nesting.
+// Both lines carry the routine and the line where the operation is declared
+// (QUO_OPERATION), as the routine's other lines do, so that a trace
+// condition on the routine selects them too; each declaration keeps its own
+// decision for each of the two lines while the trace id is unchanged, as a
+// trace point does.
 int g_depth = 0;
+struct OperationSite {
+  const char* function;
+  unsigned line;
+  uint32_t generation[2];
+  int on[2];
+};
 class Operation {
  public:
-  explicit Operation(const char* name) : name_(name) {
-    ERR_TRACE(kSbs, "WW %*s %s Enter", 2 * g_depth, "", name_);
+  Operation(OperationSite* site, const char* name) : site_(site), name_(name) {
+    if (Decide(0, "WW %*s %s Enter"))
+      err_new_write_trace(kSbs, __FILE__, site_->function, site_->line, "WW %*s %s Enter", site_->on[0], 2 * g_depth,
+                          "", name_);
     ++g_depth;
   }
   ~Operation() {
     --g_depth;
-    ERR_TRACE(kSbs, "WW %*s %s Exit ", 2 * g_depth, "", name_);
+    if (Decide(1, "WW %*s %s Exit "))
+      err_new_write_trace(kSbs, __FILE__, site_->function, site_->line, "WW %*s %s Exit ", site_->on[1], 2 * g_depth,
+                          "", name_);
   }
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 
  private:
+  // Whether the line `which` (0 entry, 1 exit) goes to the trace service.
+  bool Decide(int which, const char* text) {
+    if (!err_global_trace_id) return false;
+    const uint32_t word = err_trace_generation();
+    if (word != site_->generation[which]) {
+      site_->on[which] = err_new_check_trace_state(kSbs, __FILE__, site_->function, text);
+      site_->generation[which] = word;
+    }
+    return site_->on[which] || err_trace_log_enabled;
+  }
+  OperationSite* site_;
   const char* name_;
 };
+
+#define QUO_OPERATION(name)                                                     \
+  static OperationSite quo_operation_site_{__func__, __LINE__, {0, 0}, {0, 0}}; \
+  Operation quo_operation_(&quo_operation_site_, (name))
 
 bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
   if (knl_net_compare_ids(a, b) != 0) return false;
@@ -104,6 +134,7 @@ bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
 // The record's partners, ascending by node id: every configured one (kind
 // 0) or the reachable ones (kind 1).
 std::vector<ncf_ndb_t*> PartnerList(const quo_qri_t* q, int kind) {
+  QUO_OPERATION("get_partner_participant_list");
   CheckRole(q);
   ncf_ndb_t* list[kListSize] = {};
   uint32_t sel = q->role == quo_role_router ? NCF_LD_ABR : NCF_LD_ARB;
@@ -151,6 +182,7 @@ const quo_node_info_t* FindNodeInfo(std::vector<quo_node_info_t>& infos, knl_net
 }
 
 void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
+  QUO_OPERATION("forget_old_partner_view");
   for (auto it = q->pvws.begin(); it != q->pvws.end(); ++it) {
     if ((*it)->partner != seq) continue;
     delete *it;
@@ -160,12 +192,14 @@ void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
 }
 
 void ForgetOldMasterView(quo_qri_t* q) {
+  QUO_OPERATION("forget_old_master_view");
   delete q->mop;
   q->mop = nullptr;
 }
 
 // Algorithm of the own view: one node info per configured partner.
 std::vector<quo_node_info_t> MyViewOfPartners(quo_qri_t* q) {
+  QUO_OPERATION("get_my_view_of_partners");
   std::vector<ncf_ndb_t*> cfg = PartnerList(q, 0), rch = PartnerList(q, 1);
   q->partners.nr_configured = q->partners.nr_reachable = 0;
   if (q->quorum_master) q->partners.nr_quorate = 0;
@@ -201,7 +235,7 @@ void SendQuery(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_
                const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
-  Operation op("send_qrm_query");
+  QUO_OPERATION("send_qrm_query");
   ERR_TRACE(kSbs, "%s send qrm_query %s =======>", FacRole(q), quo_query_code_string(hdr.qry_code));
   TraceQuery(hdr, infos);
   std::vector<uint8_t> buf(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
@@ -233,7 +267,7 @@ void RaiseStateEvent(quo_qri_t* q) {
 }
 
 void ReportQuorumLoss(quo_qri_t* q) {
-  Operation op("report_quorum_loss");
+  QUO_OPERATION("report_quorum_loss");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->quorum_state == quo_bad_config) ++f->fdb_cn_quo_cfg_rejects;
   if (q->quorum_state == quo_bad_view) ++f->fdb_cn_quo_viw_rejects;
@@ -248,7 +282,7 @@ void ReportQuorumLoss(quo_qri_t* q) {
 }
 
 void ReportQuorumGain(quo_qri_t* q) {
-  Operation op("report_quorum_gain");
+  QUO_OPERATION("report_quorum_gain");
   if (q->role == quo_role_router)
     ncf_enable_tr_quorum(q->p_fdb_owner);
   else
@@ -256,7 +290,7 @@ void ReportQuorumGain(quo_qri_t* q) {
 }
 
 void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
-  Operation op("report_quorum_master_change");
+  QUO_OPERATION("report_quorum_master_change");
   if (value == q->quorum_master) return;
   ncf_fdb_t* f = q->p_fdb_owner;
   bool tr = q->role == quo_role_router;
@@ -282,7 +316,7 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
 }
 
 void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
-  Operation op("report_link_quorum_gain");
+  QUO_OPERATION("report_link_quorum_gain");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
     ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
@@ -296,7 +330,7 @@ void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
 }
 
 void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
-  Operation op("report_link_quorum_loss");
+  QUO_OPERATION("report_link_quorum_loss");
   if (q->role == quo_role_router)
     ncf_disable_backend_link(q->p_fdb_owner, n);
   else
@@ -307,6 +341,7 @@ void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
 // changed, its own view (which shows that partner) goes to its own master.
 void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
                           const std::vector<quo_node_info_t>& infos) {
+  QUO_OPERATION("qm_remembers_a_partners_view");
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {
     was = Quorate(old->partner_quorum_state);
@@ -322,7 +357,7 @@ void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hd
 
 void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector<quo_node_info_t>& infos,
                              ncf_ndb_t* sender) {
-  Operation op("qm_handles_new_partner_view");
+  QUO_OPERATION("qm_handles_new_partner_view");
   knl_net_full_id_t own;
   ncf_get_node_adr(NCF_NDB_SELF, &own);
   // The sender's elected master is its first reachable partner. A report
@@ -352,7 +387,7 @@ bool Greater(const quo_role_counts_t& a, const quo_role_counts_t& b) {
 }
 
 int GetNewQuorumMasterView(quo_qri_t* q) {
-  Operation op("get_new_quorum_master_view");
+  QUO_OPERATION("get_new_quorum_master_view");
   uint32_t best = 0, qrts = 0;
   quo_role_counts_t best_counts;
   for (ncf_ndb_t* p : PartnerList(q, 1)) {
@@ -398,7 +433,7 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
 // A published entry says reachable when the best partner reaches the node,
 // quorate only when the own master knows it quorate.
 void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
-  Operation op("let_qm_improve_quorum_status");
+  QUO_OPERATION("let_qm_improve_quorum_status");
   const char* name = NodenameString(&nif->node_id);
   if (nif->node_status == quo_nss_configured) {
     ERR_TRACE(kSbs, "let_qm_improve_quorum_status: node %s only configured - leave", name);
@@ -415,7 +450,7 @@ void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
 }
 
 void PublishQuorumMastersView(quo_qri_t* q) {
-  Operation op("publish_quorum_masters_view");
+  QUO_OPERATION("publish_quorum_masters_view");
   quo_pvw_t* best = FindPartnersView(q, q->qm_best_partner);
   if (!best) return;
   quo_qry_hdr_t hdr;
@@ -430,15 +465,11 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   SendQuery(q, hdr, infos, PartnerList(q, 1));
 }
 
-void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
-                               ncf_ndb_t* sender) {
-  Operation op("slave_handles_new_master_view");
-  if (sender->ndb_sequence != q->my_partner_qm) {
-    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
-    return;
-  }
-  q->partners.nr_quorate = hdr.partners.nr_quorate;
-  ForgetOldMasterView(q);
+// The master's publication becomes the record's master view; the link to
+// each configured partner in it follows that partner's published status.
+void RememberNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+                           ncf_ndb_t* sender) {
+  QUO_OPERATION("remember_new_master_view");
   q->best_colleagues = hdr.colleagues;
   q->mop = new quo_mop_t{sender->ndb_sequence, infos};
   for (quo_node_info_t& i : q->mop->infos)
@@ -448,10 +479,23 @@ void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std
       else
         ReportLinkQuorumLoss(q, p);
     }
+}
+
+void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+                               ncf_ndb_t* sender) {
+  QUO_OPERATION("slave_handles_new_master_view");
+  if (sender->ndb_sequence != q->my_partner_qm) {
+    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
+    return;
+  }
+  q->partners.nr_quorate = hdr.partners.nr_quorate;
+  ForgetOldMasterView(q);
+  RememberNewMasterView(q, hdr, infos, sender);
   quo_act_if_change_of_quorum(q);
 }
 
 bool LoseBackendTiebreak(const quo_qri_t* q) {
+  QUO_OPERATION("lose_backend_tiebreak");
   uint32_t lowest = LowestConfiguredPartner(q);
   return !(lowest && lowest == MyPartnerQm(q));
 }
@@ -478,7 +522,7 @@ void WriteSnapshot(quo_qri_t* q, uint32_t state) {
 }
 
 quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
-  Operation op("allocate_qri_for_quorum_info");
+  QUO_OPERATION("allocate_qri_for_quorum_info");
   if (f->fdb_quo[role]) return f->fdb_quo[role];
   auto* q = new quo_qri_t;
   q->role = role;
@@ -491,7 +535,7 @@ quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
 }
 
 void ForgetARolesQuorumInfo(quo_qri_t* q) {
-  Operation op("forget_a_roles_quorum_info");
+  QUO_OPERATION("forget_a_roles_quorum_info");
   ncf_fdb_t* f = q->p_fdb_owner;
   --f->fdb_cn_quo_roles;
   if (q->role == quo_role_router) {
@@ -523,7 +567,7 @@ int32_t g_block_number = 0;
     ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);                                    \
     ERR_TRACE(kSbs, "--> " #name);                                                            \
     {                                                                                         \
-      Operation op(#name);                                                                    \
+      QUO_OPERATION(#name);                                                                   \
       ncf_cbd_t a;                                                                            \
       if (ncf_event_cbd(msgptr, msglen, &a)) {                                                \
         ERR_TRACE(kSbs, event_text, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL", a.p_fdb->fdb_f_name); \
@@ -557,7 +601,7 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> quo_cb_ncf2quo_lost_fac");
   {
-    Operation op("quo_cb_ncf2quo_lost_fac");
+    QUO_OPERATION("quo_cb_ncf2quo_lost_fac");
     ncf_cbd_t a;
     if (ncf_event_cbd(msgptr, msglen, &a)) {
       ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
@@ -573,7 +617,7 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
 void StartTimer() { tim_set_timer(kSbs, quo_ev_timer, nullptr, 0, kTick, &g_timer); }
 
 qbx_status_t quo__cb_timeout_expired(int32_t, int32_t, void*, int32_t) {
-  Operation op("quo__cb_timeout_expired");
+  QUO_OPERATION("quo__cb_timeout_expired");
   g_timer = 0;
   ncf_fdb_t* f = nullptr;
   uint32_t ctx = 0;
@@ -662,7 +706,7 @@ uint32_t quo_get_router_quorum_state(const ncf_fdb_t* f) {
 }
 
 void quo_send_my_view_to_master_partner(quo_qri_t* q) {
-  Operation op("send_my_view_to_master_partner");
+  QUO_OPERATION("send_my_view_to_master_partner");
   CheckRole(q);
   quo_qry_hdr_t hdr;
   hdr.qry_code = q->role == quo_role_router ? qcd_tr_view_of_bes_to_be0trqm : qcd_be_view_of_trs_to_tr0beqm;
@@ -686,7 +730,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
 }
 
 uint32_t evaluate_my_view(quo_qri_t* q) {
-  Operation op("evaluate_my_view");
+  QUO_OPERATION("evaluate_my_view");
   CheckRole(q);
   bool tr = q->role == quo_role_router;
   uint32_t result;
@@ -752,7 +796,7 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
 }
 
 void quo_act_if_change_of_quorum(quo_qri_t* q) {
-  Operation op("act_if_change_of_quorum");
+  QUO_OPERATION("act_if_change_of_quorum");
   uint32_t next = evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
@@ -781,7 +825,7 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
 }
 
 void quo_clarify_tr_uncertainty(ncf_fdb_t* f) {
-  Operation op("quo__clarify_tr_uncertainty");
+  QUO_OPERATION("quo__clarify_tr_uncertainty");
   quo_qri_t* q = quo_find_qri(f, quo_role_router);
   if (!q || q->quorum_state != quo_uncertain) return;
   q->tr_seconds_since_quorate += kTick;
@@ -799,7 +843,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   ERR_TRACE(kSbs, "%s", "");
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "---> quo_cb_qrm2quo_query_handler");
-  Operation op("quo_cb_qrm2quo_query_handler");
+  QUO_OPERATION("quo_cb_qrm2quo_query_handler");
   const uint32_t code = msg && len >= 4 ? ncf_wire::Get32(static_cast<const uint8_t*>(msg)) : UINT32_MAX;
   ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(code),
             n ? n->ndb_name.c_str() : "NULL", f ? f->fdb_f_name : "NULL");
@@ -835,7 +879,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
 }
 
 void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  Operation op("handle_role_gain");
+  QUO_OPERATION("handle_role_gain");
   if (n && n == NCF_NDB_SELF) AllocateQriForQuorumInfo(f, role);
   if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
@@ -845,7 +889,7 @@ void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  Operation op("handle_role_loss");
+  QUO_OPERATION("handle_role_loss");
   if (n && n == NCF_NDB_SELF) {
     if (quo_qri_t* q = quo_find_qri(f, role)) {
       if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
@@ -860,7 +904,7 @@ void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
-  Operation op("handle_link_gain");
+  QUO_OPERATION("handle_link_gain");
   if (quo_qri_t* q = quo_find_qri(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_link_gain: Must send to master qm: link gain");
     quo_send_my_view_to_master_partner(q);
@@ -869,7 +913,7 @@ void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
 }
 
 void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  Operation op("handle_link_loss");
+  QUO_OPERATION("handle_link_loss");
   quo_qri_t* q = quo_find_qri(f, 1 - role);
   if (!q) return;
   q->qm_best_partner = 0;
@@ -887,7 +931,7 @@ qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   {
-    Operation op("quo_hdl_fac_gain");
+    QUO_OPERATION("quo_hdl_fac_gain");
     ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
     if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQriForQuorumInfo(f, quo_role_router);
     if (f->fdb_attr & FDB_AT_IS_BE) AllocateQriForQuorumInfo(f, quo_role_backend);
@@ -897,7 +941,7 @@ qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
 }
 
 void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
-  Operation op("quo_new_quorum_threshold");
+  QUO_OPERATION("quo_new_quorum_threshold");
   for (uint32_t role : {quo_role_router, quo_role_backend}) {
     quo_qri_t* q = quo_find_qri(f, role);
     if (!q) continue;
@@ -909,13 +953,13 @@ void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
 }
 
 extern "C" void quo_first_call(void) {
-  Operation op("quo_first_call");
+  QUO_OPERATION("quo_first_call");
   quo_init_ddc_data();
   quo_register_messages();
 }
 
 void quo_startup(void) {
-  Operation op("quo_startup");
+  QUO_OPERATION("quo_startup");
   if (g_started) return;
   g_started = true;
   qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0, 1, 0);

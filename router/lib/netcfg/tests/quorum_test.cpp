@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -2362,7 +2363,9 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
 
 // The reports of a state change, the making and deleting of a record, a
 // threshold change, the timer, the first call and the start-up each enter
-// and exit as an operation.
+// and exit as an operation; so do the building of the own view and of the
+// partner lists, the remembering and forgetting of a partner's view and of
+// the master's publication, and a backend's tie-break.
 TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
@@ -2389,7 +2392,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
       {"a record is made", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
        ops({"allocate_qri_for_quorum_info"})},
       {"the master publishes the router quorate", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
-       quorate_router, ops({"report_quorum_gain"})},
+       quorate_router, ops({"remember_new_master_view", "report_quorum_gain"})},
       {"the own quorate role is given up", 2, {{kB2, 4}},
        [&](ncf_fdb_t* f) {
          quo_hdl_fac_gain(f);
@@ -2409,7 +2412,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
        [](ncf_fdb_t* f) {
          Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
        },
-       ops({"report_quorum_master_change"})},
+       ops({"qm_remembers_a_partners_view", "report_quorum_master_change"})},
       {"a new threshold", 2, {{kB2, 4}}, [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
        [](ncf_fdb_t* f) {
          f->fdb_iqt_cnt = 1;
@@ -2424,6 +2427,36 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
        ops({"quo__cb_timeout_expired"})},
       {"the first call", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t*) { quo_first_call(); }, ops({"quo_first_call"})},
       {"the start-up", 2, {{kB2, 4}}, nullptr, [](ncf_fdb_t*) { quo_startup(); }, ops({"quo_startup"})},
+      {"the own view is built from the partner lists and sent", 2, {{kB2, 4}},
+       [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t* f) {
+         Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+         quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+       },
+       ops({"get_my_view_of_partners", "get_partner_participant_list"})},
+      {"the master's link is lost", 2, {{kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quo_hdl_fac_gain(f);
+         quorate_router(f);
+       },
+       [](ncf_fdb_t* f) {
+         Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         ncf_cbd_t cbd{Node(kB2), f};
+         evt_gen(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       ops({"forget_old_master_view", "forget_old_partner_view"})},
+      {"a backend reaching half of the nodes breaks the tie", 4, {{kR1, 2}, {kR2, 2}},
+       [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
+       [](ncf_fdb_t* f) {
+         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+         q->my_partner_qm = Node(kR1)->ndb_sequence;
+         q->mop = new quo_mop_t{q->my_partner_qm, {Info(kR1, 2), Info(kR2, 0)}};
+         q->best_colleagues = {1, 1, 2};
+         evaluate_my_view(q);
+       },
+       ops({"lose_backend_tiebreak"})},
   };
   for (const auto& c : kCases) {
     ncf_fdb_t* f = Facility("QO", c.own_roles, c.others);
@@ -2435,6 +2468,52 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
     const std::vector<std::string> lines = Since();
     for (size_t i = 0; i < c.want.size(); i += 2)
       EXPECT_TRUE(InOrder(lines, {c.want[i], c.want[i + 1]})) << c.what << ": " << c.want[i] << "\n" << Joined(lines);
+    ncf_reset_databases();
+    evt_dispatch();
+  }
+}
+
+// A trace condition on a routine's name selects that routine's entry and
+// exit lines: both carry the routine's name and the one line where it
+// declares itself an operation. The routines it calls, or that call it, are
+// left out unless named too.
+TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const struct {
+    const char* condition;
+    const char* written;
+    const char* left_out;
+  } kCases[] = {
+      {"QUO<quo_new_quorum_threshold*", "quo_new_quorum_threshold", "evaluate_my_view"},
+      {"QUO<evaluate_my_view*", "evaluate_my_view", "quo_new_quorum_threshold"},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
+    quo_hdl_fac_gain(f);
+    evt_dispatch();
+    netcfg_testing::TraceCapture::Select(c.condition);
+    Since();
+    f->fdb_iqt_cnt = 1;
+    quo_new_quorum_threshold(f, 1);
+    evt_dispatch();
+    const std::vector<std::string> lines = Since();
+    netcfg_testing::TraceCapture::Select(Pattern());
+    const std::string w = c.written, l = c.left_out;
+    // "<line> <routine> WW <indent> <routine> Enter", and its Exit.
+    const std::regex own("\\s(\\d+) " + w + " WW +" + w + " (Enter|Exit )$");
+    std::vector<std::string> at, kinds;
+    for (const std::string& line : lines) {
+      std::smatch m;
+      if (std::regex_search(line, m, own)) {
+        at.push_back(m[1]);
+        kinds.push_back(m[2]);
+      }
+      EXPECT_EQ(line.find(" " + l + " Enter"), std::string::npos) << c.condition << ": " << line;
+      EXPECT_EQ(line.find(" " + l + " Exit "), std::string::npos) << c.condition << ": " << line;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Enter", "Exit "})) << c.condition << "\n" << Joined(lines);
+    if (at.size() == 2) EXPECT_EQ(at[0], at[1]) << c.condition << "\n" << Joined(lines);
     ncf_reset_databases();
     evt_dispatch();
   }

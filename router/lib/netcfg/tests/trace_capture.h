@@ -27,12 +27,16 @@ class TraceCapture {
     log_ = dir_.path() / "trace.log";
     const char* failed = nullptr;
     if (err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed) != QBX_STS_OK) return false;
+    Select(pattern);
+    err_enable_trace();
+    return true;
+  }
+  // From now on the traces that `pattern` selects are written.
+  static void Select(const char* pattern) {
     std::vector<std::array<char, ERR_PATTERN_LEN>> m(2), x(2);
     std::strncpy(m[0].data(), pattern, ERR_PATTERN_LEN - 1);
     err_set_trace_conditions(reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(m.data()),
                              reinterpret_cast<const char(*)[ERR_PATTERN_LEN]>(x.data()));
-    err_enable_trace();
-    return true;
   }
   void Stop() {
     err_disable_trace();
