@@ -52,6 +52,29 @@ void DeleteEntry(T* entry) {
   rdm_delete_record(env_sbs_ncf, entry);
 }
 
+// A block's initial negotiation is over: whether it held one.
+bool CloseInit(ncf_fdb_t* fdb, ncf_rcb_t* r) {
+  if (!(r->rcb_reason_bits & RCB_INIT)) return false;
+  r->rcb_reason_bits &= ~RCB_INIT;
+  if (fdb->fdb_ng_cnt) --fdb->fdb_ng_cnt;
+  return true;
+}
+
+// Requests of a membership that wait for its node's link go with it.
+// Whether an initial negotiation was among them.
+bool WithdrawWaitingOnNode(ncf_fac_t* fac) {
+  ncf_ndb_t* n = fac->fac_ndb;
+  if (!n) return false;
+  bool closed = false;
+  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(n->rcbs)) {
+    if (r->rcb_facb != fac) continue;
+    ncf_rcb_leave(n, r);
+    closed |= CloseInit(fac->fac_ifn, r);
+    ncf_free_rcb(r);
+  }
+  return closed;
+}
+
 uint32_t g_next_fdb_id = 1;
 // Handles start at 1: 0 stands for "no node" wherever a handle is kept.
 uint32_t g_next_sequence = 1;
@@ -277,7 +300,14 @@ ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb) {
 void ncf_delete_ndb(ncf_ndb_t* ndb) {
   if (NCF_NDB_SELF == ndb) NCF_NDB_SELF = nullptr;
   if (ndb->ndb_status & NDB_KHNDL) knl_net_drop_link(ndb->ndb_knlhdl);
-  for (ncf_rcb_t* r : ndb->rcbs) ncf_free_rcb(r);
+  // A block still waiting here gets no answer: the negotiation it held is
+  // over.
+  std::list<uint32_t> closed;
+  for (ncf_rcb_t* r : ndb->rcbs) {
+    ncf_fdb_t* f = ncf_handle_to_fdb(r->rcb_fdb_id);
+    if (f && CloseInit(f, r)) closed.push_back(f->fdb_id);
+    ncf_free_rcb(r);
+  }
   nio_break_link(ndb);
   if (ndb->ndb_connect_tid) tim_cancel_timer(ndb->ndb_connect_tid);
   if (ndb->ndb_htid) tim_cancel_timer(ndb->ndb_htid);
@@ -285,6 +315,8 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
   // Found by no handle any more: flow control lets go of it.
   if (fct_node_deleted) fct_node_deleted(ndb);
   DeleteEntry(ndb);
+  for (uint32_t id : closed)
+    if (ncf_fdb_t* f = ncf_handle_to_fdb(id); f && NCF_NDB_SELF) ncf_chk_facinit(NCF_NDB_SELF, f);
 }
 
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
@@ -292,8 +324,10 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   if (!fac) return QBX_STS_OK;
   Unlink(fdb, fac);
   Erase(fdb->members, fac);
+  const bool closed = WithdrawWaitingOnNode(fac);
   ncf_lose_node_from_facs_of_node(ndb, fac);
   ncf_delete_fac(fac);
+  if (closed) ncf_chk_facinit(NCF_NDB_SELF, fdb);
   return QBX_STS_OK;
 }
 
@@ -316,15 +350,11 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   if (fac->fac_newtr_run_timer_id) tim_cancel_timer(fac->fac_newtr_run_timer_id);
   // Answers still to come for the block free their requests; an initial
   // negotiation among them has had its outcome.
-  bool closed = false;
+  bool closed = WithdrawWaitingOnNode(fac);
   for (ncf_rcb_t* r : fac->rcbs) {
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
-    if (r->rcb_reason_bits & RCB_INIT) {
-      r->rcb_reason_bits &= ~RCB_INIT;
-      if (fdb->fdb_ng_cnt) --fdb->fdb_ng_cnt;
-      closed = true;
-    }
+    closed |= CloseInit(fdb, r);
   }
   // Requests parked on the facility for the block go with it.
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fdb->rcbs)) {
@@ -440,6 +470,9 @@ void ncf_delete_fdb(ncf_fdb_t* f) {
     if (*t) tim_cancel_timer(*t);
   for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
   f->rcbs.clear();
+  // Negotiations its memberships close raise nothing for a facility that
+  // goes.
+  f->fdb_status &= ~FDB_ST_STARTED;
   while (!f->members.empty()) ncf_remove_node_from_facility(f, f->members.back()->fac_ndb);
   Erase(g_ncf_fdbs, f);
   f->fdb_type = 0;

@@ -82,6 +82,17 @@ TEST_F(Databases, TransportPrefixesAndNames) {
   setenv("QBX_TUNNEL_PREFIX", "", 1);
   EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_tunnelname);
   unsetenv("QBX_TUNNEL_PREFIX");
+  // The rest after the prefix does not resolve but the whole name does: the
+  // whole name, as a name of its own.
+  setenv("QBX_TCP_PREFIX", "10.1.2", 1);
+  std::strcpy(out, "junk");
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_realname);
+  EXPECT_STREQ(out, "10.1.2.3");
+  unsetenv("QBX_TCP_PREFIX");
+  // An id holding only an IP address is no id for the other transport.
+  knl_net_full_id_t id;
+  EXPECT_EQ(ncf_AliasedNameToId("vnp.10.1.2.3", &id), -1);
+  EXPECT_EQ(ncf_AliasedNameToId("tcp.10.1.2.3", &id), QBX_STS_OK);
 
   EXPECT_TRUE(ncf_IsTemplateName("NODE*"));
   EXPECT_TRUE(ncf_IsTemplateName("N%DE"));
@@ -373,6 +384,76 @@ TEST_F(Databases, MembershipsAndRoleControlBlocksAreRecordsLinkedToTheirEntries)
   EXPECT_EQ(facs.heads, 1);
   EXPECT_TRUE(facs.records.empty());
   EXPECT_EQ(Listed("ncf_hdr_t", "ncf_rcb_t", rcb_fields).heads, 2);
+}
+
+// At the facility's start a router opens an initial negotiation with each
+// of its backends, and a backend with each of its routers; one waits on its
+// partner's link while that is still connecting. The operator then removes
+// the partner's role there, and its block goes (with the partner's entry
+// when it was its last): the negotiation it held is closed at once, so the
+// facility still becomes initial, and says so once.
+TEST_F(Databases, ARemovedPartnersOpenNegotiationIsClosed) {
+  netcfg_testing::StartDeletionOnce();
+  static std::vector<std::string> inited;
+  static bool listening = false;
+  if (!listening) {
+    evt_listen(env_sbs_ncf, ncf_ev_fac_init, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
+      inited.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_fdb->fdb_f_name);
+      return QBX_STS_OK;
+    });
+    listening = true;
+  }
+  const struct {
+    const char* facility;
+    uint32_t own_role, partner_role;
+    const char* partner;
+    uint32_t event;
+    void (*remove)(ncf_ndb_t* n, ncf_fdb_t* f);
+    // A facility the partner stays in, or none.
+    const char* also_in;
+  } cases[] = {
+      {"NEG", 2, 4, "10.1.2.5", ncf_ev_rtr_be_gain, ncf_delete_be, nullptr},
+      {"NEGB", 4, 2, "10.1.2.6", ncf_ev_be_rtr_gain, ncf_delete_tr, nullptr},
+      {"NEGS", 2, 4, "10.1.2.7", ncf_ev_rtr_be_gain, ncf_delete_be, "STAYS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.facility);
+    ncf_fdb_t* f = ncf_add_facility(c.facility, Own(), c.own_role, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, c.own_role);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(c.partner, &id), QBX_STS_OK);
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, c.partner, &id, c.partner_role);
+    n->ndb_status |= NDB_CONFIGURED | NDB_CONNECTING;
+    n->ndb_faccnt = 1;
+    if (c.also_in) {
+      ncf_fdb_t* g = ncf_add_facility(c.also_in, Own(), c.own_role, 0, 0);
+      ncf_add_node_to_facility(g, Own(), nullptr, c.own_role);
+      ncf_add_node_to_facility(g, c.partner, &id, c.partner_role);
+      n->ndb_faccnt = 2;
+    }
+    f->fdb_status |= FDB_ST_STARTED;
+    f->fdb_ng_cnt = 0;
+    ncf_get_all_nodes(c.event, c.partner_role, f);
+    ASSERT_EQ(f->fdb_ng_cnt, 1u);
+    ASSERT_EQ(n->rcbs.size(), 1u);
+    ASSERT_FALSE(f->fdb_status & FDB_ST_INITIAL);
+    evt_dispatch();
+    inited.clear();
+    c.remove(n, f);
+    evt_dispatch();
+    ncf_ndb_t* left = ncf__get_node_ptr_in_ndb(c.partner);
+    if (c.also_in) {
+      ASSERT_EQ(left, n);
+      EXPECT_TRUE(n->rcbs.empty());
+      EXPECT_EQ(ncf_find_facb(n, f), nullptr);
+    } else {
+      EXPECT_EQ(left, nullptr);
+    }
+    EXPECT_EQ(f->fdb_ng_cnt, 0u);
+    EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
+    EXPECT_EQ(inited, std::vector<std::string>{c.facility});
+    ncf_reset_databases();
+  }
 }
 
 // Under the address checker a read of a deleted entry, membership or block
