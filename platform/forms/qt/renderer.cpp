@@ -864,6 +864,8 @@ struct Renderer::Impl : QObject {
   void SyncWindow(WindowView& v);
   void PlaceInactive(WindowView& v);
   void KeepInFrontOfOwner(WindowView& v);
+  // The window of a modal form: modal, in front of the window that opened it.
+  void MakeModal(WindowView& v);
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
@@ -1053,6 +1055,7 @@ void Renderer::Sync() {
       v->form = f;
     }
     if (!v->top()) d.Make(*v);
+    else if (v->main && f->Modal() && v->main->windowModality() != Qt::ApplicationModal) d.MakeModal(*v);
     if (v->top()) d.SyncWindow(*v);
   }
   // Once every window is made: an owner's window may be made after the
@@ -1321,23 +1324,7 @@ void Renderer::Impl::Make(WindowView& v) {
     offer.resize = f.BorderStyle == 2 || f.BorderStyle == 5 || offer.maximise;
     OfferToWindowManager(static_cast<std::uint32_t>(v.main->winId()), offer);
   }
-  if (f.Modal()) {
-    v.main->setWindowModality(Qt::ApplicationModal);
-    // A modal window stays in front of its owner, or else of the window
-    // that opened it (the one in front before it), whatever the window
-    // manager raises.
-    std::vector<Form*> openers = WindowsFrontToBack();
-    if (Form* owner = f.OwnerForm()) openers.insert(openers.begin(), owner);
-    for (Form* o : openers) {
-      Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
-      if (top == &f) continue;
-      auto opener = windows.find(top);
-      if (opener == windows.end() || !opener->second->main || !opener->second->main->isVisible()) continue;
-      v.main->winId();
-      if (QWindow* handle = v.main->windowHandle()) handle->setTransientParent(opener->second->main->windowHandle());
-      break;
-    }
-  }
+  if (f.Modal()) MakeModal(v);
   // The menu bar is the window's own, as the form's menus are.
   v.main->menuBar()->setNativeMenuBar(false);
   v.client = new QWidget;
@@ -1414,6 +1401,31 @@ void Renderer::Impl::PlaceInactive(WindowView& v) {
   if (v.main->isHidden()) v.main->show();
   if (parent && parent->children().last() != v.main.data()) v.main->raise();
   if (!parent) v.main->raise();
+}
+
+void Renderer::Impl::MakeModal(WindowView& v) {
+  Form& f = *v.form;
+  // Qt takes a window's modality only while the window is hidden: a window
+  // made before its form became modal (drawn while the form was being
+  // activated) is hidden and shown again once.
+  const bool shown = v.main->isVisible();
+  if (shown) v.main->hide();
+  v.main->setWindowModality(Qt::ApplicationModal);
+  // A modal window stays in front of its owner, or else of the window
+  // that opened it (the one in front before it), whatever the window
+  // manager raises.
+  std::vector<Form*> openers = WindowsFrontToBack();
+  if (Form* owner = f.OwnerForm()) openers.insert(openers.begin(), owner);
+  for (Form* o : openers) {
+    Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
+    if (top == &f) continue;
+    auto opener = windows.find(top);
+    if (opener == windows.end() || !opener->second->main || !opener->second->main->isVisible()) continue;
+    v.main->winId();
+    if (QWindow* handle = v.main->windowHandle()) handle->setTransientParent(opener->second->main->windowHandle());
+    break;
+  }
+  if (shown) v.main->show();
 }
 
 // A modeless window owned by another stays in front of it.

@@ -177,6 +177,54 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   EXPECT_EQ(f.kind.ListIndex(), 1);
 }
 
+// A form shown modally has a modal window in front of the window that
+// opened it, also when the leave of the opener's field, which its activation
+// runs, draws the windows before the form is modal.
+TEST_F(RendererTest, AModalFormsWindowIsModalInFrontOfItsOpenerAlsoWhenItsActivationDrawsIt) {
+  for (const bool drawn_in_leave : {false, true}) {
+    SCOPED_TRACE(drawn_in_leave ? "drawn during the leave" : "not drawn during the leave");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    EntryForm front;
+    Form dialog("dialog");
+    CommandButton close{&dialog, "close"};
+    close.Move(120, 120, 1200, 375);
+    close.Click += [&] { dialog.Unload(); };
+    int leaves = 0;
+    front.name.LostFocus += [&] {
+      ++leaves;
+      if (drawn_in_leave) renderer.Sync();
+    };
+    Qt::WindowModality modality = Qt::NonModal;
+    QWindow* parent = nullptr;
+    QWindow* opener = nullptr;
+    user.Do("look", [&] {
+      renderer.Sync();
+      QWidget* w = renderer.Window(dialog);
+      ASSERT_NE(w, nullptr);
+      ASSERT_NE(w->windowHandle(), nullptr);
+      modality = w->windowModality();
+      parent = w->windowHandle()->transientParent();
+      opener = renderer.Window(front)->windowHandle();
+      EXPECT_EQ(ActiveForm(), &dialog);
+    })
+        .Click(close);
+    user.Run([&] {
+      front.Show();
+      front.name.SetFocus();
+      renderer.Sync();
+      dialog.Show(vbModal);
+    });
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(parent, opener);
+    EXPECT_FALSE(dialog.Loaded());
+    front.Unload();
+  }
+}
+
 TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   ScriptedUser user;
   Renderer renderer;
