@@ -864,6 +864,9 @@ struct Renderer::Impl : QObject {
   void SyncWindow(WindowView& v);
   void PlaceInactive(WindowView& v);
   void KeepInFrontOfOwner(WindowView& v);
+  // The window made active or no longer active: the focused field of each
+  // form in it shows its selection, or the caret alone.
+  void ShowFocusedSelection(QWidget* window);
   // The window of a modal form: modal, in front of the window that opened it.
   void MakeModal(WindowView& v);
   void SyncMenus(WindowView& v);
@@ -2121,9 +2124,11 @@ void SetText(W* w, const QString& text) {
 // An edit field shows the model's selection, or, with none, the caret
 // at start. The model keeps it: nothing is written back from here. Only
 // the field with the focus draws its selection; another shows none, its
-// caret at the selection's end, until the focus comes back to it.
+// caret at the selection's end, until the focus comes back to it. Behind a
+// message box or another window in front, the field with the focus shows
+// its caret alone too, until its window is the active one again.
 void ShowSelection(QLineEdit* e, int start, int length, bool focused) {
-  if (!focused) {
+  if (!focused || !e->isActiveWindow()) {
     start += std::max(length, 0);
     length = 0;
   }
@@ -3161,6 +3166,22 @@ void Renderer::Impl::LearnFrame(QWidget& window) {
 
 // ---- what a person does -------------------------------------------------------
 
+void Renderer::Impl::ShowFocusedSelection(QWidget* window) {
+  for (auto& [form, view] : windows) {
+    QWidget* top = view->top();
+    if (!top || top->window() != window) continue;
+    Control* c = form->ActiveControl();
+    auto cv = c ? view->controls.find(c) : view->controls.end();
+    if (cv == view->controls.end() || !cv->second.widget) continue;
+    if (auto* x = dynamic_cast<TextBox*>(c)) {
+      if (auto* e = qobject_cast<QLineEdit*>(cv->second.widget)) ShowSelection(e, x->SelStart(), x->SelLength(), true);
+    } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
+      if (auto* b = qobject_cast<QComboBox*>(cv->second.widget); b && b->lineEdit())
+        ShowSelection(b->lineEdit(), x->SelStart(), x->SelLength(), true);
+    }
+  }
+}
+
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
@@ -3173,6 +3194,10 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     drag->acceptProposedAction();
     return true;
   }
+  if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
+    if (auto it = form_of.find(watched); it != form_of.end() && watched->isWidgetType() &&
+                                         static_cast<QWidget*>(watched)->isWindow())
+      ShowFocusedSelection(static_cast<QWidget*>(watched));
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     // A press in a child window of a frame that is not the active window
     // activates the child when the frame's activation arrives.

@@ -215,7 +215,9 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
         EXPECT_EQ(renderer.Window(signin)->windowTitle(), "PRAVIK, Open Dataset");
       })
       .Do("back into the dataset box", [&] {
-        // Taking the focus selects the box's text, and the box shows it so.
+        // Taking the focus selects the box's text, and the box shows it so
+        // (its window active, as a person sees it).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(signin)->isActiveWindow(); }, 10000));
         QTest::mouseClick(renderer.Widget(signin.Username), Qt::LeftButton);
         signin.datasource.SetText("KIVROD");
         QTest::keyClick(renderer.Widget(signin.Username), Qt::Key_Backtab, Qt::ShiftModifier);

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
@@ -47,6 +48,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/tree.h"
 #include "platform/forms/qt/layout_check.h"
@@ -119,8 +121,9 @@ class RendererTest : public ::testing::Test {
 
 // The model holds a box's selection; the view shows it, for a text box and
 // for a combo box's edit field alike, and a cleared selection as the caret.
-// Only the box with the focus shows its selection: the others draw none
-// until the focus comes to them.
+// Only the box with the focus in the active window shows its selection: the
+// others draw none until the focus comes to them, and the focused one none
+// while a message box is in front of its window.
 TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   ScriptedUser user;
   Renderer renderer;
@@ -129,6 +132,7 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   f.name.SetText("Harbour");
   f.kind.SetListIndex(1);
   renderer.Sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
   struct Case {
     const char* box;
     const char* focus;
@@ -175,6 +179,36 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(renderer.Widget(f.name))->selectedText().toStdString(), "");
   EXPECT_EQ(f.kind.Text(), "Van");
   EXPECT_EQ(f.kind.ListIndex(), 1);
+
+  // A message box in front: the focused box shows its caret alone, and its
+  // selection again once its window is active once more.
+  f.name.SetFocus();
+  f.name.SetSelStart(0);
+  f.name.SetSelLength(7);
+  renderer.Sync();
+  auto* name = qobject_cast<QLineEdit*>(renderer.Widget(f.name));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
+  EXPECT_EQ(name->selectedText().toStdString(), "Harbour");
+  std::string behind_box = "(no message box seen)";
+  std::function<void()> look = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) {
+      QTimer::singleShot(10, look);
+      return;
+    }
+    behind_box = name->selectedText().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  };
+  {
+    WindowUser person(renderer);
+    QTimer::singleShot(0, look);
+    MsgBox("Saved.");
+  }
+  EXPECT_EQ(behind_box, "");
+  EXPECT_EQ(f.name.SelLength(), 7);
+  renderer.Sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
+  EXPECT_EQ(name->selectedText().toStdString(), "Harbour");
 }
 
 // A form shown modally has a modal window in front of the window that
