@@ -864,6 +864,11 @@ struct Renderer::Impl : QObject {
   void SyncWindow(WindowView& v);
   void PlaceInactive(WindowView& v);
   void KeepInFrontOfOwner(WindowView& v);
+  // The window made active or no longer active: the focused field of each
+  // form in it shows its selection, or the caret alone.
+  void ShowFocusedSelection(QWidget* window);
+  // The window of a modal form: modal, in front of the window that opened it.
+  void MakeModal(WindowView& v);
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
@@ -1053,6 +1058,7 @@ void Renderer::Sync() {
       v->form = f;
     }
     if (!v->top()) d.Make(*v);
+    else if (v->main && f->Modal() && v->main->windowModality() != Qt::ApplicationModal) d.MakeModal(*v);
     if (v->top()) d.SyncWindow(*v);
   }
   // Once every window is made: an owner's window may be made after the
@@ -1321,23 +1327,7 @@ void Renderer::Impl::Make(WindowView& v) {
     offer.resize = f.BorderStyle == 2 || f.BorderStyle == 5 || offer.maximise;
     OfferToWindowManager(static_cast<std::uint32_t>(v.main->winId()), offer);
   }
-  if (f.Modal()) {
-    v.main->setWindowModality(Qt::ApplicationModal);
-    // A modal window stays in front of its owner, or else of the window
-    // that opened it (the one in front before it), whatever the window
-    // manager raises.
-    std::vector<Form*> openers = WindowsFrontToBack();
-    if (Form* owner = f.OwnerForm()) openers.insert(openers.begin(), owner);
-    for (Form* o : openers) {
-      Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
-      if (top == &f) continue;
-      auto opener = windows.find(top);
-      if (opener == windows.end() || !opener->second->main || !opener->second->main->isVisible()) continue;
-      v.main->winId();
-      if (QWindow* handle = v.main->windowHandle()) handle->setTransientParent(opener->second->main->windowHandle());
-      break;
-    }
-  }
+  if (f.Modal()) MakeModal(v);
   // The menu bar is the window's own, as the form's menus are.
   v.main->menuBar()->setNativeMenuBar(false);
   v.client = new QWidget;
@@ -1414,6 +1404,31 @@ void Renderer::Impl::PlaceInactive(WindowView& v) {
   if (v.main->isHidden()) v.main->show();
   if (parent && parent->children().last() != v.main.data()) v.main->raise();
   if (!parent) v.main->raise();
+}
+
+void Renderer::Impl::MakeModal(WindowView& v) {
+  Form& f = *v.form;
+  // Qt takes a window's modality only while the window is hidden: a window
+  // made before its form became modal (drawn while the form was being
+  // activated) is hidden and shown again once.
+  const bool shown = v.main->isVisible();
+  if (shown) v.main->hide();
+  v.main->setWindowModality(Qt::ApplicationModal);
+  // A modal window stays in front of its owner, or else of the window
+  // that opened it (the one in front before it), whatever the window
+  // manager raises.
+  std::vector<Form*> openers = WindowsFrontToBack();
+  if (Form* owner = f.OwnerForm()) openers.insert(openers.begin(), owner);
+  for (Form* o : openers) {
+    Form* top = o->IsMdiChild() ? o->mdi_parent() : o;
+    if (top == &f) continue;
+    auto opener = windows.find(top);
+    if (opener == windows.end() || !opener->second->main || !opener->second->main->isVisible()) continue;
+    v.main->winId();
+    if (QWindow* handle = v.main->windowHandle()) handle->setTransientParent(opener->second->main->windowHandle());
+    break;
+  }
+  if (shown) v.main->show();
 }
 
 // A modeless window owned by another stays in front of it.
@@ -2109,9 +2124,11 @@ void SetText(W* w, const QString& text) {
 // An edit field shows the model's selection, or, with none, the caret
 // at start. The model keeps it: nothing is written back from here. Only
 // the field with the focus draws its selection; another shows none, its
-// caret at the selection's end, until the focus comes back to it.
+// caret at the selection's end, until the focus comes back to it. Behind a
+// message box or another window in front, the field with the focus shows
+// its caret alone too, until its window is the active one again.
 void ShowSelection(QLineEdit* e, int start, int length, bool focused) {
-  if (!focused) {
+  if (!focused || !e->isActiveWindow()) {
     start += std::max(length, 0);
     length = 0;
   }
@@ -3149,6 +3166,22 @@ void Renderer::Impl::LearnFrame(QWidget& window) {
 
 // ---- what a person does -------------------------------------------------------
 
+void Renderer::Impl::ShowFocusedSelection(QWidget* window) {
+  for (auto& [form, view] : windows) {
+    QWidget* top = view->top();
+    if (!top || top->window() != window) continue;
+    Control* c = form->ActiveControl();
+    auto cv = c ? view->controls.find(c) : view->controls.end();
+    if (cv == view->controls.end() || !cv->second.widget) continue;
+    if (auto* x = dynamic_cast<TextBox*>(c)) {
+      if (auto* e = qobject_cast<QLineEdit*>(cv->second.widget)) ShowSelection(e, x->SelStart(), x->SelLength(), true);
+    } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
+      if (auto* b = qobject_cast<QComboBox*>(cv->second.widget); b && b->lineEdit())
+        ShowSelection(b->lineEdit(), x->SelStart(), x->SelLength(), true);
+    }
+  }
+}
+
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
@@ -3161,6 +3194,10 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     drag->acceptProposedAction();
     return true;
   }
+  if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
+    if (auto it = form_of.find(watched); it != form_of.end() && watched->isWidgetType() &&
+                                         static_cast<QWidget*>(watched)->isWindow())
+      ShowFocusedSelection(static_cast<QWidget*>(watched));
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     // A press in a child window of a frame that is not the active window
     // activates the child when the frame's activation arrives.

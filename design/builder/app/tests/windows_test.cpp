@@ -8,8 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -18,9 +21,12 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstddef>
@@ -209,7 +215,9 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
         EXPECT_EQ(renderer.Window(signin)->windowTitle(), "PRAVIK, Open Dataset");
       })
       .Do("back into the dataset box", [&] {
-        // Taking the focus selects the box's text, and the box shows it so.
+        // Taking the focus selects the box's text, and the box shows it so
+        // (its window active, as a person sees it).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(signin)->isActiveWindow(); }, 10000));
         QTest::mouseClick(renderer.Widget(signin.Username), Qt::LeftButton);
         signin.datasource.SetText("KIVROD");
         QTest::keyClick(renderer.Widget(signin.Username), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -272,6 +280,100 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
   EXPECT_EQ(through_qt, scripted);
   EXPECT_EQ(signin.Username.Text() + "|" + signin.password.Text(), scripted_text);
   EXPECT_EQ(scripted_text, "admin|pw");
+}
+
+// Guide Me asked for by Alt+G with a dataset name the settings do not hold:
+// the dataset box's message comes first, as the box loses the focus to Guide
+// Me. After OK on it, Guide Me is the modal window in front of the sign-in
+// and stays so; its Close closes it and the focus is back in the box.
+TEST_F(BuilderWindowsTest, GuideMeOverAnUnknownDatasetIsTheModalWindowInFrontAfterTheBoxesMessage) {
+  if (builder_app::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  fqt::Renderer renderer;
+  fqt::WindowUser person(renderer);
+  appservices::Signin signin;
+  enum Stage { kTyping, kMessage, kGuideInFront, kGuideClosed, kDone } stage = kTyping;
+  const char* const stages[] = {"the sign-in active in its dataset box", "the dataset box's message",
+                                "Guide Me the modal window in front", "Guide Me closed, the focus in the box", ""};
+  std::string message, failure;
+  int rounds = 0;
+  auto guide_form = []() -> guide::GuideFormModal* {
+    for (forms::Form* f : forms::Forms())
+      if (f->name() == "guide_form_modal" && f->Loaded()) return dynamic_cast<guide::GuideFormModal*>(f);
+    return nullptr;
+  };
+  auto dataset_box = [&] {
+    auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
+    return box ? box->lineEdit() : nullptr;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  // Each press and click goes in a call of its own: what it opens modally
+  // waits inside it while the polling goes on.
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (stage == kDone) return;
+    if (waited.elapsed() > 60000) {
+      QWidget* active = QApplication::activeWindow();
+      failure = std::string("not reached within a minute: ") + stages[stage] + "; the active window " +
+                (active ? active->objectName().toStdString() : "none");
+      stage = kDone;
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::Ok);
+      if (guide::GuideFormModal* guide = guide_form()) guide->Unload();
+      signin.Hide();
+      return;
+    }
+    switch (stage) {
+      case kTyping: {
+        QWidget* w = renderer.Window(signin);
+        if (!w || QApplication::activeWindow() != w || forms::ActiveControl() != &signin.datasource || !dataset_box())
+          return;
+        stage = kMessage;
+        QTimer::singleShot(0, [&] {
+          QTest::keyClicks(dataset_box(), "NOPE");
+          QTest::keyClick(dataset_box(), Qt::Key_G, Qt::AltModifier);
+        });
+        return;
+      }
+      case kMessage: {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        message = box->text().toStdString();
+        stage = kGuideInFront;
+        QTimer::singleShot(0, [box = QPointer<QMessageBox>(box)] {
+          if (box) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        return;
+      }
+      case kGuideInFront: {
+        guide::GuideFormModal* guide = guide_form();
+        QWidget* w = guide ? renderer.Window(*guide) : nullptr;
+        const bool in_front = w && w->windowModality() == Qt::ApplicationModal && QApplication::activeWindow() == w &&
+                              QApplication::activeModalWidget() == w && forms::ActiveForm() == guide;
+        // So over ten rounds of polling in a row.
+        rounds = in_front ? rounds + 1 : 0;
+        if (rounds < 10) return;
+        stage = kGuideClosed;
+        QTimer::singleShot(0, [&renderer, guide] {
+          QTest::mouseClick(renderer.Widget(guide->com_close), Qt::LeftButton);
+        });
+        return;
+      }
+      case kGuideClosed:
+        if (guide_form() || QApplication::activeWindow() != renderer.Window(signin) ||
+            forms::ActiveControl() != &signin.datasource)
+          return;
+        stage = kDone;
+        signin.Hide();
+        return;
+      case kDone: return;
+    }
+  });
+  poll.start(20);
+  signin.Show(forms::vbModal);
+  poll.stop();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(message.rfind("Dataset \"NOPE\" not defined as a Dataset in file ", 0), 0u) << message;
+  EXPECT_EQ(signin.datasource.Text(), "NOPE");
 }
 
 // Each page of the column window as a person sees it with every field

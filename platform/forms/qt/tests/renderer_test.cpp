@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
@@ -47,6 +48,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/tree.h"
 #include "platform/forms/qt/layout_check.h"
@@ -119,8 +121,9 @@ class RendererTest : public ::testing::Test {
 
 // The model holds a box's selection; the view shows it, for a text box and
 // for a combo box's edit field alike, and a cleared selection as the caret.
-// Only the box with the focus shows its selection: the others draw none
-// until the focus comes to them.
+// Only the box with the focus in the active window shows its selection: the
+// others draw none until the focus comes to them, and the focused one none
+// while a message box is in front of its window.
 TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   ScriptedUser user;
   Renderer renderer;
@@ -129,6 +132,7 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   f.name.SetText("Harbour");
   f.kind.SetListIndex(1);
   renderer.Sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
   struct Case {
     const char* box;
     const char* focus;
@@ -175,6 +179,84 @@ TEST_F(RendererTest, EditFieldsShowTheModelsSelection) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(renderer.Widget(f.name))->selectedText().toStdString(), "");
   EXPECT_EQ(f.kind.Text(), "Van");
   EXPECT_EQ(f.kind.ListIndex(), 1);
+
+  // A message box in front: the focused box shows its caret alone, and its
+  // selection again once its window is active once more.
+  f.name.SetFocus();
+  f.name.SetSelStart(0);
+  f.name.SetSelLength(7);
+  renderer.Sync();
+  auto* name = qobject_cast<QLineEdit*>(renderer.Widget(f.name));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
+  EXPECT_EQ(name->selectedText().toStdString(), "Harbour");
+  std::string behind_box = "(no message box seen)";
+  std::function<void()> look = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) {
+      QTimer::singleShot(10, look);
+      return;
+    }
+    behind_box = name->selectedText().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  };
+  {
+    WindowUser person(renderer);
+    QTimer::singleShot(0, look);
+    MsgBox("Saved.");
+  }
+  EXPECT_EQ(behind_box, "");
+  EXPECT_EQ(f.name.SelLength(), 7);
+  renderer.Sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Window(f)->isActiveWindow(); }, 10000));
+  EXPECT_EQ(name->selectedText().toStdString(), "Harbour");
+}
+
+// A form shown modally has a modal window in front of the window that
+// opened it, also when the leave of the opener's field, which its activation
+// runs, draws the windows before the form is modal.
+TEST_F(RendererTest, AModalFormsWindowIsModalInFrontOfItsOpenerAlsoWhenItsActivationDrawsIt) {
+  for (const bool drawn_in_leave : {false, true}) {
+    SCOPED_TRACE(drawn_in_leave ? "drawn during the leave" : "not drawn during the leave");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    EntryForm front;
+    Form dialog("dialog");
+    CommandButton close{&dialog, "close"};
+    close.Move(120, 120, 1200, 375);
+    close.Click += [&] { dialog.Unload(); };
+    int leaves = 0;
+    front.name.LostFocus += [&] {
+      ++leaves;
+      if (drawn_in_leave) renderer.Sync();
+    };
+    Qt::WindowModality modality = Qt::NonModal;
+    QWindow* parent = nullptr;
+    QWindow* opener = nullptr;
+    user.Do("look", [&] {
+      renderer.Sync();
+      QWidget* w = renderer.Window(dialog);
+      ASSERT_NE(w, nullptr);
+      ASSERT_NE(w->windowHandle(), nullptr);
+      modality = w->windowModality();
+      parent = w->windowHandle()->transientParent();
+      opener = renderer.Window(front)->windowHandle();
+      EXPECT_EQ(ActiveForm(), &dialog);
+    })
+        .Click(close);
+    user.Run([&] {
+      front.Show();
+      front.name.SetFocus();
+      renderer.Sync();
+      dialog.Show(vbModal);
+    });
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(parent, opener);
+    EXPECT_FALSE(dialog.Loaded());
+    front.Unload();
+  }
 }
 
 TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
