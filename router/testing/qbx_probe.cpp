@@ -44,8 +44,10 @@
 //                                  gives the header the version before the
 //                                  current one (a final reply), "code"
 //                                  keeps the header and gives a text "ODD
-//                                  CODE" the reply code 7; then, but for
-//                                  "version", it answers the request
+//                                  CODE" the reply code 7, "big" keeps the
+//                                  header and sends a text one byte longer
+//                                  than a response may carry; then, but
+//                                  for "version", it answers the request
 //                                  itself with the text "GENUINE" and a
 //                                  final reply; prints ANSWERED (it sends
 //                                  no "m1")
@@ -132,6 +134,10 @@ void Answer(knl_net_handle_t link, const void* data, uint32_t len) {
   } else {
     if (!std::strcmp(g_answer_how, "code")) {
       g_answers.push_back(Response(req.header, 7, "ODD CODE\n"));
+    } else if (!std::strcmp(g_answer_how, "big")) {
+      // With its NUL, one byte over the limit.
+      const std::string big = std::string(CIF_NET_RSP_MAX_DATA - 1, 'X') + "\n";
+      g_answers.push_back(Response(req.header, cif_rsp_text, big.c_str()));
     } else {
       std::snprintf(changed.sr_node_name, sizeof changed.sr_node_name, "%s", g_answer_for);
       bool text = !std::strcmp(g_answer_how, "text");

@@ -125,9 +125,10 @@ bool cif_net_decode_response(const void* buf, size_t len, cif_cmd_rsp_t* rsp, st
   rsp->rsp_sts = static_cast<int32_t>(r.U32());
   rsp->reply_code = static_cast<int32_t>(r.U32());
   uint32_t n = r.U32();
-  // A command program stops on a reply of no known kind: such a reply
-  // from another node goes no further than this.
-  if (!r.ok || n != r.left || !cif_reply_code_known(rsp->reply_code)) return false;
+  // A command program stops on a reply of no known kind, and a reply too
+  // long for one local message cannot be passed on: such a reply from
+  // another node goes no further than this.
+  if (!r.ok || n != r.left || n > CIF_NET_RSP_MAX_DATA || !cif_reply_code_known(rsp->reply_code)) return false;
   rsp->data_len = n;
   data->assign(reinterpret_cast<const char*>(r.p), n);
   return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "router/lib/command/cif_req.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_netid.h"
 
 // Version word of a response's network form.
@@ -20,6 +21,9 @@
 #define CIF_NET_SHORT_COMMAND 5000u
 #define CIF_NET_SHORT_REQ (CIF_CMD_FIXED_PART + CIF_NET_SHORT_COMMAND)
 #define CIF_NET_ID_LEN 80u
+// The most data a response may carry: it is passed on to the command
+// program as one local message of the record and its data.
+#define CIF_NET_RSP_MAX_DATA (IPC_MAX_BODY - CIF_RSP_SIZE)
 
 // Whether a request code is one a command server runs (0 to 3).
 bool cif_request_code_known(int32_t code);
@@ -35,8 +39,9 @@ bool cif_net_decode_request(const void* buf, size_t len, cif_cmd_req_t* out);
 
 // A response with its data (the data follow the 200-byte record).
 std::vector<uint8_t> cif_net_encode_response(const cif_cmd_rsp_t& rsp, const void* data, uint32_t len);
-// False for less than 200 bytes, another version word, or a data length
-// other than the bytes that follow the record.
+// False for less than 200 bytes, another version word, a data length other
+// than the bytes that follow the record or over CIF_NET_RSP_MAX_DATA, or a
+// reply code a command program does not take.
 bool cif_net_decode_response(const void* buf, size_t len, cif_cmd_rsp_t* rsp, std::string* data);
 
 // A node id as connect and accept data (80 bytes).

@@ -359,6 +359,9 @@ TEST_F(RemoteCommandTest, AWronglySizedConnectIsRefusedAndAnAnswerOfAnotherVersi
       // A reply of no known kind is dropped; the node's own replies follow.
       {"an answer of an unknown reply code", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "code"},
        "ANSWERED", "read unexpected type or length too short\n", "GENUINE\n"},
+      // So is one too long to pass on to the command program.
+      {"an answer too long to pass on", {"answeras", "2", "NODEA", "QBX$root", "NODEB", "NODEB", "big"},
+       "ANSWERED", "read unexpected type or length too short\n", "GENUINE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

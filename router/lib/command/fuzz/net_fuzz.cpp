@@ -2,7 +2,8 @@
 // and the node id of the connect and accept data. The first byte picks the
 // reader; a record that decodes must decode the same again from its own
 // network form, a request that decodes carries a code the server's
-// dispatch runs, and a response a reply code the command program knows.
+// dispatch runs, and a response a reply code the command program knows
+// and no more data than one local message to it carries.
 // No input may end the process.
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string text;
       if (cif_net_decode_response(p, n, &rsp, &text)) {
         if (text.size() != rsp.data_len || rsp.data_len + CIF_RSP_SIZE != n) abort();
-        if (!cif_reply_code_known(rsp.reply_code)) abort();
+        if (!cif_reply_code_known(rsp.reply_code) || rsp.data_len > CIF_NET_RSP_MAX_DATA) abort();
         std::vector<uint8_t> again = cif_net_encode_response(rsp, text.data(), rsp.data_len);
         cif_cmd_rsp_t back;
         std::string back_text;

@@ -106,6 +106,20 @@ TEST(NetForms, AResponseKeepsItsDataAndIsCheckedAgainstItsLength) {
     net = cif_net_encode_response(rsp, "", 1);
     EXPECT_EQ(cif_net_decode_response(net.data(), net.size(), &got, &data), c.decoded);
   }
+
+  // Data up to what one local message to the command program carries.
+  rsp.reply_code = cif_rsp_text;
+  const struct {
+    size_t len;
+    bool decoded;
+  } sizes[] = {{64800, true}, {64801, false}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.len);
+    const std::string text(c.len, 'X');
+    net = cif_net_encode_response(rsp, text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(cif_net_decode_response(net.data(), net.size(), &got, &data), c.decoded);
+    if (c.decoded) EXPECT_EQ(data.size(), c.len);
+  }
 }
 
 TEST(NetForms, ANodeIdIsEightyBytesWithItsSize) {
