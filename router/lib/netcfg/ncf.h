@@ -702,6 +702,8 @@ void ncf_report_fac_gain(ncf_fdb_t* fdb);
 // The facility is deleted on this node: event 6 with the own node entry.
 void ncf_report_fac_del(ncf_fdb_t* fdb);
 void ncf_report_link_config(ncf_fdb_t* fdb);
+// One facility more uses the node: the first configures it (event 22).
+void ncf_config_node(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 void ncf_report_link_clear(ncf_ndb_t* ndb);
 // One facility fewer uses the node; at the last the node is unconfigured
 // (event 23), its link closed and its connects refused.

@@ -73,26 +73,31 @@ void ncf_report_fac_del(ncf_fdb_t* fdb) { ncf_report_facility(ncf_ev_fac_del, NC
 
 void ncf_report_link_clear(ncf_ndb_t* ndb) { ncf_report_facility(ncf_ev_link_clear, ndb, nullptr); }
 
-void ncf_report_link_config(ncf_fdb_t* fdb) {
-  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(fdb->members)) {
-    ncf_ndb_t* n = fac->fac_ndb;
-    if (n->ndb_status & NDB_CONFIGURED) {
-      ++n->ndb_faccnt;
-      continue;
-    }
-    n->ndb_status |= NDB_CONFIGURED;
-    n->ndb_attr &= ~NDB_AT_CLOSED;
-    n->ndb_faccnt = 1;
-    qrm_node_init(n);
-    ncf_report_facility(ncf_ev_link_config, n, fdb);
-    if (n == NCF_NDB_SELF) {
-      n->ndb_adjacency = ncf_adj_self;
-      ncf_connect_self(n, fdb);
-    }
+void ncf_config_node(ncf_ndb_t* n, ncf_fdb_t* fdb) {
+  if (n->ndb_status & NDB_CONFIGURED) {
+    ++n->ndb_faccnt;
+    return;
+  }
+  n->ndb_status |= NDB_CONFIGURED;
+  n->ndb_attr &= ~NDB_AT_CLOSED;
+  n->ndb_faccnt = 1;
+  qrm_node_init(n);
+  ncf_report_facility(ncf_ev_link_config, n, fdb);
+  if (n == NCF_NDB_SELF) {
+    n->ndb_adjacency = ncf_adj_self;
+    ncf_connect_self(n, fdb);
   }
 }
 
+void ncf_report_link_config(ncf_fdb_t* fdb) {
+  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(fdb->members)) ncf_config_node(fac->fac_ndb, fdb);
+}
+
 void ncf_unconfig_node(ncf_ndb_t* n) {
+  // A node that no facility counts and that is not configured has been
+  // unconfigured already (a forgotten node whose block is still waiting to
+  // go is reached again by its facility's walks): nothing is left to undo.
+  if (!n->ndb_faccnt && !(n->ndb_status & NDB_CONFIGURED)) return;
   if (n->ndb_faccnt) --n->ndb_faccnt;
   if (n->ndb_faccnt) return;
   qrm_hdl_nodeunconfig(n);

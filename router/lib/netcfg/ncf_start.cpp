@@ -826,9 +826,15 @@ qbx_status_t ncf_init_facb_rcbqhead(ncf_fdb_t* f) {
   return QBX_STS_OK;
 }
 
+// Only the node given a role is configured, and the facility counts it once:
+// a member that the facility already counts (its block initialised, the
+// node configured) only gains a role; the other members are left alone.
 qbx_status_t ncf_init_node_in_mod_fac(ncf_ndb_t* n, ncf_fdb_t* f) {
-  if (ncf_fac_t* fac = ncf_find_facb(n, f)) ncf_init_one_facb_rcbqhead(fac);
-  ncf_report_link_config(f);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return QBX_STS_OK;
+  const bool counted = (fac->fac_status_bits & 1u) && (n->ndb_status & NDB_CONFIGURED);
+  ncf_init_one_facb_rcbqhead(fac);
+  if (!counted) ncf_config_node(n, f);
   return QBX_STS_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -754,34 +755,48 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
       });
     listening = true;
   }
-  knl_net_full_id_t id;
+  knl_net_full_id_t id, other;
   ASSERT_EQ(ncf_AliasedNameToId("10.9.9.7", &id), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.8", &other), QBX_STS_OK);
   ncf_fdb_t* f1 = ncf_add_facility("CFG1", Own(), 2, 0, 0);
   ncf_fdb_t* f2 = ncf_add_facility("CFG2", Own(), 2, 0, 0);
   ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 4);
   ncf_add_node_to_facility(f2, "10.9.9.7", &id, 4);
   watched = n;
+  enum Action { kConfigure, kExtend, kUnconfigure, kUnconfigureNode };
   const struct {
+    const char* what;
+    Action action;
     ncf_fdb_t* fdb;
-    bool configure;
     uint16_t faccnt;
     std::vector<int> events;
   } steps[] = {
-      {f1, true, 1, {22}},
-      {f2, true, 2, {}},
-      {f1, false, 1, {}},
-      {f2, false, 0, {23}},
+      {"CFG1 configured", kConfigure, f1, 1, {22}},
+      {"CFG1 extended by a frontend", kExtend, f1, 1, {}},
+      {"CFG2 configured", kConfigure, f2, 2, {}},
+      {"CFG1 unconfigured", kUnconfigure, f1, 1, {}},
+      {"CFG2 unconfigured", kUnconfigure, f2, 0, {23}},
+      {"the node unconfigured once more", kUnconfigureNode, nullptr, 0, {}},
   };
   for (const auto& s : steps) {
     seen.clear();
-    if (s.configure) {
-      ncf_report_link_config(s.fdb);
-    } else {
-      ncf_report_link_uncnfg(s.fdb);
+    switch (s.action) {
+      case kConfigure:
+        ncf_report_link_config(s.fdb);
+        break;
+      case kExtend:
+        ncf_add_fe(ncf_add_node_to_facility(s.fdb, "10.9.9.8", &other, 1), s.fdb);
+        break;
+      case kUnconfigure:
+        ncf_report_link_uncnfg(s.fdb);
+        break;
+      case kUnconfigureNode:
+        ncf_unconfig_node(n);
+        break;
     }
     evt_dispatch();
-    EXPECT_EQ(seen, s.events) << s.fdb->fdb_f_name << " " << s.configure;
-    EXPECT_EQ(n->ndb_faccnt, s.faccnt) << s.fdb->fdb_f_name << " " << s.configure;
+    EXPECT_EQ(seen, s.events) << s.what;
+    EXPECT_EQ(n->ndb_faccnt, s.faccnt) << s.what;
   }
   // No longer configured: its connects are refused until a facility uses
   // it again.
@@ -1161,6 +1176,85 @@ TEST_F(Databases, ARouterForgottenWhileAskedIsLostBeforeItsEntryGoes) {
     EXPECT_EQ(ncf__get_node_ptr_in_ndb(kR), nullptr);
     // Only the own block is left in the facility.
     EXPECT_EQ(f->members.size(), 1u);
+    ncf_reset_databases();
+  }
+}
+
+// A router forgotten in the facility stays there, unconfigured, until the
+// events raised about it have run. A TRIM that takes its router role and
+// then the own one forgets every other block again, and a deletion of the
+// facility in the same turn unconfigures every member; a frontend added in
+// that turn is configured alone. The router is unconfigured once, heard
+// with its name, and its entry goes.
+TEST_F(Databases, ARouterForgottenTwiceInOneTrimIsUnconfiguredOnce) {
+  netcfg_testing::StartDeletionOnce();
+  // The configuration events of the router watched, by its name as the
+  // listeners read it; and a command run once in the turn of its
+  // unconfiguration, after it.
+  static std::vector<std::pair<int, std::string>> heard;
+  static ncf_ndb_t* watched = nullptr;
+  static void (*in_turn)() = nullptr;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {22, 23})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
+        if (watched && n == watched) heard.emplace_back(evtcod, n->ndb_name.c_str());
+        if (evtcod == 23 && n == watched && in_turn) std::exchange(in_turn, nullptr)();
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  static ncf_fdb_t* f = nullptr;
+  const char* kR2 = "10.1.2.7";
+  const struct {
+    const char* what;
+    uint8_t then;  // the second operation, on the own node
+    void (*in_turn)();
+  } cases[] = {
+      {"the own router role goes next", 20, nullptr},
+      {"the facility is deleted next", 3, nullptr},
+      {"a frontend is added in the turn", 0,
+       [] {
+         knl_net_full_id_t fe;
+         ASSERT_EQ(ncf_AliasedNameToId("10.1.2.9", &fe), QBX_STS_OK);
+         ncf_msg_t op = {{NCF_HDR_TYP, 16}, {}, {}};
+         ncf_cfg_dispatch(ncf_add_node_to_facility(f, "10.1.2.9", &fe, 1), f, &op);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f = ncf_add_facility("TRIM", Own(), 3, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, 3);
+    knl_net_full_id_t id2, id3;
+    ASSERT_EQ(ncf_AliasedNameToId(kR2, &id2), QBX_STS_OK);
+    ASSERT_EQ(ncf_AliasedNameToId("10.1.2.8", &id3), QBX_STS_OK);
+    ncf_ndb_t* r2 = ncf_add_node_to_facility(f, kR2, &id2, 2);
+    ncf_add_node_to_facility(f, "10.1.2.8", &id3, 2);
+    // Started: every member configured by this facility alone.
+    for (ncf_fac_t* fac : f->members) {
+      fac->fac_status_bits |= 1u;
+      if (fac->fac_ndb == NCF_NDB_SELF) continue;
+      fac->fac_ndb->ndb_status |= NDB_CONFIGURED;
+      fac->fac_ndb->ndb_faccnt = 1;
+    }
+    f->fdb_status |= FDB_ST_STARTED;
+    evt_dispatch();
+    heard.clear();
+    watched = r2;
+    in_turn = c.in_turn;
+    ncf_msg_t op = {{NCF_HDR_TYP, 20}, {}, {}};
+    ncf_cfg_dispatch(r2, f, &op);
+    if (c.then) {
+      ncf_msg_t next = {{NCF_HDR_TYP, c.then}, {}, {}};
+      ncf_cfg_dispatch(NCF_NDB_SELF, f, &next);
+    }
+    evt_dispatch();
+    const std::vector<std::pair<int, std::string>> want = {{23, kR2}};
+    EXPECT_EQ(heard, want);
+    EXPECT_EQ(ncf__get_node_ptr_in_ndb(kR2), nullptr);
+    watched = nullptr;
+    in_turn = nullptr;
     ncf_reset_databases();
   }
 }
