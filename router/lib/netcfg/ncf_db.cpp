@@ -52,14 +52,6 @@ void DeleteEntry(T* entry) {
   rdm_delete_record(env_sbs_ncf, entry);
 }
 
-// A block's initial negotiation is over: whether it held one.
-bool CloseInit(ncf_fdb_t* fdb, ncf_rcb_t* r) {
-  if (!(r->rcb_reason_bits & RCB_INIT)) return false;
-  r->rcb_reason_bits &= ~RCB_INIT;
-  if (fdb->fdb_ng_cnt) --fdb->fdb_ng_cnt;
-  return true;
-}
-
 // Requests of a membership that wait for its node's link go with it.
 // Whether an initial negotiation was among them.
 bool WithdrawWaitingOnNode(ncf_fac_t* fac) {
@@ -69,7 +61,7 @@ bool WithdrawWaitingOnNode(ncf_fac_t* fac) {
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(n->rcbs)) {
     if (r->rcb_facb != fac) continue;
     ncf_rcb_leave(n, r);
-    closed |= CloseInit(fac->fac_ifn, r);
+    closed |= ncf_close_init(fac->fac_ifn, r);
     ncf_free_rcb(r);
   }
   return closed;
@@ -114,6 +106,13 @@ void Erase(std::vector<T*>& v, T* x) {
 }
 
 }  // namespace
+
+bool ncf_close_init(ncf_fdb_t* fdb, ncf_rcb_t* r) {
+  if (!(r->rcb_reason_bits & RCB_INIT)) return false;
+  r->rcb_reason_bits &= ~RCB_INIT;
+  if (fdb->fdb_ng_cnt) --fdb->fdb_ng_cnt;
+  return true;
+}
 
 extern "C" {
 
@@ -305,7 +304,7 @@ void ncf_delete_ndb(ncf_ndb_t* ndb) {
   std::list<uint32_t> closed;
   for (ncf_rcb_t* r : ndb->rcbs) {
     ncf_fdb_t* f = ncf_handle_to_fdb(r->rcb_fdb_id);
-    if (f && CloseInit(f, r)) closed.push_back(f->fdb_id);
+    if (f && ncf_close_init(f, r)) closed.push_back(f->fdb_id);
     ncf_free_rcb(r);
   }
   nio_break_link(ndb);
@@ -354,7 +353,7 @@ void ncf_delete_fac(ncf_fac_t* fac) {
   for (ncf_rcb_t* r : fac->rcbs) {
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
-    closed |= CloseInit(fdb, r);
+    closed |= ncf_close_init(fdb, r);
   }
   // Requests parked on the facility for the block go with it.
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fdb->rcbs)) {

@@ -22,18 +22,12 @@ namespace {
 constexpr int kSbs = env_sbs_ncf;
 constexpr uint32_t kDeleteDelay = 3;
 
-void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
-  if (!(r->rcb_reason_bits & RCB_INIT)) return;
-  r->rcb_reason_bits &= ~RCB_INIT;
-  if (f->fdb_ng_cnt) --f->fdb_ng_cnt;
-}
-
 void ncf__remove_rcbs_from_fdb_list(ncf_fdb_t* f) {
   if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
   if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
   f->fdb_tid = f->fdb_tidld = 0;
   for (ncf_rcb_t* r : f->rcbs) {
-    CloseInit(f, r);
+    ncf_close_init(f, r);
     ncf_free_rcb(r);
   }
   f->rcbs.clear();
@@ -50,7 +44,7 @@ bool ncf__remove_rcbs_from_fac_list(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event
       continue;
     }
     it = fac->rcbs.erase(it);
-    CloseInit(f, r);
+    ncf_close_init(f, r);
     r->rcb_reason_bits |= RCB_MRKDEL;
     r->rcb_facb = nullptr;
     found = true;
@@ -70,7 +64,7 @@ bool ncf__remove_rcbs_from_ndb_list(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) 
     }
     ++it;
     ncf_rcb_leave(n, r);
-    CloseInit(f, r);
+    ncf_close_init(f, r);
     ncf_free_rcb(r);
     found = true;
   }
@@ -88,7 +82,7 @@ void ncf_rmv_role_rcbs_from_fdb_list(uint32_t event, ncf_fac_t* fac, ncf_fdb_t* 
   for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs)) {
     if (r->rcb_event != event || (fac && event != ncf_ev_fe_rtr_gain && r->rcb_facb != fac)) continue;
     f->rcbs.remove(r);
-    CloseInit(f, r);
+    ncf_close_init(f, r);
     ncf_free_rcb(r);
   }
   if (f->rcbs.empty() && f->fdb_tid) {

@@ -100,6 +100,9 @@ void ncf_restart_rtrsearch(ncf_fdb_t* fdb);
 // tried again, a random spread of up to 4 seconds not counted; 0 when it is
 // given up.
 uint32_t ncf_negotiation_retry_secs(qbx_status_t status, int connecting);
+// A block's initial negotiation is over: whether it held one (the
+// facility's count of open negotiations then goes down).
+bool ncf_close_init(ncf_fdb_t* fdb, ncf_rcb_t* rcb);
 // Raises event 4 (for `ndb`, the own node when null) the first time the
 // started facility has no initial negotiation open.
 void ncf_chk_facinit(ncf_ndb_t* ndb, ncf_fdb_t* fdb);

@@ -167,6 +167,40 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
 }
 
+// A node entry made from a prefixed name keeps the name without its prefix
+// for its link, and a tunnel's entry says so; a facility's call-out counts
+// only for a role the node holds, and balancing makes frontends share.
+TEST_F(Databases, EntriesTakeTheirNamesKindsAndAttributesFromWhatTheyAreMadeOf) {
+  ncf_fdb_t* f = ncf_add_facility("NAMES", Own(), 2, 0, 0);
+  const struct {
+    const char* name;
+    const char* real;
+    uint32_t kind;
+    bool tunneler;
+  } nodes[] = {
+      {"10.9.9.9", "10.9.9.9", ncf_realname, false},
+      {"tcp.10.9.9.6", "10.9.9.6", ncf_tcppref, false},
+      {"tunnel.10.9.9.5", "10.9.9.5", ncf_tunnelname, true},
+  };
+  for (const auto& c : nodes) {
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, c.name, nullptr, 1);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_STREQ(n->ndb_realname.c_str(), c.real) << c.name;
+    EXPECT_EQ(n->ndb_name_type, c.kind) << c.name;
+    EXPECT_EQ((n->ndb_status & NDB_TUNNELER) != 0, c.tunneler) << c.name;
+  }
+  const struct {
+    const char* name;
+    uint32_t roles, call_out, balance, attr;
+  } facilities[] = {
+      {"CO1", 1, 7, 0, FDB_AT_IS_FE | FDB_AT_FE_CALL_OUT},
+      {"CO2", 2, 5, 1, FDB_AT_IS_RTR | FDB_AT_FESHARE},
+      {"CO3", 6, 6, 0, FDB_AT_IS_RTR | FDB_AT_IS_BE | FDB_AT_TR_CALL_OUT | FDB_AT_BE_CALL_OUT},
+  };
+  for (const auto& c : facilities)
+    EXPECT_EQ(ncf_add_facility(c.name, Own(), c.roles, c.call_out, c.balance)->fdb_attr, c.attr) << c.name;
+}
+
 // The entries of a database as an operator's list finds them: the records
 // of the entry type under the records of the head type, each read field by
 // field through its registered description.
