@@ -232,7 +232,7 @@ std::vector<quo_node_info_t> get_my_view_of_partners(quo_qri_t* q) {
 }
 
 void send_qrm_query(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_t>& infos,
-               const std::vector<ncf_ndb_t*>& dest) {
+                    const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
   QUO_OPERATION("send_qrm_query");
@@ -340,7 +340,7 @@ void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
 // A master remembers a partner's report; when the partner's quorate-ness
 // changed, its own view (which shows that partner) goes to its own master.
 void qm_remembers_a_partners_view(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
-                          const std::vector<quo_node_info_t>& infos) {
+                                  const std::vector<quo_node_info_t>& infos) {
   QUO_OPERATION("qm_remembers_a_partners_view");
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {

@@ -2499,7 +2499,8 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
 // A trace condition on a routine's name selects that routine's entry and
 // exit lines: both carry the routine's name and the one line where it
 // declares itself an operation. The routines it calls, or that call it, are
-// left out unless named too.
+// left out unless named too. A routine that is no operation is selected by
+// its own lines.
 TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
