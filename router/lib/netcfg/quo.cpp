@@ -133,7 +133,7 @@ bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
 
 // The record's partners, ascending by node id: every configured one (kind
 // 0) or the reachable ones (kind 1).
-std::vector<ncf_ndb_t*> PartnerList(const quo_qri_t* q, int kind) {
+std::vector<ncf_ndb_t*> get_partner_participant_list(const quo_qri_t* q, int kind) {
   QUO_OPERATION("get_partner_participant_list");
   CheckRole(q);
   ncf_ndb_t* list[kListSize] = {};
@@ -146,17 +146,17 @@ std::vector<ncf_ndb_t*> PartnerList(const quo_qri_t* q, int kind) {
 }
 
 uint32_t MyPartnerQm(const quo_qri_t* q) {
-  std::vector<ncf_ndb_t*> r = PartnerList(q, 1);
+  std::vector<ncf_ndb_t*> r = get_partner_participant_list(q, 1);
   return r.empty() ? 0 : r.front()->ndb_sequence;
 }
 
 uint32_t LowestConfiguredPartner(const quo_qri_t* q) {
-  std::vector<ncf_ndb_t*> c = PartnerList(q, 0);
+  std::vector<ncf_ndb_t*> c = get_partner_participant_list(q, 0);
   return c.empty() ? 0 : c.front()->ndb_sequence;
 }
 
-ncf_ndb_t* ConfiguredPartner(const quo_qri_t* q, knl_net_full_id_t* id) {
-  for (ncf_ndb_t* n : PartnerList(q, 0)) {
+ncf_ndb_t* get_p_ndb_configured_partner(const quo_qri_t* q, knl_net_full_id_t* id) {
+  for (ncf_ndb_t* n : get_partner_participant_list(q, 0)) {
     knl_net_full_id_t nid;
     ncf_get_node_adr(n, &nid);
     if (SameNode(&nid, id)) {
@@ -198,9 +198,9 @@ void ForgetOldMasterView(quo_qri_t* q) {
 }
 
 // Algorithm of the own view: one node info per configured partner.
-std::vector<quo_node_info_t> MyViewOfPartners(quo_qri_t* q) {
+std::vector<quo_node_info_t> get_my_view_of_partners(quo_qri_t* q) {
   QUO_OPERATION("get_my_view_of_partners");
-  std::vector<ncf_ndb_t*> cfg = PartnerList(q, 0), rch = PartnerList(q, 1);
+  std::vector<ncf_ndb_t*> cfg = get_partner_participant_list(q, 0), rch = get_partner_participant_list(q, 1);
   q->partners.nr_configured = q->partners.nr_reachable = 0;
   if (q->quorum_master) q->partners.nr_quorate = 0;
   std::vector<quo_node_info_t> view;
@@ -221,7 +221,7 @@ std::vector<quo_node_info_t> MyViewOfPartners(quo_qri_t* q) {
       if (v)
         ERR_TRACE(kSbs, "%s   - [%d(%d/%d)] is partner's view for %s from %s, state : %s", FacRole(q),
                   v->his_partners.nr_quorate, v->his_partners.nr_reachable, v->his_partners.nr_configured,
-                  q->p_fdb_owner->fdb_f_name, p->ndb_name.c_str(), quo_node_status_string(info.node_status));
+                  FacRole(q), p->ndb_name.c_str(), quo_node_status_string(info.node_status));
     }
     view.push_back(info);
   }
@@ -231,8 +231,8 @@ std::vector<quo_node_info_t> MyViewOfPartners(quo_qri_t* q) {
   return view;
 }
 
-void SendQuery(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_t>& infos,
-               const std::vector<ncf_ndb_t*>& dest) {
+void send_qrm_query(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_info_t>& infos,
+                    const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
   QUO_OPERATION("send_qrm_query");
@@ -339,8 +339,8 @@ void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
 
 // A master remembers a partner's report; when the partner's quorate-ness
 // changed, its own view (which shows that partner) goes to its own master.
-void RememberPartnersView(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
-                          const std::vector<quo_node_info_t>& infos) {
+void qm_remembers_a_partners_view(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
+                                  const std::vector<quo_node_info_t>& infos) {
   QUO_OPERATION("qm_remembers_a_partners_view");
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {
@@ -374,7 +374,7 @@ void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector
     ForgetOldPartnerView(q, sender->ndb_sequence);
     ReportQuorumMasterChange(q, 0);
   } else {
-    RememberPartnersView(q, sender->ndb_sequence, hdr, infos);
+    qm_remembers_a_partners_view(q, sender->ndb_sequence, hdr, infos);
     if (sender->ndb_sequence == q->qm_best_partner || sender->ndb_sequence == q->my_partner_qm) q->qm_best_partner = 0;
   }
   quo_act_if_change_of_quorum(q);
@@ -390,7 +390,7 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
   QUO_OPERATION("get_new_quorum_master_view");
   uint32_t best = 0, qrts = 0;
   quo_role_counts_t best_counts;
-  for (ncf_ndb_t* p : PartnerList(q, 1)) {
+  for (ncf_ndb_t* p : get_partner_participant_list(q, 1)) {
     quo_pvw_t* v = FindPartnersView(q, p->ndb_sequence);
     if (!v) {
       ERR_TRACE(kSbs, "%s get_new_quorum_master_view: no partner view from %s - I cannot be qm", FacRole(q),
@@ -462,7 +462,7 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   std::vector<quo_node_info_t> infos = best->infos;
   for (quo_node_info_t& i : infos) LetQmImproveQuorumStatus(mine, &i);
   ERR_TRACE(kSbs, "==> Publish qm view");
-  SendQuery(q, hdr, infos, PartnerList(q, 1));
+  send_qrm_query(q, hdr, infos, get_partner_participant_list(q, 1));
 }
 
 // The master's publication becomes the record's master view; the link to
@@ -473,7 +473,7 @@ void RememberNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::ve
   q->best_colleagues = hdr.colleagues;
   q->mop = new quo_mop_t{sender->ndb_sequence, infos};
   for (quo_node_info_t& i : q->mop->infos)
-    if (ncf_ndb_t* p = ConfiguredPartner(q, &i.node_id)) {
+    if (ncf_ndb_t* p = get_p_ndb_configured_partner(q, &i.node_id)) {
       if (i.node_status == quo_nss_quorate)
         ReportLinkQuorumGain(q, p);
       else
@@ -710,7 +710,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
   CheckRole(q);
   quo_qry_hdr_t hdr;
   hdr.qry_code = q->role == quo_role_router ? qcd_tr_view_of_bes_to_be0trqm : qcd_be_view_of_trs_to_tr0beqm;
-  std::vector<quo_node_info_t> view = MyViewOfPartners(q);
+  std::vector<quo_node_info_t> view = get_my_view_of_partners(q);
   hdr.colleagues = q->best_colleagues;
   hdr.partners = q->partners;
   uint32_t qm = MyPartnerQm(q);
@@ -720,11 +720,11 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
     if (q->my_partner_qm && q->my_partner_qm != qm) {
       ERR_TRACE(kSbs, "%s ==> I see a new qm. Inform old master ( %s )  before informing new one ( %s ) ", FacRole(q),
                 NodeName(q->my_partner_qm), NodeName(qm));
-      if (ncf_ndb_t* old = ncf_handle_to_ndb(q->my_partner_qm)) SendQuery(q, hdr, view, {old});
+      if (ncf_ndb_t* old = ncf_handle_to_ndb(q->my_partner_qm)) send_qrm_query(q, hdr, view, {old});
     }
     q->my_partner_qm = qm;
     ERR_TRACE(kSbs, "%s ==> tell qm ( %s )  my view", FacRole(q), NodeName(qm));
-    SendQuery(q, hdr, view, {ncf_handle_to_ndb(qm)});
+    send_qrm_query(q, hdr, view, {ncf_handle_to_ndb(qm)});
   }
   q->last_qm_informed = q->my_partner_qm;
 }
@@ -751,7 +751,7 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
       result = q->quorum_state;
     }
   } else {
-    std::vector<quo_node_info_t> mine = MyViewOfPartners(q);
+    std::vector<quo_node_info_t> mine = get_my_view_of_partners(q);
     result = quo_quorate;
     for (quo_node_info_t& m : q->mop->infos) {
       if (result != quo_quorate) break;

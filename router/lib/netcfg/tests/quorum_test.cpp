@@ -321,6 +321,8 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
   };
   std::vector<Case> cases = {
       {"reaches every router", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_quorate},
+      {"reaches every router, threshold 5: never in a minority", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2},
+       5, 0, quo_quorate},
       {"tie won: its lowest router is reachable", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 0, 0, quo_quorate},
       {"tie lost: only the higher router", {kR2}, {Info(kR1, 0), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_minority},
       {"threshold 3 puts one router in a minority", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 3, 0,
@@ -398,7 +400,17 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
     std::vector<quo_node_info_t> v = {Info(elected, 1), Info(std::strcmp(elected, Own()) ? Own() : kB2, 1)};
     return Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, state, v);
   };
-  Deliver(kR1, f, report(0, Own()));
+  // This node is known by its complete id; R1's report names it by its
+  // addresses alone: the kept view holds the complete id.
+  knl_net_get_for_full_id(Own(), Node(Own())->ndb_idp);
+  ASSERT_NE(Node(Own())->ndb_idp->cpl_flg, 0);
+  quo_node_info_t own = Info(Own(), 1);
+  own.node_id.cpl_flg = 0;
+  std::vector<uint8_t> first = Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {own, Info(kB2, 1)});
+  Deliver(kR1, f, first);
+  ASSERT_EQ(q->pvws.size(), 1u);
+  ASSERT_FALSE(q->pvws.front()->infos.empty());
+  EXPECT_NE(q->pvws.front()->infos.front().node_id.cpl_flg, 0);
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 0u);  // R2 has not reported yet
   EXPECT_EQ(q->quorum_master, 0u);
   Deliver(kR2, f, report(0, Own()));
@@ -408,12 +420,23 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   // The same report again changes nothing: no new publication.
   Deliver(kR2, f, report(0, Own()));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  // The same report from the best partner (R1, the first of equals) or from
+  // the own master publishes again.
+  Deliver(kR1, f, report(0, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  q->my_partner_qm = Node(kR2)->ndb_sequence;
+  Deliver(kR2, f, report(0, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
+  q->my_partner_qm = 0;
   // A report from a node that is no router of the facility is dropped.
   Deliver(kB2, f, report(4, Own()));
   EXPECT_EQ(q->pvws.size(), 2u);
-  // A router's quorate-ness changed: a new publication.
+  // A router's quorate-ness changed: a new publication, and the own view
+  // goes to the own master.
+  const int64_t sent = f->fdb_cn_quo_be_dmrs;
   Deliver(kR1, f, report(quo_quorate, Own()));
-  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 4u);
+  EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 1);
   // R1 now elects another backend: this one forgets it and is no master.
   Deliver(kR1, f, report(quo_quorate, kB2));
   EXPECT_EQ(q->quorum_master, 0u);
@@ -2476,44 +2499,101 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
 // A trace condition on a routine's name selects that routine's entry and
 // exit lines: both carry the routine's name and the one line where it
 // declares itself an operation. The routines it calls, or that call it, are
-// left out unless named too.
+// left out unless named too. A routine that is no operation is selected by
+// its own lines.
 TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
   if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
   quo_startup();
+  // A router's new threshold; a backend's own view sent; a router's report
+  // kept by its master; a router's master publishing.
+  const auto threshold = [this] {
+    ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
+    quo_hdl_fac_gain(f);
+    evt_dispatch();
+    return std::function<void()>([f] {
+      f->fdb_iqt_cnt = 1;
+      quo_new_quorum_threshold(f, 1);
+    });
+  };
+  const auto backend = [this] {
+    ncf_fdb_t* f = Facility("QC", 4, {{kR1, 2}, {kR2, 2}});
+    quo_hdl_fac_gain(f);
+    for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    evt_dispatch();
+    return f;
+  };
+  const auto own_view = [backend] {
+    ncf_fdb_t* f = backend();
+    return std::function<void()>([f] { quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend)); });
+  };
+  const auto report = [backend] {
+    ncf_fdb_t* f = backend();
+    return std::function<void()>([f] {
+      Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1)}));
+    });
+  };
+  const auto publication = [this] {
+    ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
+    quo_hdl_fac_gain(f);
+    Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    evt_dispatch();
+    return std::function<void()>([f] {
+      Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
+    });
+  };
   const struct {
     const char* condition;
     const char* written;
     const char* left_out;
+    std::function<std::function<void()>()> prepare;
+    size_t pairs;  // 0: no operation, a line of its own is written
   } kCases[] = {
-      {"QUO<quo_new_quorum_threshold*", "quo_new_quorum_threshold", "evaluate_my_view"},
-      {"QUO<evaluate_my_view*", "evaluate_my_view", "quo_new_quorum_threshold"},
+      // A condition holds at most 31 characters: long names are given by a
+      // prefix.
+      {"QUO<quo_new_quorum_threshold*", "quo_new_quorum_threshold", "evaluate_my_view", threshold, 1},
+      {"QUO<evaluate_my_view*", "evaluate_my_view", "quo_new_quorum_threshold", threshold, 1},
+      {"QUO<get_my_view_of_partners*", "get_my_view_of_partners", "send_qrm_query", own_view, 1},
+      {"QUO<send_qrm_query*", "send_qrm_query", "get_my_view_of_partners", own_view, 1},
+      {"QUO<get_partner_participant_l*", "get_partner_participant_list", "get_my_view_of_partners", own_view, 3},
+      {"QUO<qm_remembers_a_partners_*", "qm_remembers_a_partners_view", "qm_handles_new_partner_view", report, 1},
+      {"QUO<get_p_ndb_configured_part*", "get_p_ndb_configured_partner", "remember_new_master_view", publication,
+       0},
   };
   for (const auto& c : kCases) {
-    ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
-    quo_hdl_fac_gain(f);
-    evt_dispatch();
+    const std::function<void()> step = c.prepare();
     netcfg_testing::TraceCapture::Select(c.condition);
     Since();
-    f->fdb_iqt_cnt = 1;
-    quo_new_quorum_threshold(f, 1);
+    step();
     evt_dispatch();
     const std::vector<std::string> lines = Since();
     netcfg_testing::TraceCapture::Select(Pattern());
     const std::string w = c.written, l = c.left_out;
     // "<line> <routine> WW <indent> <routine> Enter", and its Exit.
     const std::regex own("\\s(\\d+) " + w + " WW +" + w + " (Enter|Exit )$");
+    // A routine that is no operation: "<line> <routine> <record> <routine>: ...".
+    const std::regex plain("\\s\\d+ " + w + " \\S+ " + w + ": ");
     std::vector<std::string> at, kinds;
+    size_t plain_lines = 0;
     for (const std::string& line : lines) {
       std::smatch m;
       if (std::regex_search(line, m, own)) {
         at.push_back(m[1]);
         kinds.push_back(m[2]);
       }
+      if (std::regex_search(line, plain)) ++plain_lines;
       EXPECT_EQ(line.find(" " + l + " Enter"), std::string::npos) << c.condition << ": " << line;
       EXPECT_EQ(line.find(" " + l + " Exit "), std::string::npos) << c.condition << ": " << line;
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Enter", "Exit "})) << c.condition << "\n" << Joined(lines);
-    if (at.size() == 2) EXPECT_EQ(at[0], at[1]) << c.condition << "\n" << Joined(lines);
+    std::vector<std::string> want_kinds;
+    for (size_t i = 0; i < c.pairs; ++i) want_kinds.insert(want_kinds.end(), {"Enter", "Exit "});
+    EXPECT_EQ(kinds, want_kinds) << c.condition << "\n" << Joined(lines);
+    for (const std::string& a : at) {
+      EXPECT_EQ(a, at.front()) << c.condition << "\n" << Joined(lines);
+    }
+    if (c.pairs == 0) {
+      EXPECT_GT(plain_lines, 0u) << c.condition << "\n" << Joined(lines);
+    }
     ncf_reset_databases();
     evt_dispatch();
   }
@@ -2589,6 +2669,30 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
     EXPECT_TRUE(InOrder(lines, c.want)) << Joined(lines);
     EXPECT_EQ(Joined(lines).find("dropped") != std::string::npos, c.refused) << Joined(lines);
   }
+  // A publication for routers reaching a node that is only a backend of the
+  // facility has no record to go to.
+  ncf_fdb_t* x = Facility("QX", 4, {{kR1, 2}});
+  quo_hdl_fac_gain(x);
+  Since();
+  Deliver(kR1, x, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(Own(), 2)}));
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"no router qri for facility QX!"})) << Joined(lines);
+  EXPECT_EQ(quo_find_qri(x, quo_role_router), nullptr);
+}
+
+// The own view names, for each reachable partner whose report is kept, that
+// report's counts, the record and the partner.
+TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
+  Since();
+  quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+  const std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable"}))
+      << Joined(lines);
 }
 
 // A master that publishes traces the change of its best partner and how it
@@ -2599,21 +2703,33 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     std::vector<quo_node_info_t> r1, r2;
     const char* best;
     std::vector<std::string> corrections;
+    std::vector<std::pair<const char*, uint32_t>> more_backends;
   };
+  const char* kB3 = "10.1.2.7";
   const Case cases[] = {
       {{Info(Own(), 2), Info(kB2, 0)},
        {Info(Own(), 1), Info(kB2, 0)},
        "10.1.2.4",
        {"lqmiqs: qm has node 10.1.2.3 quorate - set quorate",
-        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"}},
+        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"},
+       {}},
       {{Info(Own(), 1), Info(kB2, 1)},
        {Info(Own(), 1), Info(kB2, 2)},
        "10.1.2.5",
        {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
-        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"}},
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"},
+       {}},
+      // (3,2,2) against (3,3,1): more reachable wins over more quorate.
+      {{Info(Own(), 2), Info(kB2, 2), Info(kB3, 0)},
+       {Info(Own(), 2), Info(kB2, 1), Info(kB3, 1)},
+       "10.1.2.5",
+       {},
+       {{kB3, 4}}},
   };
   for (const Case& c : cases) {
-    ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+    std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
+    others.insert(others.end(), c.more_backends.begin(), c.more_backends.end());
+    ncf_fdb_t* f = Facility("QM", 4, others);
     quo_hdl_fac_gain(f);
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
     // Its own master is the lowest router.
