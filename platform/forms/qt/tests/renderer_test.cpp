@@ -259,13 +259,14 @@ TEST_F(RendererTest, AModalFormsWindowIsModalInFrontOfItsOpenerAlsoWhenItsActiva
   }
 }
 
-// A name typed into a combo box's edit field stays as typed when a modal
+// A name typed into a combo box's edit field stays as typed when another
 // window opens and takes the focus from it, also when the list holds that
-// name: the box's list is not chosen from, and the modal form stays the
-// active one.
-TEST_F(RendererTest, TextTypedIntoAComboBoxStaysWhenAModalFormTakesTheFocus) {
+// name: the box's list is not chosen from, and the form opened (modal or
+// not) stays the active one.
+TEST_F(RendererTest, TextTypedIntoAComboBoxStaysWhenAnotherFormTakesTheFocus) {
+  for (const bool modal : {true, false})
   for (const char* typed : {"kivrod", "KIVROD", "kivrod "}) {
-    SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+    SCOPED_TRACE(std::string(modal ? "modal" : "modeless") + ", typed \"" + typed + "\"");
     ResetRuntime();
     ScriptedUser user;
     Renderer renderer;
@@ -280,18 +281,18 @@ TEST_F(RendererTest, TextTypedIntoAComboBoxStaysWhenAModalFormTakesTheFocus) {
     close.Click += [&] { dialog.Unload(); };
     Form* active = nullptr;
     bool dialog_window_active = false;
-    user.Do("look", [&] {
-          renderer.Sync();
-          QWidget* w = renderer.Window(dialog);
-          ASSERT_NE(w, nullptr);
-          dialog_window_active = QTest::qWaitFor([&] { return w->isActiveWindow(); }, 10000);
-          // What the focus leaving the box delivers, and the view drawn after it.
-          QCoreApplication::processEvents();
-          renderer.Sync();
-          QCoreApplication::processEvents();
-          active = ActiveForm();
-        })
-        .Click(close);
+    auto look = [&] {
+      renderer.Sync();
+      QWidget* w = renderer.Window(dialog);
+      ASSERT_NE(w, nullptr);
+      dialog_window_active = QTest::qWaitFor([&] { return w->isActiveWindow(); }, 10000);
+      // What the focus leaving the box delivers, and the view drawn after it.
+      QCoreApplication::processEvents();
+      renderer.Sync();
+      QCoreApplication::processEvents();
+      active = ActiveForm();
+    };
+    if (modal) user.Do("look", look).Click(close);
     user.Run([&] {
       front.Show();
       front.kind.SetFocus();
@@ -305,7 +306,10 @@ TEST_F(RendererTest, TextTypedIntoAComboBoxStaysWhenAModalFormTakesTheFocus) {
       QTest::keyClicks(combo->lineEdit(), typed);
       renderer.Sync();
       ASSERT_EQ(front.kind.Text(), typed);
-      dialog.Show(vbModal);
+      if (modal) return dialog.Show(vbModal);
+      dialog.Show();
+      look();
+      dialog.Unload();
     });
     EXPECT_TRUE(dialog_window_active);
     EXPECT_EQ(active, &dialog);
