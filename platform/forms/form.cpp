@@ -56,6 +56,8 @@ std::vector<Control*>& HeldFocusTargets() {
 }
 // Counts the GotFocus events raised, to see whether a handler moved the focus.
 unsigned long g_focus_arrivals = 0;
+// The form that Show is activating, in front of any modal form that is open.
+Form* g_opening = nullptr;
 
 void RaiseGotFocus(Control* c) {
   ++g_focus_arrivals;
@@ -548,7 +550,15 @@ void Form::Show(int style) {
     if (IsMdiChild()) ToFront(this);
     return;
   }
-  internal::Activate(this);
+  {
+    Form* const outer = g_opening;
+    g_opening = this;
+    struct EndOpening {
+      Form* outer;
+      ~EndOpening() { g_opening = outer; }
+    } end_opening{outer};
+    internal::Activate(this);
+  }
   if (style != vbModal) return;
   modal_ = true;
   ModalStack().push_back(this);
@@ -847,6 +857,7 @@ void ResetForms() {
   g_ended = false;
   g_in_lost_focus = false;
   g_pending_focus = nullptr;
+  g_opening = nullptr;
   HeldFocusTargets().clear();
   g_drag_source = nullptr;
   g_context_help = false;
@@ -855,8 +866,19 @@ void ResetForms() {
 
 Form* TopModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
+namespace {
+// A form whose window the modal form in front disables: it takes neither the
+// focus nor the activation (a late event from its window changes nothing).
+// The modal form's own opener is activated again once that form is hidden
+// or unloaded, and a form being shown goes in front of it.
+bool BehindModal(Form* f) {
+  Form* modal = TopModal();
+  return modal && Showing(modal) && TopOf(f) != TopOf(modal) && f != g_opening && !f->ShowsBesideModal;
+}
+}  // namespace
+
 void Activate(Form* f) {
-  if (g_ended || !Showing(f) || f->ShowsWithoutActivation) return;
+  if (g_ended || !Showing(f) || f->ShowsWithoutActivation || BehindModal(f)) return;
   Form* top = TopOf(f);
   Form* old_active = ActiveForm();
   Form* old_top = g_active_top;
@@ -898,6 +920,7 @@ void FocusTo(Control* target, int tab) {
     return;
   }
   if (ActiveForm() != &f) {
+    if (BehindModal(&f)) return;
     f.active_control_ = target;
     Activate(&f);
     return;

@@ -442,6 +442,16 @@ class ComboWidget : public QComboBox {
     if (on_drop_down) on_drop_down();
     QComboBox::showPopup();
   }
+  // An entry is chosen in the list only (its drop-down, or the keys that
+  // move in it): the edit field's end of editing, as when another window
+  // takes the focus from it, chooses no entry that matches the text typed,
+  // and the text stays as typed.
+  void ChooseInTheListOnly() {
+    if (QLineEdit* edit = lineEdit()) {
+      QObject::disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+      QObject::disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
+    }
+  }
 };
 
 class LineWidget : public QWidget {
@@ -2009,6 +2019,7 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     auto* w = new ComboWidget(parent);
     w->setEditable(combo->Style == 0);
     w->setInsertPolicy(QComboBox::NoInsert);
+    w->ChooseInTheListOnly();
     QObject::connect(w, qOverload<int>(&QComboBox::activated), this, [this, combo](int i) {
       if (!syncing) self->Act([combo, i] { combo->UserChoose(i); });
     });

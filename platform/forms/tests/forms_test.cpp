@@ -7,6 +7,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/internal.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/tests/fixture.h"
@@ -991,6 +992,34 @@ TEST_F(FormsTest, ModalShowReturnsWhenHiddenAndTheFormBelowIsActivatedAgain) {
   EXPECT_TRUE(dialog.Loaded());
   // A modal form with nothing left to do and no timer is a deadlock.
   EXPECT_THROW(dialog.Show(vbModal), ScriptFailure);
+}
+
+// A late choice or focus move in a form behind a modal one (an event its
+// window still delivers) neither takes the focus nor activates that form.
+TEST_F(FormsTest, AFormBehindAModalFormTakesNeitherTheFocusNorTheActivation) {
+  LifeForm main("main"), dialog("dialog");
+  ComboBox box{&main, "box"};
+  box.AddItem("KIVROD");
+  int clicks = 0;
+  box.Click += [&] { ++clicks; };
+  main.Show();
+  Events();
+  user.Do("choose behind", [&] { box.UserChoose(0); })
+      .Check([&] {
+        EXPECT_EQ(ActiveForm(), &dialog);
+        EXPECT_TRUE(dialog.t.HasFocus());
+      })
+      .Do("focus behind", [&] { internal::FocusTo(&box); })
+      .Check([&] {
+        EXPECT_EQ(ActiveForm(), &dialog);
+        EXPECT_TRUE(dialog.t.HasFocus());
+      })
+      .Do("close", [&] { dialog.Unload(); });
+  user.Run([&] { dialog.Show(vbModal); });
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(box.ListIndex(), -1);
+  EXPECT_THAT(Events("main."), ElementsAre("main.t.LostFocus", "main.Deactivate", "main.Activate", "main.t.GotFocus"));
+  EXPECT_EQ(ActiveForm(), &main);
 }
 
 TEST_F(FormsTest, ModelessShowWhileModalIsError401AndModalBlocksOtherForms) {

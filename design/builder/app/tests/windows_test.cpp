@@ -376,6 +376,85 @@ TEST_F(BuilderWindowsTest, GuideMeOverAnUnknownDatasetIsTheModalWindowInFrontAft
   EXPECT_EQ(signin.datasource.Text(), "NOPE");
 }
 
+// Guide Me asked for by Alt+G with a dataset name typed as the settings hold
+// it but in other letters: Guide Me is the modal window in front and stays
+// so, its Alt+C closes it, and the box still reads the name as typed.
+TEST_F(BuilderWindowsTest, GuideMeOverADatasetNameTypedInTheBoxIsTheModalWindowInFront) {
+  if (builder_app::testing::RanOnOwnDisplay(std::chrono::seconds(180))) return;
+  fqt::Renderer renderer;
+  fqt::WindowUser person(renderer);
+  appservices::Signin signin;
+  enum Stage { kTyping, kGuideInFront, kGuideClosed, kDone } stage = kTyping;
+  const char* const stages[] = {"the sign-in active in its dataset box", "Guide Me the modal window in front",
+                                "Guide Me closed, the focus in the box", ""};
+  std::string failure;
+  int rounds = 0;
+  int clicks = 0;
+  signin.datasource.Click += [&] { ++clicks; };
+  auto guide_form = []() -> guide::GuideFormModal* {
+    for (forms::Form* f : forms::Forms())
+      if (f->name() == "guide_form_modal" && f->Loaded()) return dynamic_cast<guide::GuideFormModal*>(f);
+    return nullptr;
+  };
+  auto dataset_box = [&] {
+    auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
+    return box ? box->lineEdit() : nullptr;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (stage == kDone) return;
+    if (waited.elapsed() > 60000) {
+      QWidget* active = QApplication::activeWindow();
+      failure = std::string("not reached within a minute: ") + stages[stage] + "; the active window " +
+                (active ? active->objectName().toStdString() : "none");
+      stage = kDone;
+      if (guide::GuideFormModal* guide = guide_form()) guide->Unload();
+      signin.Hide();
+      return;
+    }
+    switch (stage) {
+      case kTyping: {
+        QWidget* w = renderer.Window(signin);
+        if (!w || QApplication::activeWindow() != w || forms::ActiveControl() != &signin.datasource || !dataset_box())
+          return;
+        stage = kGuideInFront;
+        QTimer::singleShot(0, [&] {
+          QTest::keyClicks(dataset_box(), "kivrod");
+          QTest::keyClick(dataset_box(), Qt::Key_G, Qt::AltModifier);
+        });
+        return;
+      }
+      case kGuideInFront: {
+        guide::GuideFormModal* guide = guide_form();
+        QWidget* w = guide ? renderer.Window(*guide) : nullptr;
+        const bool in_front = w && QApplication::activeWindow() == w && forms::ActiveForm() == guide;
+        // So over ten rounds of polling in a row.
+        rounds = in_front ? rounds + 1 : 0;
+        if (rounds < 10) return;
+        stage = kGuideClosed;
+        QTimer::singleShot(0, [w] { QTest::keyClick(w, Qt::Key_C, Qt::AltModifier); });
+        return;
+      }
+      case kGuideClosed:
+        if (guide_form() || QApplication::activeWindow() != renderer.Window(signin) ||
+            forms::ActiveControl() != &signin.datasource)
+          return;
+        stage = kDone;
+        signin.Hide();
+        return;
+      case kDone: return;
+    }
+  });
+  poll.start(20);
+  signin.Show(forms::vbModal);
+  poll.stop();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(signin.datasource.Text(), "kivrod");
+  EXPECT_EQ(clicks, 0);
+}
+
 // Each page of the column window as a person sees it with every field
 // full: a value of the length its field takes, of the kind it holds
 // (upper-case names, the database's lower-case name, descriptions and

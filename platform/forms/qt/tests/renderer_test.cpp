@@ -259,6 +259,67 @@ TEST_F(RendererTest, AModalFormsWindowIsModalInFrontOfItsOpenerAlsoWhenItsActiva
   }
 }
 
+// A name typed into a combo box's edit field stays as typed when another
+// window opens and takes the focus from it, also when the list holds that
+// name: the box's list is not chosen from, and the form opened (modal or
+// not) stays the active one.
+TEST_F(RendererTest, TextTypedIntoAComboBoxStaysWhenAnotherFormTakesTheFocus) {
+  for (const bool modal : {true, false})
+  for (const char* typed : {"kivrod", "KIVROD", "kivrod "}) {
+    SCOPED_TRACE(std::string(modal ? "modal" : "modeless") + ", typed \"" + typed + "\"");
+    ResetRuntime();
+    ScriptedUser user;
+    Renderer renderer;
+    EntryForm front;
+    front.kind.Clear();
+    front.kind.AddItem("KIVROD");
+    int clicks = 0;
+    front.kind.Click += [&] { ++clicks; };
+    Form dialog("dialog");
+    CommandButton close{&dialog, "close"};
+    close.Move(120, 120, 1200, 375);
+    close.Click += [&] { dialog.Unload(); };
+    Form* active = nullptr;
+    bool dialog_window_active = false;
+    auto look = [&] {
+      renderer.Sync();
+      QWidget* w = renderer.Window(dialog);
+      ASSERT_NE(w, nullptr);
+      dialog_window_active = QTest::qWaitFor([&] { return w->isActiveWindow(); }, 10000);
+      // What the focus leaving the box delivers, and the view drawn after it.
+      QCoreApplication::processEvents();
+      renderer.Sync();
+      QCoreApplication::processEvents();
+      active = ActiveForm();
+    };
+    if (modal) user.Do("look", look).Click(close);
+    user.Run([&] {
+      front.Show();
+      front.kind.SetFocus();
+      renderer.Sync();
+      QWidget* window = renderer.Window(front);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 10000));
+      auto* combo = qobject_cast<QComboBox*>(renderer.Widget(front.kind));
+      ASSERT_NE(combo, nullptr);
+      ASSERT_NE(combo->lineEdit(), nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return combo->lineEdit()->hasFocus(); }, 10000));
+      QTest::keyClicks(combo->lineEdit(), typed);
+      renderer.Sync();
+      ASSERT_EQ(front.kind.Text(), typed);
+      if (modal) return dialog.Show(vbModal);
+      dialog.Show();
+      look();
+      dialog.Unload();
+    });
+    EXPECT_TRUE(dialog_window_active);
+    EXPECT_EQ(active, &dialog);
+    EXPECT_EQ(front.kind.Text(), typed);
+    EXPECT_EQ(front.kind.ListIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+    front.Unload();
+  }
+}
+
 TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   ScriptedUser user;
   Renderer renderer;
