@@ -220,6 +220,10 @@ std::vector<cifhacfacdel_t> g_facdels;
 
 // Deletes the facility; the command is answered once it is gone (or at
 // once when no request waits for the answer).
+// A facility whose deletion was asked for, or has begun, is no longer there
+// for a command.
+bool Dying(const ncf_fdb_t* f) { return (f->fdb_status & FDB_ST_MARKDEL) || (f->fdb_state & FDB_SA_DELPEND); }
+
 void DeleteAndReply(ncf_fdb_t* f, const char* name) {
   if (cif_cmd_req_t* r = cifcomserv_save_cmd_for_later()) {
     cifhacfacdel_t d = {f, {}, r->header};
@@ -306,7 +310,7 @@ qbx_status_t Trim() {
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
-  if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  if (!f || Dying(f)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   Command c;
   c.facility_operation = 1;
   Reset(c);
@@ -345,6 +349,7 @@ qbx_status_t Extend() {
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
   if (!f) return inform_ncf_of_new_facility(QBX_STS_FACEXTENDED);
+  if (Dying(f)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   Command c;
   c.facility_operation = 1;
   Reset(c);
@@ -412,8 +417,7 @@ qbx_status_t cifmodfac_delete_facility(void) {
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
-  if (!f || (f->fdb_status & FDB_ST_MARKDEL) || (f->fdb_state & FDB_SA_DELPEND))
-    return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  if (!f || Dying(f)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   f->fdb_status |= FDB_ST_MARKDEL;
   DeleteAndReply(f, name);
   return QBX_STS_OK;
@@ -437,7 +441,7 @@ qbx_status_t cifsetfac_set_facility(void) {
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
-  if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  if (!f || Dying(f)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   bool log = Logging();
   if (cli_present("QUORUM_THRESHOLD")) {
     int v = cifcli_integer("QUORUM_THRESHOLD", 0, 2147483647, 0, nullptr, 4);

@@ -829,7 +829,10 @@ qbx_status_t ncf_init_facb_rcbqhead(ncf_fdb_t* f) {
 // Only the node given a role is configured, and the facility counts it once:
 // a member that the facility already counts (its block initialised, the
 // node configured) only gains a role; the other members are left alone.
+// A facility being deleted configures nothing: its members were unconfigured
+// when its deletion began, and its entries go without being unconfigured.
 qbx_status_t ncf_init_node_in_mod_fac(ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return QBX_STS_OK;
   const bool counted = (fac->fac_status_bits & 1u) && (n->ndb_status & NDB_CONFIGURED);

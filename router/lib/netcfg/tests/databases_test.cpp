@@ -1293,6 +1293,66 @@ TEST_F(Databases, ARouterForgottenTwiceInOneTrimIsUnconfiguredOnce) {
   }
 }
 
+// A facility whose deletion has begun has had its members unconfigured, and
+// its entries go without being unconfigured again: a node added to it then
+// is neither configured nor counted by it.
+TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
+  netcfg_testing::StartDeletionOnce();
+  static std::vector<std::pair<int, std::string>> heard;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {22, 23})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
+        if (n != NCF_NDB_SELF && std::strncmp(n->ndb_name.c_str(), "10.4.4.", 7) == 0)
+          heard.emplace_back(evtcod, n->ndb_name.c_str());
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  const char* kN = "10.4.4.1";  // a backend of PY, added to PX too
+  const char* kM = "10.4.4.2";  // new, added to PX only
+  knl_net_full_id_t idn, idm;
+  ASSERT_EQ(ncf_AliasedNameToId(kN, &idn), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId(kM, &idm), QBX_STS_OK);
+  ncf_fdb_t* px = ncf_add_facility("PX", Own(), 2, 0, 0);
+  ncf_fdb_t* py = ncf_add_facility("PY", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(px, Own(), nullptr, 2);
+  ncf_add_node_to_facility(py, Own(), nullptr, 2);
+  ncf_ndb_t* n = ncf_add_node_to_facility(py, kN, &idn, 4);
+  ncf_report_link_config(px);
+  ncf_report_link_config(py);
+  px->fdb_status |= FDB_ST_STARTED;
+  py->fdb_status |= FDB_ST_STARTED;
+  evt_dispatch();
+  ASSERT_EQ(n->ndb_faccnt, 1u);
+  heard.clear();
+  // PX's deletion asked for and begun.
+  px->fdb_status |= FDB_ST_MARKDEL;
+  ncf_msg_t del = {{NCF_HDR_TYP, 3}, {}, {}};
+  ncf_cfg_dispatch(NCF_NDB_SELF, px, &del);
+  evt_dispatch();
+  // Both nodes given the backend role in PX in the next turn.
+  ncf_msg_t be = {{NCF_HDR_TYP, 18}, {}, {}};
+  ncf_cfg_dispatch(ncf_add_node_to_facility(px, kN, &idn, 4), px, &be);
+  ncf_ndb_t* m = ncf_add_node_to_facility(px, kM, &idm, 4);
+  ncf_cfg_dispatch(m, px, &be);
+  evt_dispatch();
+  EXPECT_EQ(n->ndb_faccnt, 1u);
+  EXPECT_EQ(m->ndb_faccnt, 0u);
+  EXPECT_FALSE(m->ndb_status & NDB_CONFIGURED);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, std::string>>{}));
+  heard.clear();
+  // PX's entries go; then PY, N's only facility, stops.
+  ncf_delete_fdb(px);
+  ncf_report_link_uncnfg(py);
+  evt_dispatch();
+  const std::vector<std::pair<int, std::string>> want = {{23, kN}};
+  EXPECT_EQ(heard, want);
+  EXPECT_EQ(n->ndb_faccnt, 0u);
+  EXPECT_FALSE(n->ndb_status & NDB_CONFIGURED);
+}
+
 // Failed links are kept by name and reason text in a ring of ten; the
 // eleventh overwrites the first, and long names are cut.
 TEST_F(Databases, FailedLinksRingOfTen) {

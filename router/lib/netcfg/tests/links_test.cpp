@@ -460,4 +460,19 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   }
   EXPECT_EQ(Count(out, "FACCREATED"), 3u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
+
+  // A second session's EXTEND while the first one's DELETE waits for the
+  // facility to go: a facility marked for deletion is no longer there.
+  std::string deleted, extended;
+  std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA");
+        return extended.find("NOSUCHFAC") != std::string::npos || extended.find("FACNAMBLA") != std::string::npos;
+      },
+      60))
+      << extended;
+  deleting.join();
+  EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
+  EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
 }
