@@ -248,7 +248,9 @@ void add_nodes_and_roles(Command& c, ncf_fdb_t* f) {
 }
 
 // CREATE, ADD, and EXTEND of a facility that does not exist yet.
-qbx_status_t inform_ncf_of_new_facility(qbx_status_t success) {
+// `read_name`: the facility's name as a caller already read it (a value
+// can be read once only), or null to read it here.
+qbx_status_t inform_ncf_of_new_facility(qbx_status_t success, const char* read_name = nullptr) {
   set_error_code(QBX_STS_OK);
   Command c;
   c.facility_operation = 0;
@@ -257,7 +259,10 @@ qbx_status_t inform_ncf_of_new_facility(qbx_status_t success) {
   MergeForAdding(c);
   RoleSets(c);
   char name[CDU_VALBUF_SIZE] = "";
-  cdu_get_value("FACILITY_NAME", name);
+  if (read_name)
+    std::snprintf(name, sizeof name, "%s", read_name);
+  else
+    cdu_get_value("FACILITY_NAME", name);
   if (!cifutil_good_facility_name(name)) return get_error_code();
   if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
   if (!RoleCheck(c)) return get_error_code();
@@ -348,7 +353,7 @@ qbx_status_t Extend() {
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
   ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
-  if (!f) return inform_ncf_of_new_facility(QBX_STS_FACEXTENDED);
+  if (!f) return inform_ncf_of_new_facility(QBX_STS_FACEXTENDED, name);
   if (Dying(f)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   Command c;
   c.facility_operation = 1;

@@ -413,6 +413,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE JOURNAL\\n"
            "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
+           "EXTEND FACILITY J4 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
@@ -436,6 +437,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-JOURNALINI, journal has been created on device",
       "%QBX-S-FACCREATED, facility J1 created",
       "%QBX-S-FACEXTENDED, facility J3 extended",
+      "%QBX-S-FACEXTENDED, facility J4 extended",
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOROUTERS, no routers specified",
