@@ -282,6 +282,27 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
   EXPECT_EQ(scripted_text, "admin|pw");
 }
 
+// The Guide Me form while it is loaded, else null.
+guide::GuideFormModal* LoadedGuideMe() {
+  for (forms::Form* f : forms::Forms())
+    if (f->name() == "guide_form_modal" && f->Loaded()) return dynamic_cast<guide::GuideFormModal*>(f);
+  return nullptr;
+}
+
+// The sign-in's dataset box's edit field as drawn, if drawn.
+QLineEdit* DatasetLine(fqt::Renderer& renderer, appservices::Signin& signin) {
+  auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
+  return box ? box->lineEdit() : nullptr;
+}
+
+// What a walk that timed out says: the stage it waited for, and which
+// window was active instead.
+std::string NotReachedWithinAMinute(const char* stage) {
+  QWidget* active = QApplication::activeWindow();
+  return std::string("not reached within a minute: ") + stage + "; the active window " +
+         (active ? active->objectName().toStdString() : "none");
+}
+
 // Guide Me asked for by Alt+G with a dataset name the settings do not hold:
 // the dataset box's message comes first, as the box loses the focus to Guide
 // Me. After OK on it, Guide Me is the modal window in front of the sign-in
@@ -296,15 +317,8 @@ TEST_F(BuilderWindowsTest, GuideMeOverAnUnknownDatasetIsTheModalWindowInFrontAft
                                 "Guide Me the modal window in front", "Guide Me closed, the focus in the box", ""};
   std::string message, failure;
   int rounds = 0;
-  auto guide_form = []() -> guide::GuideFormModal* {
-    for (forms::Form* f : forms::Forms())
-      if (f->name() == "guide_form_modal" && f->Loaded()) return dynamic_cast<guide::GuideFormModal*>(f);
-    return nullptr;
-  };
-  auto dataset_box = [&] {
-    auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
-    return box ? box->lineEdit() : nullptr;
-  };
+  auto guide_form = LoadedGuideMe;
+  auto dataset_box = [&] { return DatasetLine(renderer, signin); };
   QElapsedTimer waited;
   waited.start();
   QTimer poll;
@@ -313,9 +327,7 @@ TEST_F(BuilderWindowsTest, GuideMeOverAnUnknownDatasetIsTheModalWindowInFrontAft
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (stage == kDone) return;
     if (waited.elapsed() > 60000) {
-      QWidget* active = QApplication::activeWindow();
-      failure = std::string("not reached within a minute: ") + stages[stage] + "; the active window " +
-                (active ? active->objectName().toStdString() : "none");
+      failure = NotReachedWithinAMinute(stages[stage]);
       stage = kDone;
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::Ok);
       if (guide::GuideFormModal* guide = guide_form()) guide->Unload();
@@ -391,24 +403,15 @@ TEST_F(BuilderWindowsTest, GuideMeOverADatasetNameTypedInTheBoxIsTheModalWindowI
   int rounds = 0;
   int clicks = 0;
   signin.datasource.Click += [&] { ++clicks; };
-  auto guide_form = []() -> guide::GuideFormModal* {
-    for (forms::Form* f : forms::Forms())
-      if (f->name() == "guide_form_modal" && f->Loaded()) return dynamic_cast<guide::GuideFormModal*>(f);
-    return nullptr;
-  };
-  auto dataset_box = [&] {
-    auto* box = qobject_cast<QComboBox*>(renderer.Widget(signin.datasource));
-    return box ? box->lineEdit() : nullptr;
-  };
+  auto guide_form = LoadedGuideMe;
+  auto dataset_box = [&] { return DatasetLine(renderer, signin); };
   QElapsedTimer waited;
   waited.start();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (stage == kDone) return;
     if (waited.elapsed() > 60000) {
-      QWidget* active = QApplication::activeWindow();
-      failure = std::string("not reached within a minute: ") + stages[stage] + "; the active window " +
-                (active ? active->objectName().toStdString() : "none");
+      failure = NotReachedWithinAMinute(stages[stage]);
       stage = kDone;
       if (guide::GuideFormModal* guide = guide_form()) guide->Unload();
       signin.Hide();
