@@ -38,7 +38,7 @@ void CheckRole(const quo_qri_t* q) {
   if (q->role > quo_role_backend) KNL_DIE("unexpected role");
 }
 
-const char* FacRole(const quo_qri_t* q) {
+const char* facility_and_role_string(const quo_qri_t* q) {
   static char buf[100];
   std::snprintf(buf, sizeof buf, "%s/%s", q->p_fdb_owner->fdb_f_name, q->role == quo_role_router ? "router" : "backend");
   return buf;
@@ -160,11 +160,11 @@ ncf_ndb_t* get_p_ndb_configured_partner(const quo_qri_t* q, knl_net_full_id_t* i
     knl_net_full_id_t nid;
     ncf_get_node_adr(n, &nid);
     if (SameNode(&nid, id)) {
-      ERR_TRACE(kSbs, "%s get_p_ndb_configured_partner: node %s is a configured partner", FacRole(q), n->ndb_name.c_str());
+      ERR_TRACE(kSbs, "%s get_p_ndb_configured_partner: node %s is a configured partner", facility_and_role_string(q), n->ndb_name.c_str());
       return n;
     }
   }
-  ERR_TRACE(kSbs, "%s get_p_ndb_configured_partner: node %s not configured partner", FacRole(q),
+  ERR_TRACE(kSbs, "%s get_p_ndb_configured_partner: node %s not configured partner", facility_and_role_string(q),
             knl_net_idcac_find_name(id) ? knl_net_idcac_find_name(id) : "?");
   return nullptr;
 }
@@ -219,14 +219,14 @@ std::vector<quo_node_info_t> get_my_view_of_partners(quo_qri_t* q) {
       }
       ++q->partners.nr_reachable;
       if (v)
-        ERR_TRACE(kSbs, "%s   - [%d(%d/%d)] is partner's view for %s from %s, state : %s", FacRole(q),
+        ERR_TRACE(kSbs, "%s   - [%d(%d/%d)] is partner's view for %s from %s, state : %s", facility_and_role_string(q),
                   v->his_partners.nr_quorate, v->his_partners.nr_reachable, v->his_partners.nr_configured,
-                  FacRole(q), p->ndb_name.c_str(), quo_node_status_string(info.node_status));
+                  facility_and_role_string(q), p->ndb_name.c_str(), quo_node_status_string(info.node_status));
     }
     view.push_back(info);
   }
   q->partners.nr_configured = static_cast<uint32_t>(view.size());
-  ERR_TRACE(kSbs, "%s my view of partners: [%d(%d/%d)]", FacRole(q), q->partners.nr_quorate, q->partners.nr_reachable,
+  ERR_TRACE(kSbs, "%s my view of partners: [%d(%d/%d)]", facility_and_role_string(q), q->partners.nr_quorate, q->partners.nr_reachable,
             q->partners.nr_configured);
   return view;
 }
@@ -236,12 +236,12 @@ void send_qrm_query(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
   QUO_OPERATION("send_qrm_query");
-  ERR_TRACE(kSbs, "%s send qrm_query %s =======>", FacRole(q), quo_query_code_string(hdr.qry_code));
+  ERR_TRACE(kSbs, "%s send qrm_query %s =======>", facility_and_role_string(q), quo_query_code_string(hdr.qry_code));
   TraceQuery(hdr, infos);
   std::vector<uint8_t> buf(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
   if (quo_put_query(hdr, infos.data(), buf.data(), buf.size()) == 0) {
     // More partners than a message holds: the report is not sent.
-    ERR_TRACE(kSbs, "%s send qrm_query: %u partners do not fit a query", FacRole(q),
+    ERR_TRACE(kSbs, "%s send qrm_query: %u partners do not fit a query", facility_and_role_string(q),
               static_cast<unsigned>(infos.size()));
     return;
   }
@@ -258,7 +258,7 @@ void send_qrm_query(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_
   static const int kQueryType = 1805;  // quo_qry_hdr_t, node infos behind it
   qbx_status_t sts =
       qrm_query(g_ctx, list.data(), buf.data(), static_cast<uint32_t>(buf.size()), nullptr, f, &kQueryType);
-  if (QBX_STATUS_FAILED(sts)) KNL_DIE("quorum query refused by the query manager");
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_get_message_text(sts, nullptr));
 }
 
 void RaiseStateEvent(quo_qri_t* q) {
@@ -296,7 +296,7 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
   bool tr = q->role == quo_role_router;
   if (value) {
     ERR_TRACE(kSbs, tr ? "%s call ncf_enable_facility_master_tr (fac: %s)" : "%s call ncf_enable_facility_master_be (fac: %s)",
-              FacRole(q), f->fdb_f_name);
+              facility_and_role_string(q), f->fdb_f_name);
     if (tr)
       ncf_enable_facility_master_tr(f);
     else
@@ -304,7 +304,7 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
   } else {
     ERR_TRACE(kSbs,
               tr ? "%s call ncf_disable_facility_master_tr (fac: %s)" : "%s call ncf_disable_facility_master_be (fac: %s)",
-              FacRole(q), f->fdb_f_name);
+              facility_and_role_string(q), f->fdb_f_name);
     q->qm_prv_best_colleagues = q->qm_prv_partners = quo_role_counts_t{};
     q->qm_prv_partner_is_qrts = 0;
     if (tr)
@@ -319,11 +319,11 @@ void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
   QUO_OPERATION("report_link_quorum_gain");
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
-    ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
+    ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", facility_and_role_string(q), f->fdb_f_name,
               n->ndb_name.c_str());
     ncf_enable_backend_link(f, n);
   } else {
-    ERR_TRACE(kSbs, "%s call ncf_enable_router_link ( fac: %s, node: %s ) ", FacRole(q), f->fdb_f_name,
+    ERR_TRACE(kSbs, "%s call ncf_enable_router_link ( fac: %s, node: %s ) ", facility_and_role_string(q), f->fdb_f_name,
               n->ndb_name.c_str());
     ncf_enable_router_link(f, n);
   }
@@ -370,7 +370,7 @@ void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector
     }
   if (!elected || !SameNode(&elected->node_id, &own)) {
     ERR_TRACE(kSbs, "%s qm_handles_new_partner_view: I'm no longer QM for node %s - forget this and his previous view",
-              FacRole(q), sender->ndb_name.c_str());
+              facility_and_role_string(q), sender->ndb_name.c_str());
     ForgetOldPartnerView(q, sender->ndb_sequence);
     ReportQuorumMasterChange(q, 0);
   } else {
@@ -393,7 +393,7 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
   for (ncf_ndb_t* p : get_partner_participant_list(q, 1)) {
     quo_pvw_t* v = FindPartnersView(q, p->ndb_sequence);
     if (!v) {
-      ERR_TRACE(kSbs, "%s get_new_quorum_master_view: no partner view from %s - I cannot be qm", FacRole(q),
+      ERR_TRACE(kSbs, "%s get_new_quorum_master_view: no partner view from %s - I cannot be qm", facility_and_role_string(q),
                 p->ndb_name.c_str());
       return 0;
     }
@@ -405,19 +405,19 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
   }
   if (best == q->qm_best_partner && q->partners == q->qm_prv_partners &&
       q->best_colleagues == q->qm_prv_best_colleagues && qrts == q->qm_prv_partner_is_qrts) {
-    ERR_TRACE(kSbs, "%s gnqv: no change of best_partner - still %s [%d(%d/%d)]", FacRole(q), NodeName(best),
+    ERR_TRACE(kSbs, "%s gnqv: no change of best_partner - still %s [%d(%d/%d)]", facility_and_role_string(q), NodeName(best),
               best_counts.nr_quorate, best_counts.nr_reachable, best_counts.nr_configured);
     return 0;
   }
   ERR_TRACE(kSbs, "%s gnqv: old_best_partner: %10s, qm_prv_best_colleagues [%d(%d/%d)], qm_prv_partners: [%d(%d/%d)]",
-            FacRole(q), NodeName(q->qm_best_partner), q->qm_prv_best_colleagues.nr_quorate,
+            facility_and_role_string(q), NodeName(q->qm_best_partner), q->qm_prv_best_colleagues.nr_quorate,
             q->qm_prv_best_colleagues.nr_reachable, q->qm_prv_best_colleagues.nr_configured,
             q->qm_prv_partners.nr_quorate, q->qm_prv_partners.nr_reachable, q->qm_prv_partners.nr_configured);
-  ERR_TRACE(kSbs, "%s gnqv: NEW_best_partner: %10s, best_colleagues [%d(%d/%d)], partners: [%d(%d/%d)]", FacRole(q),
+  ERR_TRACE(kSbs, "%s gnqv: NEW_best_partner: %10s, best_colleagues [%d(%d/%d)], partners: [%d(%d/%d)]", facility_and_role_string(q),
             NodeName(best), q->best_colleagues.nr_quorate, q->best_colleagues.nr_reachable,
             q->best_colleagues.nr_configured, q->partners.nr_quorate, q->partners.nr_reachable,
             q->partners.nr_configured);
-  ERR_TRACE(kSbs, "%s gnqv: partners_are_quorate: from %d to %d", FacRole(q), q->qm_prv_partner_is_qrts, qrts);
+  ERR_TRACE(kSbs, "%s gnqv: partners_are_quorate: from %d to %d", facility_and_role_string(q), q->qm_prv_partner_is_qrts, qrts);
   q->qm_best_partner = best;
   q->qm_prv_partners = q->partners;
   q->qm_prv_best_colleagues = q->best_colleagues;
@@ -485,7 +485,7 @@ void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std
                                ncf_ndb_t* sender) {
   QUO_OPERATION("slave_handles_new_master_view");
   if (sender->ndb_sequence != q->my_partner_qm) {
-    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", FacRole(q), sender->ndb_name.c_str());
+    ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", facility_and_role_string(q), sender->ndb_name.c_str());
     return;
   }
   q->partners.nr_quorate = hdr.partners.nr_quorate;
@@ -529,7 +529,7 @@ quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
   q->p_fdb_owner = f;
   f->fdb_quo[role] = q;
   ++f->fdb_cn_quo_roles;
-  ERR_TRACE(kSbs, "%s allocate_qri_for_quorum_info: made qri %p for %s", FacRole(q), static_cast<void*>(q),
+  ERR_TRACE(kSbs, "%s allocate_qri_for_quorum_info: made qri %p for %s", facility_and_role_string(q), static_cast<void*>(q),
             f->fdb_f_name);
   return q;
 }
@@ -545,7 +545,7 @@ void ForgetARolesQuorumInfo(quo_qri_t* q) {
     f->fdb_cn_quo_be_state = f->fdb_cn_quo_be_negos = f->fdb_cn_quo_be_bes_cnf = f->fdb_cn_quo_be_trs_cnf =
         f->fdb_cn_quo_be_trs_rch = f->fdb_cn_quo_be_bes_rch = f->fdb_cn_quo_be_trs_qrt = f->fdb_cn_quo_be_bes_qrt = 0;
   }
-  ERR_TRACE(kSbs, "%s quo_forget_a_roles_quorum_info: 0x%p %s", FacRole(q), static_cast<void*>(q),
+  ERR_TRACE(kSbs, "%s quo_forget_a_roles_quorum_info: 0x%p %s", facility_and_role_string(q), static_cast<void*>(q),
             q->role == quo_role_router ? "router" : "backend");
   f->fdb_quo[q->role] = nullptr;
   for (quo_pvw_t* v : q->pvws) delete v;
@@ -694,14 +694,14 @@ const char* quo_query_code_string(uint32_t c) {
   return c < 4 ? t[c] : "qry_code?";
 }
 
-quo_qri_t* quo_find_qri(const ncf_fdb_t* f, uint32_t role) { return f && role < 2 ? f->fdb_quo[role] : nullptr; }
+quo_qri_t* find_qri_for_fac_and_role(const ncf_fdb_t* f, uint32_t role) { return f && role < 2 ? f->fdb_quo[role] : nullptr; }
 
 uint32_t quo_get_backend_quorum_state(const ncf_fdb_t* f) {
-  const quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+  const quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
   return q ? q->quorum_state : quo_bad_config;
 }
 uint32_t quo_get_router_quorum_state(const ncf_fdb_t* f) {
-  const quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  const quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   return q ? q->quorum_state : quo_bad_config;
 }
 
@@ -718,12 +718,12 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
     q->my_partner_qm = 0;
   } else {
     if (q->my_partner_qm && q->my_partner_qm != qm) {
-      ERR_TRACE(kSbs, "%s ==> I see a new qm. Inform old master ( %s )  before informing new one ( %s ) ", FacRole(q),
+      ERR_TRACE(kSbs, "%s ==> I see a new qm. Inform old master ( %s )  before informing new one ( %s ) ", facility_and_role_string(q),
                 NodeName(q->my_partner_qm), NodeName(qm));
       if (ncf_ndb_t* old = ncf_handle_to_ndb(q->my_partner_qm)) send_qrm_query(q, hdr, view, {old});
     }
     q->my_partner_qm = qm;
-    ERR_TRACE(kSbs, "%s ==> tell qm ( %s )  my view", FacRole(q), NodeName(qm));
+    ERR_TRACE(kSbs, "%s ==> tell qm ( %s )  my view", facility_and_role_string(q), NodeName(qm));
     send_qrm_query(q, hdr, view, {ncf_handle_to_ndb(qm)});
   }
   q->last_qm_informed = q->my_partner_qm;
@@ -759,15 +759,15 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
       const char* name = knl_net_idcac_find_name(&m.node_id);
       if (!own) {
         ERR_TRACE(kSbs, "%s evaluate_my_view: qm view includes node %s, but I haven't got it configured: bad_config",
-                  FacRole(q), name ? name : "?");
+                  facility_and_role_string(q), name ? name : "?");
         result = quo_bad_config;
       } else if (m.node_status != quo_nss_configured && own->node_status == quo_nss_configured && tr) {
         if (q->tr_seconds_since_quorate < 30) {
-          ERR_TRACE(kSbs, "%s evaluate_my_view: qm's [%s]/BE(rch) not reachable after %d secs: uncertain", FacRole(q),
+          ERR_TRACE(kSbs, "%s evaluate_my_view: qm's [%s]/BE(rch) not reachable after %d secs: uncertain", facility_and_role_string(q),
                     name ? name : "?", q->tr_seconds_since_quorate);
           result = quo_uncertain;
         } else {
-          ERR_TRACE(kSbs, "%s evaluate_my_view: qm's [%s]/BE(rch) not reachable: bad_view", FacRole(q),
+          ERR_TRACE(kSbs, "%s evaluate_my_view: qm's [%s]/BE(rch) not reachable: bad_view", facility_and_role_string(q),
                     name ? name : "?");
           result = quo_bad_view;
         }
@@ -790,7 +790,7 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
     }
   }
   WriteSnapshot(q, result);
-  ERR_TRACE(kSbs, "%s evaluate_my_view: new state for %s is: %s", FacRole(q), q->p_fdb_owner->fdb_f_name,
+  ERR_TRACE(kSbs, "%s evaluate_my_view: new state for %s is: %s", facility_and_role_string(q), q->p_fdb_owner->fdb_f_name,
             quo_state_string(result));
   return result;
 }
@@ -800,11 +800,11 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
   uint32_t next = evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
-    ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state remains %s", FacRole(q), quo_state_string(old));
+    ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state remains %s", facility_and_role_string(q), quo_state_string(old));
   } else {
     // A move into uncertain only sets the state and raises its event.
     if (next != quo_uncertain)
-      ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state has changed from %s to %s", FacRole(q), quo_state_string(old),
+      ERR_TRACE(kSbs, "%s act_if_change_of_quorum: state has changed from %s to %s", facility_and_role_string(q), quo_state_string(old),
                 quo_state_string(next));
     q->quorum_state = next;
     if (next <= quo_minority && Quorate(old)) {
@@ -826,11 +826,11 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
 
 void quo_clarify_tr_uncertainty(ncf_fdb_t* f) {
   QUO_OPERATION("quo__clarify_tr_uncertainty");
-  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   if (!q || q->quorum_state != quo_uncertain) return;
   q->tr_seconds_since_quorate += kTick;
   if (q->tr_seconds_since_quorate >= 30) {
-    ERR_TRACE(kSbs, "%s quo__uncertain_duration: exceeded %d for %s", FacRole(q), q->tr_seconds_since_quorate,
+    ERR_TRACE(kSbs, "%s quo__uncertain_duration: exceeded %d for %s", facility_and_role_string(q), q->tr_seconds_since_quorate,
               f->fdb_f_name);
     quo_act_if_change_of_quorum(q);
   }
@@ -858,7 +858,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   uint32_t role = (hdr.qry_code == qcd_tr_view_of_bes_to_be0trqm || hdr.qry_code == qcd_publish_view_of_trs_to_be)
                       ? quo_role_backend
                       : quo_role_router;
-  quo_qri_t* q = quo_find_qri(f, role);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, role);
   if (!q) {
     ERR_TRACE(kSbs, role == quo_role_backend ? "no backend qri for facility %s!" : "no router qri for facility %s!",
               f->fdb_f_name);
@@ -881,7 +881,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
 void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   QUO_OPERATION("handle_role_gain");
   if (n && n == NCF_NDB_SELF) AllocateQriForQuorumInfo(f, role);
-  if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
+  if (quo_qri_t* other = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
     quo_send_my_view_to_master_partner(other);
     quo_act_if_change_of_quorum(other);
@@ -891,12 +891,12 @@ void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   QUO_OPERATION("handle_role_loss");
   if (n && n == NCF_NDB_SELF) {
-    if (quo_qri_t* q = quo_find_qri(f, role)) {
+    if (quo_qri_t* q = find_qri_for_fac_and_role(f, role)) {
       if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
       ForgetARolesQuorumInfo(q);
     }
   }
-  if (quo_qri_t* other = quo_find_qri(f, 1 - role)) {
+  if (quo_qri_t* other = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_loss: Must send to master qm: role loss");
     quo_send_my_view_to_master_partner(other);
     quo_act_if_change_of_quorum(other);
@@ -905,7 +905,7 @@ void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
 
 void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
   QUO_OPERATION("handle_link_gain");
-  if (quo_qri_t* q = quo_find_qri(f, 1 - role)) {
+  if (quo_qri_t* q = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_link_gain: Must send to master qm: link gain");
     quo_send_my_view_to_master_partner(q);
     quo_act_if_change_of_quorum(q);
@@ -914,7 +914,7 @@ void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
 
 void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
   QUO_OPERATION("handle_link_loss");
-  quo_qri_t* q = quo_find_qri(f, 1 - role);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, 1 - role);
   if (!q) return;
   q->qm_best_partner = 0;
   if (n && n->ndb_sequence == q->my_partner_qm) {
@@ -943,7 +943,7 @@ qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
 void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
   QUO_OPERATION("quo_new_quorum_threshold");
   for (uint32_t role : {quo_role_router, quo_role_backend}) {
-    quo_qri_t* q = quo_find_qri(f, role);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, role);
     if (!q) continue;
     ERR_TRACE(kSbs, "quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD");
     q->qm_best_partner = 0;

@@ -108,7 +108,7 @@ void quo_forget_facility(ncf_fdb_t* fdb);
 // State of a facility's record of a role (0 without one).
 uint32_t quo_get_backend_quorum_state(const ncf_fdb_t* fdb);
 uint32_t quo_get_router_quorum_state(const ncf_fdb_t* fdb);
-quo_qri_t* quo_find_qri(const ncf_fdb_t* fdb, uint32_t role);
+quo_qri_t* find_qri_for_fac_and_role(const ncf_fdb_t* fdb, uint32_t role);
 
 // The protocol, for the event handlers and tests.
 qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t* qry_id, void* msg, uint32_t len, ncf_ndb_t* ndb,

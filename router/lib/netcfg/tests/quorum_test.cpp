@@ -329,6 +329,8 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
        quo_minority},
       {"threshold 2 does not", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 2, 0, quo_quorate},
       {"a majority of the configured nodes", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {2, 2, 2}, 0, 0, quo_quorate},
+      {"a router the master reaches and this backend does not: still a majority", {kR1},
+       {Info(kR1, 2), Info(kR2, 2)}, {2, 2, 3}, 0, 0, quo_quorate},
       {"master names a node not configured here", {kR1, kR2}, {Info(kR1, 2), Info("10.1.2.99", 1)}, {1, 1, 2}, 0, 0,
        quo_bad_config},
       {"no master view, no master", {}, {}, {}, 0, quo_quorate, quo_bad_config},
@@ -338,7 +340,7 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
   for (const Case& c : cases) {
     ncf_fdb_t* f = Facility("QB", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
     quo_hdl_fac_gain(f);
-    quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
     ASSERT_NE(q, nullptr);
     for (const char* r : c.reach) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
     if (!c.reach.empty()) q->my_partner_qm = Node(c.reach.front())->ndb_sequence;
@@ -348,6 +350,14 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
     f->fdb_iqt_cnt = c.threshold;
     EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_be_state, c.want) << c.what;
+    // The backends' counts as the master published them, the routers' as
+    // this node sees them.
+    EXPECT_EQ((quo_role_counts_t{f->fdb_cn_quo_be_bes_qrt, f->fdb_cn_quo_be_bes_rch, f->fdb_cn_quo_be_bes_cnf}),
+              c.best_colleagues)
+        << c.what;
+    EXPECT_EQ((quo_role_counts_t{f->fdb_cn_quo_be_trs_qrt, f->fdb_cn_quo_be_trs_rch, f->fdb_cn_quo_be_trs_cnf}),
+              q->partners)
+        << c.what;
     ncf_reset_databases();
   }
 }
@@ -360,30 +370,44 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
     uint32_t seconds_uncertain;
     uint32_t old_state;
     uint32_t want;
-  };
-  Case cases[] = {
-      {"reaches what the master sees", true, true, true, 0, quo_quorate, quo_quorate},
-      {"a backend the master sees is out of reach", false, true, true, 0, quo_quorate, quo_uncertain},
-      {"... still after 30 seconds", false, true, true, 30, quo_uncertain, quo_bad_view},
-      {"no master view, no master, was quorate", false, false, false, 0, quo_quorate, quo_uncertain},
-      {"no master view, no master, was uncertain", false, false, false, 20, quo_uncertain, quo_bad_config},
+    std::vector<quo_node_info_t> view;  // empty: both backends quorate
   };
   const char* kB1 = "10.1.2.7";
+  Case cases[] = {
+      {"reaches what the master sees", true, true, true, 0, quo_quorate, quo_quorate, {}},
+      {"a backend the master sees is out of reach", false, true, true, 0, quo_quorate, quo_uncertain, {}},
+      {"... still after 30 seconds", false, true, true, 30, quo_uncertain, quo_bad_view, {}},
+      {"no master view, no master, was quorate", false, false, false, 0, quo_quorate, quo_uncertain, {}},
+      {"no master view, no master, was uncertain", false, false, false, 20, quo_uncertain, quo_bad_config, {}},
+      {"the first backend out of reach decides; a node not configured after it is not looked at", false, true, true,
+       0, quo_quorate, quo_uncertain, {Info(kB1, 2), Info("10.1.2.99", 1)}},
+  };
   for (const Case& c : cases) {
     ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
     quo_hdl_fac_gain(f);
-    quo_qri_t* q = quo_find_qri(f, quo_role_router);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
     ASSERT_NE(q, nullptr);
     if (c.reach_b1) Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
     if (c.reach_b2) {
       Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
       q->my_partner_qm = Node(kB2)->ndb_sequence;
     }
-    if (c.master_view) q->mop = new quo_mop_t{q->my_partner_qm, {Info(kB1, 2), Info(kB2, 2)}};
+    if (c.master_view)
+      q->mop = new quo_mop_t{q->my_partner_qm, c.view.empty() ? std::vector<quo_node_info_t>{Info(kB1, 2), Info(kB2, 2)}
+                                                               : c.view};
     q->tr_seconds_since_quorate = c.seconds_uncertain;
     q->quorum_state = c.old_state;
+    q->best_colleagues = {1, 2, 3};
     EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_tr_state, c.want) << c.what;
+    // The routers' counts as the master published them, the backends' as
+    // this node sees them.
+    EXPECT_EQ((quo_role_counts_t{f->fdb_cn_quo_tr_trs_qrt, f->fdb_cn_quo_tr_trs_rch, f->fdb_cn_quo_tr_trs_cnf}),
+              q->best_colleagues)
+        << c.what;
+    EXPECT_EQ((quo_role_counts_t{f->fdb_cn_quo_tr_bes_qrt, f->fdb_cn_quo_tr_bes_rch, f->fdb_cn_quo_tr_bes_cnf}),
+              q->partners)
+        << c.what;
     ncf_reset_databases();
   }
 }
@@ -394,7 +418,7 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
 TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
   quo_hdl_fac_gain(f);
-  quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
   for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
   auto report = [&](uint32_t state, const char* elected) {
     std::vector<quo_node_info_t> v = {Info(elected, 1), Info(std::strcmp(elected, Own()) ? Own() : kB2, 1)};
@@ -447,6 +471,53 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   EXPECT_EQ(g_seen, want);
 }
 
+// A master counts its quorate partners only once it is master; until then
+// its count is the one its own master published. A change of what its own
+// master publishes of its colleagues is published again; a master whose
+// partners all went out of reach stays master.
+TEST_F(Quorum, AMasterCountsItsQuoratePartnersAndPublishesEachChangeOfItsColleagues) {
+  const char* kB0 = "10.1.2.2";  // a backend below this node
+  ncf_fdb_t* f = Facility("QC", 4, {{kR1, 2}, {kR2, 2}, {kB0, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+  for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+  // R1 cannot reach B0: the first backend it reaches, this node, is the one
+  // it elected. Its report is quorate: this node's own view goes to its own
+  // master (R1) with R1 quorate, but not counted.
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 3, 3}, quo_quorate,
+                        {Info(kB0, 0), Info(Own(), 1), Info(kB2, 1)}));
+  ASSERT_EQ(q->pvws.size(), 1u);
+  EXPECT_EQ(q->quorum_master, 0u);
+  EXPECT_EQ(f->fdb_cn_quo_be_dmrs, 1u);
+  EXPECT_EQ(q->partners, (quo_role_counts_t{0, 2, 2}));
+  // R2's report makes this node master: it publishes.
+  Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 3, 3}, 0, {Info(kB0, 0), Info(Own(), 1), Info(kB2, 1)}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  // Its own master's publication makes it quorate, and it counts R1 quorate.
+  Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  EXPECT_EQ(q->quorum_state, quo_quorate);
+  EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  // The same publication again: nothing to publish.
+  Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  // Only the colleagues differ: published again.
+  Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {2, 2, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  EXPECT_EQ(q->best_colleagues, (quo_role_counts_t{2, 2, 2}));
+  EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
+  // Both routers go: no partner is left, and it is still master.
+  for (const char* r : {kR1, kR2}) {
+    Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+    quo_handle_link_loss(Node(r), f, quo_role_router);
+  }
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
+  EXPECT_EQ(q->my_partner_qm, 0u);
+  EXPECT_TRUE(q->pvws.empty());
+  EXPECT_EQ(q->quorum_master, 1u);
+}
+
 // A publication of the own master enables the links of the quorate
 // partners; the record's state follows, and the network configuration
 // hears of the gain.
@@ -454,22 +525,38 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   const char* kB1 = "10.1.2.7";
   ncf_fdb_t* f = Facility("QP", 2, {{kB1, 4}, {kB2, 4}});
   quo_hdl_fac_gain(f);
-  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
   quo_send_my_view_to_master_partner(q);
   EXPECT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);  // 10.1.2.6 sorts before 10.1.2.7
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
   // A publication from a backend that is not its master is ignored.
-  std::vector<uint8_t> pub = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate,
-                                   {Info(kB1, 2), Info(kB2, 2)});
+  // B1 is known here by its complete id, the master names it by its
+  // addresses alone.
+  knl_net_get_for_full_id(kB1, Node(kB1)->ndb_idp);
+  ASSERT_NE(Node(kB1)->ndb_idp->cpl_flg, 0);
+  quo_node_info_t b1 = Info(kB1, 2);
+  b1.node_id.cpl_flg = 0;
+  std::vector<uint8_t> pub = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {b1, Info(kB2, 2)});
   Deliver(kB1, f, pub);
   EXPECT_EQ(q->quorum_state, quo_bad_config);
+  EXPECT_EQ(q->partners.nr_quorate, 0u);
   Deliver(kB2, f, pub);
   EXPECT_EQ(q->quorum_state, quo_quorate);
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 2u);  // the gain goes to the master
+  // The kept view holds B1's complete id.
+  ASSERT_NE(q->mop, nullptr);
+  ASSERT_FALSE(q->mop->infos.empty());
+  EXPECT_NE(q->mop->infos.front().node_id.cpl_flg, 0);
+  // The quorate backends are those the master counted, not this node; its
+  // own view keeps that count.
+  EXPECT_EQ(q->partners.nr_quorate, 2u);
+  quo_send_my_view_to_master_partner(q);
+  EXPECT_EQ(q->partners, (quo_role_counts_t{2, 2, 2}));
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
   EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
   EXPECT_TRUE(Block(f, kB1)->fac_be & ROL_QUORUM);
   EXPECT_TRUE(Block(f, kB2)->fac_be & ROL_QUORUM);
-  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 2u);  // the gain goes to the master
   // The master's link goes: uncertain, then bad_config at the third tick.
   Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
   Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
@@ -1411,7 +1498,7 @@ TEST_F(Quorum, TimerTicksReachEveryFacility) {
                                 Facility("QX3", 2, {{kB2, 4}})};
   for (ncf_fdb_t* f : fs) {
     quo_hdl_fac_gain(f);
-    quo_qri_t* q = quo_find_qri(f, quo_role_router);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
     q->quorum_state = quo_uncertain;
     f->fdb_state |= FDB_SA_TR_QRT;
   }
@@ -1444,11 +1531,11 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
   // A router whose master B2 published both backends quorate.
   const auto quorate_router = [kB1](ncf_fdb_t* f) {
     for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2), Info(kB2, 2)}));
   };
   const auto note = [](ncf_fdb_t* f, uint32_t role, std::vector<uint32_t>* states) {
-    if (quo_qri_t* q = quo_find_qri(f, role)) states->push_back(q->quorum_state);
+    if (quo_qri_t* q = find_qri_for_fac_and_role(f, role)) states->push_back(q->quorum_state);
   };
   const auto tick = [](ncf_fdb_t*) {
     evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
@@ -1486,7 +1573,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
   // A backend whose master R1 published both routers quorate.
   const auto quorate_backend = [](ncf_fdb_t* f) {
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
-    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
     Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
   };
   const auto lose_router = [](ncf_fdb_t* f, const char* r) {
@@ -1508,7 +1595,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        quorate_router,
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          note(f, quo_role_router, states);
          for (int i = 0; i < 3; ++i) {
            tick(f);
@@ -1527,13 +1614,13 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [&](ncf_fdb_t* f) {
          quorate_router(f);
          Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          tick(f);
-         EXPECT_EQ(quo_find_qri(f, quo_role_router)->tr_seconds_since_quorate, 10u);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->tr_seconds_since_quorate, 10u);
        },
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_router));
+         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          note(f, quo_role_router, states);
        },
        {quo_quorate},
@@ -1542,21 +1629,21 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) {
-         EXPECT_EQ(quo_find_qri(f, quo_role_router)->tr_seconds_since_quorate, 0u);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->tr_seconds_since_quorate, 0u);
          EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
        }},
       {"a new backend record falls into a minority: its event only",
        4,
        {{kR1, 2}, {kR2, 2}, {kB2, 4}},
        [](ncf_fdb_t* f) {
-         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
          Block(f, kR2)->fac_event_bits |= EV_BE_RTR_GAIN;
          q->my_partner_qm = Node(kR2)->ndb_sequence;
          q->mop = new quo_mop_t{q->my_partner_qm, {Info(kR1, 0), Info(kR2, 2)}};
          q->best_colleagues = {1, 1, 2};
        },
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
-         quo_act_if_change_of_quorum(quo_find_qri(f, quo_role_backend));
+         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_backend));
          note(f, quo_role_backend, states);
        },
        {quo_minority},
@@ -1572,8 +1659,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
          for (uint32_t role : {quo_role_router, quo_role_backend}) {
-           quo_send_my_view_to_master_partner(quo_find_qri(f, role));
-           quo_act_if_change_of_quorum(quo_find_qri(f, role));
+           quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, role));
+           quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
          }
        },
        [](ncf_fdb_t* f, std::vector<uint32_t>*) {
@@ -1586,8 +1673,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 1, 0, 0},
        0,
        [&](ncf_fdb_t* f) {
-         EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
-         EXPECT_EQ(quo_find_qri(f, quo_role_backend), nullptr);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend), nullptr);
          EXPECT_EQ(snapshots(f), std::vector<uint32_t>(16, 0));
        }},
       {"this node gives up its quorate router role: the quorum is disabled, no reject is counted",
@@ -1605,7 +1692,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
        [](ncf_fdb_t* f) {
-         EXPECT_EQ(quo_find_qri(f, quo_role_router), nullptr);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
          EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
        }},
@@ -1616,7 +1703,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
          for (uint32_t role : {quo_role_router, quo_role_backend})
-           quo_act_if_change_of_quorum(quo_find_qri(f, role));
+           quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
        },
        [](ncf_fdb_t* f, std::vector<uint32_t>*) {
          f->fdb_iqt_cnt = 1;
@@ -1636,7 +1723,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          for (const char* r : {kR1, kR2})
            Deliver(r, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
          // Its own view sent and evaluated: nothing is left to publish.
-         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
          quo_send_my_view_to_master_partner(q);
          quo_act_if_change_of_quorum(q);
          EXPECT_EQ(q->quorum_master, 1u);
@@ -1658,7 +1745,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          lose_router(f, kR1);
          note(f, quo_role_backend, states);
-         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, Node(kR2)->ndb_sequence);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend)->my_partner_qm, Node(kR2)->ndb_sequence);
          Deliver(kR2, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR2, 2)}));
          note(f, quo_role_backend, states);
        },
@@ -1683,7 +1770,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {1, 0, 0, 0, 1, 0, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) {
-         EXPECT_EQ(quo_find_qri(f, quo_role_backend)->my_partner_qm, 0u);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend)->my_partner_qm, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
        }},
       {"a quorate router loses its master while another backend is reached: uncertain through the ticks, then "
@@ -1694,7 +1781,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          lose_backend(f, kB2);
          note(f, quo_role_router, states);
-         EXPECT_EQ(quo_find_qri(f, quo_role_router)->my_partner_qm, Node(kB1)->ndb_sequence);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->my_partner_qm, Node(kB1)->ndb_sequence);
          for (int i = 0; i < 4; ++i) {
            tick(f);
            note(f, quo_role_router, states);
@@ -1708,7 +1795,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 1, 0, 0, 0},
        1,
        [kB1](ncf_fdb_t* f) {
-         quo_qri_t* q = quo_find_qri(f, quo_role_router);
+         quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
          EXPECT_EQ(q->my_partner_qm, Node(kB1)->ndb_sequence);
          EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
          EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
@@ -2330,7 +2417,7 @@ TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
   quo_startup();
   ncf_fdb_t* f = Facility("QU", 2, {{kB2, 4}});
   quo_hdl_fac_gain(f);
-  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   const struct {
     uint32_t from, to;
     bool traced;
@@ -2372,7 +2459,7 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
     ncf_fdb_t* f = Facility("QL", c.own_roles, {{c.lower, c.partner_role}, {c.higher, c.partner_role}});
     quo_hdl_fac_gain(f);
     for (const char* n : {c.lower, c.higher}) Block(f, n)->fac_event_bits |= c.reached;
-    quo_send_my_view_to_master_partner(quo_find_qri(f, c.role));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, c.role));
     Since();
     Deliver(c.lower, f, Query(c.publication, {1, 1, 1}, quo_quorate, {Info(c.higher, 1), Info(c.lower, 2)}));
     const std::vector<std::string> lines = Since();
@@ -2394,7 +2481,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
   quo_startup();
   const auto quorate_router = [](ncf_fdb_t* f) {
     Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
   };
   const auto ops = [](std::initializer_list<const char*> names) {
@@ -2454,7 +2541,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
        [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
        [](ncf_fdb_t* f) {
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-         quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+         quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
        },
        ops({"get_my_view_of_partners", "get_partner_participant_list"})},
       {"the master's link is lost", 2, {{kB2, 4}},
@@ -2472,7 +2559,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
       {"a backend reaching half of the nodes breaks the tie", 4, {{kR1, 2}, {kR2, 2}},
        [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
        [](ncf_fdb_t* f) {
-         quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+         quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
          Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
          q->my_partner_qm = Node(kR1)->ndb_sequence;
          q->mop = new quo_mop_t{q->my_partner_qm, {Info(kR1, 2), Info(kR2, 0)}};
@@ -2524,7 +2611,7 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
   };
   const auto own_view = [backend] {
     ncf_fdb_t* f = backend();
-    return std::function<void()>([f] { quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend)); });
+    return std::function<void()>([f] { quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend)); });
   };
   const auto report = [backend] {
     ncf_fdb_t* f = backend();
@@ -2536,7 +2623,7 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
     ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
     quo_hdl_fac_gain(f);
     Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     evt_dispatch();
     return std::function<void()>([f] {
       Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
@@ -2611,7 +2698,7 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   quo_hdl_fac_gain(f);
   for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
   Since();
-  quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_router));
+  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
   std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"WW  send_my_view_to_master_partner Enter", "WW    send_qrm_query Enter",
                               "QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
@@ -2677,7 +2764,7 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
   Deliver(kR1, x, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(Own(), 2)}));
   const std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"no router qri for facility QX!"})) << Joined(lines);
-  EXPECT_EQ(quo_find_qri(x, quo_role_router), nullptr);
+  EXPECT_EQ(find_qri_for_fac_and_role(x, quo_role_router), nullptr);
 }
 
 // The own view names, for each reachable partner whose report is kept, that
@@ -2689,10 +2776,54 @@ TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
   for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
   Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
   Since();
-  quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
   const std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable"}))
       << Joined(lines);
+}
+
+// A router's view goes to its lowest reachable backend; when that is a new
+// one, first to the old master, whom the view tells of the new one. With no
+// backend in reach it has no master and sends nothing.
+TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const char* kB0 = "10.1.2.5";  // a backend below B2
+  ncf_fdb_t* f = Facility("QN", 2, {{kB0, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+  ncf_ndb_t* b0 = LinkThatHolds(kB0);
+  ncf_ndb_t* b2 = LinkThatHolds(kB2);
+  // Each backend's number of the facility, as its negotiation told it.
+  for (const char* b : {kB0, kB2}) Block(f, b)->fac_rfn = 1;
+  Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+  quo_send_my_view_to_master_partner(q);
+  EXPECT_EQ(q->my_partner_qm, b2->ndb_sequence);
+  EXPECT_EQ(q->last_qm_informed, b2->ndb_sequence);
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
+  EXPECT_EQ(netcfg_testing::LinkPackets(b2).size(), 1u);
+  Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
+  Since();
+  quo_send_my_view_to_master_partner(q);
+  std::vector<std::string> lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"QN/router ==> I see a new qm. Inform old master ( 10.1.2.6 )  before informing new one "
+                              "( 10.1.2.5 ) ",
+                              "QN/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
+                              "  - partner node 10.1.2.5, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+                              "QN/router ==> tell qm ( 10.1.2.5 )  my view",
+                              "QN/router send qrm_query tr_view_of_bes_to_be0trqm =======>"}))
+      << Joined(lines);
+  EXPECT_EQ(q->my_partner_qm, b0->ndb_sequence);
+  EXPECT_EQ(q->last_qm_informed, b0->ndb_sequence);
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
+  EXPECT_EQ(netcfg_testing::LinkPackets(b2).size(), 2u);
+  EXPECT_EQ(netcfg_testing::LinkPackets(b0).size(), 1u);
+  // No backend in reach.
+  for (const char* b : {kB0, kB2}) Block(f, b)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+  quo_send_my_view_to_master_partner(q);
+  EXPECT_EQ(q->my_partner_qm, 0u);
+  EXPECT_EQ(q->last_qm_informed, 0u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
 }
 
 // A master that publishes traces the change of its best partner and how it
@@ -2704,6 +2835,7 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     const char* best;
     std::vector<std::string> corrections;
     std::vector<std::pair<const char*, uint32_t>> more_backends;
+    std::vector<std::string> publication;  // the query's lines
   };
   const char* kB3 = "10.1.2.7";
   const Case cases[] = {
@@ -2712,19 +2844,26 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
        "10.1.2.4",
        {"lqmiqs: qm has node 10.1.2.3 quorate - set quorate",
         "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"},
+       {},
        {}},
       {{Info(Own(), 1), Info(kB2, 1)},
        {Info(Own(), 1), Info(kB2, 2)},
        "10.1.2.5",
        {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
         "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"},
-       {}},
+       {},
+       // This node's counts of the routers; R2's counts of the backends with
+       // the quorate count its own master published.
+       {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[0(2/2)] (q,r/c), snd: bad_config",
+        "  - partner node 10.1.2.3, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+        "  - partner node 10.1.2.6, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
       // (3,2,2) against (3,3,1): more reachable wins over more quorate.
       {{Info(Own(), 2), Info(kB2, 2), Info(kB3, 0)},
        {Info(Own(), 2), Info(kB2, 1), Info(kB3, 1)},
        "10.1.2.5",
        {},
-       {{kB3, 4}}},
+       {{kB3, 4}},
+       {}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
@@ -2733,7 +2872,7 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     quo_hdl_fac_gain(f);
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
     // Its own master is the lowest router.
-    quo_send_my_view_to_master_partner(quo_find_qri(f, quo_role_backend));
+    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
     Since();
     Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r1));
     Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
@@ -2749,6 +2888,7 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
         << all;
     std::vector<std::string> want = c.corrections;
     want.push_back("==> Publish qm view");
+    want.insert(want.end(), c.publication.begin(), c.publication.end());
     EXPECT_TRUE(InOrder(lines, want)) << all;
     evt_dispatch();
     ncf_reset_databases();

@@ -1771,7 +1771,7 @@ TEST_F(RoutingBackend, AShadowedPartitionThatLosesItsQuorumStopsInTheTransaction
   // it to go on so.
   f_->fdb_attr |= FDB_AT_IS_BE;
   quo_hdl_fac_gain(f_);
-  quo_qri_t* q = quo_find_qri(f_, quo_role_backend);
+  quo_qri_t* q = find_qri_for_fac_and_role(f_, quo_role_backend);
   ASSERT_NE(q, nullptr);
   q->quorum_state = quo_quorate;
   rsc_ppb_t* p = Partition(rsc_ps_remember, 0, rsc_ps_remember);
@@ -3252,7 +3252,7 @@ TEST_F(RoutingBackend, AQuorumChangeLeavesACallOutPartitionAlone) {
 TEST_F(RoutingBackend, TheAsksOfTwoRoutersCombine) {
   f_->fdb_attr |= FDB_AT_IS_BE;
   quo_hdl_fac_gain(f_);
-  quo_qri_t* q = quo_find_qri(f_, quo_role_backend);
+  quo_qri_t* q = find_qri_for_fac_and_role(f_, quo_role_backend);
   ASSERT_NE(q, nullptr);
   knl_net_full_id_t id;
   ASSERT_EQ(ncf_AliasedNameToId("10.1.2.6", &id), QBX_STS_OK);
