@@ -59,6 +59,19 @@ class Databases : public ::testing::Test {
     }
     return lost;
   }
+  // The names of the facilities that became initial, from the first call on.
+  static std::vector<std::string>& FacilitiesMadeInitial() {
+    static std::vector<std::string> inited;
+    static bool listening = false;
+    if (!listening) {
+      evt_listen(env_sbs_ncf, ncf_ev_fac_init, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
+        inited.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_fdb->fdb_f_name);
+        return QBX_STS_OK;
+      });
+      listening = true;
+    }
+    return inited;
+  }
 };
 
 TEST_F(Databases, TransportPrefixesAndNames) {
@@ -429,15 +442,7 @@ TEST_F(Databases, MembershipsAndRoleControlBlocksAreRecordsLinkedToTheirEntries)
 // facility still becomes initial, and says so once.
 TEST_F(Databases, ARemovedPartnersOpenNegotiationIsClosed) {
   netcfg_testing::StartDeletionOnce();
-  static std::vector<std::string> inited;
-  static bool listening = false;
-  if (!listening) {
-    evt_listen(env_sbs_ncf, ncf_ev_fac_init, [](int32_t, int32_t, void* msgptr, int32_t) -> qbx_status_t {
-      inited.emplace_back(static_cast<ncf_cbd_t*>(msgptr)->p_fdb->fdb_f_name);
-      return QBX_STS_OK;
-    });
-    listening = true;
-  }
+  std::vector<std::string>& inited = FacilitiesMadeInitial();
   const struct {
     const char* facility;
     uint32_t own_role, partner_role;
@@ -551,6 +556,96 @@ TEST_F(Databases, FirstLinkGainSortsMembersAgain) {
     ncf_report_loss(a);
     evt_dispatch();
   }
+}
+
+// Members whose ids do not compare (a template has none) or compare equal
+// do not stop the walk for a new member's place; sorting again keeps the
+// members that do not compare where they stood.
+TEST_F(Databases, MembersWithoutComparableIdsKeepTheirPlaces) {
+  knl_net_full_id_t low, mid, high;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.1", &low), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.5", &mid), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &high), QBX_STS_OK);
+  ncf_fdb_t* f = ncf_add_facility("TIES", Own(), 2, 0, 0);
+  ncf_ndb_t* any = ncf_add_node_to_facility(f, "FE*", nullptr, 1);
+  ASSERT_GE(knl_net_compare_ids(any->ndb_idp, &mid), 3);
+  ncf_ndb_t* five = ncf_add_node_to_facility(f, "10.9.9.5", &mid, 4);
+  ncf_ndb_t* one = ncf_add_node_to_facility(f, "10.9.9.1", &low, 4);
+  auto order = [f] {
+    std::vector<ncf_ndb_t*> v;
+    for (ncf_fac_t* m = f->fdb_nlink; m; m = m->fac_nlink) v.push_back(m->fac_ndb);
+    return v;
+  };
+  EXPECT_EQ(order(), (std::vector<ncf_ndb_t*>{any, one, five}));
+  // The first node's link taught it a higher id.
+  *one->ndb_idp = high;
+  ncf__BuildListsForFacility(f);
+  EXPECT_EQ(order(), (std::vector<ncf_ndb_t*>{any, five, one}));
+  // A member with the same id as one listed goes after it.
+  ncf_ndb_t* twin = ncf_add_node_to_facility(f, "10.9.9.6", &mid, 4);
+  EXPECT_EQ(order(), (std::vector<ncf_ndb_t*>{any, five, twin, one}));
+}
+
+// Internal states that cannot arise stop the engine with what was found.
+TEST_F(Databases, BrokenDatabaseStatesStopTheEngine) {
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_fdb_t* f = ncf_add_facility("STOPS", Own(), 2, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  // The own node named by another node's name.
+  EXPECT_DEATH(ncf_add_facility("OTHER", "10.9.9.9", 2, 0, 0), "own node name names another node");
+  // A record that is no role control block handed back as one.
+  ncf_rcb_t* r = ncf_get_rcb();
+  r->rcb_type = 0;
+  EXPECT_DEATH(ncf_free_rcb(r), "not a role control block");
+  r->rcb_type = 96;
+  ncf_free_rcb(r);
+  // A membership missing from its facility's member list.
+  ncf_fac_t* listed = f->fdb_nlink;
+  ASSERT_NE(listed, nullptr);
+  f->fdb_nlink = nullptr;
+  EXPECT_DEATH(ncf_remove_node_from_facility(f, n), "membership not on its facility's list");
+  f->fdb_nlink = listed;
+}
+
+// Each membership draws its own sort id, from 0 to 32767.
+TEST_F(Databases, MembershipsDrawSortIdsInTheirRange) {
+  ncf_fdb_t* f = ncf_add_facility("DRAWS", Own(), 2, 0, 0);
+  std::vector<uint32_t> drawn;
+  for (const char* name : {"10.9.8.1", "10.9.8.2", "10.9.8.3", "10.9.8.4"}) {
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(name, &id), QBX_STS_OK);
+    ncf_fac_t* m = ncf_find_facb(ncf_add_node_to_facility(f, name, &id, 4), f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_LE(m->fac_sort_id, 32767u) << name;
+    drawn.push_back(m->fac_sort_id);
+  }
+  EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn.front()), static_cast<std::ptrdiff_t>(drawn.size()));
+  for (int i = 0; i < 500; ++i) ASSERT_LE(ncf_GetNewSortId(), 32767u) << i;
+}
+
+// A node entry that goes while a block waits on it for an initial
+// negotiation closes that negotiation: the facility becomes initial.
+TEST_F(Databases, ADeletedNodesWaitingNegotiationIsClosed) {
+  std::vector<std::string>& inited = FacilitiesMadeInitial();
+  ncf_fdb_t* f = ncf_add_facility("WAITS", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  f->fdb_status |= FDB_ST_STARTED;
+  int existed = 1;
+  ncf_ndb_t* n = ncf_create_ndb("10.9.7.1", &existed);
+  ASSERT_EQ(existed, 0);
+  ncf_rcb_t* r = ncf_get_rcb();
+  r->rcb_reason_bits = RCB_INIT;
+  r->rcb_fdb_id = f->fdb_id;
+  ncf_rcb_wait_on(n, r);
+  f->fdb_ng_cnt = 1;
+  evt_dispatch();
+  inited.clear();
+  ncf_delete_ndb(n);
+  evt_dispatch();
+  EXPECT_EQ(f->fdb_ng_cnt, 0u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_INITIAL);
+  EXPECT_EQ(inited, std::vector<std::string>{"WAITS"});
 }
 
 // The initiator's identity exchange that fails (the write, the read, or an
