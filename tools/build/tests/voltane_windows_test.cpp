@@ -1420,6 +1420,19 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
     QWidget* b = bar();
     return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible();
   };
+  // The floating window shown where the program put it. The window
+  // manager answers the moves and sizes a drag asks for after the drag,
+  // and each answer shows for a moment as it comes in: a place or size
+  // read before the last one has come in is not the one the drag left.
+  auto settled = [&] {
+    auto* frame = dynamic_cast<appframe::FrameWnd*>(builder_app::testing::FormNamed("MDIFrameWnd"));
+    QWidget* client = workspace() ? workspace()->parentWidget() : nullptr;
+    if (frame == nullptr || client == nullptr || !floating()) return false;
+    const platform::forms::PictureBox& model = frame->toolbar;
+    using platform::forms::qt::Px;
+    return shown() == QRect(client->mapToGlobal(QPoint(Px(model.Left), Px(model.Top))),
+                            QSize(Px(model.Width), Px(model.Height)));
+  };
   // A drag from a point of the floating window to a point of the screen,
   // let go over the workspace (which stays where it is).
   auto drag = [&](QPoint from, QPoint to_global) {
@@ -1439,7 +1452,9 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
     builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 4, workspace()->height() / 3));
   });
   person.When("the toolbar floating in one row, painted on the screen",
-              [&] { return floating() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              [&] {
+                return settled() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2));
+              },
               remember,
               std::chrono::seconds(10));
   person.Then("its bottom edge dragged 70 pixels down", [&] {
@@ -1447,7 +1462,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("more rows, the top where it was, the bottom near the pointer", [&] {
     const QRect now = shown();
-    return floating() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
+    return settled() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
            now.bottom() <= before.bottom() + 70 && now.bottom() > before.bottom() + 20;
   }, [&] {
     seen.push_back("bottom");
@@ -1459,7 +1474,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("narrower, its right side where it was", [&] {
     const QRect now = shown();
-    return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
+    return settled() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
            rows() >= rows_before;
   }, [&] {
     seen.push_back("left");
@@ -1470,7 +1485,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("more rows again, its bottom where it was", [&] {
     const QRect now = shown();
-    return floating() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
+    return settled() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
            now.left() == before.left();
   }, [&] {
     seen.push_back("top");
@@ -1481,7 +1496,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("wider in fewer rows, its upper left corner where it was", [&] {
     const QRect now = shown();
-    return floating() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
+    return settled() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
   }, [&] { seen.push_back("corner"); }, std::chrono::seconds(10));
   // The screenshot once the workspace just below the window, where it was
   // deeper, is painted again.
