@@ -900,8 +900,8 @@ struct Renderer::Impl : QObject {
   // from there, the window would go back and stay there); a place that the
   // window manager gave it of its own accord is.
   QPoint StandsAt(const QWidget* w) const;
-  // `w` is asked to move to `at` on the screen; `answered`: the window
-  // manager's answer that it stands at `at`.
+  // What StandsAt goes by: `w` was asked to move to `at` on the screen;
+  // the window manager answered that `w` stands at `at`.
   void AskedToStand(QWidget* w, QPoint at);
   void AnsweredStanding(QWidget* w, QPoint at);
   // The form's window has moved and its floating boxes stayed where they
@@ -2524,6 +2524,7 @@ void Renderer::Impl::AnsweredStanding(QWidget* w, QPoint at) {
   // Answers come in the order the moves were asked for: those before this
   // one will not come any more.
   QVariantList asked = w->property(kAskedPlaces).toList();
+  if (asked.isEmpty()) return;
   for (qsizetype i = 0; i < asked.size(); ++i)
     if (asked[i].toPoint() == at) {
       asked.erase(asked.begin(), asked.begin() + i);
