@@ -33,6 +33,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -890,6 +891,19 @@ struct Renderer::Impl : QObject {
   // client area as they were when last changed, so that it stays where it
   // was put when the form's window moves.
   QRect FloatingGeometry(WindowView& v, Control& c, QWidget* w);
+  // Where a floating box's window stands on the screen. Its window is moved
+  // through the window manager, which answers each move asked for later,
+  // and Qt takes each answer as the window's place as it comes in: after a
+  // quick run of moves (its left edge dragged) the answers to the earlier
+  // ones are still coming in once the last is asked for. Such an answer is
+  // not where the window goes, and is not taken as its place (asked again
+  // from there, the window would go back and stay there); a place that the
+  // window manager gave it of its own accord is.
+  QPoint StandsAt(const QWidget* w) const;
+  // What StandsAt goes by: `w` was asked to move to `at` on the screen;
+  // the window manager answered that `w` stands at `at`.
+  void AskedToStand(QWidget* w, QPoint at);
+  void AnsweredStanding(QWidget* w, QPoint at);
   // The form's window has moved and its floating boxes stayed where they
   // stand: their Left and Top become their new place from its client area.
   void FollowFloating(WindowView& v);
@@ -2483,11 +2497,49 @@ bool Renderer::Impl::PlaceFloating(WindowView& v, Control& c, QWidget* w) {
   return true;
 }
 
+namespace {
+// The places a floating box's window was asked to move to, oldest first,
+// whose answers may still come in; the last is where it goes.
+constexpr char kAskedPlaces[] = "floated_asked";
+constexpr int kMostAskedPlaces = 64;
+}  // namespace
+
+QPoint Renderer::Impl::StandsAt(const QWidget* w) const {
+  const QVariantList asked = w->property(kAskedPlaces).toList();
+  if (asked.isEmpty()) return w->pos();
+  for (const QVariant& place : asked)
+    if (place.toPoint() == w->pos()) return asked.back().toPoint();
+  return w->pos();
+}
+
+void Renderer::Impl::AskedToStand(QWidget* w, QPoint at) {
+  QVariantList asked = w->property(kAskedPlaces).toList();
+  if (!asked.isEmpty() && asked.back().toPoint() == at) return;
+  asked.push_back(at);
+  while (asked.size() > kMostAskedPlaces) asked.pop_front();
+  w->setProperty(kAskedPlaces, asked);
+}
+
+void Renderer::Impl::AnsweredStanding(QWidget* w, QPoint at) {
+  // Answers come in the order the moves were asked for: those before this
+  // one will not come any more.
+  QVariantList asked = w->property(kAskedPlaces).toList();
+  if (asked.isEmpty()) return;
+  for (qsizetype i = 0; i < asked.size(); ++i)
+    if (asked[i].toPoint() == at) {
+      asked.erase(asked.begin(), asked.begin() + i);
+      w->setProperty(kAskedPlaces, asked);
+      return;
+    }
+  // Put there by the window manager of its own accord: where it stands.
+  w->setProperty(kAskedPlaces, QVariant());
+}
+
 QRect Renderer::Impl::FloatingGeometry(WindowView& v, Control& c, QWidget* w) {
   const QPoint model(Px(c.Left), Px(c.Top));
   const QSize size(Px(c.Width), Px(c.Height));
   const QVariant at = w->property("floated_at");
-  if (at.isValid() && at.toPoint() == model) return QRect(w->pos(), size);
+  if (at.isValid() && at.toPoint() == model) return QRect(StandsAt(w), size);
   // Until the window manager has shown the form's window, its client area
   // is not yet where it will stand: the place is taken from it again when
   // it is, and the box's window raised above it then.
@@ -2506,7 +2558,7 @@ void Renderer::Impl::FollowFloating(WindowView& v) {
     // Only a box whose place has been fixed on the screen (FloatingGeometry).
     const QVariant at = w ? w->property("floated_at") : QVariant();
     if (!at.isValid() || !w->isWindow()) continue;
-    const QPoint place = w->pos() - client;
+    const QPoint place = StandsAt(w) - client;
     if (place == at.toPoint()) continue;
     w->setProperty("floated_at", place);
     moved.emplace_back(c, at.toPoint(), place);
@@ -3005,6 +3057,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     g = QRect(QPoint(Px(c.Left), Px(c.Top)), w->sizeHint());
   } else if (w->isWindow()) {
     g = FloatingGeometry(v, c, w);
+    if (w->pos() != g.topLeft()) AskedToStand(w, g.topLeft());
   } else {
     g = PxRect(c.Left, c.Top, c.Width, c.Height);
   }
@@ -3220,6 +3273,9 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     // has been passed over.
     QTimer::singleShot(0, this, [this] { pressed_sub = nullptr; });
   }
+  if (type == QEvent::Move && event->spontaneous() && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow() && control_of.count(watched))
+    AnsweredStanding(static_cast<QWidget*>(watched), static_cast<QMoveEvent*>(event)->pos());
   if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
     auto it = form_of.find(watched);
     if (it != form_of.end()) {

@@ -1319,6 +1319,34 @@ QRect ToolbarOutline() {
   return sides == 4 ? r : QRect();
 }
 
+// Whether the main window's floating control `control` (the toolbar, a
+// side of its outline) is shown where the program put it. Each is a window
+// of its own, moved and sized through the window manager, which answers
+// the moves of a drag after it: each answer shows for a moment as it comes
+// in, and a place or size read before the last one has come in is not the
+// one the drag left.
+bool ShownWhereItWasPut(const std::string& control) {
+  platform::forms::Form* frame = builder_app::testing::FormNamed("MDIFrameWnd");
+  QWidget* w = MainWindowPart(control);
+  QWidget* area = MainWindowPart("mdi");
+  QWidget* client = area ? area->parentWidget() : nullptr;
+  if (frame == nullptr || w == nullptr || client == nullptr || !w->isWindow() || !w->isVisible()) return false;
+  const platform::forms::Control* model = nullptr;
+  for (const platform::forms::Control* c : frame->Controls())
+    if (c->DisplayName() == control) model = c;
+  if (model == nullptr) return false;
+  using platform::forms::qt::Px;
+  return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) ==
+         QRect(client->mapToGlobal(QPoint(Px(model->Left), Px(model->Top))), QSize(Px(model->Width), Px(model->Height)));
+}
+
+// The outline shown, each of its sides where the program drew it.
+bool ToolbarOutlineWhereDrawn() {
+  for (int i = 0; i < 4; ++i)
+    if (!ShownWhereItWasPut("toolbar_outline(" + std::to_string(i) + ")")) return false;
+  return true;
+}
+
 // While the toolbar is dragged by its gap, an outline shows where it would
 // go if let go there: near the left edge the strip it would take along that
 // edge; in the middle of the workspace the floating window's rectangle, the
@@ -1357,7 +1385,8 @@ TEST(VoltaneInWindows, TheDraggedToolbarsOutlineShowsWhereItWouldGo) {
   });
   person.When("the outline along the left edge", [&] {
     const QRect r = outline();
-    return !r.isEmpty() && r.left() == client().left() && r.top() == client().top() && r.width() < 4 * r.height() / 10 &&
+    return !r.isEmpty() && ToolbarOutlineWhereDrawn() && r.left() == client().left() && r.top() == client().top() &&
+           r.width() < 4 * r.height() / 10 &&
            r.bottom() == status()->mapToGlobal(QPoint(0, 0)).y() - 1;
   }, [&] {
     seen.push_back("left strip");
@@ -1368,7 +1397,8 @@ TEST(VoltaneInWindows, TheDraggedToolbarsOutlineShowsWhereItWouldGo) {
   person.When("the outline of a floating window under the pointer", [&] {
     const QRect r = outline();
     const QPoint pointer = workspace()->mapToGlobal(middle);
-    return !r.isEmpty() && r.contains(pointer) && r.left() > client().left() && r.top() > client().top() &&
+    return !r.isEmpty() && ToolbarOutlineWhereDrawn() && r.contains(pointer) && r.left() > client().left() &&
+           r.top() > client().top() &&
            r.left() >= pointer.x() - 10 && r.top() >= pointer.y() - 10 && r.width() > r.height();
   }, [&] {
     seen.push_back("floating rectangle");
@@ -1420,6 +1450,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
     QWidget* b = bar();
     return b != nullptr && b->isWindow() && b->isVisible() && caption() != nullptr && caption()->isVisible();
   };
+  auto settled = [&] { return floating() && ShownWhereItWasPut("toolbar"); };
   // A drag from a point of the floating window to a point of the screen,
   // let go over the workspace (which stays where it is).
   auto drag = [&](QPoint from, QPoint to_global) {
@@ -1439,7 +1470,9 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
     builder_app::testing::DragAndDrop(bar(), gap, workspace(), QPoint(workspace()->width() / 4, workspace()->height() / 3));
   });
   person.When("the toolbar floating in one row, painted on the screen",
-              [&] { return floating() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2)); },
+              [&] {
+                return settled() && rows() == 1 && PaintedOnScreen(caption(), QPoint(8, caption()->height() / 2));
+              },
               remember,
               std::chrono::seconds(10));
   person.Then("its bottom edge dragged 70 pixels down", [&] {
@@ -1447,7 +1480,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("more rows, the top where it was, the bottom near the pointer", [&] {
     const QRect now = shown();
-    return floating() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
+    return settled() && rows() > rows_before && now.width() < before.width() && now.topLeft() == before.topLeft() &&
            now.bottom() <= before.bottom() + 70 && now.bottom() > before.bottom() + 20;
   }, [&] {
     seen.push_back("bottom");
@@ -1459,7 +1492,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("narrower, its right side where it was", [&] {
     const QRect now = shown();
-    return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
+    return settled() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top() &&
            rows() >= rows_before;
   }, [&] {
     seen.push_back("left");
@@ -1470,7 +1503,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("more rows again, its bottom where it was", [&] {
     const QRect now = shown();
-    return floating() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
+    return settled() && rows() > rows_before && now.bottom() == before.bottom() && now.top() < before.top() &&
            now.left() == before.left();
   }, [&] {
     seen.push_back("top");
@@ -1481,7 +1514,7 @@ TEST(VoltaneInWindows, TheFloatingToolbarIsSizedByEachEdgeAndCorner) {
   });
   person.When("wider in fewer rows, its upper left corner where it was", [&] {
     const QRect now = shown();
-    return floating() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
+    return settled() && rows() < rows_before && now.width() > before.width() && now.topLeft() == before.topLeft();
   }, [&] { seen.push_back("corner"); }, std::chrono::seconds(10));
   // The screenshot once the workspace just below the window, where it was
   // deeper, is painted again.
@@ -1675,7 +1708,8 @@ TEST(VoltaneInWindows, TheFloatingToolbarKeepsItsPlaceOnTheScreenWhenTheFrameMov
     });
     person.When("narrower, its right side and top where they were", [&] {
       const QRect now = shown();
-      return floating() && now.width() < before.width() && now.right() == before.right() && now.top() == before.top();
+      return floating() && ShownWhereItWasPut("toolbar") && now.width() < before.width() &&
+             now.right() == before.right() && now.top() == before.top();
     }, [&] { seen.push_back("left edge"); }, std::chrono::seconds(10));
     // The screenshot once the workspace where the window was wider is
     // painted again.
@@ -1696,7 +1730,8 @@ TEST(VoltaneInWindows, TheFloatingToolbarKeepsItsPlaceOnTheScreenWhenTheFrameMov
     });
     person.When("the outline of the floating window at the pointer", [&] {
       const QRect r = outline();
-      return !r.isEmpty() && r.contains(pointer) && r.left() >= pointer.x() - 10 && r.top() >= pointer.y() - 10;
+      return !r.isEmpty() && ToolbarOutlineWhereDrawn() && r.contains(pointer) && r.left() >= pointer.x() - 10 &&
+             r.top() >= pointer.y() - 10;
     }, [&] {
       seen.push_back("outline");
       dropped_outline = outline();
