@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -76,6 +77,15 @@ class ExampleNodes : public CrashNodes {
   // The transactions of a backend's ledger (their ids as the example
   // programs print them).
   std::vector<std::string> LedgerTids(char node) const { return Lines(ReadFile(Ledger(node))); }
+  // The transactions a journal dump shows in doubt: voted, or committed
+  // and not yet done; their ids as the example programs print them.
+  static std::set<std::string> InDoubt(const std::string& dump) {
+    static const std::regex entry("txid += +([0-9a-f,]+)[^]*?final tx state += +([A-Z_]+)");
+    std::set<std::string> out;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), entry); it != std::sregex_iterator(); ++it)
+      if ((*it)[2] == "VOTED" || (*it)[2] == "COMMIT") out.insert((*it)[1]);
+    return out;
+  }
   // Once every outcome has reached both servers, their ledgers agree, each
   // holds a transaction once, and each client that heard its outcome heard
   // the truth; some clients' transactions committed. The transactions
@@ -116,30 +126,44 @@ class ExampleNodes : public CrashNodes {
 // marked uncertain, among them ones the old server had applied already:
 // each transaction is in each ledger once, on both backends or on neither,
 // and where its client heard the outcome the ledgers agree with it.
+//
+// Whether the kill finds a transaction in doubt is the load's chance: BE2's
+// journal, read once its engine is dead, tells. A kill that found none is a
+// crash like any other (the backend starts again and serves on), and the
+// load goes on to the next chance, a few times at most.
 TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampleServersLedgers) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t be1 = ExampleServer('c');
   pid_t be2 = ExampleServer('d');
   ASSERT_TRUE(ExampleServing('c', be1)) << engines_->LogText('c');
   ASSERT_TRUE(ExampleServing('d', be2)) << engines_->LogText('d');
-  const pid_t old_be2 = be2;
+  // BE2's servers, the one serving now last.
+  std::vector<pid_t> be2s = {be2};
   std::vector<pid_t> clients, running;
-  bool killed = false;
-  for (int key = 0; key < 64 || !killed; ++key) {
-    ASSERT_LT(key, 400) << nodes_->Output(be2);
+  // The transactions BE2's journal held in doubt when its engine died.
+  std::set<std::string> in_doubt;
+  std::string dumps;
+  int kills = 0;
+  for (int key = 0; key < 64 || in_doubt.empty(); ++key) {
+    ASSERT_LT(key, 800) << nodes_->Output(be2) << dumps;
     while (running.size() >= 8) {
       std::erase_if(running, Ended);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     clients.push_back(Client(key));
     running.push_back(clients.back());
-    if (const size_t applied = Count(nodes_->Output(be2), "\naccepted "); !killed && applied >= 12) {
+    if (const size_t applied = Count(nodes_->Output(be2), "\naccepted "); in_doubt.empty() && applied >= 12) {
+      ASSERT_LT(kills, 6) << "no kill of BE2's engine found a transaction in doubt:\n" << dumps;
       // The moment its server has applied the next one.
       ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "\naccepted ") > applied; }, 60));
       ASSERT_NO_FATAL_FAILURE(KillEngine('d'));
-      killed = true;
+      ++kills;
+      const std::string dump = Dump('d');
+      dumps += dump;
+      in_doubt = InDoubt(dump);
       ASSERT_NO_FATAL_FAILURE(Restart('d'));
       be2 = ExampleServer('d');
+      be2s.push_back(be2);
       ASSERT_TRUE(nodes_->WaitFor(be2, "serving ", 60)) << nodes_->Output(be2);
     }
   }
@@ -149,19 +173,26 @@ TEST_F(ExampleNodes, ABackendKilledUnderLoadLeavesEachTransactionOnceInTheExampl
   }, 240));
 
   const std::set<std::string> ds = EveryTransactionOnceOnBothOrNone(clients);
-  // Nor did the old and the new server of BE2 both apply one.
+  // Nor did two servers of BE2 both apply one.
   std::multiset<std::string> applied;
-  for (pid_t server : {old_be2, be2})
+  std::string outputs;
+  for (pid_t server : be2s) {
+    outputs += nodes_->Output(server);
     for (const std::string& line : Lines(nodes_->Output(server)))
       if (line.starts_with("accepted ") && !line.starts_with("accepted again ")) applied.insert(line.substr(9));
+  }
   for (const std::string& tid : std::set<std::string>(applied.begin(), applied.end()))
-    EXPECT_EQ(applied.count(tid), 1u) << "applied by both servers of BE2: " << tid << "\n"
-                                      << nodes_->Output(old_be2) << nodes_->Output(be2);
-  // The new server was offered transactions marked uncertain, and applied
-  // only those its ledger did not hold.
-  EXPECT_NE(nodes_->Output(be2).find(" uncertain"), std::string::npos) << nodes_->Output(be2);
-  std::cout << "BE2's new server: " << Count(nodes_->Output(be2), " uncertain") << " uncertain, "
-            << Count(nodes_->Output(be2), " uncertain, applied ") << " of them applied before\n";
+    EXPECT_EQ(applied.count(tid), 1u) << "applied by two servers of BE2: " << tid << "\n" << outputs;
+  // The new server was offered each transaction in doubt marked uncertain,
+  // and applied only those its ledger did not hold.
+  const std::string out = nodes_->Output(be2);
+  for (const std::string& tid : in_doubt)
+    EXPECT_TRUE(out.find(" uncertain " + tid + "\n") != std::string::npos ||
+                out.find(" uncertain, applied " + tid + "\n") != std::string::npos)
+        << "in doubt at the kill, not offered again marked uncertain: " << tid << "\n" << out << dumps;
+  std::cout << "BE2 killed " << kills << " times; its new server: " << Count(out, " uncertain") << " uncertain ("
+            << in_doubt.size() << " in doubt in the journal), " << Count(out, " uncertain, applied ")
+            << " of them applied before\n";
 }
 
 // TR1's engine killed and started again, with START QBX and the facility,
