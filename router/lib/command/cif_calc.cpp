@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monitor.h"
 
@@ -114,7 +115,10 @@ class Compiler {
       Expected("counter-name, constant or left parenthesis");
       return;
     }
-    if (++depth_ > 200) {
+    // Each level of nesting takes at least one character, so no command
+    // value nests deeper than this; longer input stops here rather than
+    // recursing without bound.
+    if (++depth_ > CDU_VALBUF_SIZE) {
       Fail(QBX_STS_EXPTOOCOM, formula_);
       return;
     }

@@ -27,6 +27,9 @@ struct Soak {
   long tries = 0;
   uint32_t attempt = 0;
   int connect_ok = 0, connect_fail = 0, close_ok = 0, close_fail = 0;
+  // The connect data: the kernel keeps a pointer to them and sends them
+  // only once the link is ready, so they live as long as the test.
+  char data[12] = "soak test";
 };
 
 Soak g_soak;
@@ -54,10 +57,9 @@ void NextConnect() {
       evt_stop_dispatch();
       return;
     }
-    char data[12] = "soak test";
     knl_net_handle_t hdl{};
-    qbx_status_t sts = knl_net_connect(g_soak.transport, g_soak.node.c_str(), g_soak.group.c_str(), data,
-                                       sizeof data, kConnectDone, kSoakSbs,
+    qbx_status_t sts = knl_net_connect(g_soak.transport, g_soak.node.c_str(), g_soak.group.c_str(), g_soak.data,
+                                       sizeof g_soak.data, kConnectDone, kSoakSbs,
                                        reinterpret_cast<void*>(static_cast<uintptr_t>(g_soak.attempt)), &hdl);
     if (!QBX_STATUS_FAILED(sts)) return;
     // Refused at once: a failed connect, and a close that counts as done.

@@ -39,6 +39,9 @@ TEST_F(CalcTest, NumbersFollowPrecedenceAndGoLeftToRight) {
       {"1.5<1.2", 1},   {"-1.5<-1", 0},   {"1.5=1.5", 1},   {"8/0", 0},      {"6/4", 1.5},    {"0&1", 0},
       {"0|2", 1},       {"2<>2", 0},      {"2!=3", 1},      {"3>=3", 1},     {"2.9<=2", 1},   {"-(2*3)", -6},
       {"+4", 4},        {"  1 +  1 ", 2}, {"", 0},
+      // Only the ordering comparisons truncate their left side.
+      {"1.5>1", 0},     {"1.9>=1.5", 0},  {"1.5>0.9", 1},   {"1.5<>1", 1},   {"1.5!=1", 1},   {"1.5=1", 0},
+      {"1<>1", 0},      {"1!=1", 0},
   };
   for (const Case& c : cases) {
     set_error_code(QBX_STS_OK);
@@ -64,6 +67,13 @@ TEST_F(CalcTest, TextsJoinRemoveAndCompare) {
   } cases[] = {
       {"{abc}+{def}", "abcdef"}, {"{abcabc}-{b}", "acabc"}, {"{a}<{b}", "yes"},   {"{b}<{a}", "no"},
       {"-{mixed}", "MIXED"},     {"{x}={x}", "yes"},         {"{ab}*{cd}", "abcd"}, {"{abc}/{zz}", "abc"},
+      // Comparisons go byte by byte.
+      {"{a}<={a}", "yes"},       {"{b}<={a}", "no"},          {"{b}>={a}", "yes"},   {"{a}>={b}", "no"},
+      {"{b}>{a}", "yes"},        {"{a}>{a}", "no"},           {"{B}<{a}", "yes"},    {"{ab}<{b}", "yes"},
+      {"{a}<>{b}", "yes"},       {"{a}<>{a}", "no"},          {"{a}!={b}", "yes"},   {"{a}!={a}", "no"},
+      {"{x}={y}", "no"},         {"{a}>={a}", "yes"},         {"{b}<>{a}", "yes"},   {"{b}!={a}", "yes"},
+      // And, or and a binary "!" join the left text first; a prefix "!" upper-cases.
+      {"{ab}&{cd}", "abcd"},     {"{ab}|{cd}", "abcd"},       {"{ab}!{cd}", "abcd"}, {"!{mixed}", "MIXED"},
   };
   for (const Case& c : cases) {
     _calculation_type calc = cifcalc_compiled_calculation(c.formula);
@@ -84,6 +94,40 @@ TEST_F(CalcTest, SixtyFourOperationsCompileAndTheSixtyFifthFails) {
   EXPECT_TRUE(was_there_an_error());
   EXPECT_EQ(too.nr_operations, 0);
   EXPECT_NE(g_out.find("%QBX-F-EXPTOOCOM, expression too complex\n-1+1+1"), std::string::npos) << g_out;
+}
+
+// Any expression a command's value can hold compiles however deeply it
+// nests; a longer input is refused before it can exhaust the stack.
+TEST_F(CalcTest, DeepNestingCompilesUpToTheLongestValue) {
+  const size_t longest = CDU_VALBUF_SIZE - 1;
+  struct Case {
+    const char* what;
+    std::string formula;
+    const char* rebuilt;
+  } cases[] = {
+      {"500 parentheses", std::string(500, '(') + "7" + std::string(500, ')'), nullptr},
+      {"prefix plus filling the longest value", std::string(longest - 1, '+') + "7", "7"},
+      {"parentheses filling the longest value",
+       std::string(longest / 2, '(') + "7" + std::string(longest / 2, ')'), nullptr},
+  };
+  for (const Case& c : cases) {
+    g_out.clear();
+    set_error_code(QBX_STS_OK);
+    ASSERT_LE(c.formula.size(), longest) << c.what;
+    _calculation_type calc = cifcalc_compiled_calculation(c.formula.c_str());
+    EXPECT_FALSE(was_there_an_error()) << c.what << "\n" << g_out;
+    EXPECT_EQ(calc.nr_operations, 1) << c.what;
+    EXPECT_DOUBLE_EQ(cifcalc_num_calc_result(&calc), 7) << c.what;
+    EXPECT_EQ(std::string(calc.formula) == (c.rebuilt ? c.rebuilt : c.formula), true) << c.what;
+  }
+  for (const std::string& deep : {std::string(200000, '+') + "7", std::string(100000, '(') + "7"}) {
+    g_out.clear();
+    set_error_code(QBX_STS_OK);
+    _calculation_type calc = cifcalc_compiled_calculation(deep.c_str());
+    EXPECT_TRUE(was_there_an_error());
+    EXPECT_EQ(calc.nr_operations, 0);
+    EXPECT_NE(g_out.find("%QBX-F-EXPTOOCOM, expression too complex"), std::string::npos) << g_out.substr(0, 200);
+  }
 }
 
 TEST_F(CalcTest, ExpressionsThatDoNotCompileSayWhatWasExpected) {

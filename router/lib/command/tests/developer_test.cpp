@@ -5,6 +5,8 @@
 // process through its fatal paths in its dump directory.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,8 +23,11 @@
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_w31.h"
 #include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +185,120 @@ TEST_F(DeveloperTest, ListShowsALongDottedFieldNameWhole) {
   const std::string out = RunAs(CIF_CLIENT, "LIST /CLIENT /NAMES zyq_list_outer_t:*");
   EXPECT_NE(out.find("Level zyq_list_outer_t\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" " + name + ":qbx_uns_32_t\n"), std::string::npos) << out;
+}
+
+// The connect requests that reached the soak test's object: their data.
+std::vector<std::string> g_requests;
+
+qbx_status_t AcceptSoakConnect(int32_t, int32_t, void* msg, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msg);
+  if (QBX_STATUS_FAILED(e->status)) return QBX_STS_OK;
+  g_requests.emplace_back(e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : "");
+  // The connect completes when it reads the accept's data; an empty frame
+  // would be skipped.
+  static char welcome[] = "welcome";
+  knl_net_accept_req(e->knlhdl, welcome, 7, 2, env_sbs_nio, nullptr);
+  return QBX_STS_OK;
+}
+
+// One soak test: the line, what its output holds, and its four counters
+// (connects that worked and failed, closes that worked and failed).
+struct SoakRow {
+  const char* what;
+  const char* line;
+  std::vector<std::string> shows;
+  std::vector<std::string> never;
+  int counts[4];
+};
+
+// Runs in a child in a network of its own: first with no daemon on the
+// loopback, so every connect fails; then with the daemon and the group's
+// object, which accepts each connect.
+int SoakInChild(void*) {
+  if (!router_test::EnterPrivateNetwork()) return 2;
+  if (env_prm_set_group("SOAKGRP") != QBX_STS_OK) return 3;
+  const std::string usage = "Usage: _test connect <node> <transport> <try count>\n";
+  const std::string heading = "\nConnection soak test \n\nTo node      : 127.0.0.1\nGroup        : SOAKGRP\n";
+  const SoakRow refused[] = {
+      {"failed connects are closes that worked",
+       "_TEST CONNECTION 127.0.0.1 T 101",
+       {heading, "Try count    : 101\n\nProgress: 100\n"},
+       {"Bad close status", "Progress: 200"},
+       {0, 101, 101, 0}},
+      {"the VNXnet transport", "_TEST CONNECTION 127.0.0.1 d 2", {heading, "Try count    : 2\n"}, {"Progress"}, {0, 2, 2, 0}},
+      {"no count is one try", "_TEST CONNECTION 127.0.0.1 T", {"Try count    : 1\n"}, {}, {0, 1, 1, 0}},
+      {"a count of 0", "_TEST CONNECTION 127.0.0.1 T 0", {usage}, {"Connection soak test"}, {-1}},
+  };
+  const SoakRow accepted[] = {
+      {"connects that worked and their closes", "_TEST CONNECTION 127.0.0.1 T 3", {heading, "Try count    : 3\n"},
+       {"Bad close status"}, {3, 0, 3, 0}},
+  };
+  SetUnsupported(true);
+  int failures = 0;
+  auto check = [&](const SoakRow& row) {
+    const std::string out = RunAs(CIF_CLIENT, row.line);
+    bool ok = true;
+    for (const std::string& s : row.shows) ok = ok && out.find(s) != std::string::npos;
+    for (const std::string& s : row.never) ok = ok && out.find(s) == std::string::npos;
+    if (row.counts[0] >= 0) {
+      int c[4] = {-9, -9, -9, -9};
+      const size_t at = out.find("\nConnect OK   : ");
+      ok = ok && at != std::string::npos &&
+           std::sscanf(out.c_str() + at, "\nConnect OK   : %d\nConnect fail : %d\nClose OK     : %d\nClose fail   : %d",
+                       &c[0], &c[1], &c[2], &c[3]) == 4;
+      for (int i = 0; i < 4; ++i) ok = ok && c[i] == row.counts[i];
+    }
+    if (!ok) {
+      std::fprintf(stderr, "soak test: %s\n--- output:\n%s\n---\n", row.what, out.c_str());
+      ++failures;
+    }
+  };
+  for (const SoakRow& row : refused) check(row);
+  router_test::DaemonGuard daemon{router_test::StartDaemon()};
+  evt_listen(env_sbs_nio, 1, AcceptSoakConnect);
+  if (knl_net_create_object("SOAKGRP", 1, env_sbs_nio, nullptr) != QBX_STS_OK) return 4;
+  for (const SoakRow& row : accepted) check(row);
+  // Each connect carried the test's data, intact however late the link
+  // was ready to send them.
+  const std::string data("soak test\0\0\0", 12);
+  if (g_requests.size() != 3) ++failures;
+  for (const std::string& got : g_requests) {
+    if (got == data) continue;
+    std::fprintf(stderr, "connect data: %zu bytes, not the test's own:", got.size());
+    for (unsigned char ch : got) std::fprintf(stderr, " %02x", ch);
+    std::fprintf(stderr, "\n");
+    ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+TEST_F(DeveloperTest, TheConnectionSoakTestCountsEachConnectAndClose) {
+  if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
+  EXPECT_EQ(router_test::RunInChild(SoakInChild, nullptr), 0);
+}
+
+TEST_F(DeveloperTest, FormatTimeShowsLocalOrUniversalTime) {
+  const char* const saved = std::getenv("TZ");
+  const std::string tz = saved ? saved : "";
+  setenv("TZ", "EAST-2", 1);  // two hours ahead of UTC
+  tzset();
+  errno = EOVERFLOW;
+  const std::string overflow = std::string("gmtime()/localtime() not available - error ") + std::to_string(EOVERFLOW) +
+                               " (" + std::strerror(EOVERFLOW) + ")\n";
+  const struct {
+    const char* line;
+    std::string shows;
+  } rows[] = {
+      {"_FORMAT TIME 86400", "Fri Jan  2 02:00:00 1970\n"},
+      {"_FORMAT TIME 86400 /UTC", "Fri Jan  2 00:00:00 1970\n"},
+      {"_FORMAT TIME 0 /UTC", "Thu Jan  1 00:00:00 1970\n"},
+      {"_FORMAT TIME 99999999999999999 /UTC", overflow},
+      {"_FORMAT TIME 99999999999999999", overflow},
+  };
+  for (const auto& row : rows) EXPECT_EQ(RunAs(CIF_CLIENT, row.line), row.shows) << row.line;
+  if (saved) setenv("TZ", tz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // network namespace for tests that need fixed ports.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -19,5 +21,16 @@ bool IsRoot();
 // that the fixed base port of the network daemon is free. False when that
 // cannot be done.
 bool EnterPrivateNetwork();
+
+// A network daemon in a child process, answering on the fixed base port
+// once this returns; its pid. For a process in a network of its own.
+pid_t StartDaemon();
+void StopDaemon(pid_t pid);
+
+// Ends the daemon on every way out of a check.
+struct DaemonGuard {
+  pid_t pid;
+  ~DaemonGuard() { StopDaemon(pid); }
+};
 
 }  // namespace router_test

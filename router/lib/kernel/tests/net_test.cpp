@@ -83,39 +83,9 @@ void Listen() {
   for (int evt = 1; evt <= 12; ++evt) evt_listen(kSbs, evt, Record);
 }
 
-// A network daemon in a child process; its pid.
-pid_t StartDaemon() {
-  pid_t pid = fork();
-  if (pid == 0) {
-    knlnet_set_qbxd_timeout(1);
-    knl_net_deliver_name("qbxd");
-    _exit(0);
-  }
-  for (int i = 0; i < 250; ++i) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(net_qbx_port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (up) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return pid;
-}
-
-void StopDaemon(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-// Ends the daemon on every way out of a check.
-struct DaemonGuard {
-  pid_t pid;
-  ~DaemonGuard() { StopDaemon(pid); }
-};
+using router_test::DaemonGuard;
+using router_test::StartDaemon;
+using router_test::StopDaemon;
 
 int DaemonSocket() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
