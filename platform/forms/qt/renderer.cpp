@@ -2272,6 +2272,15 @@ QFont ShownFont(const Font& font, QFont q, const QFont& own) {
   return q;
 }
 
+// The height of a line of `c`'s caption in the design's font. Whether a
+// caption wraps is judged in it, not in the font the caption was last
+// fitted in (ApplyFont): a caption drawn smaller would otherwise wrap on the
+// next drawing, be fitted again in the design's size and stop wrapping on
+// the one after.
+int DesignLineHeight(const Control& c, const QWidget* w) {
+  return QFontMetrics(ShownFont(c.Font, w->font(), QApplication::font(w))).height();
+}
+
 }  // namespace
 
 Twips ShownTextWidth(const Font& font, std::string_view text) {
@@ -2602,7 +2611,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
       marked->SetMarked(internal::AccessKeyOf(x->Caption) ? Q(x->Caption) : QString());
     // A label wraps its words at its width and shows what its height holds,
     // from the top; a label one line high holds its line in the middle.
-    const bool lines = Px(c.Height) >= 2 * l->fontMetrics().height() || l->text().contains('\n');
+    const bool lines = Px(c.Height) >= 2 * DesignLineHeight(c, l) || l->text().contains('\n');
     SetAlignment(l, (LabelAlignment(x->Alignment) & Qt::AlignHorizontal_Mask) | (lines ? Qt::AlignTop : Qt::AlignVCenter));
     SetWordWrap(l, lines || x->WordWrap);
     // Lines that the design breaks itself, in a label that does not wrap
@@ -2673,7 +2682,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
     // A panel two lines high or more wraps its caption at its blanks.
-    SetWordWrap(l, x->FloodType == 0 && Px(c.Height) >= 2 * l->fontMetrics().height());
+    SetWordWrap(l, x->FloodType == 0 && Px(c.Height) >= 2 * DesignLineHeight(c, l));
     SetAlignment(l, x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
                     : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
                                                                                   : Qt::AlignCenter);

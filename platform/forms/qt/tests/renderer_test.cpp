@@ -1982,6 +1982,55 @@ TEST_F(RendererTest, ControlsOfOneFontGroupAreDrawnInOneSize) {
   }
 }
 
+// A caption too wide for its control, a panel's and a label's, is drawn in
+// one font however often its window is drawn again with nothing changed,
+// and after the window is hidden and shown again: for each height from one
+// line of the design's font to a little over two.
+TEST_F(RendererTest, ACaptionTooWideForItsControlKeepsItsFontWhenDrawnAgain) {
+  ScriptedUser user;
+  Renderer renderer;
+  Form f("NODE");
+  Panel3D panel{&f, "panel"};
+  Label label{&f, "label"};
+  panel.Caption = label.Caption = "/tmp/work/demo/KIVROD/DBASE/KIVROD.MDB";
+  panel.BevelOuter = 1;
+  f.SetClientSize(3000, 2400);
+  f.Show();
+  renderer.Sync();
+  QFont design = renderer.Widget(label)->font();
+  design.setPixelSize(DesignPixels(label));
+  design.setStretch(QFont::AnyStretch);
+  const int line = QFontMetrics(design).height();
+  struct Drawn {
+    int pixels, stretch;
+    bool wraps;
+    bool operator==(const Drawn&) const = default;
+  };
+  auto drawn = [&](Control& c) {
+    auto* l = static_cast<QLabel*>(renderer.Widget(c));
+    return Drawn{l->font().pixelSize(), l->font().stretch(), l->wordWrap()};
+  };
+  for (int px = line; px <= 2 * line + 2; ++px) {
+    panel.Move(120, 120, 1380, px * 15);
+    label.Move(120, 1200, 1380, px * 15);
+    renderer.Sync();
+    for (Control* c : std::initializer_list<Control*>{&panel, &label}) {
+      const Drawn first = drawn(*c);
+      ASSERT_GT(QFontMetrics(renderer.Widget(*c)->font()).horizontalAdvance(QString::fromStdString(panel.Caption)),
+                renderer.Widget(*c)->width());
+      for (int again = 0; again < 3; ++again) {
+        renderer.Sync();
+        EXPECT_TRUE(drawn(*c) == first) << c->name() << " " << px << " pixels high, drawn again " << again + 1;
+      }
+      f.Hide();
+      renderer.Sync();
+      f.Show();
+      renderer.Sync();
+      EXPECT_TRUE(drawn(*c) == first) << c->name() << " " << px << " pixels high, hidden and shown";
+    }
+  }
+}
+
 // A tab strip whose captions fit its width in the design's font shows
 // every tab whole, without scroll buttons: the captions are drawn
 // condensed or smaller where this machine's font is wider. Captions that
