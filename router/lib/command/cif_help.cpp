@@ -23,17 +23,37 @@ namespace {
 
 // Far above the shipped library; a bigger file is not a help library.
 constexpr size_t kMaxHelpLibraryBytes = 16u << 20;
+// The width of a title slot in the topic lists.
+constexpr size_t kTitleSlot = 16;
 
+// The library as read from its file, before it is kept.
 struct Library {
   std::vector<list_element_t> list;
   std::vector<std::string> main_text;
-  std::string bytes;  // the whole file; texts are read from it
   size_t base = 0;
 };
 
-Library g_lib;
+// The library of the process, read by its first HELP: the topics (element 0
+// is the first top-level topic), the main text, and the whole file with the
+// offset that the topics' text positions count from.
+std::vector<list_element_t> help_list_element;
+std::vector<std::string> main_text;
+std::string help_library_bytes;
+size_t help_text_base = 0;
 bool help_index_created = false;
 char g_help_library_name[256] = "";
+
+// The answer typed at the paging prompt, when it was not empty: it stops
+// the output and is the next input of the dialogue.
+std::string g_interm_input;
+
+void Keep(std::string bytes, Library lib) {
+  help_list_element = std::move(lib.list);
+  main_text = std::move(lib.main_text);
+  help_library_bytes = std::move(bytes);
+  help_text_base = lib.base;
+  help_index_created = true;
+}
 
 // The NUL-ended record at `at`; false when the file ends first.
 bool NextRecord(const std::string& b, size_t& at, std::string& rec) {
@@ -63,18 +83,14 @@ qbx_status_t Load(const std::string& bytes, Library& lib) {
     if (!NextRecord(bytes, at, rec) || at > main_end) return QBX_STS_HLBNCPTBL;
     lib.main_text.push_back(rec);
   }
-  size_t index_size = 0;
   for (long i = 0; i + 1 < elements; ++i) {
-    size_t before = at;
     if (!NextRecord(bytes, at, rec)) return QBX_STS_HLBNCPTBL;
-    index_size += at - before;
     list_element_t e{};
     if (std::sscanf(rec.c_str(), "%d%d%d%79s%ld%d", &e.help_lev, &e.same_lev, &e.down_lev, e.title, &e.text_pos,
                     &e.text_length) != 6)
       return QBX_STS_HLBNCPTBL;
     lib.list.push_back(e);
   }
-  (void)index_size;
   // The base lies just behind the index, which is where `at` stands now.
   lib.base = at;
   const long count = static_cast<long>(lib.list.size());
@@ -88,7 +104,6 @@ qbx_status_t Load(const std::string& bytes, Library& lib) {
         static_cast<size_t>(e.text_length) > bytes.size() - lib.base - static_cast<size_t>(e.text_pos))
       return QBX_STS_HLBNCPTBL;
   }
-  lib.bytes = bytes;
   return QBX_STS_OK;
 }
 
@@ -105,63 +120,76 @@ std::deque<std::string> Words(const std::string& text) {
   return out;
 }
 
-// One HELP command.
+const list_element_t& Topic(int t) { return help_list_element[static_cast<size_t>(t)]; }
+
+// One HELP command over the library of the process.
 class Dialogue {
  public:
-  Dialogue(const Library& lib, cifhelp_input_t in, cifhelp_output_t out, int lines, int cols)
-      : lib_(lib), in_(in), out_(out), max_lines_(lines), max_cols_(cols < 16 ? 16 : cols) {
-    max_tab_cols_ = max_cols_ / 16 + 1;
-  }
+  Dialogue(cifhelp_input_t in, cifhelp_output_t out, int lines, int cols)
+      : in_(in), out_(out), MaxLines(lines), MaxCols(cols < 16 ? 16 : cols), MaxTabCols(MaxCols / 16 + 1) {}
 
   void Run(const std::string& input) {
+    g_interm_input.clear();
     pending_ = Words(input);
     if (pending_.empty()) {
-      if (lib_.main_text.empty()) {
+      if (main_text.empty()) {
         Write("\nHELP\n\n");
         Write("  The HELP command\n");
       } else {
-        for (const std::string& line : lib_.main_text) Line(line + "\n");
+        for (const std::string& line : main_text) Line(line + "\n");
       }
     }
     // Again and again, until an answer at the top is empty or the dialogue
     // ended.
-    while (!ended_ && Level(0, -1)) {
+    while (!ended_ && cifhelp__process_input(0, -1)) {
     }
   }
 
  private:
-  // Writes text, counting its lines for paging; nothing once the output
-  // was interrupted by an answer at the paging prompt.
+  // Whether output is stopped: by an answer at the paging prompt, or because
+  // the dialogue ended.
+  bool Interrupted() const { return ended_ || !g_interm_input.empty(); }
+
+  // Writes text, counting its lines for paging; nothing while the output
+  // is stopped.
   void Line(const std::string& text) {
-    if (interrupted_) return;
+    if (Interrupted()) return;
     Write(text);
     for (char c : text)
-      if (c == '\n') CheckScreenFull();
+      if (c == '\n') cifhelp__check_screen_full();
   }
   void Write(const std::string& text) { out_(text.c_str()); }
 
-  void CheckScreenFull() {
-    if (interrupted_ || max_lines_ <= 2) return;
-    if (++page_lines_ < max_lines_ - 2) return;
+  void cifhelp__check_screen_full() {
+    if (Interrupted() || MaxLines <= 2) return;
+    if (++page_lines_ < MaxLines - 2) return;
     page_lines_ = 0;
-    std::string answer = Ask("\n Press RETURN to continue ... ");
-    if (!answer.empty() && answer != "\n") {
-      interrupted_ = true;
-      pending_ = Words(answer);
-    }
+    char go_on[100];
+    if (!Ask("\n Press RETURN to continue ... ", go_on, sizeof go_on)) return;
+    std::string answer = go_on;
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    if (!answer.empty()) g_interm_input = answer;
   }
 
-  // Empty at the end of the input. No answer while the input level was
-  // asked to end (the operator's interrupt) ends the whole dialogue: no
-  // prompt is shown again and no more text is written.
-  std::string Ask(const std::string& prompt) {
-    char buf[256] = "";
-    if (in_(prompt.c_str(), buf, sizeof buf) != 1) {
-      if (g_TIO_curr_redir && g_TIO_curr_redir->exit_requested) ended_ = interrupted_ = true;
-      return "";
+  // False at the end of the input, with the buffer empty. No answer while
+  // the input level was asked to end (the operator's interrupt) ends the
+  // whole dialogue: no prompt is shown again and no more text is written.
+  bool Ask(const std::string& prompt, char* buf, size_t size) {
+    buf[0] = '\0';
+    if (in_(prompt.c_str(), buf, size) != 1) {
+      buf[0] = '\0';
+      if (g_TIO_curr_redir && g_TIO_curr_redir->exit_requested) ended_ = true;
+      return false;
     }
-    buf[sizeof buf - 1] = '\0';
-    return buf;
+    buf[size - 1] = '\0';
+    return true;
+  }
+
+  // An answer at the paging prompt becomes the words to go on with.
+  void TakeInterruption() {
+    if (g_interm_input.empty()) return;
+    pending_ = Words(g_interm_input);
+    g_interm_input.clear();
   }
 
   std::string Path() const {
@@ -176,38 +204,37 @@ class Dialogue {
     return t.compare(0, word.size(), Upper(word)) == 0 && t.size() >= word.size();
   }
 
-  int Search(const std::string& word, int first) const {
-    for (int t = first; t != -1; t = lib_.list[static_cast<size_t>(t)].same_lev)
-      if (Matches(lib_.list[static_cast<size_t>(t)].title, word)) return t;
+  static int cifhelp__search_for_topic(const std::string& word, int first) {
+    for (int t = first; t != -1; t = Topic(t).same_lev)
+      if (Matches(Topic(t).title, word)) return t;
     return -1;
   }
 
-  void AdditionalInfo(int first) {
+  // Puts a title into the next free slot of the list's line; a title longer
+  // than a slot takes as many slots as it covers, and one that would pass
+  // the screen width, or finds the slots used up, starts the next line.
+  void cifhelp__get_title(const std::string& title, std::string& line, size_t& slots) {
+    const size_t col = 2 + slots * kTitleSlot;
+    if (slots > 0 && (slots >= static_cast<size_t>(MaxTabCols) || col + title.size() > static_cast<size_t>(MaxCols))) {
+      Line(line + "\n");
+      line = "  ";
+      slots = 0;
+    }
+    line.append(2 + slots * kTitleSlot - line.size(), ' ');
+    line += title;
+    slots += title.size() / kTitleSlot + 1;
+  }
+
+  void cifhelp__get_additional_info(int first) {
     if (first == -1) return;
     Line("  Additional information available:\n");
     std::string line = "  ";
-    int slots = 0;
-    for (int t = first; t != -1; t = lib_.list[static_cast<size_t>(t)].same_lev) {
-      std::string title = lib_.list[static_cast<size_t>(t)].title;
-      size_t col = 2 + static_cast<size_t>(slots) * 16;
-      if (slots > 0 && (slots >= max_tab_cols_ || col + title.size() > static_cast<size_t>(max_cols_))) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        Line(line + "\n");
-        line = "  ";
-        slots = 0;
-      }
-      line += title;
-      ++slots;
-      size_t next = 2 + static_cast<size_t>(slots) * 16;
-      if (line.size() < next) line.append(next - line.size(), ' ');
-      else line += ' ';
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    size_t slots = 0;
+    for (int t = first; t != -1; t = Topic(t).same_lev) cifhelp__get_title(Topic(t).title, line, slots);
     Line(line + "\n");
-    Line("\n");
   }
 
-  void WriteTopic() {
+  void cifhelp__write_topic() {
     Line("\n");
     size_t indent = 0;
     for (const std::string& w : path_) {
@@ -217,103 +244,107 @@ class Dialogue {
     Line("\n");
   }
 
-  void OutputTextBlock(const list_element_t& e) {
+  void cifhelp__output_text_block(const list_element_t& e) {
     Line(std::string(path_.size() * 2, ' ') + e.title + "\n\n");
-    size_t at = lib_.base + static_cast<size_t>(e.text_pos);
+    size_t at = help_text_base + static_cast<size_t>(e.text_pos);
     size_t end = at + static_cast<size_t>(e.text_length);
-    while (at < end && !interrupted_) {
-      size_t nul = lib_.bytes.find('\0', at);
+    while (at < end && !Interrupted()) {
+      size_t nul = help_library_bytes.find('\0', at);
       if (nul == std::string::npos || nul >= end) nul = end;
-      Line(lib_.bytes.substr(at, nul - at) + "\n");
+      Line(help_library_bytes.substr(at, nul - at) + "\n");
       at = nul + 1;
     }
     Line("\n");
   }
 
   // One level of the dialogue; false when its answer was empty.
-  bool Level(int level, int topic) {
-    int first = level == 0 ? (lib_.list.empty() ? -1 : 0) : lib_.list[static_cast<size_t>(topic)].down_lev;
+  bool cifhelp__process_input(int level, int topic) {
+    int first = level == 0 ? (help_list_element.empty() ? -1 : 0) : Topic(topic).down_lev;
     for (int round = 0;; ++round) {
       if (ended_) return false;
+      TakeInterruption();
       if (pending_.empty()) {
-        interrupted_ = false;
-        if (round == 0) AdditionalInfo(first);
+        if (round == 0) cifhelp__get_additional_info(first);
         if (ended_) return false;
+        // An answer at the paging prompt of the list goes on from here.
+        TakeInterruption();
+      }
+      if (pending_.empty()) {
         std::string prompt = level == 0 ? "\nTopic? " : "\n" + Path() + " Subtopic? ";
         page_lines_ = 0;
-        pending_ = Words(Ask(prompt));
+        char answer[256];
+        Ask(prompt, answer, sizeof answer);
+        pending_ = Words(answer);
         if (pending_.empty()) return false;
       }
-      interrupted_ = false;
       std::string word = pending_.front();
       pending_.pop_front();
       if (word == "?") {
-        AdditionalInfo(first);
+        cifhelp__get_additional_info(first);
         continue;
       }
-      int m = Search(word, first);
+      int m = cifhelp__search_for_topic(word, first);
       if (m == -1) {
         Line("\nSorry, no documentation on " + Path() + " " + Upper(word) + "\n\n");
         pending_.clear();
-        AdditionalInfo(first);
+        cifhelp__get_additional_info(first);
         continue;
       }
-      const list_element_t& match = lib_.list[static_cast<size_t>(m)];
+      const list_element_t& match = Topic(m);
       int shown = 0;
       if (pending_.empty()) {
-        WriteTopic();
+        cifhelp__write_topic();
         if (Upper(match.title) != "QUALIFIERS") {
-          for (int t = m; t != -1 && !interrupted_; t = lib_.list[static_cast<size_t>(t)].same_lev)
-            if (Matches(lib_.list[static_cast<size_t>(t)].title, word)) {
-              OutputTextBlock(lib_.list[static_cast<size_t>(t)]);
+          for (int t = m; t != -1 && !Interrupted(); t = Topic(t).same_lev)
+            if (Matches(Topic(t).title, word)) {
+              cifhelp__output_text_block(Topic(t));
               ++shown;
             }
         } else {
-          for (int t = match.same_lev; t != -1 && !interrupted_; t = lib_.list[static_cast<size_t>(t)].same_lev)
-            if (lib_.list[static_cast<size_t>(t)].title[0] == '/') {
-              OutputTextBlock(lib_.list[static_cast<size_t>(t)]);
+          for (int t = match.same_lev; t != -1 && !Interrupted(); t = Topic(t).same_lev)
+            if (Topic(t).title[0] == '/') {
+              cifhelp__output_text_block(Topic(t));
               ++shown;
             }
         }
       }
-      // A text cut short at the paging prompt leaves the answer to this level.
-      if (match.down_lev != -1 && shown <= 1 && !interrupted_) {
+      // Also after a text cut short at the paging prompt: the answer is then
+      // looked up among the subtopics.
+      if (match.down_lev != -1 && shown <= 1) {
         path_.push_back(match.title);
-        Level(level + 1, m);
+        cifhelp__process_input(level + 1, m);
         path_.pop_back();
       }
     }
   }
 
-  const Library& lib_;
   cifhelp_input_t in_;
   cifhelp_output_t out_;
-  int max_lines_;
-  int max_cols_;
-  int max_tab_cols_;
+  int MaxLines;
+  int MaxCols;
+  int MaxTabCols;
   std::deque<std::string> pending_;
   std::vector<std::string> path_;
   int page_lines_ = 0;
-  bool interrupted_ = false;
   bool ended_ = false;
 };
 
 // Answers come from the operator at a terminal only: from a command file or
 // a pipe, HELP writes the whole text asked for and takes no further line,
 // which is the next command.
-int TerminalInput(const char* prompt, char* buf, size_t size) {
+int cifhelp__get_input_line(const char* cifhelp_prompt_string, char* cifhelp_inpbuf, size_t cifhelp_inpbufsize) {
   if (!tio_input_is_terminal()) return -1;
-  if (prompt[0] == '\n') cif_terminal_write("\n");
-  const char* p = prompt[0] == '\n' ? prompt + 1 : prompt;
-  int r = tio_read_composed_line(buf, size, p);
+  if (cifhelp_prompt_string[0] == '\n') cif_terminal_write("\n");
+  const char* p = cifhelp_prompt_string[0] == '\n' ? cifhelp_prompt_string + 1 : cifhelp_prompt_string;
+  int r = tio_read_composed_line(cifhelp_inpbuf, cifhelp_inpbufsize, p);
   // An answer longer than a line may be is taken as far as it was kept.
   if (r == TIO_LINE_TOO_LONG) r = 1;
   if (r != 1) return r;
-  if (buf[0] == '\0' && size >= 2) std::snprintf(buf, size, "\n");
+  if (cifhelp_inpbuf[0] == '\0' && cifhelp_inpbufsize >= 2) std::snprintf(cifhelp_inpbuf, cifhelp_inpbufsize, "\n");
   return 1;
 }
 
-void TerminalOutput(const char* text) { cif_terminal_write(text); }
+void cifhelp__write_output_line(const char* cifhelp_output_line) { cif_terminal_write(cifhelp_output_line); }
 
 qbx_status_t cifhelp__open_helpfile() {
   if (help_index_created) return QBX_STS_OK;
@@ -343,8 +374,7 @@ qbx_status_t cifhelp__open_helpfile() {
   Library lib;
   qbx_status_t sts = Load(bytes, lib);
   if (sts != QBX_STS_OK) return sts;
-  g_lib = std::move(lib);
-  help_index_created = true;
+  Keep(std::move(bytes), std::move(lib));
   return QBX_STS_OK;
 }
 
@@ -355,17 +385,17 @@ extern "C" {
 const char* cifhelp_library_name(void) { return g_help_library_name; }
 
 void cifhelp_forget(void) {
-  g_lib = Library();
+  Keep(std::string(), Library());
   help_index_created = false;
   g_help_library_name[0] = '\0';
 }
 
 qbx_status_t cifhelp_load_bytes(const char* data, size_t size) {
+  std::string bytes(data, size);
   Library lib;
-  qbx_status_t sts = Load(std::string(data, size), lib);
+  qbx_status_t sts = Load(bytes, lib);
   if (sts != QBX_STS_OK) return sts;
-  g_lib = std::move(lib);
-  help_index_created = true;
+  Keep(std::move(bytes), std::move(lib));
   return QBX_STS_OK;
 }
 
@@ -373,12 +403,13 @@ qbx_status_t cifhelp_provide_help(const char* cmdlin_input, cifhelp_input_t get_
                                   cifhelp_output_t write_output_line, int num_of_lin, int num_of_col) {
   qbx_status_t sts = cifhelp__open_helpfile();
   if (sts != QBX_STS_OK) return sts;
-  Dialogue(g_lib, get_input_line, write_output_line, num_of_lin, num_of_col).Run(cmdlin_input ? cmdlin_input : "");
+  Dialogue(get_input_line, write_output_line, num_of_lin, num_of_col).Run(cmdlin_input ? cmdlin_input : "");
   return QBX_STS_OK;
 }
 
 qbx_status_t cifhelp_help(const char* cmdlin_input, int num_of_lines, int num_of_cols) {
-  return cifhelp_provide_help(cmdlin_input, TerminalInput, TerminalOutput, num_of_lines, num_of_cols);
+  return cifhelp_provide_help(cmdlin_input, cifhelp__get_input_line, cifhelp__write_output_line, num_of_lines,
+                              num_of_cols);
 }
 
 }  // extern "C"

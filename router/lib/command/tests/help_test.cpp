@@ -1,7 +1,9 @@
 // HELP over the shipped help library: topic words on the line, the prompts
 // and their answers, wildcards, qualifier topics, paging, and libraries
 // that are not help libraries or whose index does not fit the file.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/files.h"
+#include "platform/testing/testing.h"
 #include "router/lib/command/cif_help.h"
 #include "router/lib/command/cif_table.h"
 
@@ -33,6 +37,27 @@ std::string Shipped() {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// A library of top-level topics without subtopics, each with the lines of
+// its text, laid out as the library compiler writes it.
+struct Topic {
+  std::string title;
+  std::vector<std::string> lines;
+};
+std::string MakeLibrary(const std::vector<std::string>& main, const std::vector<Topic>& topics) {
+  std::string main_bytes, index, texts;
+  for (const std::string& l : main) main_bytes += l + '\0';
+  for (size_t i = 0; i < topics.size(); ++i) {
+    std::string text;
+    for (const std::string& l : topics[i].lines) text += l + '\0';
+    const std::string next = i + 1 < topics.size() ? std::to_string(i + 1) : "-1";
+    index += "1 " + next + " -1 " + topics[i].title + " " + std::to_string(texts.size()) + " " +
+             std::to_string(text.size()) + '\0';
+    texts += text;
+  }
+  return std::string("CNV_HELP V1.01\0", 15) + "1 0 0 QBX " + std::to_string(topics.size() + 1) + " " +
+         std::to_string(main_bytes.size()) + '\0' + main_bytes + index + texts;
+}
+
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,10 +68,14 @@ class HelpTest : public ::testing::Test {
     g_out.clear();
     g_answers.clear();
   }
-  std::string Help(const char* words, std::deque<std::string> answers, int lines = 200) {
+  std::string Help(const char* words, std::deque<std::string> answers, int lines = 200, int cols = 80) {
     g_answers = std::move(answers);
-    EXPECT_EQ(cifhelp_provide_help(words, Answer, Collect, lines, 80), QBX_STS_OK);
+    EXPECT_EQ(cifhelp_provide_help(words, Answer, Collect, lines, cols), QBX_STS_OK);
     return g_out;
+  }
+  void Use(const std::string& lib) {
+    cifhelp_forget();
+    ASSERT_EQ(cifhelp_load_bytes(lib.data(), lib.size()), QBX_STS_OK);
   }
 };
 
@@ -143,14 +172,121 @@ TEST_F(HelpTest, WithoutWordsTheMainTextThenTheTopics) {
 
 TEST_F(HelpTest, AnAnswerAtThePagingPromptStopsTheTextAndIsTheNextTopic) {
   // A page of 6 lines asks after 4; the answer names the next topic.
-  std::string out = Help("SET", {"EXIT", "", "", ""}, 6);
+  std::string out = Help("ATTACH", {"EXIT", "", "", ""}, 6);
   size_t more = out.find("\n Press RETURN to continue ... ");
   ASSERT_NE(more, std::string::npos) << out;
+  EXPECT_EQ(out.find("Attaches the terminal"), std::string::npos) << out;
   size_t exit = out.find("\nEXIT\n\n", more);
   EXPECT_NE(exit, std::string::npos) << out;
   EXPECT_NE(out.find("Ends the command program.", exit), std::string::npos) << out;
-  // SET's subtopics were not listed: its text was cut short.
-  EXPECT_EQ(out.find("ENVIRONMENT       LOG"), std::string::npos) << out;
+  // A topic with subtopics whose text was cut short still goes down a level:
+  // the answer is one of its subtopics, not the top-level topic of that name.
+  g_out.clear();
+  out = Help("SET", {"LOG", "", "", "", "", ""}, 6);
+  more = out.find("\n Press RETURN to continue ... ");
+  ASSERT_NE(more, std::string::npos) << out;
+  EXPECT_EQ(out.find("Chooses the nodes"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nSET\n\n  LOG\n\n", more), std::string::npos) << out;
+  EXPECT_NE(out.find("SET LOG /FILES=file", more), std::string::npos) << out;
+  EXPECT_EQ(out.find("Writes an entry to the operator log."), std::string::npos) << out;
+  EXPECT_NE(out.find("\nSET Subtopic? ", more), std::string::npos) << out;
+}
+
+TEST_F(HelpTest, AQuestionMarkListsTheSubtopicsAgain) {
+  std::string out = Help("SHOW", {"?", "", ""});
+  const std::string list = "  Additional information available:\n  CHANNEL";
+  size_t prompt = out.find("\nSHOW Subtopic? ");
+  ASSERT_NE(prompt, std::string::npos) << out;
+  EXPECT_LT(out.find(list), prompt) << out;
+  size_t again = out.find(list, prompt);
+  EXPECT_NE(again, std::string::npos) << out;
+  EXPECT_NE(out.find("\nSHOW Subtopic? ", again), std::string::npos) << out;
+  EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
+}
+
+TEST_F(HelpTest, APageAsksAfterItsHeightLessTwoLines) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i) lines.push_back("line " + std::to_string(i));
+  Use(MakeLibrary({}, {{"LONG", lines}}));
+  for (int height : {6, 10, 24}) {
+    g_out.clear();
+    const std::string out = Help("LONG", {"", "", ""}, height);
+    const std::string prompt = "\n Press RETURN to continue ... ";
+    const size_t first = out.find(prompt);
+    ASSERT_NE(first, std::string::npos) << height << "\n" << out;
+    const size_t second = out.find(prompt, first + prompt.size());
+    ASSERT_NE(second, std::string::npos) << height << "\n" << out;
+    auto breaks = [&](size_t from, size_t to) { return std::count(out.begin() + from, out.begin() + to, '\n'); };
+    EXPECT_EQ(breaks(0, first), height - 2) << height << "\n" << out;
+    EXPECT_EQ(breaks(first + prompt.size(), second), height - 2) << height << "\n" << out;
+  }
+}
+
+TEST_F(HelpTest, ALibraryWithoutAMainTextSaysWhatHelpIs) {
+  Use(MakeLibrary({}, {{"ONE", {"the one"}}}));
+  const std::string out = Help("", {""});
+  EXPECT_EQ(out.rfind("\nHELP\n\n  The HELP command\n  Additional information available:\n  ONE\n", 0), 0u) << out;
+}
+
+// The topic list at several screen widths: a long title takes as many
+// 16-column slots as it needs, the next one starts on a slot, and a title
+// that would pass the width starts a new line.
+TEST_F(HelpTest, TopicListsKeepTheirSlotsWithinTheScreenWidth) {
+  std::vector<Topic> topics;
+  for (const char* t : {"ADD", "QBX_BROADCAST_EVENT", "EXIT", "SHUTDOWN", "QBX_GET_TID", "ABCDEFGHIJKLMNOP",
+                        "QBX_ERROR_TEXT", "QBX_GET_INFO", "QBX_SET_USER_HANDLE", "LOG", "TRIM"})
+    topics.push_back({t, {"text"}});
+  Use(MakeLibrary({"main"}, topics));
+  const struct Row {
+    int width;
+    const char* list;
+  } rows[] = {
+      {80,
+       "  ADD             QBX_BROADCAST_EVENT             EXIT            SHUTDOWN\n"
+       "  QBX_GET_TID     ABCDEFGHIJKLMNOP                QBX_ERROR_TEXT  QBX_GET_INFO\n"
+       "  QBX_SET_USER_HANDLE             LOG             TRIM\n"},
+      {75,
+       "  ADD             QBX_BROADCAST_EVENT             EXIT            SHUTDOWN\n"
+       "  QBX_GET_TID     ABCDEFGHIJKLMNOP                QBX_ERROR_TEXT\n"
+       "  QBX_GET_INFO    QBX_SET_USER_HANDLE             LOG             TRIM\n"},
+      {72,
+       "  ADD             QBX_BROADCAST_EVENT             EXIT\n"
+       "  SHUTDOWN        QBX_GET_TID     ABCDEFGHIJKLMNOP\n"
+       "  QBX_ERROR_TEXT  QBX_GET_INFO    QBX_SET_USER_HANDLE             LOG\n"
+       "  TRIM\n"},
+      {64,
+       "  ADD             QBX_BROADCAST_EVENT             EXIT\n"
+       "  SHUTDOWN        QBX_GET_TID     ABCDEFGHIJKLMNOP\n"
+       "  QBX_ERROR_TEXT  QBX_GET_INFO    QBX_SET_USER_HANDLE\n"
+       "  LOG             TRIM\n"},
+  };
+  for (const Row& r : rows) {
+    g_out.clear();
+    const std::string out = Help("", {""}, 200, r.width);
+    // One line break ends the list; the prompt brings its own.
+    const std::string expected = std::string("main\n  Additional information available:\n") + r.list + "\nTopic? ";
+    EXPECT_EQ(out, expected) << r.width;
+  }
+  // The shipped library's lists stay within the width too.
+  Use(Shipped());
+  for (const char* words : {"", "SHOW", "SET"})
+    for (int width : {80, 75, 72, 64}) {
+      g_out.clear();
+      const std::string out = Help(words, {"", ""}, 200, width);
+      const std::string head = "  Additional information available:\n";
+      const size_t list = out.find(head);
+      ASSERT_NE(list, std::string::npos) << words << "\n" << out;
+      size_t at = list + head.size();
+      for (size_t end; (end = out.find('\n', at)) != std::string::npos && end > at; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        EXPECT_LE(line.size(), static_cast<size_t>(width)) << words << " " << width << ": " << line;
+        // Every title begins on a slot.
+        for (size_t c = 2; c < line.size(); ++c)
+          if (line[c] != ' ' && line[c - 1] == ' ') {
+            EXPECT_EQ((c - 2) % 16, 0u) << width << ": " << line;
+          }
+      }
+    }
 }
 
 TEST(HelpLibraryTest, FilesThatAreNotHelpLibrariesAreRefused) {
@@ -171,6 +307,37 @@ TEST(HelpLibraryTest, FilesThatAreNotHelpLibrariesAreRefused) {
   for (const Case& c : cases)
     EXPECT_EQ(cifhelp_load_bytes(c.bytes.data(), c.bytes.size()), QBX_STS_HLBNCPTBL) << c.what;
   EXPECT_EQ(cifhelp_load_bytes(good.data(), good.size()), QBX_STS_OK);
+}
+
+// The library is read by the first HELP of the process and kept: a library
+// changed afterwards is not read again.
+TEST(HelpLibraryTest, TheLibraryIsReadOncePerProcess) {
+  platform::testing::TempDir dir;
+  const std::string path = (dir / "qbx.hlb").string();
+  ASSERT_TRUE(platform::WriteViaTemporary(path + ".tmp", path, MakeLibrary({}, {{"ONE", {"from the first"}}})));
+  const char* saved = std::getenv("QBXHELP");
+  const std::string saved_value = saved ? saved : "";
+  setenv("QBXHELP", path.c_str(), 1);
+  cifhelp_forget();
+  std::string shown[2];
+  for (std::string& out : shown) {
+    g_out.clear();
+    g_answers.clear();
+    EXPECT_EQ(cifhelp_provide_help("ONE", Answer, Collect, 200, 80), QBX_STS_OK);
+    out = g_out;
+    ASSERT_TRUE(platform::WriteViaTemporary(path + ".tmp", path, MakeLibrary({}, {{"ONE", {"from the second"}}})));
+  }
+  EXPECT_EQ(std::string(cifhelp_library_name()), path);
+  for (const std::string& out : shown) {
+    EXPECT_NE(out.find("from the first"), std::string::npos) << out;
+    EXPECT_EQ(out.find("from the second"), std::string::npos) << out;
+  }
+  if (saved) {
+    setenv("QBXHELP", saved_value.c_str(), 1);
+  } else {
+    unsetenv("QBXHELP");
+  }
+  cifhelp_forget();
 }
 
 }  // namespace

@@ -171,12 +171,17 @@ class RscEvent : public RscDump {
     e->ems_ndbe = &n;
     e->kind = kind;
     SetBit(router_event ? e->ems_qbx_evtnum : e->ems_user_evtnum, 7);
-    e->ems_nr_evtnams = static_cast<uint32_t>(names.size());
-    for (const std::string& t : names) {
-      e->ems_evtnamtab.push_back(static_cast<uint8_t>(t.size()));
-      e->ems_evtnamtab.insert(e->ems_evtnamtab.end(), t.begin(), t.end());
-    }
+    Names(*e, names);
     fad_->ems.push_back(std::move(e));
+  }
+  // The names a node sent in its update mask, in the table's order.
+  static void Names(rsc_ems_t& e, const std::vector<std::string>& names) {
+    e.ems_nr_evtnams = static_cast<uint32_t>(names.size());
+    e.ems_evtnamtab.clear();
+    for (const std::string& t : names) {
+      e.ems_evtnamtab.push_back(static_cast<uint8_t>(t.size()));
+      e.ems_evtnamtab.insert(e.ems_evtnamtab.end(), t.begin(), t.end());
+    }
   }
   void Channel(uint32_t pid, const char* name, bool requester, bool sent, bool router_event) {
     auto d = std::make_unique<rsc_dpb_t>();
@@ -322,8 +327,14 @@ TEST_F(RscEvent, LookUpsTraceUnderTheRoutingTrace) {
                            "RSC_GETEVTRCV - EVTNAM RCPNAM AB*\n"}) {
     EXPECT_NE(added.find(line), std::string::npos) << line << " in\n" << added;
   }
-  // The first match ends the search of a node's names.
+  // The first match ends the search of a node's names: a name behind it is
+  // not tried.
   EXPECT_EQ(added.find("cand_str=ABC"), std::string::npos) << added;
+  Names(*fad_->ems[1], {"ABC", "XYZ"});
+  EXPECT_EQ(Destinations(7, 6, "A*", 0), "NODEA NODEB");
+  const std::string first = Added();
+  EXPECT_NE(first.find("RSC_GETEVTDST - Adding node=NODEB to destination array\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("cand_str=XYZ"), std::string::npos) << first;
   // Another subsystem's trace selected: none of them.
   Select("QRM<*");
   Destinations(7, 6, "A*", 0);
