@@ -143,6 +143,11 @@ TEST_F(CalcTest, ExpressionsThatDoNotCompileSayWhatWasExpected) {
       {"{open", "%QBX-F-UNEXPEND, expression ended before missing right parenthesis encountered"},
       {"1==1", "%QBX-F-EXPSYNILL, expression has illegal syntax, counter-name, constant or left parenthesis expected\n/=1/"},
       {"no_such_counter+1", "%QBX-F-FLDNFND, field \"no_such_counter\" not found"},
+      // Only blanks are skipped between the parts of an expression: a tab ends
+      // it (and is shown as a blank in the message).
+      {"1\t+1", "%QBX-F-SUPCHAEND, superfluous characters at end of expression,  +1"},
+      // Brackets belong to a counter's name.
+      {"a[1]+1", "%QBX-F-FLDNFND, field \"a[1]\" not found"},
   };
   for (const Case& c : cases) {
     g_out.clear();
