@@ -1298,9 +1298,9 @@ TEST_F(Databases, ARouterForgottenTwiceInOneTrimIsUnconfiguredOnce) {
   }
 }
 
-// A facility whose deletion has begun has had its members unconfigured, and
-// its entries go without being unconfigured again: a node added to it then
-// is neither configured nor counted by it.
+// A facility that its deletion has stopped has had its members unconfigured,
+// and its entries go without being unconfigured again: a node added to it
+// then is neither configured nor counted by it.
 TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
   netcfg_testing::StartDeletionOnce();
   static std::vector<std::pair<int, std::string>> heard;
