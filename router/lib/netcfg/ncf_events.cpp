@@ -472,7 +472,9 @@ qbx_status_t ncf_add_fac_evt_counters(int32_t, int32_t evtcod, void* msgptr, int
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
   ncf_ndb_t* n = cbd->p_ndb;
   ncf_fdb_t* f = cbd->p_fdb;
-  if (f && (f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
+  // A facility being deleted counts nothing of what its deletion causes,
+  // except its own stop: that comes only from a deletion.
+  if (f && (f->fdb_state & FDB_SA_DELPEND) && evtcod != ncf_ev_fac_loss) return QBX_STS_OK;
   const char* fname = f ? f->fdb_f_name : "";
   const char* nname = n ? n->ndb_name.c_str() : "";
   auto log2 = [&](qbx_status_t sts) { err_write_operator_log(sts, 2, fname, nname, -1); };

@@ -829,10 +829,12 @@ qbx_status_t ncf_init_facb_rcbqhead(ncf_fdb_t* f) {
 // Only the node given a role is configured, and the facility counts it once:
 // a member that the facility already counts (its block initialised, the
 // node configured) only gains a role; the other members are left alone.
-// A facility being deleted configures nothing: its members were unconfigured
-// when its deletion began, and its entries go without being unconfigured.
+// A facility being deleted configures nothing once it has stopped: its
+// members were unconfigured then, and its entries go without being
+// unconfigured. Until it stops it counts its members as any facility does,
+// since its stop unconfigures every one of them.
 qbx_status_t ncf_init_node_in_mod_fac(ncf_ndb_t* n, ncf_fdb_t* f) {
-  if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_OK;
+  if ((f->fdb_state & FDB_SA_DELPEND) && !(f->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (!fac) return QBX_STS_OK;
   const bool counted = (fac->fac_status_bits & 1u) && (n->ndb_status & NDB_CONFIGURED);

@@ -892,7 +892,7 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
   ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.7", &id, 4);
   ncf_add_node_to_facility(f2, "10.9.9.7", &id, 4);
   watched = n;
-  enum Action { kConfigure, kExtend, kUnconfigure, kUnconfigureNode };
+  enum Action { kConfigure, kExtend, kGainRole, kUnconfigure, kUnconfigureNode };
   const struct {
     const char* what;
     Action action;
@@ -902,6 +902,7 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
   } steps[] = {
       {"CFG1 configured", kConfigure, f1, 1, {22}},
       {"CFG1 extended by a frontend", kExtend, f1, 1, {}},
+      {"CFG1 started, then the node gains the frontend role", kGainRole, f1, 1, {}},
       {"CFG2 configured", kConfigure, f2, 2, {}},
       {"CFG1 unconfigured", kUnconfigure, f1, 1, {}},
       {"CFG2 unconfigured", kUnconfigure, f2, 0, {23}},
@@ -915,6 +916,10 @@ TEST_F(Databases, NodesConfiguredByTheirFirstFacilityAndUnconfiguredByTheLast) {
         break;
       case kExtend:
         ncf_add_fe(ncf_add_node_to_facility(s.fdb, "10.9.9.8", &other, 1), s.fdb);
+        break;
+      case kGainRole:
+        ncf_init_facb_rcbqhead(s.fdb);
+        ncf_add_fe(n, s.fdb);
         break;
       case kUnconfigure:
         ncf_report_link_uncnfg(s.fdb);
@@ -1388,9 +1393,9 @@ TEST_F(Databases, ARouterForgottenTwiceInOneTrimIsUnconfiguredOnce) {
   }
 }
 
-// A facility whose deletion has begun has had its members unconfigured, and
-// its entries go without being unconfigured again: a node added to it then
-// is neither configured nor counted by it.
+// A facility that its deletion has stopped has had its members unconfigured,
+// and its entries go without being unconfigured again: a node added to it
+// then is neither configured nor counted by it.
 TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
   netcfg_testing::StartDeletionOnce();
   static std::vector<std::pair<int, std::string>> heard;
@@ -1446,6 +1451,65 @@ TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
   EXPECT_EQ(heard, want);
   EXPECT_EQ(n->ndb_faccnt, 0u);
   EXPECT_FALSE(n->ndb_status & NDB_CONFIGURED);
+}
+
+// A role given in the turn in which a facility's deletion begins, before the
+// facility stops, is counted as any other: the stop takes back only what the
+// facility counted, and a node that another facility uses stays configured.
+TEST_F(Databases, ARoleGivenBeforeADeletedFacilityStopsIsTakenBackByTheStop) {
+  netcfg_testing::StartDeletionOnce();
+  static std::vector<std::pair<int, std::string>> heard;
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {22, 23})
+      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
+        ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
+        if (n != NCF_NDB_SELF && std::strncmp(n->ndb_name.c_str(), "10.4.5.", 7) == 0)
+          heard.emplace_back(evtcod, n->ndb_name.c_str());
+        return QBX_STS_OK;
+      });
+    listening = true;
+  }
+  const char* kN = "10.4.5.1";  // a backend of QY, added to QX too
+  const char* kM = "10.4.5.2";  // new, added to QX only
+  knl_net_full_id_t idn, idm;
+  ASSERT_EQ(ncf_AliasedNameToId(kN, &idn), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId(kM, &idm), QBX_STS_OK);
+  ncf_fdb_t* qx = ncf_add_facility("QX", Own(), 2, 0, 0);
+  ncf_fdb_t* qy = ncf_add_facility("QY", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(qx, Own(), nullptr, 2);
+  ncf_add_node_to_facility(qy, Own(), nullptr, 2);
+  ncf_ndb_t* n = ncf_add_node_to_facility(qy, kN, &idn, 4);
+  ncf_report_link_config(qx);
+  ncf_report_link_config(qy);
+  qx->fdb_status |= FDB_ST_STARTED;
+  qy->fdb_status |= FDB_ST_STARTED;
+  evt_dispatch();
+  ASSERT_EQ(n->ndb_faccnt, 1u);
+  heard.clear();
+  // QX's deletion begun, and both nodes given the backend role in QX in the
+  // same turn, before QX stops.
+  qx->fdb_status |= FDB_ST_MARKDEL;
+  ncf_msg_t del = {{NCF_HDR_TYP, 3}, {}, {}};
+  ncf_cfg_dispatch(NCF_NDB_SELF, qx, &del);
+  ncf_msg_t be = {{NCF_HDR_TYP, 18}, {}, {}};
+  ncf_cfg_dispatch(ncf_add_node_to_facility(qx, kN, &idn, 4), qx, &be);
+  ncf_ndb_t* m = ncf_add_node_to_facility(qx, kM, &idm, 4);
+  ncf_cfg_dispatch(m, qx, &be);
+  evt_dispatch();
+  EXPECT_FALSE(qx->fdb_status & FDB_ST_STARTED);
+  EXPECT_EQ(n->ndb_faccnt, 1u);
+  EXPECT_TRUE(n->ndb_status & NDB_CONFIGURED);
+  EXPECT_EQ(m->ndb_faccnt, 0u);
+  const std::vector<std::pair<int, std::string>> want = {{22, kM}, {23, kM}};
+  EXPECT_EQ(heard, want);
+  heard.clear();
+  // QX's entries go; then QY, N's only facility, stops.
+  ncf_delete_fdb(qx);
+  ncf_report_link_uncnfg(qy);
+  evt_dispatch();
+  EXPECT_EQ(heard, (std::vector<std::pair<int, std::string>>{{23, kN}}));
+  EXPECT_EQ(n->ndb_faccnt, 0u);
 }
 
 // Failed links are kept by name and reason text in a ring of ten; the

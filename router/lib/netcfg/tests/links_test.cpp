@@ -470,11 +470,16 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_TRUE(WaitUntil(
       [&] {
         extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA");
-        return extended.find("NOSUCHFAC") != std::string::npos || extended.find("FACNAMBLA") != std::string::npos;
+        // Too late, the facility is gone and the EXTEND would create it
+        // anew, which it refuses without routers.
+        return extended.find("NOSUCHFAC") != std::string::npos || extended.find("NOROUTERS") != std::string::npos;
       },
       60))
       << extended;
   deleting.join();
   EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
+  // The facility's stop is logged once its deletion has stopped it.
+  EXPECT_NE(engines.LogText('a').find("facility J3 stopped on node NODEA"), std::string::npos)
+      << engines.LogText('a');
 }
