@@ -22,6 +22,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/rdm_checked.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
@@ -116,6 +117,27 @@ TEST_F(Databases, TransportPrefixesAndNames) {
   EXPECT_EQ(ncf_MatchNames("fe*", ""), 0);
 }
 
+// A name that two prefixes begin is of the TCP prefix's before the VNP
+// prefix's; a TCP name is taken only for a node that has an IP address.
+TEST_F(Databases, PrefixesAreTriedInTheirOrderAndAskForTheirTransport) {
+  unsetenv("QBX_TUNNEL_PREFIX");
+  unsetenv("QBX_TCP_PREFIX");
+  setenv("QBX_VNP_PREFIX", "tc", 1);
+  char out[64];
+  EXPECT_EQ(ncf_UnAliasName("tcp.10.1.2.3", out, sizeof out), ncf_tcppref);
+  EXPECT_STREQ(out, "10.1.2.3");
+  unsetenv("QBX_VNP_PREFIX");
+  // A node the resolver knows by a VNP address only.
+  knl_net_full_id_t vnp_only, id;
+  knl_net_vnet4_to_id(5 * 1024 + 17, &vnp_only);
+  knl_net_idcac_add_id(&vnp_only, "vnponly");
+  const struct {
+    const char* name;
+    qbx_status_t sts;
+  } rows[] = {{"tcp.vnponly", -1}, {"vnp.vnponly", QBX_STS_OK}, {"vnponly", QBX_STS_OK}};
+  for (const auto& c : rows) EXPECT_EQ(ncf_AliasedNameToId(c.name, &id), c.sts) << c.name;
+}
+
 TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   knl_net_full_id_t id;
   ncf_fdb_t* f1 = ncf_add_facility("Alpha", Own(), 2, 0, 0);
@@ -180,6 +202,52 @@ TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
   EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
 }
 
+// The first facility of a process is number 1. A node is found by its id, a
+// template by its own spelling, case and all; the id given for a node known
+// already is not taken. A membership that goes cancels its timers, and the
+// own entry goes with its last membership.
+TEST_F(Databases, LookupsAndWhatEntriesKeepAndLeave) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ncf_add_facility("FIRST", Own(), 2, 0, 0)->fdb_id == 1 ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+
+  ncf_fdb_t* f1 = ncf_add_facility("Alpha", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("Beta", Own(), 2, 0, 0);
+  EXPECT_EQ(ncf_facility_exists("alpha"), 1);
+  knl_net_full_id_t nine, eight;
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &nine), QBX_STS_OK);
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.8", &eight), QBX_STS_OK);
+  ncf_add_node_to_facility(f1, Own(), nullptr, 2);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &nine, 4);
+  EXPECT_EQ(ncf_add_node_to_facility(f2, "10.9.9.9", &eight, 4), n);
+  EXPECT_EQ(knl_net_compare_ids(n->ndb_idp, &nine), 0);
+  ncf_ndb_t* tmpl = ncf_add_node_to_facility(f1, "FE*", nullptr, 1);
+  const struct {
+    const char* name;
+    ncf_ndb_t* entry;
+  } lookups[] = {{"10.9.9.9", n}, {"FE*", tmpl}, {"fe*", nullptr}, {"10.9.9.8", nullptr}};
+  for (const auto& c : lookups) {
+    EXPECT_EQ(ncf__get_node_ptr_in_ndb(c.name), c.entry) << c.name;
+    EXPECT_EQ(ncf_node_defined(c.name), c.entry ? 1 : 0) << c.name;
+  }
+
+  ncf_fac_t* m = ncf_find_facb(n, f2);
+  ASSERT_NE(m, nullptr);
+  const uint32_t pending = tim_pending(0);
+  ncf_cbd2_t ctx = {f2->fdb_id, n->ndb_sequence, 0};
+  tim_set_timer(env_sbs_ncf, NCF_EVT_NEW_TR, &ctx, sizeof ctx, 3600, &m->fac_newtr_tmrid);
+  tim_set_timer(env_sbs_ncf, NCF_EVT_NEXT_FE, &ctx, sizeof ctx, 3600, &m->fac_newtr_run_timer_id);
+  ASSERT_EQ(tim_pending(0), pending + 2);
+  ncf_remove_node_from_facility(f2, n);
+  EXPECT_EQ(tim_pending(0), pending);
+
+  ncf_delete_fdb(f2);
+  ncf_delete_fdb(f1);
+  EXPECT_EQ(NCF_NDB_SELF, nullptr);
+}
+
 // A node entry made from a prefixed name keeps the name without its prefix
 // for its link, and a tunnel's entry says so; a facility's call-out counts
 // only for a role the node holds, and balancing makes frontends share.
@@ -212,6 +280,30 @@ TEST_F(Databases, EntriesTakeTheirNamesKindsAndAttributesFromWhatTheyAreMadeOf) 
   };
   for (const auto& c : facilities)
     EXPECT_EQ(ncf_add_facility(c.name, Own(), c.roles, c.call_out, c.balance)->fdb_attr, c.attr) << c.name;
+}
+
+// A new node entry reports its link's loss, gain and rejection and watches
+// its link by the node-wide inactivity time; a node, not a template, counts
+// one link.
+TEST_F(Databases, NewNodeEntriesStartFromTheNodeWideDefaults) {
+  struct Restore {
+    ~Restore() { ncf_set_link_inactivity_timer(nullptr, 60); }
+  } restore;
+  ncf_set_link_inactivity_timer(nullptr, 30);
+  ncf_fdb_t* f = ncf_add_facility("DEFAULTS", Own(), 2, 0, 0);
+  const struct {
+    const char* name;
+    uint32_t links;
+  } nodes[] = {{"10.9.9.9", 1}, {"tcp.10.9.9.6", 1}, {"FE*", 0}};
+  for (const auto& c : nodes) {
+    ncf_ndb_t* n = ncf_add_node_to_facility(f, c.name, nullptr, 1);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->ndb_reservation, NDB_RV_RPTLOSS | NDB_RV_RPTGAIN | NDB_RV_RPTRJCT) << c.name;
+    EXPECT_EQ(n->ndb_cn_count_links, c.links) << c.name;
+    EXPECT_EQ(n->ndb_lw_inact, 30u) << c.name;
+    EXPECT_EQ(n->ndb_lwtimr, 10u) << c.name;
+    EXPECT_EQ(n->ndb_lwqtmo, 10u) << c.name;
+  }
 }
 
 // The entries of a database as an operator's list finds them: the records
