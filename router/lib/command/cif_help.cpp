@@ -133,8 +133,8 @@ class Dialogue {
     pending_ = Words(input);
     if (pending_.empty()) {
       if (main_text.empty()) {
-        Write("\nHELP\n\n");
-        Write("  The HELP command\n");
+        Line("\nHELP\n\n");
+        Line("  The HELP command\n");
       } else {
         for (const std::string& line : main_text) Line(line + "\n");
       }
@@ -150,13 +150,19 @@ class Dialogue {
   // the dialogue ended.
   bool Interrupted() const { return ended_ || !g_interm_input.empty(); }
 
-  // Writes text, counting its lines for paging; nothing while the output
+  // Writes text a line at a time, counting each line for paging as it
+  // ends: a page that fills inside the text asks before the rest is
+  // written, and an answer there stops the rest. Nothing while the output
   // is stopped.
   void Line(const std::string& text) {
-    if (Interrupted()) return;
-    Write(text);
-    for (char c : text)
-      if (c == '\n') cifhelp__check_screen_full();
+    size_t at = 0;
+    while (at < text.size() && !Interrupted()) {
+      const size_t nl = text.find('\n', at);
+      const size_t next = nl == std::string::npos ? text.size() : nl + 1;
+      Write(text.substr(at, next - at));
+      at = next;
+      if (nl != std::string::npos) cifhelp__check_screen_full();
+    }
   }
   void Write(const std::string& text) { out_(text.c_str()); }
 

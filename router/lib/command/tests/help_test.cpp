@@ -204,21 +204,40 @@ TEST_F(HelpTest, AQuestionMarkListsTheSubtopicsAgain) {
   EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
 }
 
+// Every page holds its height less two lines before the paging prompt, also
+// where the page fills inside a piece of several lines (a text's title and
+// its empty line, the opening lines without a main text), and the lines
+// after the last prompt are fewer.
 TEST_F(HelpTest, APageAsksAfterItsHeightLessTwoLines) {
   std::vector<std::string> lines;
   for (int i = 0; i < 60; ++i) lines.push_back("line " + std::to_string(i));
-  Use(MakeLibrary({}, {{"LONG", lines}}));
-  for (int height : {6, 10, 24}) {
-    g_out.clear();
-    const std::string out = Help("LONG", {"", "", ""}, height);
-    const std::string prompt = "\n Press RETURN to continue ... ";
-    const size_t first = out.find(prompt);
-    ASSERT_NE(first, std::string::npos) << height << "\n" << out;
-    const size_t second = out.find(prompt, first + prompt.size());
-    ASSERT_NE(second, std::string::npos) << height << "\n" << out;
-    auto breaks = [&](size_t from, size_t to) { return std::count(out.begin() + from, out.begin() + to, '\n'); };
-    EXPECT_EQ(breaks(0, first), height - 2) << height << "\n" << out;
-    EXPECT_EQ(breaks(first + prompt.size(), second), height - 2) << height << "\n" << out;
+  std::vector<Topic> many;
+  for (int i = 10; i < 50; ++i) many.push_back({"T" + std::to_string(i), {"text"}});
+  const struct Case {
+    std::string library;
+    const char* words;
+  } cases[] = {
+      {MakeLibrary({}, {{"LONG", lines}}), "LONG"},
+      {MakeLibrary({}, many), "T*"},
+      {MakeLibrary({}, many), ""},
+  };
+  const std::string prompt = "\n Press RETURN to continue ... ";
+  const std::string topic = "\nTopic? ";
+  for (const Case& c : cases) {
+    Use(c.library);
+    for (int height : {5, 6, 7, 9, 10, 24}) {
+      g_out.clear();
+      const std::string out = Help(c.words, std::deque<std::string>(100, ""), height);
+      const size_t end = out.rfind(topic);
+      ASSERT_NE(end, std::string::npos) << c.words << " " << height << "\n" << out;
+      auto breaks = [&](size_t from, size_t to) { return std::count(out.begin() + from, out.begin() + to, '\n'); };
+      size_t from = 0;
+      for (size_t at = out.find(prompt); at != std::string::npos && at < end; at = out.find(prompt, from)) {
+        EXPECT_EQ(breaks(from, at), height - 2) << c.words << " " << height << "\n" << out;
+        from = at + prompt.size();
+      }
+      EXPECT_LT(breaks(from, end), height - 2) << c.words << " " << height << "\n" << out;
+    }
   }
 }
 
