@@ -1825,8 +1825,17 @@ TEST(VoltaneInWindows, F1InAnOpenMenuShowsTheHighlightedItemsTopic) {
     return open() != nullptr && open()->activeAction() != nullptr &&
            open()->activeAction()->objectName() == "MDIFrameWnd.view_status_bar";
   }, [&] { QTest::keyClick(open(), Qt::Key_F1); }, std::chrono::seconds(10));
-  person.When("the View menu closed", [&] { return open() == nullptr; }, [&] { open_menu("help"); },
-              std::chrono::seconds(10));
+  // The topic comes in a window of its own, which the window manager makes
+  // the active one a moment after it is shown, as a person sees it come to
+  // the front. The next menu is opened once it has: an activation that
+  // arrives while a menu is open is not taken by Qt, and the program would
+  // be left with no active window and no keyboard after that menu closed.
+  auto topic_in_front = [] {
+    QWidget* w = QApplication::activeWindow();
+    return w != nullptr && w->objectName() == "help_viewer" && w->isVisible();
+  };
+  person.When("the View menu closed, the topic in front", [&] { return open() == nullptr && topic_in_front(); },
+              [&] { open_menu("help"); }, std::chrono::seconds(10));
   person.When("the Help menu open", [&] { return open() != nullptr; }, [&] { QTest::keyClick(open(), Qt::Key_Down); },
               std::chrono::seconds(10));
   person.When("its first item highlighted", [&] { return open() != nullptr && open()->activeAction() != nullptr; },
