@@ -111,6 +111,7 @@ TEST_F(Databases, TransportPrefixesAndNames) {
 
   EXPECT_TRUE(ncf_IsTemplateName("NODE*"));
   EXPECT_TRUE(ncf_IsTemplateName("N%DE"));
+  EXPECT_TRUE(ncf_IsTemplateName("FE?"));
   EXPECT_FALSE(ncf_IsTemplateName("NODE"));
   EXPECT_EQ(ncf_MatchNames("fe*", "tr1 FE7 be1"), 1);
   EXPECT_EQ(ncf_MatchNames("fe*", "tr1 be1"), 0);
@@ -1602,6 +1603,33 @@ TEST_F(Databases, ARoleGivenBeforeADeletedFacilityStopsIsTakenBackByTheStop) {
   evt_dispatch();
   EXPECT_EQ(heard, (std::vector<std::pair<int, std::string>>{{23, kN}}));
   EXPECT_EQ(n->ndb_faccnt, 0u);
+}
+
+// A facility's start and its stop are each counted once in the node's
+// counters, the stop also while the facility's deletion is pending (the
+// deletion is what raises it).
+TEST_F(Databases, AFacilitysStartAndStopAreCountedOnceEach) {
+  netcfg_testing::StartDeletionOnce();
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {2, 3}) evt_listen(env_sbs_ncf, e, ncf_add_fac_evt_counters);
+    listening = true;
+  }
+  ncf_fdb_t* f = ncf_add_facility("COUNTED", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  const uint64_t up = env_node_counters.ncf_facility_up;
+  const uint64_t down = env_node_counters.ncf_facility_down;
+  ncf_msg_t start = {{NCF_HDR_TYP, 2}, {}, {}};
+  ncf_cfg_dispatch(NCF_NDB_SELF, f, &start);
+  evt_dispatch();
+  EXPECT_EQ(env_node_counters.ncf_facility_up - up, 1u);
+  EXPECT_EQ(env_node_counters.ncf_facility_down - down, 0u);
+  f->fdb_status |= FDB_ST_MARKDEL;
+  ncf_msg_t del = {{NCF_HDR_TYP, 3}, {}, {}};
+  ncf_cfg_dispatch(NCF_NDB_SELF, f, &del);
+  evt_dispatch();
+  EXPECT_EQ(env_node_counters.ncf_facility_up - up, 1u);
+  EXPECT_EQ(env_node_counters.ncf_facility_down - down, 1u);
 }
 
 // Failed links are kept by name and reason text in a ring of ten; the
