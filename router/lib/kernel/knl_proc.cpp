@@ -509,6 +509,13 @@ qbx_status_t knl_spawn_sub_process_with(const char* command, int output, int inp
   char line[256];
   SpawnLine(command, line);
   const bool empty = !command || !*command;
+  // A command that does not fit the command line whole is not run cut short
+  // (it would do something else than was asked): it fails as a command that
+  // cannot be run does.
+  if (!empty && std::strlen("/bin/sh -c ") + std::strlen(command) >= sizeof line) {
+    knl_spawn_failed(command, E2BIG);
+    return QBX_STS_NFW;
+  }
   // The interpreter's own exit code is the command's; that the interpreter
   // could not be run at all comes on the report pipe.
   ExecReport report;

@@ -608,6 +608,31 @@ TEST_F(Processes, ACommandWhoseInterpreterCannotBeRunFailsAndTheLogSaysWhy) {
   EXPECT_EQ(knl_spawn_sub_process("exit 127", nullptr), QBX_STS_OK);
 }
 
+// The command line holds 255 characters: a command that fills it runs, one
+// character more is refused whole and logged, and nothing of it runs.
+TEST_F(Processes, ASpawnedCommandLongerThanTheCommandLineIsRefusedWhole) {
+  platform::testing::TempDir dir;
+  router_test::OperatorLog log;
+  ASSERT_TRUE(log.ok);
+  const size_t room = 255 - std::strlen("/bin/sh -c ");
+  for (size_t length : {room, room + 1}) {
+    const std::string marker = (dir.path() / ("ran" + std::to_string(length))).string();
+    std::string command = "touch " + marker + " #";
+    ASSERT_LT(command.size(), length);
+    command.append(length - command.size(), 'x');
+    const qbx_status_t sts = knl_spawn_sub_process(command.c_str(), nullptr);
+    const bool ran = access(marker.c_str(), F_OK) == 0;
+    if (length == room) {
+      EXPECT_EQ(sts, QBX_STS_OK);
+      EXPECT_TRUE(ran) << "a command that fills the line runs whole";
+    } else {
+      EXPECT_EQ(sts, QBX_STS_NFW);
+      EXPECT_FALSE(ran) << "a command one character too long is not run";
+      EXPECT_NE(log.Text().find("MS Windows CreateProcess: Argument list too long"), std::string::npos) << log.Text();
+    }
+  }
+}
+
 // Entries leave a queue from its head: 0 while more remain, 2 with the
 // last, 3 (and no entry) from an empty queue.
 TEST(Queues, TakenFromTheHead) {
