@@ -301,8 +301,8 @@ char* substitute_symbols(char* r_substitute_symbols, const char* line, bool* fit
   };
   auto end_symbol = [&](char ending, bool at_end) {
     char value[256];
-    std::string n = name.substr(0, 255);
-    if (translate_logical(value, n.c_str(), "LNM$FILE_DEV")) {
+    // A name longer than a symbol's may be names none: it stays as typed.
+    if (name.size() <= 255 && translate_logical(value, name.c_str(), "LNM$FILE_DEV")) {
       put(value);
       if (!at_end && ending != '\'') put(std::string(1, ending));
     } else {
@@ -328,7 +328,7 @@ char* substitute_symbols(char* r_substitute_symbols, const char* line, bool* fit
       if (c == '"') state = OUTSIDE;
     } else {
       if (std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '_') {
-        if (name.size() < 255) name += c;
+        name += c;
       } else {
         end_symbol(c, false);
       }

@@ -196,6 +196,29 @@ TEST(CommandFiles, SubstitutionAndParsingAreTracedUnderTheirModulesNames) {
   set_error_code(QBX_STS_OK);
 }
 
+// A symbol's name holds at most 255 characters: such a name is replaced by
+// its value, and a longer one names no symbol (even where its first 255
+// characters would) and stays in the line as typed, whole.
+TEST(CommandFiles, ANameLongerThanASymbolsStaysAsTyped) {
+  const std::string name(255, 'S');
+  ASSERT_EQ(setenv(name.c_str(), "VALUE", 1), 0);
+  const struct {
+    std::string line;
+    std::string want;
+  } kCases[] = {
+      {"SHOW '" + name + "'", "SHOW VALUE"},
+      {"SHOW '" + name + "S'", "SHOW '" + name + "S'"},
+      {"SHOW '" + std::string(300, 'B') + "' /X", "SHOW '" + std::string(300, 'B') + "' /X"},
+      {"SHOW '" + std::string(300, 'B'), "SHOW '" + std::string(300, 'B')},
+  };
+  for (const auto& c : kCases) {
+    char out[1024];
+    substitute_symbols(out, c.line.c_str());
+    EXPECT_EQ(std::string(out), c.want) << c.line.size();
+  }
+  unsetenv(name.c_str());
+}
+
 TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {
   platform::testing::TempDir dir;
   fs::create_directory(dir / "library");
