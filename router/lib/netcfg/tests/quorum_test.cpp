@@ -600,10 +600,12 @@ TEST_F(Quorum, AMasterCountsItsQuoratePartnersAndPublishesEachChangeOfItsColleag
   EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
   // Both routers go: no partner is left, and it is still master.
+  QuorumLines trace;
   for (const char* r : {kR1, kR2}) {
     Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
     quo_handle_link_loss(Node(r), f, quo_role_router);
   }
+  EXPECT_TRUE(trace.Wrote({"get_new_quorum_master_view: no reachable partner"}));
   EXPECT_EQ(q->quorum_state, quo_bad_config);
   EXPECT_EQ(q->my_partner_qm, 0u);
   EXPECT_TRUE(q->pvws.empty());
@@ -1407,6 +1409,29 @@ TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
     f->fdb_type = 0;
     EXPECT_DEATH(c.call(f), std::string(c.name) + "\\(\\): not a facility entry") << c.name;
     f->fdb_type = 91;
+    ncf_reset_databases();
+  }
+}
+
+// A quorum record is a router's or a backend's; any other role is an
+// internal inconsistency that stops the process.
+TEST_F(Quorum, AQuorumRecordOfAnotherRoleStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*call)(quo_qri_t* q);
+  } kCases[] = {
+      {"evaluate_my_view", [](quo_qri_t* q) { evaluate_my_view(q); }},
+      {"quo_send_my_view_to_master_partner", [](quo_qri_t* q) { quo_send_my_view_to_master_partner(q); }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QROLE", 4, {{kR1, 2}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+    ASSERT_NE(q, nullptr);
+    q->role = 2;
+    EXPECT_DEATH(c.call(q), "unexpected role") << c.name;
+    q->role = quo_role_backend;
     ncf_reset_databases();
   }
 }
