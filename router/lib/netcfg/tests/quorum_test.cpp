@@ -82,6 +82,28 @@ void AnswerTheQuery(ncf_ndb_t* n, const std::vector<uint8_t>& answer) {
   EXPECT_EQ(bad, 0);
 }
 
+// The quorum traces written while it lives, when this process traces at
+// all; without a trace id it reads nothing and every check on it holds.
+struct QuorumLines {
+  QuorumLines() : on(err_global_trace_id && t.Start("QUO<*")) {}
+  ~QuorumLines() {
+    if (on) t.Stop();
+  }
+  // Whether `want` was written since the last call, in this order, each as
+  // the end of a line.
+  ::testing::AssertionResult Wrote(const std::vector<std::string>& want) {
+    if (!on) return ::testing::AssertionSuccess();
+    const std::vector<std::string> lines = t.Since();
+    if (netcfg_testing::TraceCapture::InOrder(lines, want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << netcfg_testing::TraceCapture::Joined(lines);
+  }
+  void Skip() {
+    if (on) t.Since();
+  }
+  netcfg_testing::TraceCapture t;
+  bool on;
+};
+
 class Quorum : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -318,25 +340,38 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
     uint32_t threshold;
     uint32_t old_state;
     uint32_t want;
+    const char* trace;  // the line that tells why, if one does
+    const char* state;  // the result as the last line names it
   };
+  const char* kMinority = "evaluate_my_view: I'm a BE in a minority: minority";
   std::vector<Case> cases = {
-      {"reaches every router", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_quorate},
+      {"reaches every router", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_quorate, nullptr,
+       "quorate"},
       {"reaches every router, threshold 5: never in a minority", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2},
-       5, 0, quo_quorate},
-      {"tie won: its lowest router is reachable", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 0, 0, quo_quorate},
-      {"tie lost: only the higher router", {kR2}, {Info(kR1, 0), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_minority},
+       5, 0, quo_quorate, nullptr, "quorate"},
+      {"tie won: its lowest router is reachable", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 0, 0, quo_quorate,
+       nullptr, "quorate"},
+      {"tie lost: only the higher router", {kR2}, {Info(kR1, 0), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_minority,
+       kMinority, "minority"},
       {"threshold 3 puts one router in a minority", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 3, 0,
-       quo_minority},
-      {"threshold 2 does not", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 2, 0, quo_quorate},
-      {"a majority of the configured nodes", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {2, 2, 2}, 0, 0, quo_quorate},
+       quo_minority, kMinority, "minority"},
+      {"threshold 2 does not", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 2, 0, quo_quorate, nullptr, "quorate"},
+      {"a majority of the configured nodes", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {2, 2, 2}, 0, 0, quo_quorate,
+       nullptr, "quorate"},
       {"a router the master reaches and this backend does not: still a majority", {kR1},
-       {Info(kR1, 2), Info(kR2, 2)}, {2, 2, 3}, 0, 0, quo_quorate},
+       {Info(kR1, 2), Info(kR2, 2)}, {2, 2, 3}, 0, 0, quo_quorate, nullptr, "quorate"},
       {"master names a node not configured here", {kR1, kR2}, {Info(kR1, 2), Info("10.1.2.99", 1)}, {1, 1, 2}, 0, 0,
-       quo_bad_config},
-      {"no master view, no master", {}, {}, {}, 0, quo_quorate, quo_bad_config},
-      {"no master view, master known, was quorate", {kR1}, {}, {}, 0, quo_quorate, quo_uncertain},
-      {"no master view, master known, was in a minority", {kR1}, {}, {}, 0, quo_minority, quo_minority},
+       quo_bad_config,
+       "QB/backend evaluate_my_view: qm view includes node 10.1.2.99, but I haven't got it configured: bad_config",
+       "bad_config"},
+      {"no master view, no master", {}, {}, {}, 0, quo_quorate, quo_bad_config,
+       "evaluate_my_view: I have no qm: bad_config", "bad_config"},
+      {"no master view, master known, was quorate", {kR1}, {}, {}, 0, quo_quorate, quo_uncertain,
+       "evaluate_my_view: I (be) was quorate, but have no qm opinion: uncertain", "uncertain"},
+      {"no master view, master known, was in a minority", {kR1}, {}, {}, 0, quo_minority, quo_minority, nullptr,
+       "minority"},
   };
+  QuorumLines trace;
   for (const Case& c : cases) {
     ncf_fdb_t* f = Facility("QB", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
     quo_hdl_fac_gain(f);
@@ -348,7 +383,12 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
     q->best_colleagues = c.best_colleagues;
     q->quorum_state = c.old_state;
     f->fdb_iqt_cnt = c.threshold;
+    trace.Skip();
     EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
+    std::vector<std::string> want;
+    if (c.trace) want.push_back(c.trace);
+    want.push_back(std::string("QB/backend evaluate_my_view: new state for QB is: ") + c.state);
+    EXPECT_TRUE(trace.Wrote(want)) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_be_state, c.want) << c.what;
     // The backends' counts as the master published them, the routers' as
     // this node sees them.
@@ -371,17 +411,27 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
     uint32_t old_state;
     uint32_t want;
     std::vector<quo_node_info_t> view;  // empty: both backends quorate
+    const char* trace;                  // the line that tells why, if one does
+    const char* state;                  // the result as the last line names it
   };
   const char* kB1 = "10.1.2.7";
+  const char* kOutOfReach = "QR/router evaluate_my_view: qm's [10.1.2.7]/BE(rch) not reachable after 0 secs: uncertain";
   Case cases[] = {
-      {"reaches what the master sees", true, true, true, 0, quo_quorate, quo_quorate, {}},
-      {"a backend the master sees is out of reach", false, true, true, 0, quo_quorate, quo_uncertain, {}},
-      {"... still after 30 seconds", false, true, true, 30, quo_uncertain, quo_bad_view, {}},
-      {"no master view, no master, was quorate", false, false, false, 0, quo_quorate, quo_uncertain, {}},
-      {"no master view, no master, was uncertain", false, false, false, 20, quo_uncertain, quo_bad_config, {}},
+      {"reaches what the master sees", true, true, true, 0, quo_quorate, quo_quorate, {}, nullptr, "quorate"},
+      {"a backend the master sees is out of reach", false, true, true, 0, quo_quorate, quo_uncertain, {}, kOutOfReach,
+       "uncertain"},
+      {"... still after 30 seconds", false, true, true, 30, quo_uncertain, quo_bad_view, {},
+       "QR/router evaluate_my_view: qm's [10.1.2.7]/BE(rch) not reachable: bad_view", "bad_view"},
+      {"no master view, no master, was quorate", false, false, false, 0, quo_quorate, quo_uncertain, {},
+       "evaluate_my_view: I (tr) have no qm: uncertain", "uncertain"},
+      {"no master view, no master, was uncertain", false, false, false, 20, quo_uncertain, quo_bad_config, {},
+       "evaluate_my_view: I have no qm: bad_config", "bad_config"},
+      {"no master view, master known, was quorate", false, true, false, 0, quo_quorate, quo_uncertain, {},
+       "evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain", "uncertain"},
       {"the first backend out of reach decides; a node not configured after it is not looked at", false, true, true,
-       0, quo_quorate, quo_uncertain, {Info(kB1, 2), Info("10.1.2.99", 1)}},
+       0, quo_quorate, quo_uncertain, {Info(kB1, 2), Info("10.1.2.99", 1)}, kOutOfReach, "uncertain"},
   };
+  QuorumLines trace;
   for (const Case& c : cases) {
     ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
     quo_hdl_fac_gain(f);
@@ -398,7 +448,12 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
     q->tr_seconds_since_quorate = c.seconds_uncertain;
     q->quorum_state = c.old_state;
     q->best_colleagues = {1, 2, 3};
+    trace.Skip();
     EXPECT_EQ(evaluate_my_view(q), c.want) << c.what;
+    std::vector<std::string> want;
+    if (c.trace) want.push_back(c.trace);
+    want.push_back(std::string("QR/router evaluate_my_view: new state for QR is: ") + c.state);
+    EXPECT_TRUE(trace.Wrote(want)) << c.what;
     EXPECT_EQ(f->fdb_cn_quo_tr_state, c.want) << c.what;
     // The routers' counts as the master published them, the backends' as
     // this node sees them.
@@ -410,6 +465,43 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
         << c.what;
     ncf_reset_databases();
   }
+}
+
+// This router is the lowest of its role: both backends elect it, and its
+// publication is counted as one to the backends. A publication from a
+// backend that is not its master is ignored; a report for the backends'
+// master goes nowhere where this node is no backend.
+TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QX", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+  ASSERT_NE(q, nullptr);
+  for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+  quo_send_my_view_to_master_partner(q);
+  ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
+  QuorumLines trace;
+  for (const char* b : {kB2, kB1})
+    Deliver(b, f, Query(qcd_be_view_of_trs_to_tr0beqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kR2, 0)}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_be_mdps, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 0u);
+  EXPECT_TRUE(trace.Wrote({"QX/router get_new_quorum_master_view: no partner view from 10.1.2.7 - I cannot be qm",
+                           "==> Publish qm view", "QX/router send qrm_query publish_view_of_trs_to_be =======>"}));
+  const std::vector<quo_node_info_t> pub = {Info(kB2, 2), Info(kB1, 2), Info("10.1.2.99", 1)};
+  Deliver(kB1, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 2}, quo_quorate, pub));
+  EXPECT_EQ(q->mop, nullptr);
+  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 2}, quo_quorate, pub));
+  ASSERT_NE(q->mop, nullptr);
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
+  Deliver(kB1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
+  // Its master's publication changed its colleagues: published again.
+  EXPECT_EQ(f->fdb_cn_quo_be_mdps, 2u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 0u);
+  EXPECT_TRUE(trace.Wrote({"QX/router I no longer think that node 10.1.2.7 is my QM, ignore his view",
+                           "QX/router get_p_ndb_configured_partner: node 10.1.2.6 is a configured partner",
+                           "QX/router get_p_ndb_configured_partner: node 10.1.2.99 not configured partner",
+                           "no backend qri for facility QX!"}));
 }
 
 // This backend is the lowest of its role: both routers elect it. It
@@ -508,10 +600,12 @@ TEST_F(Quorum, AMasterCountsItsQuoratePartnersAndPublishesEachChangeOfItsColleag
   EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
   // Both routers go: no partner is left, and it is still master.
+  QuorumLines trace;
   for (const char* r : {kR1, kR2}) {
     Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
     quo_handle_link_loss(Node(r), f, quo_role_router);
   }
+  EXPECT_TRUE(trace.Wrote({"get_new_quorum_master_view: no reachable partner"}));
   EXPECT_EQ(q->quorum_state, quo_bad_config);
   EXPECT_EQ(q->my_partner_qm, 0u);
   EXPECT_TRUE(q->pvws.empty());
@@ -557,6 +651,10 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
   EXPECT_TRUE(Block(f, kB1)->fac_be & ROL_QUORUM);
   EXPECT_TRUE(Block(f, kB2)->fac_be & ROL_QUORUM);
+  // The timer leaves a quorate record alone: its uncertainty is not counted.
+  for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
+  EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
+  EXPECT_EQ(q->quorum_state, quo_quorate);
   // The master's link goes: uncertain, then bad_config at the third tick.
   Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
   Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
@@ -566,7 +664,9 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   quo_clarify_tr_uncertainty(f);
   quo_clarify_tr_uncertainty(f);
   EXPECT_EQ(q->quorum_state, quo_uncertain);
+  QuorumLines trace;
   quo_clarify_tr_uncertainty(f);
+  EXPECT_TRUE(trace.Wrote({"QP/router quo__uncertain_duration: exceeded 30 for QP"}));
   EXPECT_EQ(q->quorum_state, quo_bad_config);
   EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u);
   EXPECT_EQ(f->fdb_cn_quo_cfg_rejects, 1u);
@@ -1309,6 +1409,29 @@ TEST_F(Quorum, ALinkOrQuorumOperationOnAnotherRecordStopsTheProcess) {
     f->fdb_type = 0;
     EXPECT_DEATH(c.call(f), std::string(c.name) + "\\(\\): not a facility entry") << c.name;
     f->fdb_type = 91;
+    ncf_reset_databases();
+  }
+}
+
+// A quorum record is a router's or a backend's; any other role is an
+// internal inconsistency that stops the process.
+TEST_F(Quorum, AQuorumRecordOfAnotherRoleStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*call)(quo_qri_t* q);
+  } kCases[] = {
+      {"evaluate_my_view", [](quo_qri_t* q) { evaluate_my_view(q); }},
+      {"quo_send_my_view_to_master_partner", [](quo_qri_t* q) { quo_send_my_view_to_master_partner(q); }},
+  };
+  for (const auto& c : kCases) {
+    ncf_fdb_t* f = Facility("QROLE", 4, {{kR1, 2}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+    ASSERT_NE(q, nullptr);
+    q->role = 2;
+    EXPECT_DEATH(c.call(q), "unexpected role") << c.name;
+    q->role = quo_role_backend;
     ncf_reset_databases();
   }
 }
@@ -2778,8 +2901,15 @@ TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
   Since();
   quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
   const std::vector<std::string> lines = Since();
-  EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable"}))
+  EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable",
+                              "QM/backend my view of partners: [0(2/2)]"}))
       << Joined(lines);
+  // R1's report turns quorate: the own view goes to the own master again.
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, quo_quorate, {Info(Own(), 1), Info(kB2, 1)}));
+  const std::vector<std::string> again = Since();
+  EXPECT_TRUE(InOrder(again, {"qm_remembers_a_partners_view: Must send to master qm: quorum change",
+                              "QM/backend ==> tell qm ( 10.1.2.4 )  my view"}))
+      << Joined(again);
 }
 
 // A router's view goes to its lowest reachable backend; when that is a new
@@ -2864,6 +2994,15 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
        {},
        {{kB3, 4}},
        {}},
+      // (0,1,3) against (0,2,2): more configured wins over more reachable.
+      {{Info(Own(), 1), Info(kB2, 0), Info(kB3, 0)},
+       {Info(Own(), 1), Info(kB2, 1)},
+       "10.1.2.4",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave",
+        "let_qm_improve_quorum_status: node 10.1.2.7 only configured - leave"},
+       {{kB3, 4}},
+       {}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
@@ -2886,10 +3025,28 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
                        c.best + ", best_colleagues [0(0/0)], partners: ["),
               std::string::npos)
         << all;
-    std::vector<std::string> want = c.corrections;
+    std::vector<std::string> want = {
+        "QM/backend get_new_quorum_master_view: no partner view from 10.1.2.5 - I cannot be qm",
+        "QM/backend gnqv: partners_are_quorate: from 0 to 0"};
+    want.insert(want.end(), c.corrections.begin(), c.corrections.end());
     want.push_back("==> Publish qm view");
     want.insert(want.end(), c.publication.begin(), c.publication.end());
     EXPECT_TRUE(InOrder(lines, want)) << all;
+    // Where R1 (its own master) is best, R2's report again changes nothing.
+    if (std::strcmp(c.best, kR1) == 0) {
+      Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
+      lines = Since();
+      EXPECT_NE(Joined(lines).find("QM/backend gnqv: no change of best_partner - still 10.1.2.4 ["), std::string::npos)
+          << Joined(lines);
+    }
+    // R1 elects another backend, then turns quorate: this node forgets it and
+    // is no master; its quorate-ness changed.
+    Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 0), Info(kB2, 1)}));
+    lines = Since();
+    EXPECT_TRUE(InOrder(lines, {"QM/backend qm_handles_new_partner_view: I'm no longer QM for node 10.1.2.4 - forget "
+                                "this and his previous view",
+                                "QM/backend get_new_quorum_master_view: no partner view from 10.1.2.4 - I cannot be qm"}))
+        << Joined(lines);
     evt_dispatch();
     ncf_reset_databases();
   }
