@@ -1819,6 +1819,29 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
        }},
+      {"this node gives up its router role while uncertain: the quorum is disabled as when quorate",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quorate_router(f);
+         Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->quorum_state, quo_uncertain);
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         ncf_cbd_t cbd{NCF_NDB_SELF, f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       {},
+       {},
+       {ncf_ev_tr_quorum_loss},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
+         EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
+       }},
       {"a new threshold on a node of both roles: both views sent again",
        6,
        {{kR1, 2}, {kB2, 4}},
