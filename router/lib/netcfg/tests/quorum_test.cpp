@@ -1711,6 +1711,12 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_gen(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
     evt_dispatch();
   };
+  // This node gives up its router role in the facility.
+  const auto give_up_router_role = [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+    ncf_cbd_t cbd{NCF_NDB_SELF, f};
+    evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+    evt_dispatch();
+  };
   const Row rows[] = {
       {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
        2,
@@ -1804,11 +1810,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        2,
        {{kB1, 4}, {kB2, 4}},
        quorate_router,
-       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
-         ncf_cbd_t cbd{NCF_NDB_SELF, f};
-         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
-         evt_dispatch();
-       },
+       give_up_router_role,
        {},
        {},
        {ncf_ev_tr_quorum_loss},
@@ -1828,11 +1830,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->quorum_state, quo_uncertain);
        },
-       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
-         ncf_cbd_t cbd{NCF_NDB_SELF, f};
-         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
-         evt_dispatch();
-       },
+       give_up_router_role,
        {},
        {},
        {ncf_ev_tr_quorum_loss},
