@@ -301,7 +301,8 @@ char* substitute_symbols(char* r_substitute_symbols, const char* line, bool* fit
   };
   auto end_symbol = [&](char ending, bool at_end) {
     char value[256];
-    // A name longer than a symbol's may be names none: it stays as typed.
+    // A name longer than a symbol's may be is no symbol's name: it stays as
+    // typed.
     if (name.size() <= 255 && translate_logical(value, name.c_str(), "LNM$FILE_DEV")) {
       put(value);
       if (!at_end && ending != '\'') put(std::string(1, ending));
@@ -412,6 +413,12 @@ qbx_status_t cifcommand_spawn(void) {
   char command[CDU_VALBUF_SIZE] = "";
   char output[CDU_VALBUF_SIZE] = "";
   cdu_get_value("KWS_COMMAND", command);
+  // The interpreter's line holds no more; a cut command line could do
+  // something else than the one the operator typed.
+  if (std::strlen(command) > KNL_EXEC_SHELL_LINE_MAX) {
+    cif_error_message(QBX_STS_CMDTOOLON, -1);
+    return QBX_STS_OK;
+  }
   if (cli_present("OUTPUT")) cdu_get_value("OUTPUT", output);
   return tio_spawn(command, output);
 }

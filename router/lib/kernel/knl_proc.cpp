@@ -512,7 +512,7 @@ qbx_status_t knl_spawn_sub_process_with(const char* command, int output, int inp
   // A command that does not fit the command line whole is not run cut short
   // (it would do something else than was asked): it fails as a command that
   // cannot be run does.
-  if (!empty && std::strlen("/bin/sh -c ") + std::strlen(command) >= sizeof line) {
+  if (!empty && std::strlen(command) > KNL_EXEC_SHELL_LINE_MAX) {
     knl_spawn_failed(command, E2BIG);
     return QBX_STS_NFW;
   }

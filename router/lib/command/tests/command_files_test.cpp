@@ -202,12 +202,15 @@ TEST(CommandFiles, SubstitutionAndParsingAreTracedUnderTheirModulesNames) {
 TEST(CommandFiles, ANameLongerThanASymbolsStaysAsTyped) {
   const std::string name(255, 'S');
   ASSERT_EQ(setenv(name.c_str(), "VALUE", 1), 0);
+  const std::string longer(256, 'L');
+  ASSERT_EQ(setenv(longer.c_str(), "LONGER", 1), 0);
   const struct {
     std::string line;
     std::string want;
   } kCases[] = {
       {"SHOW '" + name + "'", "SHOW VALUE"},
       {"SHOW '" + name + "S'", "SHOW '" + name + "S'"},
+      {"SHOW '" + longer + "'", "SHOW '" + longer + "'"},
       {"SHOW '" + std::string(300, 'B') + "' /X", "SHOW '" + std::string(300, 'B') + "' /X"},
       {"SHOW '" + std::string(300, 'B'), "SHOW '" + std::string(300, 'B')},
   };
@@ -217,6 +220,7 @@ TEST(CommandFiles, ANameLongerThanASymbolsStaysAsTyped) {
     EXPECT_EQ(std::string(out), c.want) << c.line.size();
   }
   unsetenv(name.c_str());
+  unsetenv(longer.c_str());
 }
 
 TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {

@@ -5,6 +5,7 @@
 // answered with a message; a line too long also ends its command level.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -280,6 +281,30 @@ TEST(OperatorInput, WaitAnswersThatItIsNotImplemented) {
     const cif_test::QbxRun run = RunQbxIn(dir.path(), c.words, "", c.input);
     ExpectInOrder(run.out, c.expected, c.what);
     EXPECT_EQ(Count(run.out, kAnswer), 1u) << c.what << "\n" << run.out;
+  }
+}
+
+// SPAWN runs a command that fills the interpreter's line whole; one
+// character more is refused with CMDTOOLON and nothing of it runs, and the
+// program goes on with the next line.
+TEST(OperatorInput, ASpawnedCommandTooLongForTheInterpretersLineIsRefused) {
+  platform::testing::TempDir dir;
+  const size_t room = 255 - std::strlen("/bin/sh -c ");
+  for (size_t length : {room, room + 1}) {
+    SCOPED_TRACE(length);
+    const std::string marker = (dir / ("ran" + std::to_string(length))).string();
+    std::string command = "touch " + marker + " #";
+    ASSERT_LT(command.size(), length);
+    command.append(length - command.size(), 'x');
+    const cif_test::QbxRun run = RunQbxIn(dir.path(), "", "", "SPAWN " + command + "\nSHOW FACILITY /NEXT\n");
+    ExpectInOrder(run.out, {"\\NEXT\\"}, "the next line");
+    if (length == room) {
+      EXPECT_TRUE(fs::exists(marker)) << run.out;
+      EXPECT_EQ(run.out.find(kRefused), std::string::npos) << run.out;
+    } else {
+      EXPECT_FALSE(fs::exists(marker)) << run.out;
+      EXPECT_EQ(Count(run.out, kRefused), 1u) << run.out;
+    }
   }
 }
 
