@@ -434,7 +434,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
-           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n",
+           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n",
       false);
   const char* expected[] = {
       "%QBX-F-JOUNOTFOU, journal not found",
@@ -470,6 +471,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
       "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
       "%QBX-F-FACNAMLON, facility name A234567890123456789012345678901 is longer than",
+      "%QBX-S-FACCREATED, facility T1 created",
   };
   size_t at = 0;
   for (const char* e : expected) {
@@ -477,8 +479,11 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(out, "FACCREATED"), 5u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 6u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
+  // A frontend knows only the facility's routers.
+  EXPECT_TRUE(
+      engines.Shows('a', "SHOW FACILITY T1 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "no"}}, 10));
 
   // Balancing as CREATE set it, then as EXTEND and SET change it.
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
