@@ -122,6 +122,8 @@ class Engines {
     return Qbx(node, first + commands);
   }
   void JournalDisk(char node) { nodes_.JournalDisk(node); }
+  // An environment variable of the engines started from here on.
+  void AddEnv(const std::string& name_value) { env_.push_back(name_value); }
   std::string Qbx(char node, const std::string& commands) {
     return nodes_.RunToEnd(node, {"sh", "-c", "printf '" + commands + "\\n' | " + Bin("qbx")}, env_);
   }

@@ -404,6 +404,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   std::ofstream(home / "more.lst") << "\"NODEA\"\n";
   const std::string dir = home.string() + "/";
   engines.JournalDisk('a');
+  // A logical name the engine translates to a node.
+  engines.AddEnv("FACBACK=nodeb");
   std::string out = engines.Start(
       'a', "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "CREATE FACILITY J2 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /CALL_OUT=ROUTER\\n"
@@ -414,9 +416,15 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
            "EXTEND FACILITY J4 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "EXTEND FACILITY J3 /ROUTER=NODEA\\n"
+           "ADD FACILITY J5 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "CREATE FACILITY B1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
+           "CREATE FACILITY N1 /ROUTER=NODEA /FRONTEND=NODEB:: /BACKEND=NODEB\"x\"\\n"
+           "CREATE FACILITY N2 /ALL_ROLES=facback /BACKEND=NODEB\\n"
            "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X10 /ROUTER=NODEA /FRONTEND=NODEB\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
@@ -426,7 +434,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
-           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n",
+           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n",
       false);
   const char* expected[] = {
       "%QBX-F-JOUNOTFOU, journal not found",
@@ -438,9 +447,18 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility J1 created",
       "%QBX-S-FACEXTENDED, facility J3 extended",
       "%QBX-S-FACEXTENDED, facility J4 extended",
+      // A role the node already holds is no duplicate in an extension.
+      "%QBX-S-FACEXTENDED, facility J3 extended",
+      "%QBX-S-FACADDED, facility J5 added",
+      "%QBX-S-FACCREATED, facility B1 created",
+      // A node's name ends before "::" or a double quote; a logical name
+      // stands for the node it translates to.
+      "%QBX-S-FACCREATED, facility N1 created",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOROUTERS, no routers specified",
+      "%QBX-F-NOBACKEND, no backends specified",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
@@ -453,6 +471,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
       "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
       "%QBX-F-FACNAMLON, facility name A234567890123456789012345678901 is longer than",
+      "%QBX-S-FACCREATED, facility T1 created",
   };
   size_t at = 0;
   for (const char* e : expected) {
@@ -460,8 +479,19 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(out, "FACCREATED"), 3u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 6u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
+  // A frontend knows only the facility's routers.
+  EXPECT_TRUE(
+      engines.Shows('a', "SHOW FACILITY T1 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "no"}}, 10));
+
+  // Balancing as CREATE set it, then as EXTEND and SET change it.
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
+  out = engines.Qbx('a', "EXTEND FACILITY B1 /FRONTEND=NODEA /NOBALANCE");
+  EXPECT_NE(out.find("facility B1 extended"), std::string::npos) << out;
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
+  engines.Qbx('a', "SET FACILITY B1 /BALANCE");
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
 
   // A second session's EXTEND while the first one's DELETE waits for the
   // facility to go: a facility marked for deletion is no longer there.
@@ -476,7 +506,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       },
       60))
       << extended;
+  // Nor for a second DELETE while the first one's deletion runs.
+  const std::string again = engines.Qbx('a', "DELETE FACILITY J3");
   deleting.join();
+  EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
   EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
   // The facility's stop is logged once its deletion has stopped it.
