@@ -862,6 +862,15 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMinimized() && WindowManagersState(*w) == "Normal"; }, 10000))
         << f.name() << ": " << WindowManagersState(*w);
     EXPECT_EQ(f.WindowState(), before) << f.name();
+    // The window manager minimised the owner with its modal window and
+    // brings it back with it, in its own time.
+    if (owner) {
+      QWidget* o = renderer.Window(*owner);
+      ASSERT_NE(o, nullptr) << owner->name();
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !o->isMinimized() && WindowManagersState(*o) == "Normal" && owner->WindowState() == forms::vbNormal;
+      }, 10000)) << owner->name() << ": " << WindowManagersState(*o) << ", form's state " << owner->WindowState();
+    }
     if (&f != frame.get()) f.Hide();
     renderer.Sync();
   };
