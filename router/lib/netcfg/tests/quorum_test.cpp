@@ -313,6 +313,9 @@ TEST_F(Quorum, QueryMessagesAreReadOnlyWhenTheyAddUp) {
       {"count too large for the bytes", with(24, 4), 308},
       {"count beyond a query", with(24, 579), 308},
       {"count that would wrap", with(24, 0xFFFFFFFFu), 308},
+      // 32 + 92 * (3 + 2^30) wraps to exactly 308 in 32 bits.
+      {"count that wraps to the length", with(24, 0x40000003u), 308},
+      {"count beyond a query, with the bytes for it", with(24, 579), 32 + 92 * 579},
       {"unknown code", with(0, 4), 308},
   };
   for (auto& c : bad) {
