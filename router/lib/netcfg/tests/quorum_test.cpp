@@ -1784,6 +1784,22 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
+      {"a quorate backend loses a router and falls below the threshold: minority, the loss reported",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         f->fdb_iqt_cnt = 3;
+         lose_router(f, kR2);
+         note(f, quo_role_backend, states);
+       },
+       {quo_minority},
+       {quo_ev_be_state},
+       {ncf_ev_be_quorum_loss},
+       // The view goes to the master for the lost router and for the loss.
+       {0, 0, 1, 0, 1, 0, 2, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
       {"the facility deleted on this node: the router record goes, the backend's view is sent, then it goes",
        6,
        {{kR1, 2}, {kB2, 4}},
@@ -2870,6 +2886,12 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
                               "  - partner node 10.1.2.6, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)",
                               "WW    slave_handles_new_master_view Enter", "WW    slave_handles_new_master_view Exit ",
                               "WW  quo_cb_qrm2quo_query_handler Exit "}))
+      << Joined(lines);
+  // The next own view carries the routers' counts the publication gave.
+  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+  lines = Since();
+  EXPECT_TRUE(InOrder(lines, {"QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
+                              "tr_view_of_bes_to_be0trqm, colleagues:[1(1/1)], partners:[2(2/2)] (q,r/c), snd: quorate"}))
       << Joined(lines);
 }
 
