@@ -506,6 +506,26 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   engines.Qbx('a', "SET FACILITY B1 /BALANCE");
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
 
+  // A router that calls out keeps the journal by the facility's own setting,
+  // not by what the last CREATE asked: with the journal folder moved aside
+  // the call-out facility is not extended, the other one is.
+  out = engines.Qbx('a',
+                    "CREATE FACILITY G6 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /CALL_OUT=ROUTER\\n"
+                    "CREATE FACILITY G7 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB");
+  EXPECT_EQ(Count(out, "FACCREATED"), 2u) << out;
+  const fs::path disk = nodes.dir() / "node_a" / "disk";
+  const fs::path away = nodes.dir() / "node_a" / "disk_away";
+  fs::rename(disk, away);
+  fs::create_directory(disk);
+  const std::string refused = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
+  const std::string taken = engines.Qbx('a', "EXTEND FACILITY G7 /FRONTEND=NODEA");
+  fs::remove(disk);
+  fs::rename(away, disk);
+  EXPECT_NE(refused.find("%QBX-F-JOUNOTFOU, journal not found"), std::string::npos) << refused;
+  EXPECT_NE(taken.find("facility G7 extended"), std::string::npos) << taken;
+  out = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
+  EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
+
   // A second session's EXTEND while the first one's DELETE waits for the
   // facility to go: a facility marked for deletion is no longer there.
   std::string deleted, extended;
