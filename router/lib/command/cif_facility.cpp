@@ -450,7 +450,11 @@ qbx_status_t cifsetfac_set_facility(void) {
   bool log = Logging();
   if (cli_present("QUORUM_THRESHOLD")) {
     int v = cifcli_integer("QUORUM_THRESHOLD", 0, 2147483647, 0, nullptr, 4);
-    if (was_there_an_error()) return get_error_code();
+    if (was_there_an_error()) {
+      // The balancing asked for is set even when the threshold is refused.
+      cifaddf__FeLoadBalance(f);
+      return get_error_code();
+    }
     if (log) {
       char text[160];
       std::snprintf(text, sizeof text, "quorum threshold set to %d (from %d) for facility %s\n", v,

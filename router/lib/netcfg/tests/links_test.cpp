@@ -421,6 +421,11 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY B1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
            "CREATE FACILITY N1 /ROUTER=NODEA /FRONTEND=NODEB:: /BACKEND=NODEB\"x\"\\n"
            "CREATE FACILITY N2 /ALL_ROLES=facback /BACKEND=NODEB\\n"
+           "CREATE FACILITY N3 /ALL_ROLES=NODEB /BACKEND=facback\\n"
+           "CREATE FACILITY B2 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
+           "SET FACILITY B2 /QUORUM_THRESHOLD=abc /NOBALANCE\\n"
+           "CREATE FACILITY T2 /ROUTER=NODEA /FRONTEND=(NODE*,NOD*) /BACKEND=NODEB\\n"
+           "CREATE FACILITY T3 /ROUTER=NODEA /FRONTEND=(NODE*,NODE*) /BACKEND=NODEB\\n"
            "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
@@ -455,6 +460,13 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // stands for the node it translates to.
       "%QBX-S-FACCREATED, facility N1 created",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
+      "%QBX-S-FACCREATED, facility B2 created",
+      // A refused threshold still takes the command's balancing.
+      "%QBX-F-NUMCONILL",
+      // Two templates are one link only when they are the same.
+      "%QBX-S-FACCREATED, facility T2 created",
+      "%QBX-F-DUPNODNAM, duplicate node name",
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOROUTERS, no routers specified",
@@ -479,7 +491,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(out, "FACCREATED"), 6u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 8u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
   // A frontend knows only the facility's routers.
   EXPECT_TRUE(
@@ -487,11 +499,32 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
 
   // Balancing as CREATE set it, then as EXTEND and SET change it.
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B2 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
   out = engines.Qbx('a', "EXTEND FACILITY B1 /FRONTEND=NODEA /NOBALANCE");
   EXPECT_NE(out.find("facility B1 extended"), std::string::npos) << out;
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
   engines.Qbx('a', "SET FACILITY B1 /BALANCE");
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
+
+  // A router that calls out keeps the journal by the facility's own setting,
+  // not by what the last CREATE asked: with the journal folder moved aside
+  // the call-out facility is not extended, the other one is.
+  out = engines.Qbx('a',
+                    "CREATE FACILITY G6 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /CALL_OUT=ROUTER\\n"
+                    "CREATE FACILITY G7 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB");
+  EXPECT_EQ(Count(out, "FACCREATED"), 2u) << out;
+  const fs::path disk = nodes.dir() / "node_a" / "disk";
+  const fs::path away = nodes.dir() / "node_a" / "disk_away";
+  fs::rename(disk, away);
+  fs::create_directory(disk);
+  const std::string refused = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
+  const std::string taken = engines.Qbx('a', "EXTEND FACILITY G7 /FRONTEND=NODEA");
+  fs::remove(disk);
+  fs::rename(away, disk);
+  EXPECT_NE(refused.find("%QBX-F-JOUNOTFOU, journal not found"), std::string::npos) << refused;
+  EXPECT_NE(taken.find("facility G7 extended"), std::string::npos) << taken;
+  out = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
+  EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
 
   // A second session's EXTEND while the first one's DELETE waits for the
   // facility to go: a facility marked for deletion is no longer there.
