@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -1486,38 +1487,55 @@ TEST_F(Databases, ARouterForgottenTwiceInOneTrimIsUnconfiguredOnce) {
   }
 }
 
-// A facility that its deletion has stopped has had its members unconfigured,
-// and its entries go without being unconfigured again: a node added to it
-// then is neither configured nor counted by it.
-TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
-  netcfg_testing::StartDeletionOnce();
-  static std::vector<std::pair<int, std::string>> heard;
+// The configuration events 22 and 23 of the nodes whose names start with
+// `prefix` (7 characters), heard from the first call on; one list per prefix.
+std::vector<std::pair<int, std::string>>& ConfigEventsHeard(const char* prefix) {
+  static std::map<std::string, std::vector<std::pair<int, std::string>>> heard;
   static bool listening = false;
   if (!listening) {
     for (int e : {22, 23})
       evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
         ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
-        if (n != NCF_NDB_SELF && std::strncmp(n->ndb_name.c_str(), "10.4.4.", 7) == 0)
-          heard.emplace_back(evtcod, n->ndb_name.c_str());
+        if (n == NCF_NDB_SELF) return QBX_STS_OK;
+        auto it = heard.find(std::string(n->ndb_name.c_str()).substr(0, 7));
+        if (it != heard.end()) it->second.emplace_back(evtcod, n->ndb_name.c_str());
         return QBX_STS_OK;
       });
     listening = true;
   }
+  return heard[prefix];
+}
+
+// Two facilities routed by this node alone, configured and started, with
+// `node` a backend of the second; the node's entry.
+ncf_ndb_t* TwoStartedFacilities(const char* first, const char* second, const char* node, knl_net_full_id_t* id,
+                                ncf_fdb_t** f1, ncf_fdb_t** f2) {
+  *f1 = ncf_add_facility(first, Own(), 2, 0, 0);
+  *f2 = ncf_add_facility(second, Own(), 2, 0, 0);
+  ncf_add_node_to_facility(*f1, Own(), nullptr, 2);
+  ncf_add_node_to_facility(*f2, Own(), nullptr, 2);
+  ncf_ndb_t* n = ncf_add_node_to_facility(*f2, node, id, 4);
+  ncf_report_link_config(*f1);
+  ncf_report_link_config(*f2);
+  (*f1)->fdb_status |= FDB_ST_STARTED;
+  (*f2)->fdb_status |= FDB_ST_STARTED;
+  evt_dispatch();
+  return n;
+}
+
+// A facility that its deletion has stopped has had its members unconfigured,
+// and its entries go without being unconfigured again: a node added to it
+// then is neither configured nor counted by it.
+TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
+  netcfg_testing::StartDeletionOnce();
+  std::vector<std::pair<int, std::string>>& heard = ConfigEventsHeard("10.4.4.");
   const char* kN = "10.4.4.1";  // a backend of PY, added to PX too
   const char* kM = "10.4.4.2";  // new, added to PX only
   knl_net_full_id_t idn, idm;
   ASSERT_EQ(ncf_AliasedNameToId(kN, &idn), QBX_STS_OK);
   ASSERT_EQ(ncf_AliasedNameToId(kM, &idm), QBX_STS_OK);
-  ncf_fdb_t* px = ncf_add_facility("PX", Own(), 2, 0, 0);
-  ncf_fdb_t* py = ncf_add_facility("PY", Own(), 2, 0, 0);
-  ncf_add_node_to_facility(px, Own(), nullptr, 2);
-  ncf_add_node_to_facility(py, Own(), nullptr, 2);
-  ncf_ndb_t* n = ncf_add_node_to_facility(py, kN, &idn, 4);
-  ncf_report_link_config(px);
-  ncf_report_link_config(py);
-  px->fdb_status |= FDB_ST_STARTED;
-  py->fdb_status |= FDB_ST_STARTED;
-  evt_dispatch();
+  ncf_fdb_t *px, *py;
+  ncf_ndb_t* n = TwoStartedFacilities("PX", "PY", kN, &idn, &px, &py);
   ASSERT_EQ(n->ndb_faccnt, 1u);
   heard.clear();
   // PX's deletion asked for and begun.
@@ -1551,33 +1569,14 @@ TEST_F(Databases, AFacilityBeingDeletedIsNotExtended) {
 // facility counted, and a node that another facility uses stays configured.
 TEST_F(Databases, ARoleGivenBeforeADeletedFacilityStopsIsTakenBackByTheStop) {
   netcfg_testing::StartDeletionOnce();
-  static std::vector<std::pair<int, std::string>> heard;
-  static bool listening = false;
-  if (!listening) {
-    for (int e : {22, 23})
-      evt_listen(env_sbs_ncf, e, [](int32_t, int32_t evtcod, void* msgptr, int32_t) -> qbx_status_t {
-        ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
-        if (n != NCF_NDB_SELF && std::strncmp(n->ndb_name.c_str(), "10.4.5.", 7) == 0)
-          heard.emplace_back(evtcod, n->ndb_name.c_str());
-        return QBX_STS_OK;
-      });
-    listening = true;
-  }
+  std::vector<std::pair<int, std::string>>& heard = ConfigEventsHeard("10.4.5.");
   const char* kN = "10.4.5.1";  // a backend of QY, added to QX too
   const char* kM = "10.4.5.2";  // new, added to QX only
   knl_net_full_id_t idn, idm;
   ASSERT_EQ(ncf_AliasedNameToId(kN, &idn), QBX_STS_OK);
   ASSERT_EQ(ncf_AliasedNameToId(kM, &idm), QBX_STS_OK);
-  ncf_fdb_t* qx = ncf_add_facility("QX", Own(), 2, 0, 0);
-  ncf_fdb_t* qy = ncf_add_facility("QY", Own(), 2, 0, 0);
-  ncf_add_node_to_facility(qx, Own(), nullptr, 2);
-  ncf_add_node_to_facility(qy, Own(), nullptr, 2);
-  ncf_ndb_t* n = ncf_add_node_to_facility(qy, kN, &idn, 4);
-  ncf_report_link_config(qx);
-  ncf_report_link_config(qy);
-  qx->fdb_status |= FDB_ST_STARTED;
-  qy->fdb_status |= FDB_ST_STARTED;
-  evt_dispatch();
+  ncf_fdb_t *qx, *qy;
+  ncf_ndb_t* n = TwoStartedFacilities("QX", "QY", kN, &idn, &qx, &qy);
   ASSERT_EQ(n->ndb_faccnt, 1u);
   heard.clear();
   // QX's deletion begun, and both nodes given the backend role in QX in the
