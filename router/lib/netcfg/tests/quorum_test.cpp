@@ -3048,7 +3048,10 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
         "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave",
         "let_qm_improve_quorum_status: node 10.1.2.7 only configured - leave"},
        {{kB3, 4}},
-       {}},
+       {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[0(1/3)] (q,r/c), snd: bad_config",
+        "  - partner node 10.1.2.3, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
+        "  - partner node 10.1.2.6, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)",
+        "  - partner node 10.1.2.7, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
@@ -3454,6 +3457,147 @@ TEST_F(QrmTrace, LossEventsAreTraced) {
     evt_dispatch();
     std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, {c.trace})) << c.trace << "\n" << Joined(lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A backend master publishes to the routers it reaches only: a router whose
+// link is up but that this node does not reach gets nothing.
+TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
+  quo_startup();
+  ncf_fdb_t* f = Facility("QP", 4, {{kR1, 2}, {kR2, 2}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+  ncf_ndb_t* r1 = LinkThatHolds(kR1);
+  ncf_ndb_t* r2 = LinkThatHolds(kR2);
+  for (const char* r : {kR1, kR2}) Block(f, r)->fac_rfn = 1;
+  Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+  const size_t before = netcfg_testing::LinkPackets(r1).size();
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 2}, 0, {Info(Own(), 1)}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(r1);
+  EXPECT_GT(sent.size(), before);
+  EXPECT_TRUE(netcfg_testing::LinkPackets(r2).empty());
+}
+
+// The quorum state of a role is its record's; a role that this node does not
+// hold in the facility reads as not quorate for want of a configuration.
+TEST_F(Quorum, ARoleWithoutARecordReadsAsBadConfig) {
+  const struct {
+    const char* name;
+    uint32_t own_roles;
+    uint32_t router, backend;  // the states read back
+  } cases[] = {
+      {"QA", 2, quo_quorate, quo_bad_config},
+      {"QB", 4, quo_bad_config, quo_quorate},
+      {"QD", 6, quo_quorate, quo_quorate},
+      {"QE", 1, quo_bad_config, quo_bad_config},
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility(c.name, c.own_roles, {{kR1, 2}, {kB2, 4}});
+    quo_hdl_fac_gain(f);
+    for (uint32_t role : {quo_role_router, quo_role_backend})
+      if (quo_qri_t* q = find_qri_for_fac_and_role(f, role)) q->quorum_state = quo_quorate;
+    EXPECT_EQ(quo_get_router_quorum_state(f), c.router) << c.name;
+    EXPECT_EQ(quo_get_backend_quorum_state(f), c.backend) << c.name;
+  }
+}
+
+// A received query traces each entry's name up to its first white space, its
+// attributes and its frontend counts, connected first; every delivery opens a block of the next number after an
+// empty line.
+TEST_F(QuorumTrace, AReceivedQueryTracesItsEntriesWholeInANewBlock) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  ncf_fdb_t* f = Facility("QT", 2, {{kB2, 4}});
+  quo_hdl_fac_gain(f);
+  // A node of two names is traced by its first.
+  quo_node_info_t i = Info("10.1.2.8", 1);
+  knl_net_idcac_clear();
+  knl_net_idcac_add_id(&i.node_id, "10.1.2.8 q8 q8.local");
+  ASSERT_STREQ(knl_net_idcac_find_name(&i.node_id), "10.1.2.8 q8 q8.local");
+  i.node_attr = 0x12;
+  i.nr_fes_connected = 1;
+  i.nr_fes_configured = 2;
+  const std::string dashes(63, '-');
+  std::vector<long> blocks;
+  for (int n = 0; n < 2; ++n) {
+    Since();
+    Deliver(kB2, f, Query(qcd_be_view_of_trs_to_tr0beqm, {0, 1, 1}, 0, {i}));
+    std::vector<std::string> lines = Since();
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find(dashes + " ") == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size()) << Joined(lines);
+    ASSERT_GT(at, 0u) << Joined(lines);
+    blocks.push_back(std::stol(lines[at].substr(lines[at].find(dashes + " ") + dashes.size() + 1)));
+    // The line before the separator carries no text of its own.
+    const std::string& empty = lines[at - 1];
+    const std::string& sep = lines[at];
+    const std::string handler = "quo_cb_qrm2quo_query_handler ";
+    ASSERT_GE(empty.size(), handler.size()) << Joined(lines);
+    EXPECT_EQ(empty.substr(empty.size() - handler.size()), handler) << Joined(lines);
+    EXPECT_EQ(empty.size(), sep.size() - sep.substr(sep.find(dashes)).size()) << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"be_view_of_trs_to_tr0beqm, colleagues:[0(1/1)], partners:[0(1/1)] (q,r/c), snd: bad_config",
+                                "  - partner node 10.1.2.8, sts nss_reachable, attr 0x12, fes: 1/2 (cnctd/cfg)"}))
+        << Joined(lines);
+  }
+  EXPECT_EQ(blocks[1], blocks[0] + 1);
+}
+
+// A router record whose configured backends do not fit one query sends no
+// view: it traces the refusal and counts nothing. The partner list holds
+// 999 nodes at most; a facility of more has no list, hence no master.
+TEST_F(QuorumTrace, AViewOfMorePartnersThanAQueryHoldsIsNotSent) {
+  if (!err_global_trace_id) GTEST_SKIP() << "no trace id";
+  quo_startup();
+  const struct {
+    const char* name;
+    int backends;
+    bool master;
+  } cases[] = {{"QF", 578, true}, {"QG", 579, true}, {"QH", 999, true}, {"QI", 1000, false}};
+  knl_net_full_id_t b2_id;
+  ASSERT_EQ(ncf_AliasedNameToId(kB2, &b2_id), QBX_STS_OK);
+  const uint8_t b2_addr[4] = {10, 1, 2, 6};
+  const uint8_t* found = std::search(b2_id.ids, b2_id.ids + sizeof b2_id.ids, b2_addr, b2_addr + 4);
+  ASSERT_NE(found, b2_id.ids + sizeof b2_id.ids);
+  const size_t at = static_cast<size_t>(found - b2_id.ids);
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    for (int n = 0; n < c.backends; ++n) {
+      names.push_back("10.1." + std::to_string(3 + n / 250) + "." + std::to_string(1 + n % 250));
+      // Each node known by its address without asking the name service: B2's
+      // id with the last two bytes of its address changed.
+      knl_net_full_id_t id = b2_id;
+      id.ids[at + 2] = static_cast<uint8_t>(3 + n / 250);
+      id.ids[at + 3] = static_cast<uint8_t>(1 + n % 250);
+      if (!knl_net_idcac_find_id(names.back().c_str())) knl_net_idcac_add_id(&id, names.back().c_str());
+    }
+    std::vector<std::pair<const char*, uint32_t>> others;
+    for (const std::string& n : names) others.emplace_back(n.c_str(), 4);
+    ncf_fdb_t* f = Facility(c.name, 2, others);
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+    ncf_ndb_t* b = LinkThatHolds(names[0].c_str());
+    for (const std::string& n : names) {
+      Block(f, n.c_str())->fac_rfn = 1;
+      Block(f, n.c_str())->fac_event_bits |= EV_RTR_BE_GAIN;
+    }
+    Since();
+    quo_send_my_view_to_master_partner(q);
+    std::vector<std::string> lines = Since();
+    EXPECT_EQ(q->my_partner_qm, c.master ? b->ndb_sequence : 0u) << c.name;
+    const bool fits = c.backends <= static_cast<int>(QUO_MAX_NODEINFO);
+    EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, fits ? 1u : 0u) << c.name;
+    EXPECT_EQ(netcfg_testing::LinkPackets(b).size(), fits ? 1u : 0u) << c.name;
+    const std::string refusal =
+        std::string(c.name) + "/router send qrm_query: " + std::to_string(c.backends) + " partners do not fit a query";
+    EXPECT_EQ(InOrder(lines, {refusal}), c.master && !fits) << c.name << "\n" << Joined(lines);
+    evt_dispatch();
+    ncf_reset_databases();
   }
 }
 
