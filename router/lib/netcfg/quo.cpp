@@ -921,6 +921,9 @@ void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
     q->my_partner_qm = 0;
     ForgetOldMasterView(q);
   }
+  // A publication ends with the link of the master that sent it, also when
+  // a lower partner came in reach since and is reported to now.
+  if (n && q->mop && q->mop->my_partner_qm == n->ndb_sequence) ForgetOldMasterView(q);
   if (n) ForgetOldPartnerView(q, n->ndb_sequence);
   ERR_TRACE(kSbs, "handle_link_loss: Must send to master qm: link loss");
   quo_send_my_view_to_master_partner(q);

@@ -433,6 +433,8 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
        "evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain", "uncertain"},
       {"the first backend out of reach decides; a node not configured after it is not looked at", false, true, true,
        0, quo_quorate, quo_uncertain, {Info(kB1, 2), Info("10.1.2.99", 1)}, kOutOfReach, "uncertain"},
+      {"a backend out of reach that the master does not reach either", false, true, true, 0, quo_quorate,
+       quo_quorate, {Info(kB1, 0), Info(kB2, 2)}, nullptr, "quorate"},
   };
   QuorumLines trace;
   for (const Case& c : cases) {
@@ -556,6 +558,10 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   Deliver(kR1, f, report(quo_quorate, Own()));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 4u);
   EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 1);
+  // The same quorate report again: its quorate-ness did not change, and the
+  // own view is not sent again.
+  Deliver(kR1, f, report(quo_quorate, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 1);
   // R1 now elects another backend: this one forgets it and is no master.
   Deliver(kR1, f, report(quo_quorate, kB2));
   EXPECT_EQ(q->quorum_master, 0u);
@@ -664,6 +670,10 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   quo_handle_link_loss(Node(kB2), f, quo_role_backend);
   EXPECT_EQ(q->quorum_state, quo_uncertain);
   EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
+  // With no backend left in reach this router, never master, does not
+  // become one.
+  EXPECT_EQ(q->quorum_master, 0u);
+  EXPECT_FALSE(f->fdb_status & FDB_ST_QM_TR);
   quo_clarify_tr_uncertainty(f);
   quo_clarify_tr_uncertainty(f);
   EXPECT_EQ(q->quorum_state, quo_uncertain);
@@ -680,6 +690,46 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   EXPECT_EQ(g_seen.front().first, 12);  // a master backend
   EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), std::make_pair(25, std::string(Own()))), g_seen.end());
   EXPECT_EQ(g_seen.back(), std::make_pair(26, std::string(Own())));
+}
+
+// A master view ends with the link to the master that published it, also
+// when a lower backend came in reach since and is the one this router now
+// reports to: until that one publishes, the router has no master view.
+TEST_F(Quorum, AMasterViewEndsWithTheLinkOfItsPublisher) {
+  const char* kB0 = "10.1.2.5";  // a backend below B2
+  ncf_fdb_t* f = Facility("QL", 2, {{kB0, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+  ASSERT_NE(q, nullptr);
+  Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+  quo_send_my_view_to_master_partner(q);
+  ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
+  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 0), Info(kB2, 2)}));
+  ASSERT_NE(q->mop, nullptr);
+  EXPECT_EQ(q->quorum_state, quo_quorate);
+  // B0 comes in reach: the view goes to it, B2's publication still stands.
+  Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
+  quo_handle_link_gain(Node(kB0), f, quo_role_backend);
+  EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
+  ASSERT_NE(q->mop, nullptr);
+  EXPECT_EQ(q->quorum_state, quo_quorate);
+  // B2's link goes: its publication goes with it. The router waits for B0's
+  // without judging by what B2 saw.
+  Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+  QuorumLines trace;
+  quo_handle_link_loss(Node(kB2), f, quo_role_backend);
+  EXPECT_EQ(q->mop, nullptr);
+  EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
+  EXPECT_EQ(q->quorum_state, quo_uncertain);
+  EXPECT_TRUE(trace.Wrote({"evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain"}));
+  for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
+  EXPECT_EQ(q->quorum_state, quo_uncertain);
+  EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
+  // B0's publication settles it.
+  Deliver(kB0, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 2), Info(kB2, 0)}));
+  ASSERT_NE(q->mop, nullptr);
+  EXPECT_EQ(q->mop->my_partner_qm, Node(kB0)->ndb_sequence);
+  EXPECT_EQ(q->quorum_state, quo_quorate);
 }
 
 TEST_F(Quorum, MasterBackendIsTheFirstQuorateBackendInBlockOrder) {
@@ -3000,6 +3050,14 @@ TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
   EXPECT_EQ(q->my_partner_qm, 0u);
   EXPECT_EQ(q->last_qm_informed, 0u);
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
+  // B2 in reach again elects this router: its publication goes to B2, not
+  // to B0, which is out of reach.
+  Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+  Deliver(kB2, f, Query(qcd_be_view_of_trs_to_tr0beqm, {0, 0, 0}, 0, {Info(Own(), 1)}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_be_mdps, 1u);
+  EXPECT_EQ(netcfg_testing::LinkPackets(b2).size(), 3u);
+  EXPECT_EQ(netcfg_testing::LinkPackets(b0).size(), 1u);
 }
 
 // A master that publishes traces the change of its best partner and how it
@@ -3021,7 +3079,8 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
        {"lqmiqs: qm has node 10.1.2.3 quorate - set quorate",
         "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"},
        {},
-       {}},
+       // An entry that the best partner does not reach stays so.
+       {"  - partner node 10.1.2.6, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
       {{Info(Own(), 1), Info(kB2, 1)},
        {Info(Own(), 1), Info(kB2, 2)},
        "10.1.2.5",
