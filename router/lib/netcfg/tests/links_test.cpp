@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -553,12 +554,13 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
 
   // A second session's EXTEND while the first one's DELETE waits for the
-  // facility to go: a facility marked for deletion is no longer there.
+  // facility to go: a facility marked for deletion is no longer there, and
+  // the operator's LIST finds the waiting deletion.
   std::string deleted, extended;
   std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
   EXPECT_TRUE(WaitUntil(
       [&] {
-        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA");
+        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA\\nLIST cifhacfacdel_t:fname");
         // Too late, the facility is gone and the EXTEND would create it
         // anew, which it refuses without routers.
         return extended.find("NOSUCHFAC") != std::string::npos || extended.find("NOROUTERS") != std::string::npos;
@@ -570,6 +572,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   deleting.join();
   EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
   EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
+  EXPECT_TRUE(std::regex_search(extended, std::regex("fname: +J3\n"))) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
   // The facility's stop is logged once its deletion has stopped it.
   EXPECT_NE(engines.LogText('a').find("facility J3 stopped on node NODEA"), std::string::npos)
