@@ -3,8 +3,11 @@
 // router engine, under exclusive protection, and hand the result to the
 // network configuration.
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
@@ -209,14 +213,17 @@ void notify_ncf(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
 }
 
 // A facility being deleted for a command whose reply waits until the
-// network configuration has really deleted it. The request is found again
-// by its header: its requester may have gone meanwhile.
+// network configuration has really deleted it: a record of the record
+// memory under no owner, so that an operator's LIST finds it while the
+// deletion runs. The request is found again by its header: its requester
+// may have gone meanwhile. The registered type describes the leading
+// fields only.
 struct cifhacfacdel_t {
   ncf_fdb_t* p_fdb;
   char fname[32];
   cif_cmd_hdr_t request;
 };
-std::vector<cifhacfacdel_t> g_facdels;
+constexpr int kDtFacDel = 2215;  // the record type registered for it
 
 // Deletes the facility; the command is answered once it is gone (or at
 // once when no request waits for the answer).
@@ -226,9 +233,10 @@ bool Dying(const ncf_fdb_t* f) { return (f->fdb_status & FDB_ST_MARKDEL) || (f->
 
 void DeleteAndReply(ncf_fdb_t* f, const char* name) {
   if (cif_cmd_req_t* r = cifcomserv_save_cmd_for_later()) {
-    cifhacfacdel_t d = {f, {}, r->header};
-    std::snprintf(d.fname, sizeof d.fname, "%s", name);
-    g_facdels.push_back(d);
+    void* rec = rdm_create_record_sized(env_sbs_cif, nullptr, kDtFacDel, sizeof(cifhacfacdel_t));
+    std::memset(rec, 0, sizeof(cifhacfacdel_t));
+    auto* d = new (rec) cifhacfacdel_t{f, {}, r->header};
+    std::snprintf(d->fname, sizeof d->fname, "%s", name);
     notify_ncf(nullptr, f, 3);
     return;
   }
@@ -429,15 +437,15 @@ qbx_status_t cifmodfac_delete_facility(void) {
 }
 
 void cif_facility_gone(ncf_fdb_t* fdb) {
-  for (auto it = g_facdels.begin(); it != g_facdels.end(); ++it) {
-    if (it->p_fdb != fdb) continue;
-    cifhacfacdel_t d = *it;
-    g_facdels.erase(it);
-    if (cif_cmd_req_t* r = cifcomserv_find_matching_req(&d.request)) {
-      cif_error_message_r(r, QBX_STS_FACDELETE, d.fname, -1);
-      cifcomserv_send_final_reply_r(r, "");
-    }
-    return;
+  uint32_t ctx = 0;
+  void* rec = rdm_find_match_pointer(nullptr, kDtFacDel, &ctx, offsetof(cifhacfacdel_t, p_fdb),
+                                     reinterpret_cast<uintptr_t>(fdb));
+  if (!rec) return;
+  const cifhacfacdel_t d = *static_cast<cifhacfacdel_t*>(rec);
+  rdm_delete_record(env_sbs_cif, rec);
+  if (cif_cmd_req_t* r = cifcomserv_find_matching_req(&d.request)) {
+    cif_error_message_r(r, QBX_STS_FACDELETE, d.fname, -1);
+    cifcomserv_send_final_reply_r(r, "");
   }
 }
 

@@ -423,13 +423,19 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
       continue;
     }
     if (depth > 8) continue;  // a list that names itself ends here
-    // Completed with the default "nodes.lst": a missing name, or a missing
-    // type.
-    std::string file = one.substr(one.find('@') + 1);
-    size_t base = file.rfind('/');
-    base = base == std::string::npos ? 0 : base + 1;
-    if (base == file.size()) file += "nodes.lst";
-    else if (file.find('.', base) == std::string::npos) file += ".lst";
+    // Completed with the default "nodes.lst" as every file name of the
+    // command interface is: a missing folder is the current one, a missing
+    // name or type the default's. A name too long to complete is reported
+    // as given.
+    const std::string given = one.substr(one.find('@') + 1);
+    char completed[CIF_FILENAME_SIZE], drive[CIF_FILENAME_SIZE], folder[CIF_FILENAME_SIZE],
+        name[CIF_FILENAME_SIZE], type[CIF_FILENAME_SIZE] = "";
+    cif_expand_filename(completed, given.c_str(), "nodes.lst", drive, folder, name, type);
+    if (!completed[0]) {
+      cif_error_message(QBX_STS_ERROPEFIL, given.c_str(), -1);
+      return false;
+    }
+    const std::string file = completed;
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
     const std::string key = ec ? file : canonical.string();

@@ -305,7 +305,7 @@ namespace {
 // quoted part stand for one) before it is taken apart at its commas.
 TEST_F(NodeLists, TheQuotesOfAFilesLinesAreStrippedBeforeItsCommas) {
   const struct {
-    const char* line;
+    std::string line;
     std::vector<std::string> names;
   } kCases[] = {
       {"\"NODEB\"", {"NODEB"}},
@@ -314,6 +314,9 @@ TEST_F(NodeLists, TheQuotesOfAFilesLinesAreStrippedBeforeItsCommas) {
       {"NODE\"C\"", {"NODEC"}},
       {"a\"b\"\"c\"d", {"ab\"cd"}},
       {"\"\"", {}},
+      // Three names on one line; a line is read up to its 255th character.
+      {"NODEA, NODEB, NODEC", {"NODEA", "NODEB", "NODEC"}},
+      {"NODEB" + std::string(250, ' ') + "X", {"NODEB"}},
   };
   for (const auto& c : kCases) {
     const std::string file = (dir_ / "quoted.lst").string();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -418,6 +419,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "EXTEND FACILITY J4 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "EXTEND FACILITY J3 /ROUTER=NODEA\\n"
            "ADD FACILITY J5 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "TRIM FACILITY J5 /FRONTEND=NODEB\\n"
            "CREATE FACILITY B1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
            "CREATE FACILITY N1 /ROUTER=NODEA /FRONTEND=NODEB:: /BACKEND=NODEB\"x\"\\n"
            "CREATE FACILITY N2 /ALL_ROLES=facback /BACKEND=NODEB\\n"
@@ -434,15 +436,21 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
            "CREATE FACILITY X7 /ROUTER=@missing\\n"
+           "CREATE FACILITY X11 /ROUTER=@missing.\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=-1\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=4\\n"
            "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
+           "TRIM FACILITY X9 /BACKEND=NODEB\\n"
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n",
       false);
-  const char* expected[] = {
+  // A node list file's name is completed in the engine's current folder.
+  const std::string here = fs::current_path().string() + "/";
+  const std::string expected[] = {
       "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-S-FACCREATED, facility J3 created",
@@ -455,6 +463,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // A role the node already holds is no duplicate in an extension.
       "%QBX-S-FACEXTENDED, facility J3 extended",
       "%QBX-S-FACADDED, facility J5 added",
+      // What TRIM would leave is checked as CREATE's roles are.
+      "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-S-FACCREATED, facility B1 created",
       // A node's name ends before "::" or a double quote; a logical name
       // stands for the node it translates to.
@@ -474,11 +484,17 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
-      "%QBX-F-ERROPEFIL, error opening file missing.lst",
+      // The file's name is completed with its folder, and a name that ends
+      // in a dot with the type.
+      "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
+      "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
       // A folder's "@" reads nodes.lst there, which names NODEB and, through
       // more.lst, NODEA: both backends.
       "%QBX-S-FACCREATED, facility X8 created",
       "quorum threshold set to 3 (from 0) for facility X8",
+      "%QBX-F-TOOSMALL, QUORUM_THRESHOLD may not be less than 0",
+      "quorum threshold set to 4 (from 3) for facility X8",
+      "%QBX-F-NOSUCHFAC, no facility matched X9",
       "%QBX-F-NOSUCHFAC, no facility matched X9",
       "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
       "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
@@ -486,13 +502,16 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility T1 created",
   };
   size_t at = 0;
-  for (const char* e : expected) {
+  for (const std::string& e : expected) {
     size_t found = out.find(e, at);
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
   EXPECT_EQ(Count(out, "FACCREATED"), 8u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
+  EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
+  // The refused TRIM left J5's frontend.
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY J5 /LINKS", {{"NODEB", "Frontend", "yes"}}, 10));
   // A frontend knows only the facility's routers.
   EXPECT_TRUE(
       engines.Shows('a', "SHOW FACILITY T1 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "no"}}, 10));
@@ -505,6 +524,14 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
   engines.Qbx('a', "SET FACILITY B1 /BALANCE");
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
+  // A command that names no balancing leaves it as it was, on and off.
+  engines.Qbx('a', "SET FACILITY B1 /QUORUM_THRESHOLD=0\\nSET FACILITY B2 /QUORUM_THRESHOLD=0");
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B2 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
+  // An EXTEND that fails still takes its balancing.
+  out = engines.Qbx('a', "EXTEND FACILITY B1 /FRONTEND=NOWHERE /NOBALANCE");
+  EXPECT_NE(out.find("%QBX-F-NODNOTKNO, Node not known, NOWHERE"), std::string::npos) << out;
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
 
   // A router that calls out keeps the journal by the facility's own setting,
   // not by what the last CREATE asked: with the journal folder moved aside
@@ -527,12 +554,13 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
 
   // A second session's EXTEND while the first one's DELETE waits for the
-  // facility to go: a facility marked for deletion is no longer there.
+  // facility to go: a facility marked for deletion is no longer there, and
+  // the operator's LIST finds the waiting deletion.
   std::string deleted, extended;
   std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
   EXPECT_TRUE(WaitUntil(
       [&] {
-        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA");
+        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA\\nLIST cifhacfacdel_t:fname");
         // Too late, the facility is gone and the EXTEND would create it
         // anew, which it refuses without routers.
         return extended.find("NOSUCHFAC") != std::string::npos || extended.find("NOROUTERS") != std::string::npos;
@@ -544,6 +572,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   deleting.join();
   EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
   EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
+  EXPECT_TRUE(std::regex_search(extended, std::regex("fname: +J3\n"))) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
   // The facility's stop is logged once its deletion has stopped it.
   EXPECT_NE(engines.LogText('a').find("facility J3 stopped on node NODEA"), std::string::npos)

@@ -214,10 +214,14 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
                                  {"BE2", "Backend coordinator", "yes"}, {"BE1", "Backend quorate", "no"},
                                  {"BE1", "Backend coordinator", "no"}}));
 
+  // A role BE2 does not hold is not taken away: nothing is sent for it.
+  std::string trim = engines_->Qbx('c', "TRIM FACILITY F5 /FRONTEND=BE2");
+  EXPECT_NE(trim.find("facility F5 trimmed"), std::string::npos) << trim;
   // TR2 no longer has BE2 as a backend: the link that only F5 needed ends.
-  std::string trim = engines_->Qbx('c', "TRIM FACILITY F5 /BACKEND=BE2");
+  trim = engines_->Qbx('c', "TRIM FACILITY F5 /BACKEND=BE2");
   EXPECT_NE(trim.find("facility F5 trimmed"), std::string::npos) << trim;
   EXPECT_TRUE(LogHas('c', "Facility F5 modified, BE2 no longer a backend")) << Log('c');
+  EXPECT_EQ(Times('c', "BE2 no longer a frontend"), 0u) << Log('c');
   EXPECT_TRUE(LogHas('e', "facility F5 lost Router node TR2")) << Log('e');
   EXPECT_TRUE(LogHas('e', "node TR2 unreachable")) << Log('e');
 }
