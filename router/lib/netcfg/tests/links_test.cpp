@@ -556,20 +556,30 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   // A second session's EXTEND while the first one's DELETE waits for the
   // facility to go: a facility marked for deletion is no longer there, and
   // the operator's LIST finds the waiting deletion.
-  std::string deleted, extended;
-  std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA\\nLIST cifhacfacdel_t:fname");
-        // Too late, the facility is gone and the EXTEND would create it
-        // anew, which it refuses without routers.
-        return extended.find("NOSUCHFAC") != std::string::npos || extended.find("NOROUTERS") != std::string::npos;
-      },
-      60))
-      << extended;
-  // Nor for a second DELETE while the first one's deletion runs.
-  const std::string again = engines.Qbx('a', "DELETE FACILITY J3");
-  deleting.join();
+  // The deletion takes a few seconds; a loaded machine can start the
+  // second session only after it, so a late try deletes a new J3 again.
+  std::string deleted, extended, again;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt > 0) {
+      out = engines.Qbx('a', "CREATE FACILITY J3 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB");
+      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+    }
+    std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA\\nLIST cifhacfacdel_t:fname");
+          // Too late, the facility is gone and the EXTEND would create it
+          // anew, which it refuses without routers.
+          return extended.find("NOSUCHFAC") != std::string::npos ||
+                 extended.find("NOROUTERS") != std::string::npos;
+        },
+        60))
+        << extended;
+    // Nor for a second DELETE while the first one's deletion runs.
+    again = engines.Qbx('a', "DELETE FACILITY J3");
+    deleting.join();
+    if (extended.find("NOROUTERS") == std::string::npos) break;
+  }
   EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
   EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
   EXPECT_TRUE(std::regex_search(extended, std::regex("fname: +J3\n"))) << extended;
