@@ -653,16 +653,19 @@ size_t quo_put_query(const quo_qry_hdr_t& h, const quo_node_info_t* infos, uint8
   return len;
 }
 
-qbx_status_t quo_get_query(const uint8_t* msg, uint32_t len, quo_qry_hdr_t* h, std::vector<quo_node_info_t>* infos) {
+namespace {
+
+// A query whose length adds up with its count of node infos, whatever its
+// code; QBX_STS_PROTOCOL, with nothing read, when it does not.
+qbx_status_t ReadQueryOfAnyCode(const uint8_t* msg, uint32_t len, quo_qry_hdr_t* h,
+                                std::vector<quo_node_info_t>* infos) {
   infos->clear();
   *h = quo_qry_hdr_t{};
   if (!msg || len < QUO_QRY_HDR_LEN) return QBX_STS_PROTOCOL;
   uint32_t w[8];
   for (int i = 0; i < 8; ++i) w[i] = Get32(msg + 4 * i);
   uint32_t n = w[6];
-  if (w[0] > qcd_publish_view_of_bes_to_tr || n > QUO_MAX_NODEINFO ||
-      len != QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * n)
-    return QBX_STS_PROTOCOL;
+  if (n > QUO_MAX_NODEINFO || len != QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * n) return QBX_STS_PROTOCOL;
   h->qry_code = w[0];
   h->colleagues = {w[1], w[2], w[3]};
   h->partners = {w[4], w[5], w[6]};
@@ -678,6 +681,16 @@ qbx_status_t quo_get_query(const uint8_t* msg, uint32_t len, quo_qry_hdr_t* h, s
     info.node_attr = Get32(p + 88);
   }
   return QBX_STS_OK;
+}
+
+}  // namespace
+
+qbx_status_t quo_get_query(const uint8_t* msg, uint32_t len, quo_qry_hdr_t* h, std::vector<quo_node_info_t>* infos) {
+  const qbx_status_t sts = ReadQueryOfAnyCode(msg, len, h, infos);
+  if (sts != QBX_STS_OK || h->qry_code <= qcd_publish_view_of_bes_to_tr) return sts;
+  infos->clear();
+  *h = quo_qry_hdr_t{};
+  return QBX_STS_PROTOCOL;
 }
 
 const char* quo_state_string(uint32_t s) {
@@ -847,13 +860,16 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   const uint32_t code = msg && len >= 4 ? ncf_wire::Get32(static_cast<const uint8_t*>(msg)) : UINT32_MAX;
   ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(code),
             n ? n->ndb_name.c_str() : "NULL", f ? f->fdb_f_name : "NULL");
-  // A code of no quorum query is dropped without a word.
-  if (!n || !f || code > qcd_publish_view_of_bes_to_tr) return QBX_STS_OK;
-  if (quo_get_query(static_cast<const uint8_t*>(msg), len, &hdr, &infos) != QBX_STS_OK) {
-    ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
+  if (!n || !f) return QBX_STS_OK;
+  const bool known = code <= qcd_publish_view_of_bes_to_tr;
+  if (ReadQueryOfAnyCode(static_cast<const uint8_t*>(msg), len, &hdr, &infos) != QBX_STS_OK) {
+    if (known)
+      ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }
   TraceQuery(hdr, infos);
+  // A code of no quorum query is dropped without a further word.
+  if (!known) return QBX_STS_OK;
   bool report = hdr.qry_code <= qcd_be_view_of_trs_to_tr0beqm;
   uint32_t role = (hdr.qry_code == qcd_tr_view_of_bes_to_be0trqm || hdr.qry_code == qcd_publish_view_of_trs_to_be)
                       ? quo_role_backend

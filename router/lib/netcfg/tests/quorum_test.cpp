@@ -2961,7 +2961,10 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
     std::vector<std::string> want;
     bool refused;
   } cases[] = {
-      {unknown, {"---> quo_cb_qrm2quo_query_handler", "got qrm_query qry_code? from node 10.1.2.6 for facility QU <======"},
+      {unknown,
+       {"---> quo_cb_qrm2quo_query_handler", "got qrm_query qry_code? from node 10.1.2.6 for facility QU <======",
+        "qry_code?, colleagues:[1(1/1)], partners:[1(1/1)] (q,r/c), snd: quorate",
+        "  - partner node 10.1.2.6, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)"},
        false},
       {cut,
        {"got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QU <======",
@@ -2974,6 +2977,16 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
     const std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, c.want)) << Joined(lines);
     EXPECT_EQ(Joined(lines).find("dropped") != std::string::npos, c.refused) << Joined(lines);
+    // Nothing more is said of the message: the handler only leaves.
+    auto ends_with = [](const std::string& line, const std::string& end) {
+      return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    };
+    size_t last = lines.size();
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (ends_with(lines[k], c.want.back())) last = k;
+    ASSERT_LT(last, lines.size()) << Joined(lines);
+    for (size_t k = last + 1; k < lines.size(); ++k)
+      EXPECT_TRUE(ends_with(lines[k], "quo_cb_qrm2quo_query_handler Exit ")) << Joined(lines);
   }
   // A publication for routers reaching a node that is only a backend of the
   // facility has no record to go to.
@@ -3541,6 +3554,78 @@ TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
   const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(r1);
   EXPECT_GT(sent.size(), before);
   EXPECT_TRUE(netcfg_testing::LinkPackets(r2).empty());
+}
+
+// A view sent to a master of the other byte order reaches it in that order:
+// every word of the header and each entry's status swapped, the id's bytes
+// as they are, against the bytes of the same query in this node's order. A
+// router's view goes to its lowest reachable backend, a backend's to its
+// lowest reachable router.
+TEST_F(Quorum, AViewReachesAMasterOfAnotherArchitectureInItsByteOrder) {
+  // The query's types, as the engine's start-up registers them (this test
+  // process is an application).
+  knl_net_define_types();
+  qrm_first_call();
+  ncf_init_ddc_data();
+  quo_first_call();
+  quo_startup();
+  const struct {
+    const char* facility;
+    uint32_t own_roles, partner_roles;
+    uint32_t role, code, gain;
+    const char *master, *unreached;  // the unreached partner sorts after the master
+  } cases[] = {
+      {"QS", 2, 4, quo_role_router, qcd_tr_view_of_bes_to_be0trqm, EV_RTR_BE_GAIN, kB2, "10.1.2.7"},
+      {"QT", 4, 2, quo_role_backend, qcd_be_view_of_trs_to_tr0beqm, EV_BE_RTR_GAIN, kR1, kR2},
+  };
+  auto word = [](const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  for (const auto& c : cases) {
+    ncf_fdb_t* f = Facility(c.facility, c.own_roles, {{c.master, c.partner_roles}, {c.unreached, c.partner_roles}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, c.role);
+    ASSERT_NE(q, nullptr) << c.facility;
+    ncf_ndb_t* m = LinkThatHolds(c.master);
+    m->ndb_arch = DDC_ARCH_SPARC;
+    ASSERT_NE(m->ndb_arch, NCF_NDB_SELF->ndb_arch);
+    Block(f, c.master)->fac_rfn = 1;
+    Block(f, c.master)->fac_event_bits |= c.gain;
+    // As a publication of its master left the record: no header word is 0
+    // but the code of a router's view.
+    q->best_colleagues = {1, 2, 3};
+    q->quorum_state = quo_uncertain;
+    quo_send_my_view_to_master_partner(q);
+    ASSERT_EQ(q->my_partner_qm, m->ndb_sequence) << c.facility;
+
+    quo_qry_hdr_t h;
+    h.qry_code = c.code;
+    h.colleagues = {1, 2, 3};
+    h.partners = {0, 1, 2};
+    h.sender_quorum_state = quo_uncertain;
+    const std::vector<quo_node_info_t> infos = {Info(c.master, quo_nss_reachable),
+                                                Info(c.unreached, quo_nss_configured)};
+    std::vector<uint8_t> mine(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
+    ASSERT_EQ(quo_put_query(h, infos.data(), mine.data(), mine.size()), mine.size());
+
+    const std::vector<std::vector<uint8_t>> pkts = netcfg_testing::LinkPackets(m);
+    ASSERT_EQ(pkts.size(), 1u) << c.facility;
+    ASSERT_EQ(pkts[0].size(), QRM_HDR_LEN + 4 + mine.size()) << c.facility;
+    const std::vector<uint8_t> body(pkts[0].begin() + QRM_HDR_LEN + 4, pkts[0].end());
+    for (size_t at = 0; at < QUO_QRY_HDR_LEN; at += 4)
+      EXPECT_EQ(word(body, at), __builtin_bswap32(word(mine, at))) << c.facility << " header word at " << at;
+    for (size_t k = 0; k < infos.size(); ++k) {
+      const size_t e = QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * k;
+      EXPECT_EQ(word(body, e + 84), __builtin_bswap32(word(mine, e + 84))) << c.facility << " entry " << k;
+      EXPECT_EQ(std::vector<uint8_t>(body.begin() + e + 4, body.begin() + e + 80),
+                std::vector<uint8_t>(mine.begin() + e + 4, mine.begin() + e + 80))
+          << c.facility << " entry " << k;
+    }
+    nio_break_link(m);
+    m->ndb_status &= ~(NDB_CONNECTED | NDB_CONNECTING);
+  }
 }
 
 // The quorum state of a role is its record's; a role that this node does not
