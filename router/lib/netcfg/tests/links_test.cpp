@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -434,6 +435,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X10 /ROUTER=NODEA /FRONTEND=NODEB\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X12 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODE*\\n"
            "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
            "CREATE FACILITY X7 /ROUTER=@missing\\n"
            "CREATE FACILITY X11 /ROUTER=@missing.\\n"
@@ -446,7 +448,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
-           "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n",
+           "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY R2 /ROUTER=(NODEA,NODEB) /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "CREATE FACILITY C1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=BACKEND\\n"
+           "CREATE FACILITY C2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=FRONTEND\\n",
       false);
   // A node list file's name is completed in the engine's current folder.
   const std::string here = fs::current_path().string() + "/";
@@ -483,6 +488,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-NOBACKEND, no backends specified",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      // Nor is a template a backend.
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
       // The file's name is completed with its folder, and a name that ends
       // in a dot with the type.
@@ -500,6 +507,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
       "%QBX-F-FACNAMLON, facility name A234567890123456789012345678901 is longer than",
       "%QBX-S-FACCREATED, facility T1 created",
+      "%QBX-S-FACCREATED, facility R2 created",
+      "%QBX-S-FACCREATED, facility C1 created",
+      "%QBX-S-FACCREATED, facility C2 created",
   };
   size_t at = 0;
   for (const std::string& e : expected) {
@@ -507,7 +517,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(out, "FACCREATED"), 8u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 11u) << out;
+  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 2u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
   EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
   // The refused TRIM left J5's frontend.
@@ -515,6 +526,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   // A frontend knows only the facility's routers.
   EXPECT_TRUE(
       engines.Shows('a', "SHOW FACILITY T1 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "no"}}, 10));
+  // A pure router knows only the frontends and backends, not the other routers.
+  EXPECT_TRUE(
+      engines.Shows('a', "SHOW FACILITY R2 /LINKS", {{"NODEB", "Router", "no"}, {"NODEB", "Backend", "yes"}}, 10));
+  // Each call-out letter sets its own role's call-out.
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY C1 /CONFIGURATION",
+                            {{"", "Backend call-out", "yes"}, {"", "Router call-out", "no"}}, 10));
 
   // Balancing as CREATE set it, then as EXTEND and SET change it.
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
@@ -587,4 +604,23 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   // The facility's stop is logged once its deletion has stopped it.
   EXPECT_NE(engines.LogText('a').find("facility J3 stopped on node NODEA"), std::string::npos)
       << engines.LogText('a');
+
+  // The answered deletion's record is gone; and the frontend call-out, which
+  // SHOW has no row for, is in the facility entry's attributes.
+  out = engines.Qbx('a',
+                    "LIST cifhacfacdel_t:fname\\n"
+                    "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_f_name\\n"
+                    "LIST ncf_fdb_hdr_t:ncf_fdb_t:fdb_attr");
+  EXPECT_NE(out.find("no objects found of type cifhacfacdel_t"), std::string::npos) << out;
+  std::vector<std::string> names, attrs;
+  const std::regex field("[ \n.](fdb_f_name|fdb_attr): +([^\n]*)\n");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), field); it != std::sregex_iterator(); ++it)
+    ((*it)[1] == "fdb_f_name" ? names : attrs).push_back((*it)[2].str());
+  ASSERT_EQ(names.size(), attrs.size()) << out;
+  std::map<std::string, std::string> attr_of;
+  for (size_t i = 0; i < names.size(); ++i) attr_of[names[i]] = attrs[i];
+  EXPECT_TRUE(std::regex_search(attr_of["C2"], std::regex("\\bfe_call_out\\b"))) << out;
+  EXPECT_FALSE(std::regex_search(attr_of["C2"], std::regex("be_call_out"))) << out;
+  EXPECT_TRUE(std::regex_search(attr_of["C1"], std::regex("\\bbe_call_out\\b"))) << out;
+  EXPECT_FALSE(std::regex_search(attr_of["C1"], std::regex("fe_call_out"))) << out;
 }
