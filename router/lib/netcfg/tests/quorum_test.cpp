@@ -367,6 +367,10 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
        quo_bad_config,
        "QB/backend evaluate_my_view: qm view includes node 10.1.2.99, but I haven't got it configured: bad_config",
        "bad_config"},
+      {"master names a node not configured here and the tie is lost: bad_config, not minority", {kR2},
+       {Info(kR1, 0), Info("10.1.2.99", 1)}, {1, 1, 2}, 0, 0, quo_bad_config,
+       "QB/backend evaluate_my_view: qm view includes node 10.1.2.99, but I haven't got it configured: bad_config",
+       "bad_config"},
       {"no master view, no master", {}, {}, {}, 0, quo_quorate, quo_bad_config,
        "evaluate_my_view: I have no qm: bad_config", "bad_config"},
       {"no master view, master known, was quorate", {kR1}, {}, {}, 0, quo_quorate, quo_uncertain,
@@ -562,6 +566,18 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   // own view is not sent again.
   Deliver(kR1, f, report(quo_quorate, Own()));
   EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 1);
+  // R2 reports uncertain: that is quorate too. Its quorate-ness changed, the
+  // own view goes on counting both routers quorate, and the count changed:
+  // a new publication.
+  const int64_t published = f->fdb_cn_quo_tr_mdps;
+  Deliver(kR2, f, report(quo_uncertain, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 2);
+  EXPECT_EQ(q->partners.nr_quorate, 2u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published + 1);
+  // From uncertain to quorate is no change of quorate-ness: nothing is sent.
+  Deliver(kR2, f, report(quo_quorate, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_be_dmrs, sent + 2);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published + 1);
   // R1 now elects another backend: this one forgets it and is no master.
   Deliver(kR1, f, report(quo_quorate, kB2));
   EXPECT_EQ(q->quorum_master, 0u);
@@ -694,42 +710,54 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
 
 // A master view ends with the link to the master that published it, also
 // when a lower backend came in reach since and is the one this router now
-// reports to: until that one publishes, the router has no master view.
+// reports to: until that one publishes, the router has no master view. It
+// ends as well with the link to the own master, also when an earlier master
+// published it: the router reports to the next backend and waits for its
+// publication.
 TEST_F(Quorum, AMasterViewEndsWithTheLinkOfItsPublisher) {
   const char* kB0 = "10.1.2.5";  // a backend below B2
-  ncf_fdb_t* f = Facility("QL", 2, {{kB0, 4}, {kB2, 4}});
-  quo_hdl_fac_gain(f);
-  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
-  ASSERT_NE(q, nullptr);
-  Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-  quo_send_my_view_to_master_partner(q);
-  ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
-  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 0), Info(kB2, 2)}));
-  ASSERT_NE(q->mop, nullptr);
-  EXPECT_EQ(q->quorum_state, quo_quorate);
-  // B0 comes in reach: the view goes to it, B2's publication still stands.
-  Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
-  quo_handle_link_gain(Node(kB0), f, quo_role_backend);
-  EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
-  ASSERT_NE(q->mop, nullptr);
-  EXPECT_EQ(q->quorum_state, quo_quorate);
-  // B2's link goes: its publication goes with it. The router waits for B0's
-  // without judging by what B2 saw.
-  Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-  QuorumLines trace;
-  quo_handle_link_loss(Node(kB2), f, quo_role_backend);
-  EXPECT_EQ(q->mop, nullptr);
-  EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
-  EXPECT_EQ(q->quorum_state, quo_uncertain);
-  EXPECT_TRUE(trace.Wrote({"evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain"}));
-  for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
-  EXPECT_EQ(q->quorum_state, quo_uncertain);
-  EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
-  // B0's publication settles it.
-  Deliver(kB0, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 2), Info(kB2, 0)}));
-  ASSERT_NE(q->mop, nullptr);
-  EXPECT_EQ(q->mop->my_partner_qm, Node(kB0)->ndb_sequence);
-  EXPECT_EQ(q->quorum_state, quo_quorate);
+  for (const char* lost : {kB2, kB0}) {
+    SCOPED_TRACE(lost);
+    const char* next = lost == kB2 ? kB0 : kB2;  // the master left
+    ncf_fdb_t* f = Facility("QL", 2, {{kB0, 4}, {kB2, 4}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+    ASSERT_NE(q, nullptr);
+    Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_send_my_view_to_master_partner(q);
+    ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
+    Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 0), Info(kB2, 2)}));
+    ASSERT_NE(q->mop, nullptr);
+    EXPECT_EQ(q->quorum_state, quo_quorate);
+    // B0 comes in reach: the view goes to it, B2's publication still stands.
+    Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
+    quo_handle_link_gain(Node(kB0), f, quo_role_backend);
+    EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
+    ASSERT_NE(q->mop, nullptr);
+    EXPECT_EQ(q->mop->my_partner_qm, Node(kB2)->ndb_sequence);
+    EXPECT_EQ(q->quorum_state, quo_quorate);
+    // B2's link (its publisher's) or B0's (the own master's) goes: B2's
+    // publication goes with it. The router waits for the publication of the
+    // master left without judging by what B2 saw.
+    Block(f, lost)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+    QuorumLines trace;
+    quo_handle_link_loss(Node(lost), f, quo_role_backend);
+    EXPECT_EQ(q->mop, nullptr);
+    EXPECT_EQ(q->my_partner_qm, Node(next)->ndb_sequence);
+    EXPECT_EQ(q->quorum_state, quo_uncertain);
+    EXPECT_TRUE(trace.Wrote({"evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain"}));
+    for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
+    EXPECT_EQ(q->quorum_state, quo_uncertain);
+    EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
+    // The publication of the master left settles it.
+    const uint32_t b0 = lost == kB2 ? quo_nss_quorate : quo_nss_configured;
+    Deliver(next, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, b0), Info(kB2, 2 - b0)}));
+    ASSERT_NE(q->mop, nullptr);
+    EXPECT_EQ(q->mop->my_partner_qm, Node(next)->ndb_sequence);
+    EXPECT_EQ(q->quorum_state, quo_quorate);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
 }
 
 TEST_F(Quorum, MasterBackendIsTheFirstQuorateBackendInBlockOrder) {
@@ -3743,6 +3771,53 @@ TEST_F(QuorumTrace, AViewOfMorePartnersThanAQueryHoldsIsNotSent) {
     evt_dispatch();
     ncf_reset_databases();
   }
+}
+
+// A master whose new partner has not reported yet publishes nothing and
+// stays master: its flag waits for the report.
+TEST_F(Quorum, AMasterStaysMasterWhileANewPartnerHasNotReported) {
+  ncf_fdb_t* f = Facility("QN", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+  ASSERT_NE(q, nullptr);
+  Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
+  ASSERT_EQ(q->quorum_master, 1u);
+  ASSERT_TRUE(f->fdb_status & FDB_ST_QM_BE);
+  const int64_t published = f->fdb_cn_quo_tr_mdps;
+  Block(f, kR2)->fac_event_bits |= EV_BE_RTR_GAIN;
+  QuorumLines trace;
+  quo_handle_link_gain(Node(kR2), f, quo_role_router);
+  EXPECT_TRUE(trace.Wrote({"QN/backend get_new_quorum_master_view: no partner view from 10.1.2.5 - I cannot be qm"}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_QM_BE);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published);
+}
+
+// Once every reachable router reported, the publication goes to each of
+// them, not only to the best or the lowest.
+TEST_F(Quorum, ABackendMasterPublishesToEveryRouterItReaches) {
+  quo_startup();
+  ncf_fdb_t* f = Facility("QE", 4, {{kR1, 2}, {kR2, 2}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+  ASSERT_NE(q, nullptr);
+  const std::vector<ncf_ndb_t*> links = {LinkThatHolds(kR1), LinkThatHolds(kR2)};
+  for (const char* r : {kR1, kR2}) {
+    Block(f, r)->fac_rfn = 1;
+    Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+  }
+  const std::vector<uint8_t> report = Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 2}, 0, {Info(Own(), 1)});
+  Deliver(kR1, f, report);
+  EXPECT_EQ(q->quorum_master, 0u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 0u);
+  std::vector<size_t> before;
+  for (ncf_ndb_t* n : links) before.push_back(netcfg_testing::LinkPackets(n).size());
+  Deliver(kR2, f, report);
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  for (size_t i = 0; i < links.size(); ++i)
+    EXPECT_EQ(netcfg_testing::LinkPackets(links[i]).size(), before[i] + 1) << links[i]->ndb_name;
 }
 
 }  // namespace
