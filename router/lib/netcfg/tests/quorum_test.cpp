@@ -2982,26 +2982,39 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
   quo_hdl_fac_gain(f);
   std::vector<uint8_t> unknown = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
   ncf_wire::Put32(unknown.data(), 9);
-  std::vector<uint8_t> cut = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  const std::vector<uint8_t> whole = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)});
+  std::vector<uint8_t> cut = whole;
   cut.pop_back();
+  std::vector<uint8_t> unknown_cut = unknown;
+  unknown_cut.pop_back();
+  const std::string no_facility = "got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility NULL <======";
   const struct {
     std::vector<uint8_t> msg;
+    ncf_fdb_t* fac;
     std::vector<std::string> want;
     bool refused;
   } cases[] = {
       {unknown,
+       f,
        {"---> quo_cb_qrm2quo_query_handler", "got qrm_query qry_code? from node 10.1.2.6 for facility QU <======",
         "qry_code?, colleagues:[1(1/1)], partners:[1(1/1)] (q,r/c), snd: quorate",
         "  - partner node 10.1.2.6, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)"},
        false},
       {cut,
+       f,
        {"got qrm_query publish_view_of_bes_to_tr from node 10.1.2.6 for facility QU <======",
         "bad quorum query from node 10.1.2.6 for facility QU dropped"},
        true},
+      // Of no quorum code and not adding up either: not a word more.
+      {unknown_cut, f, {"got qrm_query qry_code? from node 10.1.2.6 for facility QU <======"}, false},
+      // A peer's query naming no facility (id 0), whole or cut, is named
+      // and left: it has no record to go to.
+      {whole, nullptr, {no_facility}, false},
+      {cut, nullptr, {no_facility}, false},
   };
   for (const auto& c : cases) {
     Since();
-    Deliver(kB2, f, c.msg);
+    Deliver(kB2, c.fac, c.msg);
     const std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, c.want)) << Joined(lines);
     EXPECT_EQ(Joined(lines).find("dropped") != std::string::npos, c.refused) << Joined(lines);
@@ -3023,7 +3036,10 @@ TEST_F(QuorumTrace, AQueryIsNamedBeforeItIsReadAndAnUnknownCodeDroppedSilently) 
   Since();
   Deliver(kR1, x, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(Own(), 2)}));
   const std::vector<std::string> lines = Since();
-  EXPECT_TRUE(InOrder(lines, {"no router qri for facility QX!"})) << Joined(lines);
+  // The query is traced before it is found to have no record.
+  EXPECT_TRUE(InOrder(lines, {"publish_view_of_bes_to_tr, colleagues:[1(1/1)], partners:[1(1/1)] (q,r/c), snd: quorate",
+                              "no router qri for facility QX!"}))
+      << Joined(lines);
   EXPECT_EQ(find_qri_for_fac_and_role(x, quo_role_router), nullptr);
 }
 
