@@ -1725,8 +1725,35 @@ qbx_status_t SeenQuo(int32_t, int32_t evtcod, void*, int32_t) {
 
 // The moves of a record at the edges of its life: what each raises, what
 // the network configuration hears, which counters move and what is left.
+// Whether `trace` wrote `want` in this order, each as the end of a line; a
+// "%p" in a wanted line stands for the address a record was traced with.
+::testing::AssertionResult WroteLines(QuorumLines& trace, const std::vector<std::string>& want) {
+  if (!trace.on) return ::testing::AssertionSuccess();
+  const std::vector<std::string> lines = trace.t.Since();
+  size_t at = 0;
+  for (const std::string& w : want) {
+    std::string pattern;
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (w.compare(i, 2, "%p") == 0) {
+        pattern += "(0x)?[0-9a-fA-F]+";
+        ++i;
+      } else {
+        if (std::strchr("\\^$.|?*+()[]{}", w[i])) pattern += '\\';
+        pattern += w[i];
+      }
+    }
+    const std::regex re(pattern + "$");
+    while (at < lines.size() && !std::regex_search(lines[at], re)) ++at;
+    if (at == lines.size())
+      return ::testing::AssertionFailure() << "no \"" << w << "\" in\n" << netcfg_testing::TraceCapture::Joined(lines);
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
   quo_startup();
+  const char* kR3 = "10.1.2.8";
   static bool listening = false;
   if (!listening)
     for (int e : {quo_ev_be_state, quo_ev_tr_state}) evt_listen(env_sbs_quo, e, SeenQuo);
@@ -1773,6 +1800,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     Counts moved;
     uint32_t roles;
     std::function<void(ncf_fdb_t*)> also;
+    std::vector<std::string> lines;  // trace lines the step writes, in this order
   };
   // A backend whose master R1 published both routers quorate.
   const auto quorate_backend = [](ncf_fdb_t* f) {
@@ -1798,6 +1826,36 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
     evt_dispatch();
   };
+  // The record of `role` made master by the votes of `voters`, which also
+  // see `colleague`, its own view sent and evaluated.
+  const auto view_code = [](uint32_t role) {
+    return role == quo_role_router ? qcd_be_view_of_trs_to_tr0beqm : qcd_tr_view_of_bes_to_be0trqm;
+  };
+  const auto master_flag = [](uint32_t role) { return role == quo_role_router ? FDB_ST_QM_TR : FDB_ST_QM_BE; };
+  const auto elected_by = [&](ncf_fdb_t* f, uint32_t role, std::vector<const char*> voters, const char* colleague) {
+    for (const char* v : voters)
+      Block(f, v)->fac_event_bits |= role == quo_role_router ? EV_RTR_BE_GAIN : EV_BE_RTR_GAIN;
+    for (const char* v : voters)
+      Deliver(v, f, Query(view_code(role), {0, 2, 2}, 0, {Info(Own(), 1), Info(colleague, 1)}));
+    quo_qri_t* q = find_qri_for_fac_and_role(f, role);
+    quo_send_my_view_to_master_partner(q);
+    quo_act_if_change_of_quorum(q);
+    EXPECT_EQ(q->quorum_master, 1u);
+    EXPECT_TRUE(f->fdb_status & master_flag(role));
+  };
+  // `voter` elects `colleague` instead, then this node again with the same
+  // figures as before.
+  const auto loses_and_regains_a_vote = [&](ncf_fdb_t* f, uint32_t role, const char* voter, const char* colleague) {
+    quo_qri_t* q = find_qri_for_fac_and_role(f, role);
+    Deliver(voter, f, Query(view_code(role), {0, 1, 2}, 0, {Info(Own(), 0), Info(colleague, 1)}));
+    EXPECT_EQ(q->quorum_master, 0u);
+    EXPECT_FALSE(f->fdb_status & master_flag(role));
+    Deliver(voter, f, Query(view_code(role), {0, 2, 2}, 0, {Info(Own(), 1), Info(colleague, 1)}));
+  };
+  const auto still_master = [&](ncf_fdb_t* f, uint32_t role) {
+    EXPECT_EQ(find_qri_for_fac_and_role(f, role)->quorum_master, 1u);
+    EXPECT_TRUE(f->fdb_status & master_flag(role));
+  };
   const Row rows[] = {
       {"a quorate router loses a backend its master sees: uncertain, bad_view at the third tick",
        2,
@@ -1817,7 +1875,9 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {ncf_ev_tr_quorum_loss},
        {0, 1, 0, 1, 0, 1, 0, 0, 0},
        1,
-       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT); }},
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT); },
+       {"QE/router act_if_change_of_quorum: state has changed from uncertain to bad_view",
+        "act_if_change_of_quorum: Must send to master qm: quorum loss"}},
       {"an uncertain router reaches its backend again: quorate, nothing reported",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -1830,18 +1890,23 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        },
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         ncf_cbd_t cbd{Node(kB1), f};
+         evt_gen(env_sbs_ncf, ncf_ev_rtr_be_gain, &cbd, sizeof cbd);
+         evt_dispatch();
          note(f, quo_role_router, states);
        },
        {quo_quorate},
        {quo_ev_tr_state},
        {},
-       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       // Its view goes to the master for the gained link.
+       {0, 0, 0, 0, 0, 1, 0, 0, 0},
        1,
        [](ncf_fdb_t* f) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->tr_seconds_since_quorate, 0u);
          EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
-       }},
+       },
+       {"handle_link_gain: Must send to master qm: link gain",
+        "QE/router act_if_change_of_quorum: state has changed from uncertain to quorate"}},
       {"a new backend record falls into a minority: its event only",
        4,
        {{kR1, 2}, {kR2, 2}, {kB2, 4}},
@@ -1861,7 +1926,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        1,
-       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); },
+       {}},
       {"a quorate backend loses a router and falls below the threshold: minority, the loss reported",
        4,
        {{kR1, 2}, {kR2, 2}},
@@ -1877,7 +1943,9 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        // The view goes to the master for the lost router and for the loss.
        {0, 0, 1, 0, 1, 0, 2, 0, 0},
        1,
-       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); }},
+       [](ncf_fdb_t* f) { EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT); },
+       {"handle_link_loss: Must send to master qm: link loss",
+        "act_if_change_of_quorum: Must send to master qm: quorum loss"}},
       {"the facility deleted on this node: the router record goes, the backend's view is sent, then it goes",
        6,
        {{kR1, 2}, {kB2, 4}},
@@ -1902,7 +1970,10 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend), nullptr);
          EXPECT_EQ(snapshots(f), std::vector<uint32_t>(16, 0));
-       }},
+       },
+       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router", "handle_role_loss: Must send to master qm: role loss",
+        "QE/backend act_if_change_of_quorum: state remains bad_config",
+        "QE/backend quo_forget_a_roles_quorum_info: 0x%p backend"}},
       {"this node gives up its quorate router role: the quorum is disabled, no reject is counted",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -1917,7 +1988,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
          EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
-       }},
+       },
+       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
       {"this node gives up its router role while uncertain: the quorum is disabled as when quorate",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -1936,7 +2008,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [](ncf_fdb_t* f) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
          EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
-       }},
+       },
+       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
       {"a new threshold on a node of both roles: both views sent again",
        6,
        {{kR1, 2}, {kB2, 4}},
@@ -1955,7 +2028,11 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {0, 0, 0, 0, 0, 1, 1, 0, 0},
        2,
-       nullptr},
+       nullptr,
+       {"quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD",
+        "QE/router act_if_change_of_quorum: state remains bad_config",
+        "quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD",
+        "QE/backend act_if_change_of_quorum: state remains bad_config"}},
       {"a new threshold where this node is the routers' master: its view is sent and it publishes again",
        4,
        {{kR1, 2}, {kR2, 2}, {kB2, 4}},
@@ -1978,7 +2055,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {0, 0, 0, 0, 0, 0, 1, 1, 0},
        1,
-       nullptr},
+       nullptr,
+       {"quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD"}},
       {"a quorate backend loses its master while another router is reached: uncertain, then quorate by the new one",
        4,
        {{kR1, 2}, {kR2, 2}},
@@ -1995,7 +2073,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {},
        {0, 0, 0, 0, 0, 0, 1, 0, 0},
        1,
-       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); }},
+       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); },
+       {"handle_link_loss: Must send to master qm: link loss"}},
       {"a quorate backend loses its master and reaches no router: bad_config at once, the loss reported",
        4,
        {{kR1, 2}, {kR2, 2}},
@@ -2013,7 +2092,9 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [](ncf_fdb_t* f) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend)->my_partner_qm, 0u);
          EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
-       }},
+       },
+       {"handle_link_loss: Must send to master qm: link loss",
+        "act_if_change_of_quorum: Must send to master qm: quorum loss"}},
       {"a quorate router loses its master while another backend is reached: uncertain through the ticks, then "
        "quorate by the new one",
        2,
@@ -2040,19 +2121,107 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(q->my_partner_qm, Node(kB1)->ndb_sequence);
          EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
          EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
-       }},
+       },
+       {"handle_link_loss: Must send to master qm: link loss", "QE/router act_if_change_of_quorum: state remains uncertain"}},
+      {"a backend master that lost its flag takes it back when the same routers elect it again",
+       4,
+       {{kR1, 2}, {kR2, 2}, {kB2, 4}},
+       [&](ncf_fdb_t* f) { elected_by(f, quo_role_backend, {kR1, kR2}, kB2); },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>*) { loses_and_regains_a_vote(f, quo_role_backend, kR2, kB2); },
+       {},
+       {},
+       {},
+       // It publishes again to the routers.
+       {0, 0, 0, 0, 0, 0, 0, 1, 0},
+       1,
+       [&](ncf_fdb_t* f) { still_master(f, quo_role_backend); },
+       {"QE/backend call ncf_disable_facility_master_be (fac: QE)",
+        "QE/backend call ncf_enable_facility_master_be (fac: QE)"}},
+      {"a router master that lost its flag takes it back when the same backends elect it again",
+       2,
+       {{kB1, 4}, {kB2, 4}, {kR2, 2}},
+       [&](ncf_fdb_t* f) { elected_by(f, quo_role_router, {kB1, kB2}, kR2); },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>*) { loses_and_regains_a_vote(f, quo_role_router, kB2, kR2); },
+       {},
+       {},
+       {},
+       // It publishes again to the backends.
+       {0, 0, 0, 0, 0, 0, 0, 0, 1},
+       1,
+       [&](ncf_fdb_t* f) { still_master(f, quo_role_router); },
+       {"QE/router call ncf_disable_facility_master_tr (fac: QE)",
+        "QE/router call ncf_enable_facility_master_tr (fac: QE)"}},
+      {"a router added out of reach to a quorate backend: its view is sent again and it falls into a minority",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         f->fdb_iqt_cnt = 4;
+         knl_net_full_id_t id;
+         EXPECT_EQ(ncf_AliasedNameToId(kR3, &id), QBX_STS_OK);
+         ncf_add_node_to_facility(f, kR3, &id, 2);
+         ncf_cbd_t cbd{Node(kR3), f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_added, &cbd, sizeof cbd);
+         evt_dispatch();
+         note(f, quo_role_backend, states);
+       },
+       {quo_minority},
+       {quo_ev_be_state},
+       {ncf_ev_be_quorum_loss},
+       // The view goes to the master for the added router and for the loss.
+       {0, 0, 1, 0, 1, 0, 2, 0, 0},
+       1,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend)->partners.nr_configured, 3u);
+         EXPECT_FALSE(f->fdb_state & FDB_SA_BE_QRT);
+       },
+       {"handle_role_gain: Must send to master qm: role gain",
+        "act_if_change_of_quorum: Must send to master qm: quorum loss"}},
+      {"an unreachable router removed from a backend in a minority: quorate again",
+       4,
+       {{kR1, 2}, {kR2, 2}, {kR3, 2}},
+       [&](ncf_fdb_t* f) {
+         f->fdb_iqt_cnt = 4;
+         quorate_backend(f);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend)->quorum_state, quo_minority);
+       },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         f->fdb_iqt_cnt = 3;
+         ncf_cbd_t cbd{Node(kR3), f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+         note(f, quo_role_backend, states);
+       },
+       {quo_quorate},
+       {quo_ev_be_state},
+       {ncf_ev_be_quorum_gain},
+       // The view goes to the master for the removed router and for the gain.
+       {0, 0, 0, 0, 0, 0, 2, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); },
+       {"handle_role_loss: Must send to master qm: role loss",
+        "act_if_change_of_quorum: Must send to master qm: quorum gain"}},
   };
   for (const Row& r : rows) {
     ncf_fdb_t* f = Facility("QE", r.own_roles, r.others);
+    QuorumLines made;
     quo_hdl_fac_gain(f);
+    std::vector<std::string> made_lines;
+    for (uint32_t role : {quo_role_router, quo_role_backend})
+      if (r.own_roles & (role == quo_role_router ? 2u : 4u))
+        made_lines.push_back(role == quo_role_router ? "QE/router allocate_qri_for_quorum_info: made qri %p for QE"
+                                                     : "QE/backend allocate_qri_for_quorum_info: made qri %p for QE");
+    EXPECT_TRUE(WroteLines(made, made_lines)) << r.what;
     r.prepare(f);
     evt_dispatch();
     g_seen.clear();
     g_quo_seen.clear();
     const Counts before = counts(f);
     std::vector<uint32_t> states;
+    QuorumLines trace;
     r.step(f, &states);
     evt_dispatch();
+    EXPECT_TRUE(WroteLines(trace, r.lines)) << r.what;
     EXPECT_EQ(states, r.states) << r.what;
     EXPECT_EQ(g_quo_seen, r.quo_events) << r.what;
     std::vector<int> ncf_events;
