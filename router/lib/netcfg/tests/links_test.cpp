@@ -393,6 +393,17 @@ TEST_F(QueryTest, AnsweredLostAndLateResponses) {
   EXPECT_NE(s3.find("LATE NOSUCHQRY"), std::string::npos) << s3;
 }
 
+// Each text occurs in `text` after the one before it.
+template <size_t N>
+void ExpectInOrder(const std::string& text, const std::string (&expected)[N]) {
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = text.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- text:\n" << text;
+    if (found != std::string::npos) at = found + 1;
+  }
+}
+
 // What the facility commands refuse, on one node, before anything reaches
 // the network configuration. The node starts without a journal: a backend,
 // and a router that calls out, are refused until the journal exists.
@@ -511,12 +522,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C1 created",
       "%QBX-S-FACCREATED, facility C2 created",
   };
-  size_t at = 0;
-  for (const std::string& e : expected) {
-    size_t found = out.find(e, at);
-    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
-    if (found != std::string::npos) at = found + 1;
-  }
+  ExpectInOrder(out, expected);
   EXPECT_EQ(Count(out, "FACCREATED"), 11u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 2u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
@@ -550,6 +556,30 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_NE(out.find("%QBX-F-NODNOTKNO, Node not known, NOWHERE"), std::string::npos) << out;
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
 
+  // Each role an extension or a trim changes goes to the network
+  // configuration on its own, which logs it: an extension gives the
+  // executing node its roles before the other nodes theirs, and sends
+  // nothing for a role the node already holds; a trim takes the other
+  // nodes' roles first and the executing node's last.
+  out = engines.Qbx('a',
+                    "CREATE FACILITY O1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
+                    "EXTEND FACILITY O1 /ROUTER=(NODEB,NODEA) /FRONTEND=NODEA\\n"
+                    "CREATE FACILITY O2 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=(NODEA,NODEB)\\n"
+                    "TRIM FACILITY O2 /BACKEND=NODEA /FRONTEND=NODEB");
+  EXPECT_NE(out.find("facility O1 extended"), std::string::npos) << out;
+  EXPECT_NE(out.find("facility O2 trimmed"), std::string::npos) << out;
+  const std::string changes[] = {
+      "%QBX-I-FACEXTNFE, Facility O1 extended, with frontend NODEA",
+      "%QBX-I-FACEXTNTR, Facility O1 extended, with router NODEB",
+      "%QBX-I-FACTRMFE, Facility O2 modified, NODEB no longer a frontend",
+      "%QBX-I-FACTRMBE, Facility O2 modified, NODEA no longer a backend",
+  };
+  for (const std::string& c : changes) EXPECT_TRUE(engines.LogHas('a', c, 1, 20)) << c << "\n" << engines.LogText('a');
+  // Once the trim's changes are logged, whatever the extension sent is too.
+  const std::string log = engines.LogText('a');
+  ExpectInOrder(log, changes);
+  EXPECT_EQ(Count(log, "Facility O1 extended, with router NODEA"), 0u) << log;
+
   // A router that calls out keeps the journal by the facility's own setting,
   // not by what the last CREATE asked: with the journal folder moved aside
   // the call-out facility is not extended, the other one is.
@@ -570,9 +600,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   out = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
   EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
 
-  // A second session's EXTEND while the first one's DELETE waits for the
-  // facility to go: a facility marked for deletion is no longer there, and
-  // the operator's LIST finds the waiting deletion.
+  // A second session's EXTEND and SET while the first one's DELETE waits
+  // for the facility to go: a facility marked for deletion is no longer
+  // there, and the operator's LIST finds the waiting deletion.
   // The deletion takes a few seconds; a loaded machine can start the
   // second session only after it, so a late try deletes a new J3 again.
   std::string deleted, extended, again;
@@ -584,11 +614,17 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     std::thread deleting([&] { deleted = engines.Qbx('a', "DELETE FACILITY J3"); });
     EXPECT_TRUE(WaitUntil(
         [&] {
-          extended = engines.Qbx('a', "EXTEND FACILITY J3 /FRONTEND=NODEA\\nLIST cifhacfacdel_t:fname");
-          // Too late, the facility is gone and the EXTEND would create it
-          // anew, which it refuses without routers.
-          return extended.find("NOSUCHFAC") != std::string::npos ||
-                 extended.find("NOROUTERS") != std::string::npos;
+          extended = engines.Qbx('a',
+                                 "EXTEND FACILITY J3 /FRONTEND=NODEA\\n"
+                                 "SET FACILITY J3 /QUORUM_THRESHOLD=2\\n"
+                                 "LIST cifhacfacdel_t:fname");
+          // Until the EXTEND is refused: the deletion can be asked for
+          // between the two commands. Too late, the facility is gone and
+          // the EXTEND would create it anew, which it refuses without
+          // routers.
+          return extended.find("facility J3 extended") == std::string::npos &&
+                 (extended.find("NOSUCHFAC") != std::string::npos ||
+                  extended.find("NOROUTERS") != std::string::npos);
         },
         60))
         << extended;
@@ -598,7 +634,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     if (extended.find("NOROUTERS") == std::string::npos) break;
   }
   EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
-  EXPECT_NE(extended.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << extended;
+  EXPECT_EQ(Count(extended, "%QBX-F-NOSUCHFAC, no facility matched J3"), 2u) << extended;
+  EXPECT_EQ(extended.find("quorum threshold set"), std::string::npos) << extended;
   EXPECT_TRUE(std::regex_search(extended, std::regex("fname: +J3\n"))) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
   // The facility's stop is logged once its deletion has stopped it.
