@@ -96,6 +96,9 @@ QWidget* TopModalOrPopup();
 bool UseRealInput(bool on);
 bool RealInputInUse();
 void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+// The pointer moved onto `at` of `w`, no button pressed (on a real display,
+// as the person's own pointer moves, once it is there).
+void MoveTo(QWidget* w, QPoint at);
 void DoubleClickAt(QWidget* w, QPoint at);
 // Presses the left button at `from` on `source`, moves in steps to `to` on
 // `target` and releases it there.

@@ -748,9 +748,16 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     ASSERT_NE(frame->WindowState(), state);
     const std::size_t resizes = count_resizes();
     const QSize screen_size = screen->availableGeometry().size();
+    // Maximised, its frame is the screen's width; restored, narrower. Not
+    // merely another width: while the window manager restores it, the frame
+    // it gives a restored window may stand a moment round the maximised
+    // size Qt still holds, wider than the screen.
+    auto shown_as = [&](bool maximised) {
+      return maximised ? FrameWidth(*w) == screen_size.width() : FrameWidth(*w) < screen_size.width();
+    };
     // Asked once the window manager shows it in its state now (it frames and
     // maximises a new window in its own time).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && (FrameWidth(*w) == screen_size.width()) != maximise; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible() && shown_as(!maximise); }, 30000))
         << FrameWidth(*w) << " wide on a screen of " << screen_size.width();
     // Asked again while it has not done it (a window manager busy with the
     // window may let a request go), for at most 30 s in all.
@@ -769,7 +776,7 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
     // manager may give a restored window its size a moment after its state).
     ASSERT_TRUE(QTest::qWaitFor([&] {
       return frame->ScaleWidth() == client->width() * 15 && frame->ScaleHeight() == client->height() * 15 &&
-             (FrameWidth(*w) == screen_size.width()) == maximise;
+             shown_as(maximise);
     }, 30000)) << frame->ScaleWidth() << " for " << client->width() << ", " << FrameWidth(*w) << " wide";
     renderer.Sync();
     EXPECT_EQ(w->isMaximized(), maximise);

@@ -316,7 +316,7 @@ TEST_F(SaphenInWindows, TheStatusPanelShowsTheSystemTableWindowsText) {
                        ? builder_app::testing::WindowOf("oprma_mB")->findChild<QWidget*>("oprma_mB.client")
                        : builder_app::testing::WidgetOf("oprma_mB", place);
       if (!w) return person.Fail(std::string("no ") + place);
-      QTest::mouseMove(w, QPoint(4, w->height() - 4));
+      builder_app::testing::MoveTo(w, QPoint(4, w->height() - 4));
     });
     person.When(std::string("the text back after the pointer over ") + place,
                 [&] { return panel() == kKeyText; }, [&] { seen.push_back(panel()); }, std::chrono::seconds(10));
