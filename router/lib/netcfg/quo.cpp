@@ -879,17 +879,19 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
               f->fdb_f_name);
     return QBX_STS_OK;
   }
-  // Only a configured partner of the record takes part in its quorum.
+  if (!report) {
+    // A publication is taken from the record's own master only.
+    slave_handles_new_master_view(q, hdr, infos, n);
+    return QBX_STS_OK;
+  }
+  // Only a configured partner of the record reports towards its quorum.
   ncf_fac_t* fac = ncf_find_facb(n, f);
   uint32_t cfg = fac ? (role == quo_role_router ? fac->fac_be : fac->fac_tr) : 0;
   if (!(cfg & ROL_CFG)) {
     ERR_TRACE(kSbs, "quorum query from %s, not a partner in facility %s, dropped", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }
-  if (report)
-    qm_handles_new_partner_view(q, hdr, infos, n);
-  else
-    slave_handles_new_master_view(q, hdr, infos, n);
+  qm_handles_new_partner_view(q, hdr, infos, n);
   return QBX_STS_OK;
 }
 

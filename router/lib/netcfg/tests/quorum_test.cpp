@@ -507,6 +507,17 @@ TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
   Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 2}, quo_quorate, pub));
   ASSERT_NE(q->mop, nullptr);
   EXPECT_EQ(q->quorum_state, quo_bad_config);
+  // A publication of a node that is no backend of the facility is no
+  // master's either: ignored as well, the kept one stays.
+  const quo_mop_t* kept = q->mop;
+  const quo_role_counts_t partners = q->partners, colleagues = q->best_colleagues;
+  Deliver(kR2, f, Query(qcd_publish_view_of_bes_to_tr, {2, 2, 2}, quo_quorate, {Info(kB2, 2), Info(kB1, 2)}));
+  EXPECT_EQ(q->mop, kept);
+  EXPECT_EQ(q->mop->my_partner_qm, Node(kB2)->ndb_sequence);
+  EXPECT_EQ(q->mop->infos.size(), pub.size());
+  EXPECT_EQ(q->partners, partners);
+  EXPECT_EQ(q->best_colleagues, colleagues);
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
   Deliver(kB1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
   // Its master's publication changed its colleagues: published again.
   EXPECT_EQ(f->fdb_cn_quo_be_mdps, 2u);
@@ -514,6 +525,7 @@ TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
   EXPECT_TRUE(trace.Wrote({"QX/router I no longer think that node 10.1.2.7 is my QM, ignore his view",
                            "QX/router get_p_ndb_configured_partner: node 10.1.2.6 is a configured partner",
                            "QX/router get_p_ndb_configured_partner: node 10.1.2.99 not configured partner",
+                           "QX/router I no longer think that node 10.1.2.5 is my QM, ignore his view",
                            "no backend qri for facility QX!"}));
 }
 
@@ -557,9 +569,18 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   Deliver(kR2, f, report(0, Own()));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
   q->my_partner_qm = 0;
-  // A report from a node that is no router of the facility is dropped.
+  // A report from a node that is no router of the facility is dropped: it
+  // does not count towards the quorum. Its publication is no master's.
+  QuorumLines trace;
+  const uint32_t state = q->quorum_state;
   Deliver(kB2, f, report(4, Own()));
   EXPECT_EQ(q->pvws.size(), 2u);
+  Deliver(kB2, f, Query(qcd_publish_view_of_trs_to_be, {1, 2, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  EXPECT_EQ(q->mop, nullptr);
+  EXPECT_EQ(q->best_colleagues, quo_role_counts_t{});
+  EXPECT_EQ(q->quorum_state, state);
+  EXPECT_TRUE(trace.Wrote({"quorum query from 10.1.2.6, not a partner in facility QM, dropped",
+                           "QM/backend I no longer think that node 10.1.2.6 is my QM, ignore his view"}));
   // A router's quorate-ness changed: a new publication, and the own view
   // goes to the own master.
   const int64_t sent = f->fdb_cn_quo_be_dmrs;
