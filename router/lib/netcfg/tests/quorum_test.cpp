@@ -2760,7 +2760,7 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
   quo_startup();
   ncf_fdb_t* f = Facility("QT", 2, {{kB2, 4}});
   Since();
-  quo_hdl_fac_gain(f);
+  EXPECT_EQ(quo_hdl_fac_gain(f), QUO_I_NORMAL);
   std::vector<std::string> lines = Since();
   const std::string dashes(63, '-');
   std::string block;
@@ -3331,6 +3331,9 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     std::vector<std::string> corrections;
     std::vector<std::pair<const char*, uint32_t>> more_backends;
     std::vector<std::string> publication;  // the query's lines
+    // What its own master (R1) published of the backends before the
+    // reports; nothing when all zero.
+    quo_role_counts_t colleagues = {};
   };
   const char* kB3 = "10.1.2.7";
   const Case cases[] = {
@@ -3372,6 +3375,16 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
         "  - partner node 10.1.2.3, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
         "  - partner node 10.1.2.6, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)",
         "  - partner node 10.1.2.7, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
+      // Its own master counted one backend quorate: the published partners
+      // carry that count, not the best partner's.
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 2)},
+       "10.1.2.5",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"},
+       {},
+       {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[1(2/2)] (q,r/c), snd: quorate"},
+       {1, 2, 2}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
@@ -3381,6 +3394,8 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
     // Its own master is the lowest router.
     send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+    if (c.colleagues != quo_role_counts_t{})
+      Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, c.colleagues, quo_quorate, {Info(kR1, 1), Info(kR2, 1)}));
     Since();
     Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r1));
     Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
@@ -3390,8 +3405,11 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
                        "qm_prv_partners: [0(0/0)]\n"),
               std::string::npos)
         << all;
+    char colleagues[64];
+    std::snprintf(colleagues, sizeof colleagues, ", best_colleagues [%u(%u/%u)], partners: [", c.colleagues.nr_quorate,
+                  c.colleagues.nr_reachable, c.colleagues.nr_configured);
     EXPECT_NE(all.find(std::string("QM/backend gnqv: NEW_best_partner: ") + std::string(10 - std::strlen(c.best), ' ') +
-                       c.best + ", best_colleagues [0(0/0)], partners: ["),
+                       c.best + colleagues),
               std::string::npos)
         << all;
     std::vector<std::string> want = {
@@ -3785,7 +3803,8 @@ TEST_F(QrmTrace, LossEventsAreTraced) {
 namespace {
 
 // A backend master publishes to the routers it reaches only: a router whose
-// link is up but that this node does not reach gets nothing.
+// link is up but that this node does not reach gets nothing. What it sends
+// goes as one-way queries of the quorum's dispatch code.
 TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
   quo_startup();
   ncf_fdb_t* f = Facility("QP", 4, {{kR1, 2}, {kR2, 2}});
@@ -3800,8 +3819,22 @@ TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
   EXPECT_EQ(q->quorum_master, 1u);
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
   const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(r1);
-  EXPECT_GT(sent.size(), before);
+  ASSERT_GT(sent.size(), before);
   EXPECT_TRUE(netcfg_testing::LinkPackets(r2).empty());
+  // Each a query of the quorum's dispatch code that asks for no answer.
+  for (size_t i = before; i < sent.size(); ++i) {
+    qrm_msg_hdr_t h;
+    const uint8_t* msg;
+    uint32_t msg_len;
+    ASSERT_EQ(qrm_get_packet(sent[i].data(), static_cast<uint32_t>(sent[i].size()), 0, 0, &h, &msg, &msg_len),
+              QBX_STS_OK)
+        << i;
+    EXPECT_EQ(h.dsp_code, 11) << i;
+    EXPECT_EQ(h.query_id.id1, 0u) << i;
+    EXPECT_EQ(h.query_id.id2, 0u) << i;
+    EXPECT_EQ(h.qual & (QRM_Q_IS_QRY | QRM_Q_EXPLICIT | QRM_Q_IMPLICIT), QRM_Q_IS_QRY) << i;
+    EXPECT_GE(msg_len, QUO_QRY_HDR_LEN) << i;
+  }
 }
 
 // A view sent to a master of the other byte order reaches it in that order:
