@@ -64,7 +64,7 @@ const char* NodenameString(const knl_net_full_id_t* id) {
 }
 
 // A query as it goes or came: its header, then each of its node infos.
-void TraceQuery(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& infos) {
+void trace_query(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& infos) {
   ERR_TRACE(kSbs, "%s, colleagues:[%d(%d/%d)], partners:[%d(%d/%d)] (q,r/c), snd: %s", quo_query_code_string(h.qry_code),
             h.colleagues.nr_quorate, h.colleagues.nr_reachable, h.colleagues.nr_configured, h.partners.nr_quorate,
             h.partners.nr_reachable, h.partners.nr_configured, quo_state_string(h.sender_quorum_state));
@@ -76,9 +76,9 @@ void TraceQuery(const quo_qry_hdr_t& h, const std::vector<quo_node_info_t>& info
 // Each operation names itself on entry and exit, indented by its nesting.
 // Both lines carry the routine and the line where the operation is declared
 // (QUO_OPERATION), as the routine's other lines do, so that a trace
-// condition on the routine selects them too; each declaration keeps its own
-// decision for each of the two lines while the trace id is unchanged, as a
-// trace point does.
+// condition on the routine selects them too; the name they show is the
+// routine's own. Each declaration keeps its own decision for each of the two
+// lines while the trace id is unchanged, as a trace point does.
 int g_depth = 0;
 struct OperationSite {
   const char* function;
@@ -88,17 +88,17 @@ struct OperationSite {
 };
 class Operation {
  public:
-  Operation(OperationSite* site, const char* name) : site_(site), name_(name) {
+  explicit Operation(OperationSite* site) : site_(site) {
     if (Decide(0, "WW %*s %s Enter"))
       err_new_write_trace(kSbs, __FILE__, site_->function, site_->line, "WW %*s %s Enter", site_->on[0], 2 * g_depth,
-                          "", name_);
+                          "", site_->function);
     ++g_depth;
   }
   ~Operation() {
     --g_depth;
     if (Decide(1, "WW %*s %s Exit "))
       err_new_write_trace(kSbs, __FILE__, site_->function, site_->line, "WW %*s %s Exit ", site_->on[1], 2 * g_depth,
-                          "", name_);
+                          "", site_->function);
   }
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
@@ -115,12 +115,11 @@ class Operation {
     return site_->on[which] || err_trace_log_enabled;
   }
   OperationSite* site_;
-  const char* name_;
 };
 
-#define QUO_OPERATION(name)                                                     \
+#define QUO_OPERATION()                                                         \
   static OperationSite quo_operation_site_{__func__, __LINE__, {0, 0}, {0, 0}}; \
-  Operation quo_operation_(&quo_operation_site_, (name))
+  Operation quo_operation_(&quo_operation_site_)
 
 bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
   if (knl_net_compare_ids(a, b) != 0) return false;
@@ -134,7 +133,7 @@ bool SameNode(knl_net_full_id_t* a, knl_net_full_id_t* b) {
 // The record's partners, ascending by node id: every configured one (kind
 // 0) or the reachable ones (kind 1).
 std::vector<ncf_ndb_t*> get_partner_participant_list(const quo_qri_t* q, int kind) {
-  QUO_OPERATION("get_partner_participant_list");
+  QUO_OPERATION();
   CheckRole(q);
   ncf_ndb_t* list[kListSize] = {};
   uint32_t sel = q->role == quo_role_router ? NCF_LD_ABR : NCF_LD_ARB;
@@ -181,8 +180,8 @@ const quo_node_info_t* FindNodeInfo(std::vector<quo_node_info_t>& infos, knl_net
   return nullptr;
 }
 
-void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
-  QUO_OPERATION("forget_old_partner_view");
+void forget_old_partner_view(quo_qri_t* q, uint32_t seq) {
+  QUO_OPERATION();
   for (auto it = q->pvws.begin(); it != q->pvws.end(); ++it) {
     if ((*it)->partner != seq) continue;
     delete *it;
@@ -191,15 +190,15 @@ void ForgetOldPartnerView(quo_qri_t* q, uint32_t seq) {
   }
 }
 
-void ForgetOldMasterView(quo_qri_t* q) {
-  QUO_OPERATION("forget_old_master_view");
+void forget_old_master_view(quo_qri_t* q) {
+  QUO_OPERATION();
   delete q->mop;
   q->mop = nullptr;
 }
 
 // Algorithm of the own view: one node info per configured partner.
 std::vector<quo_node_info_t> get_my_view_of_partners(quo_qri_t* q) {
-  QUO_OPERATION("get_my_view_of_partners");
+  QUO_OPERATION();
   std::vector<ncf_ndb_t*> cfg = get_partner_participant_list(q, 0), rch = get_partner_participant_list(q, 1);
   q->partners.nr_configured = q->partners.nr_reachable = 0;
   if (q->quorum_master) q->partners.nr_quorate = 0;
@@ -235,9 +234,9 @@ void send_qrm_query(quo_qri_t* q, quo_qry_hdr_t hdr, const std::vector<quo_node_
                     const std::vector<ncf_ndb_t*>& dest) {
   hdr.sender_quorum_state = q->quorum_state;
   hdr.partners.nr_configured = static_cast<uint32_t>(infos.size());
-  QUO_OPERATION("send_qrm_query");
+  QUO_OPERATION();
   ERR_TRACE(kSbs, "%s send qrm_query %s =======>", facility_and_role_string(q), quo_query_code_string(hdr.qry_code));
-  TraceQuery(hdr, infos);
+  trace_query(hdr, infos);
   std::vector<uint8_t> buf(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
   if (quo_put_query(hdr, infos.data(), buf.data(), buf.size()) == 0) {
     // More partners than a message holds: the report is not sent.
@@ -266,8 +265,8 @@ void RaiseStateEvent(quo_qri_t* q) {
   evt_gen(kSbs, q->role == quo_role_backend ? quo_ev_be_state : quo_ev_tr_state, &f, sizeof f);
 }
 
-void ReportQuorumLoss(quo_qri_t* q) {
-  QUO_OPERATION("report_quorum_loss");
+void report_quorum_loss(quo_qri_t* q) {
+  QUO_OPERATION();
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->quorum_state == quo_bad_config) ++f->fdb_cn_quo_cfg_rejects;
   if (q->quorum_state == quo_bad_view) ++f->fdb_cn_quo_viw_rejects;
@@ -281,16 +280,16 @@ void ReportQuorumLoss(quo_qri_t* q) {
   }
 }
 
-void ReportQuorumGain(quo_qri_t* q) {
-  QUO_OPERATION("report_quorum_gain");
+void report_quorum_gain(quo_qri_t* q) {
+  QUO_OPERATION();
   if (q->role == quo_role_router)
     ncf_enable_tr_quorum(q->p_fdb_owner);
   else
     ncf_enable_be_quorum(q->p_fdb_owner);
 }
 
-void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
-  QUO_OPERATION("report_quorum_master_change");
+void report_quorum_master_change(quo_qri_t* q, uint32_t value) {
+  QUO_OPERATION();
   if (value == q->quorum_master) return;
   ncf_fdb_t* f = q->p_fdb_owner;
   bool tr = q->role == quo_role_router;
@@ -315,8 +314,8 @@ void ReportQuorumMasterChange(quo_qri_t* q, uint32_t value) {
   q->quorum_master = value;
 }
 
-void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
-  QUO_OPERATION("report_link_quorum_gain");
+void report_link_quorum_gain(quo_qri_t* q, ncf_ndb_t* n) {
+  QUO_OPERATION();
   ncf_fdb_t* f = q->p_fdb_owner;
   if (q->role == quo_role_router) {
     ERR_TRACE(kSbs, "%s call ncf_enable_backend_link ( fac: %s, node: %s ) ", facility_and_role_string(q), f->fdb_f_name,
@@ -329,8 +328,8 @@ void ReportLinkQuorumGain(quo_qri_t* q, ncf_ndb_t* n) {
   }
 }
 
-void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
-  QUO_OPERATION("report_link_quorum_loss");
+void report_link_quorum_loss(quo_qri_t* q, ncf_ndb_t* n) {
+  QUO_OPERATION();
   if (q->role == quo_role_router)
     ncf_disable_backend_link(q->p_fdb_owner, n);
   else
@@ -341,23 +340,23 @@ void ReportLinkQuorumLoss(quo_qri_t* q, ncf_ndb_t* n) {
 // changed, its own view (which shows that partner) goes to its own master.
 void qm_remembers_a_partners_view(quo_qri_t* q, uint32_t sender, const quo_qry_hdr_t& hdr,
                                   const std::vector<quo_node_info_t>& infos) {
-  QUO_OPERATION("qm_remembers_a_partners_view");
+  QUO_OPERATION();
   bool was = false;
   if (quo_pvw_t* old = FindPartnersView(q, sender)) {
     was = Quorate(old->partner_quorum_state);
-    ForgetOldPartnerView(q, sender);
+    forget_old_partner_view(q, sender);
   }
   auto* v = new quo_pvw_t{sender, hdr.partners, hdr.sender_quorum_state, infos};
   q->pvws.push_back(v);
   if (was != Quorate(v->partner_quorum_state)) {
     ERR_TRACE(kSbs, "qm_remembers_a_partners_view: Must send to master qm: quorum change");
-    quo_send_my_view_to_master_partner(q);
+    send_my_view_to_master_partner(q);
   }
 }
 
-void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector<quo_node_info_t>& infos,
+void qm_handles_new_partner_view(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector<quo_node_info_t>& infos,
                              ncf_ndb_t* sender) {
-  QUO_OPERATION("qm_handles_new_partner_view");
+  QUO_OPERATION();
   knl_net_full_id_t own;
   ncf_get_node_adr(NCF_NDB_SELF, &own);
   // The sender's elected master is its first reachable partner. A report
@@ -371,13 +370,13 @@ void QmHandlesNewPartnerView(quo_qri_t* q, const quo_qry_hdr_t& hdr, std::vector
   if (!elected || !SameNode(&elected->node_id, &own)) {
     ERR_TRACE(kSbs, "%s qm_handles_new_partner_view: I'm no longer QM for node %s - forget this and his previous view",
               facility_and_role_string(q), sender->ndb_name.c_str());
-    ForgetOldPartnerView(q, sender->ndb_sequence);
-    ReportQuorumMasterChange(q, 0);
+    forget_old_partner_view(q, sender->ndb_sequence);
+    report_quorum_master_change(q, 0);
   } else {
     qm_remembers_a_partners_view(q, sender->ndb_sequence, hdr, infos);
     if (sender->ndb_sequence == q->qm_best_partner || sender->ndb_sequence == q->my_partner_qm) q->qm_best_partner = 0;
   }
-  quo_act_if_change_of_quorum(q);
+  act_if_change_of_quorum(q);
 }
 
 bool Greater(const quo_role_counts_t& a, const quo_role_counts_t& b) {
@@ -386,8 +385,8 @@ bool Greater(const quo_role_counts_t& a, const quo_role_counts_t& b) {
   return a.nr_quorate > b.nr_quorate;
 }
 
-int GetNewQuorumMasterView(quo_qri_t* q) {
-  QUO_OPERATION("get_new_quorum_master_view");
+int get_new_quorum_master_view(quo_qri_t* q) {
+  QUO_OPERATION();
   uint32_t best = 0, qrts = 0;
   quo_role_counts_t best_counts;
   for (ncf_ndb_t* p : get_partner_participant_list(q, 1)) {
@@ -426,14 +425,14 @@ int GetNewQuorumMasterView(quo_qri_t* q) {
     ERR_TRACE(kSbs, "get_new_quorum_master_view: no reachable partner");
     return 0;
   }
-  ReportQuorumMasterChange(q, 1);
+  report_quorum_master_change(q, 1);
   return 1;
 }
 
 // A published entry says reachable when the best partner reaches the node,
 // quorate only when the own master knows it quorate.
-void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
-  QUO_OPERATION("let_qm_improve_quorum_status");
+void let_qm_improve_quorum_status(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
+  QUO_OPERATION();
   const char* name = NodenameString(&nif->node_id);
   if (nif->node_status == quo_nss_configured) {
     ERR_TRACE(kSbs, "let_qm_improve_quorum_status: node %s only configured - leave", name);
@@ -449,8 +448,8 @@ void LetQmImproveQuorumStatus(quo_pvw_t* my_partner_qm, quo_node_info_t* nif) {
   }
 }
 
-void PublishQuorumMastersView(quo_qri_t* q) {
-  QUO_OPERATION("publish_quorum_masters_view");
+void publish_quorum_masters_view(quo_qri_t* q) {
+  QUO_OPERATION();
   quo_pvw_t* best = FindPartnersView(q, q->qm_best_partner);
   if (!best) return;
   quo_qry_hdr_t hdr;
@@ -460,42 +459,42 @@ void PublishQuorumMastersView(quo_qri_t* q) {
   hdr.partners.nr_quorate = q->best_colleagues.nr_quorate;
   quo_pvw_t* mine = q->my_partner_qm ? FindPartnersView(q, q->my_partner_qm) : nullptr;
   std::vector<quo_node_info_t> infos = best->infos;
-  for (quo_node_info_t& i : infos) LetQmImproveQuorumStatus(mine, &i);
+  for (quo_node_info_t& i : infos) let_qm_improve_quorum_status(mine, &i);
   ERR_TRACE(kSbs, "==> Publish qm view");
   send_qrm_query(q, hdr, infos, get_partner_participant_list(q, 1));
 }
 
 // The master's publication becomes the record's master view; the link to
 // each configured partner in it follows that partner's published status.
-void RememberNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+void remember_new_master_view(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
                            ncf_ndb_t* sender) {
-  QUO_OPERATION("remember_new_master_view");
+  QUO_OPERATION();
   q->best_colleagues = hdr.colleagues;
   q->mop = new quo_mop_t{sender->ndb_sequence, infos};
   for (quo_node_info_t& i : q->mop->infos)
     if (ncf_ndb_t* p = get_p_ndb_configured_partner(q, &i.node_id)) {
       if (i.node_status == quo_nss_quorate)
-        ReportLinkQuorumGain(q, p);
+        report_link_quorum_gain(q, p);
       else
-        ReportLinkQuorumLoss(q, p);
+        report_link_quorum_loss(q, p);
     }
 }
 
-void SlaveHandlesNewMasterView(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
+void slave_handles_new_master_view(quo_qri_t* q, const quo_qry_hdr_t& hdr, const std::vector<quo_node_info_t>& infos,
                                ncf_ndb_t* sender) {
-  QUO_OPERATION("slave_handles_new_master_view");
+  QUO_OPERATION();
   if (sender->ndb_sequence != q->my_partner_qm) {
     ERR_TRACE(kSbs, "%s I no longer think that node %s is my QM, ignore his view", facility_and_role_string(q), sender->ndb_name.c_str());
     return;
   }
   q->partners.nr_quorate = hdr.partners.nr_quorate;
-  ForgetOldMasterView(q);
-  RememberNewMasterView(q, hdr, infos, sender);
-  quo_act_if_change_of_quorum(q);
+  forget_old_master_view(q);
+  remember_new_master_view(q, hdr, infos, sender);
+  act_if_change_of_quorum(q);
 }
 
-bool LoseBackendTiebreak(const quo_qri_t* q) {
-  QUO_OPERATION("lose_backend_tiebreak");
+bool lose_backend_tiebreak(const quo_qri_t* q) {
+  QUO_OPERATION();
   uint32_t lowest = LowestConfiguredPartner(q);
   return !(lowest && lowest == MyPartnerQm(q));
 }
@@ -521,8 +520,8 @@ void WriteSnapshot(quo_qri_t* q, uint32_t state) {
   }
 }
 
-quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
-  QUO_OPERATION("allocate_qri_for_quorum_info");
+quo_qri_t* allocate_qri_for_quorum_info(ncf_fdb_t* f, uint32_t role) {
+  QUO_OPERATION();
   if (f->fdb_quo[role]) return f->fdb_quo[role];
   auto* q = new quo_qri_t;
   q->role = role;
@@ -534,8 +533,8 @@ quo_qri_t* AllocateQriForQuorumInfo(ncf_fdb_t* f, uint32_t role) {
   return q;
 }
 
-void ForgetARolesQuorumInfo(quo_qri_t* q) {
-  QUO_OPERATION("forget_a_roles_quorum_info");
+void forget_a_roles_quorum_info(quo_qri_t* q) {
+  QUO_OPERATION();
   ncf_fdb_t* f = q->p_fdb_owner;
   --f->fdb_cn_quo_roles;
   if (q->role == quo_role_router) {
@@ -567,7 +566,7 @@ int32_t g_block_number = 0;
     ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);                                    \
     ERR_TRACE(kSbs, "--> " #name);                                                            \
     {                                                                                         \
-      QUO_OPERATION(#name);                                                                   \
+      QUO_OPERATION();                                                                        \
       ncf_cbd_t a;                                                                            \
       if (ncf_event_cbd(msgptr, msglen, &a)) {                                                \
         ERR_TRACE(kSbs, event_text, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL", a.p_fdb->fdb_f_name); \
@@ -579,21 +578,21 @@ int32_t g_block_number = 0;
     return QBX_STS_OK;                                                                        \
   }
 
-QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_gain, "ncf event: role gain to node %s for fac %s as /tr", quo_handle_role_gain,
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_gain, "ncf event: role gain to node %s for fac %s as /tr", handle_role_gain,
               quo_role_router)
-QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_gain, "ncf event: role gain to node %s for fac %s as /be", quo_handle_role_gain,
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_gain, "ncf event: role gain to node %s for fac %s as /be", handle_role_gain,
               quo_role_backend)
-QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_loss, "ncf event: role loss to node %s for fac %s as /tr", quo_handle_role_loss,
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_role_loss, "ncf event: role loss to node %s for fac %s as /tr", handle_role_loss,
               quo_role_router)
-QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_loss, "ncf event: role loss to node %s for fac %s as /be", quo_handle_role_loss,
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_role_loss, "ncf event: role loss to node %s for fac %s as /be", handle_role_loss,
               quo_role_backend)
-QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_gain, "ncf event: link gain to node %s for fac %s as /tr", quo_handle_link_gain,
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_gain, "ncf event: link gain to node %s for fac %s as /tr", handle_link_gain,
               quo_role_router)
-QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_gain, "ncf event: link gain to node %s for fac %s as /be", quo_handle_link_gain,
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_gain, "ncf event: link gain to node %s for fac %s as /be", handle_link_gain,
               quo_role_backend)
-QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_loss, "ncf event: link loss to node %s for fac %s as /tr", quo_handle_link_loss,
+QUO_NCF_EVENT(quo_cb_ncf2quo_tr_link_loss, "ncf event: link loss to node %s for fac %s as /tr", handle_link_loss,
               quo_role_router)
-QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_loss, "ncf event: link loss to node %s for fac %s as /be", quo_handle_link_loss,
+QUO_NCF_EVENT(quo_cb_ncf2quo_be_link_loss, "ncf event: link loss to node %s for fac %s as /be", handle_link_loss,
               quo_role_backend)
 
 // A deleted facility: the node of the message gives up both roles.
@@ -601,12 +600,12 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> quo_cb_ncf2quo_lost_fac");
   {
-    QUO_OPERATION("quo_cb_ncf2quo_lost_fac");
+    QUO_OPERATION();
     ncf_cbd_t a;
     if (ncf_event_cbd(msgptr, msglen, &a)) {
       ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
-      quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
-      quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
+      handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
+      handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
     }
   }
   ERR_TRACE(kSbs, "quo_cb_ncf2quo_lost_fac");
@@ -617,11 +616,11 @@ qbx_status_t quo_cb_ncf2quo_lost_fac(int32_t, int32_t, void* msgptr, int32_t msg
 void StartTimer() { tim_set_timer(kSbs, quo_ev_timer, nullptr, 0, kTick, &g_timer); }
 
 qbx_status_t quo__cb_timeout_expired(int32_t, int32_t, void*, int32_t) {
-  QUO_OPERATION("quo__cb_timeout_expired");
+  QUO_OPERATION();
   g_timer = 0;
   ncf_fdb_t* f = nullptr;
   uint32_t ctx = 0;
-  while (ncf_get_next_fac_id(&f, &ctx) == NCF_S_NORMAL && f) quo_clarify_tr_uncertainty(f);
+  while (ncf_get_next_fac_id(&f, &ctx) == NCF_S_NORMAL && f) quo__clarify_tr_uncertainty(f);
   StartTimer();
   return QBX_STS_OK;
 }
@@ -718,8 +717,8 @@ uint32_t quo_get_router_quorum_state(const ncf_fdb_t* f) {
   return q ? q->quorum_state : quo_bad_config;
 }
 
-void quo_send_my_view_to_master_partner(quo_qri_t* q) {
-  QUO_OPERATION("send_my_view_to_master_partner");
+void send_my_view_to_master_partner(quo_qri_t* q) {
+  QUO_OPERATION();
   CheckRole(q);
   quo_qry_hdr_t hdr;
   hdr.qry_code = q->role == quo_role_router ? qcd_tr_view_of_bes_to_be0trqm : qcd_be_view_of_trs_to_tr0beqm;
@@ -743,7 +742,7 @@ void quo_send_my_view_to_master_partner(quo_qri_t* q) {
 }
 
 uint32_t evaluate_my_view(quo_qri_t* q) {
-  QUO_OPERATION("evaluate_my_view");
+  QUO_OPERATION();
   CheckRole(q);
   bool tr = q->role == quo_role_router;
   uint32_t result;
@@ -794,7 +793,7 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
         minority = a < qt;
       } else {
         uint64_t b = uint64_t{q->partners.nr_configured} + q->best_colleagues.nr_configured;
-        minority = 2 * a < b || (2 * a == b && LoseBackendTiebreak(q));
+        minority = 2 * a < b || (2 * a == b && lose_backend_tiebreak(q));
       }
       if (minority) {
         ERR_TRACE(kSbs, "evaluate_my_view: I'm a BE in a minority: minority");
@@ -808,8 +807,8 @@ uint32_t evaluate_my_view(quo_qri_t* q) {
   return result;
 }
 
-void quo_act_if_change_of_quorum(quo_qri_t* q) {
-  QUO_OPERATION("act_if_change_of_quorum");
+void act_if_change_of_quorum(quo_qri_t* q) {
+  QUO_OPERATION();
   uint32_t next = evaluate_my_view(q);
   uint32_t old = q->quorum_state;
   if (next == old) {
@@ -821,31 +820,31 @@ void quo_act_if_change_of_quorum(quo_qri_t* q) {
                 quo_state_string(next));
     q->quorum_state = next;
     if (next <= quo_minority && Quorate(old)) {
-      ReportQuorumLoss(q);
+      report_quorum_loss(q);
       ERR_TRACE(kSbs, "act_if_change_of_quorum: Must send to master qm: quorum loss");
-      quo_send_my_view_to_master_partner(q);
+      send_my_view_to_master_partner(q);
     } else if (next == quo_quorate) {
       q->tr_seconds_since_quorate = 0;
       if (old != quo_uncertain) {
-        ReportQuorumGain(q);
+        report_quorum_gain(q);
         ERR_TRACE(kSbs, "act_if_change_of_quorum: Must send to master qm: quorum gain");
-        quo_send_my_view_to_master_partner(q);
+        send_my_view_to_master_partner(q);
       }
     }
     RaiseStateEvent(q);
   }
-  if (GetNewQuorumMasterView(q)) PublishQuorumMastersView(q);
+  if (get_new_quorum_master_view(q)) publish_quorum_masters_view(q);
 }
 
-void quo_clarify_tr_uncertainty(ncf_fdb_t* f) {
-  QUO_OPERATION("quo__clarify_tr_uncertainty");
+void quo__clarify_tr_uncertainty(ncf_fdb_t* f) {
+  QUO_OPERATION();
   quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   if (!q || q->quorum_state != quo_uncertain) return;
   q->tr_seconds_since_quorate += kTick;
   if (q->tr_seconds_since_quorate >= 30) {
     ERR_TRACE(kSbs, "%s quo__uncertain_duration: exceeded %d for %s", facility_and_role_string(q), q->tr_seconds_since_quorate,
               f->fdb_f_name);
-    quo_act_if_change_of_quorum(q);
+    act_if_change_of_quorum(q);
   }
 }
 
@@ -856,7 +855,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
   ERR_TRACE(kSbs, "%s", "");
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "---> quo_cb_qrm2quo_query_handler");
-  QUO_OPERATION("quo_cb_qrm2quo_query_handler");
+  QUO_OPERATION();
   const uint32_t code = msg && len >= 4 ? ncf_wire::Get32(static_cast<const uint8_t*>(msg)) : UINT32_MAX;
   ERR_TRACE(kSbs, "got qrm_query %s from node %s for facility %s <======", quo_query_code_string(code),
             n ? n->ndb_name.c_str() : "NULL", f ? f->fdb_f_name : "NULL");
@@ -867,7 +866,7 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
       ERR_TRACE(kSbs, "bad quorum query from node %s for facility %s dropped", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }
-  TraceQuery(hdr, infos);
+  trace_query(hdr, infos);
   // A code of no quorum query is dropped without a further word.
   if (!known) return QBX_STS_OK;
   bool report = hdr.qry_code <= qcd_be_view_of_trs_to_tr0beqm;
@@ -880,105 +879,107 @@ qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t*, void* msg, uint32_t len
               f->fdb_f_name);
     return QBX_STS_OK;
   }
-  // Only a configured partner of the record takes part in its quorum.
+  if (!report) {
+    // A publication is taken from the record's own master only.
+    slave_handles_new_master_view(q, hdr, infos, n);
+    return QBX_STS_OK;
+  }
+  // Only a configured partner of the record reports towards its quorum.
   ncf_fac_t* fac = ncf_find_facb(n, f);
   uint32_t cfg = fac ? (role == quo_role_router ? fac->fac_be : fac->fac_tr) : 0;
   if (!(cfg & ROL_CFG)) {
     ERR_TRACE(kSbs, "quorum query from %s, not a partner in facility %s, dropped", n->ndb_name.c_str(), f->fdb_f_name);
     return QBX_STS_OK;
   }
-  if (report)
-    QmHandlesNewPartnerView(q, hdr, infos, n);
-  else
-    SlaveHandlesNewMasterView(q, hdr, infos, n);
+  qm_handles_new_partner_view(q, hdr, infos, n);
   return QBX_STS_OK;
 }
 
-void quo_handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  QUO_OPERATION("handle_role_gain");
-  if (n && n == NCF_NDB_SELF) AllocateQriForQuorumInfo(f, role);
+void handle_role_gain(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  QUO_OPERATION();
+  if (n && n == NCF_NDB_SELF) allocate_qri_for_quorum_info(f, role);
   if (quo_qri_t* other = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_gain: Must send to master qm: role gain");
-    quo_send_my_view_to_master_partner(other);
-    quo_act_if_change_of_quorum(other);
+    send_my_view_to_master_partner(other);
+    act_if_change_of_quorum(other);
   }
 }
 
-void quo_handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  QUO_OPERATION("handle_role_loss");
+void handle_role_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  QUO_OPERATION();
   if (n && n == NCF_NDB_SELF) {
     if (quo_qri_t* q = find_qri_for_fac_and_role(f, role)) {
-      if (Quorate(q->quorum_state)) ReportQuorumLoss(q);
-      ForgetARolesQuorumInfo(q);
+      if (Quorate(q->quorum_state)) report_quorum_loss(q);
+      forget_a_roles_quorum_info(q);
     }
   }
   if (quo_qri_t* other = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_role_loss: Must send to master qm: role loss");
-    quo_send_my_view_to_master_partner(other);
-    quo_act_if_change_of_quorum(other);
+    send_my_view_to_master_partner(other);
+    act_if_change_of_quorum(other);
   }
 }
 
-void quo_handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
-  QUO_OPERATION("handle_link_gain");
+void handle_link_gain(ncf_ndb_t*, ncf_fdb_t* f, uint32_t role) {
+  QUO_OPERATION();
   if (quo_qri_t* q = find_qri_for_fac_and_role(f, 1 - role)) {
     ERR_TRACE(kSbs, "handle_link_gain: Must send to master qm: link gain");
-    quo_send_my_view_to_master_partner(q);
-    quo_act_if_change_of_quorum(q);
+    send_my_view_to_master_partner(q);
+    act_if_change_of_quorum(q);
   }
 }
 
-void quo_handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
-  QUO_OPERATION("handle_link_loss");
+void handle_link_loss(ncf_ndb_t* n, ncf_fdb_t* f, uint32_t role) {
+  QUO_OPERATION();
   quo_qri_t* q = find_qri_for_fac_and_role(f, 1 - role);
   if (!q) return;
   q->qm_best_partner = 0;
   if (n && n->ndb_sequence == q->my_partner_qm) {
     q->my_partner_qm = 0;
-    ForgetOldMasterView(q);
+    forget_old_master_view(q);
   }
   // A publication ends with the link of the master that sent it, also when
   // a lower partner came in reach since and is reported to now.
-  if (n && q->mop && q->mop->my_partner_qm == n->ndb_sequence) ForgetOldMasterView(q);
-  if (n) ForgetOldPartnerView(q, n->ndb_sequence);
+  if (n && q->mop && q->mop->my_partner_qm == n->ndb_sequence) forget_old_master_view(q);
+  if (n) forget_old_partner_view(q, n->ndb_sequence);
   ERR_TRACE(kSbs, "handle_link_loss: Must send to master qm: link loss");
-  quo_send_my_view_to_master_partner(q);
-  quo_act_if_change_of_quorum(q);
+  send_my_view_to_master_partner(q);
+  act_if_change_of_quorum(q);
 }
 
 qbx_status_t quo_hdl_fac_gain(ncf_fdb_t* f) {
   ERR_TRACE(kSbs, QUO_BLOCK_SEPARATOR, ++g_block_number);
   ERR_TRACE(kSbs, "--> ncf called quo_hdl_fac_gain");
   {
-    QUO_OPERATION("quo_hdl_fac_gain");
+    QUO_OPERATION();
     ERR_TRACE(kSbs, "QUO_HDL_FAC_GAIN: fac %s", f->fdb_f_name);
-    if (f->fdb_attr & FDB_AT_IS_RTR) AllocateQriForQuorumInfo(f, quo_role_router);
-    if (f->fdb_attr & FDB_AT_IS_BE) AllocateQriForQuorumInfo(f, quo_role_backend);
+    if (f->fdb_attr & FDB_AT_IS_RTR) allocate_qri_for_quorum_info(f, quo_role_router);
+    if (f->fdb_attr & FDB_AT_IS_BE) allocate_qri_for_quorum_info(f, quo_role_backend);
   }
   ERR_TRACE(kSbs, "ncf called quo_hdl_fac_gain");
   return QUO_I_NORMAL;
 }
 
 void quo_new_quorum_threshold(ncf_fdb_t* f, uint32_t) {
-  QUO_OPERATION("quo_new_quorum_threshold");
+  QUO_OPERATION();
   for (uint32_t role : {quo_role_router, quo_role_backend}) {
     quo_qri_t* q = find_qri_for_fac_and_role(f, role);
     if (!q) continue;
     ERR_TRACE(kSbs, "quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD");
     q->qm_best_partner = 0;
-    quo_send_my_view_to_master_partner(q);
-    quo_act_if_change_of_quorum(q);
+    send_my_view_to_master_partner(q);
+    act_if_change_of_quorum(q);
   }
 }
 
 extern "C" void quo_first_call(void) {
-  QUO_OPERATION("quo_first_call");
+  QUO_OPERATION();
   quo_init_ddc_data();
   quo_register_messages();
 }
 
 void quo_startup(void) {
-  QUO_OPERATION("quo_startup");
+  QUO_OPERATION();
   if (g_started) return;
   g_started = true;
   qrm_dcl_query_context(&g_ctx, 2, QUO_DSP_CODE, nullptr, 0, 1, 0);
@@ -998,5 +999,5 @@ void quo_startup(void) {
 
 void quo_forget_facility(ncf_fdb_t* f) {
   for (uint32_t role : {quo_role_router, quo_role_backend})
-    if (quo_qri_t* q = f->fdb_quo[role]) ForgetARolesQuorumInfo(q);
+    if (quo_qri_t* q = f->fdb_quo[role]) forget_a_roles_quorum_info(q);
 }

@@ -114,12 +114,12 @@ quo_qri_t* find_qri_for_fac_and_role(const ncf_fdb_t* fdb, uint32_t role);
 qbx_status_t quo_cb_qrm2quo_query_handler(qrm_rsp_id_t* qry_id, void* msg, uint32_t len, ncf_ndb_t* ndb,
                                           ncf_fdb_t* fdb, uintptr_t user);
 uint32_t evaluate_my_view(quo_qri_t* qri);
-void quo_act_if_change_of_quorum(quo_qri_t* qri);
-void quo_send_my_view_to_master_partner(quo_qri_t* qri);
-void quo_clarify_tr_uncertainty(ncf_fdb_t* fdb);
+void act_if_change_of_quorum(quo_qri_t* qri);
+void send_my_view_to_master_partner(quo_qri_t* qri);
+void quo__clarify_tr_uncertainty(ncf_fdb_t* fdb);
 // Network configuration events: role 0 router, 1 backend (the role of the
 // node the event names).
-void quo_handle_role_gain(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
-void quo_handle_role_loss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
-void quo_handle_link_gain(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
-void quo_handle_link_loss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
+void handle_role_gain(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
+void handle_role_loss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
+void handle_link_gain(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);
+void handle_link_loss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, uint32_t role);

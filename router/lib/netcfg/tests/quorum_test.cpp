@@ -491,7 +491,7 @@ TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
   quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   ASSERT_NE(q, nullptr);
   for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
   QuorumLines trace;
   for (const char* b : {kB2, kB1})
@@ -507,6 +507,17 @@ TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
   Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 2}, quo_quorate, pub));
   ASSERT_NE(q->mop, nullptr);
   EXPECT_EQ(q->quorum_state, quo_bad_config);
+  // A publication of a node that is no backend of the facility is no
+  // master's either: ignored as well, the kept one stays.
+  const quo_mop_t* kept = q->mop;
+  const quo_role_counts_t partners = q->partners, colleagues = q->best_colleagues;
+  Deliver(kR2, f, Query(qcd_publish_view_of_bes_to_tr, {2, 2, 2}, quo_quorate, {Info(kB2, 2), Info(kB1, 2)}));
+  EXPECT_EQ(q->mop, kept);
+  EXPECT_EQ(q->mop->my_partner_qm, Node(kB2)->ndb_sequence);
+  EXPECT_EQ(q->mop->infos.size(), pub.size());
+  EXPECT_EQ(q->partners, partners);
+  EXPECT_EQ(q->best_colleagues, colleagues);
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
   Deliver(kB1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
   // Its master's publication changed its colleagues: published again.
   EXPECT_EQ(f->fdb_cn_quo_be_mdps, 2u);
@@ -514,6 +525,7 @@ TEST_F(Quorum, ARouterMasterPublishesToTheBackends) {
   EXPECT_TRUE(trace.Wrote({"QX/router I no longer think that node 10.1.2.7 is my QM, ignore his view",
                            "QX/router get_p_ndb_configured_partner: node 10.1.2.6 is a configured partner",
                            "QX/router get_p_ndb_configured_partner: node 10.1.2.99 not configured partner",
+                           "QX/router I no longer think that node 10.1.2.5 is my QM, ignore his view",
                            "no backend qri for facility QX!"}));
 }
 
@@ -557,9 +569,18 @@ TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
   Deliver(kR2, f, report(0, Own()));
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 3u);
   q->my_partner_qm = 0;
-  // A report from a node that is no router of the facility is dropped.
+  // A report from a node that is no router of the facility is dropped: it
+  // does not count towards the quorum. Its publication is no master's.
+  QuorumLines trace;
+  const uint32_t state = q->quorum_state;
   Deliver(kB2, f, report(4, Own()));
   EXPECT_EQ(q->pvws.size(), 2u);
+  Deliver(kB2, f, Query(qcd_publish_view_of_trs_to_be, {1, 2, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
+  EXPECT_EQ(q->mop, nullptr);
+  EXPECT_EQ(q->best_colleagues, quo_role_counts_t{});
+  EXPECT_EQ(q->quorum_state, state);
+  EXPECT_TRUE(trace.Wrote({"quorum query from 10.1.2.6, not a partner in facility QM, dropped",
+                           "QM/backend I no longer think that node 10.1.2.6 is my QM, ignore his view"}));
   // A router's quorate-ness changed: a new publication, and the own view
   // goes to the own master.
   const int64_t sent = f->fdb_cn_quo_be_dmrs;
@@ -632,7 +653,7 @@ TEST_F(Quorum, AMasterCountsItsQuoratePartnersAndPublishesEachChangeOfItsColleag
   QuorumLines trace;
   for (const char* r : {kR1, kR2}) {
     Block(f, r)->fac_event_bits &= ~EV_BE_RTR_GAIN;
-    quo_handle_link_loss(Node(r), f, quo_role_router);
+    handle_link_loss(Node(r), f, quo_role_router);
   }
   EXPECT_TRUE(trace.Wrote({"get_new_quorum_master_view: no reachable partner"}));
   EXPECT_EQ(q->quorum_state, quo_bad_config);
@@ -650,7 +671,7 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   quo_hdl_fac_gain(f);
   quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
   for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   EXPECT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);  // 10.1.2.6 sorts before 10.1.2.7
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
   // A publication from a backend that is not its master is ignored.
@@ -674,31 +695,31 @@ TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
   // The quorate backends are those the master counted, not this node; its
   // own view keeps that count.
   EXPECT_EQ(q->partners.nr_quorate, 2u);
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   EXPECT_EQ(q->partners, (quo_role_counts_t{2, 2, 2}));
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
   EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
   EXPECT_TRUE(Block(f, kB1)->fac_be & ROL_QUORUM);
   EXPECT_TRUE(Block(f, kB2)->fac_be & ROL_QUORUM);
   // The timer leaves a quorate record alone: its uncertainty is not counted.
-  for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
+  for (int tick = 0; tick < 3; ++tick) quo__clarify_tr_uncertainty(f);
   EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
   EXPECT_EQ(q->quorum_state, quo_quorate);
   // The master's link goes: uncertain, then bad_config at the third tick.
   Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
   Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-  quo_handle_link_loss(Node(kB2), f, quo_role_backend);
+  handle_link_loss(Node(kB2), f, quo_role_backend);
   EXPECT_EQ(q->quorum_state, quo_uncertain);
   EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
   // With no backend left in reach this router, never master, does not
   // become one.
   EXPECT_EQ(q->quorum_master, 0u);
   EXPECT_FALSE(f->fdb_status & FDB_ST_QM_TR);
-  quo_clarify_tr_uncertainty(f);
-  quo_clarify_tr_uncertainty(f);
+  quo__clarify_tr_uncertainty(f);
+  quo__clarify_tr_uncertainty(f);
   EXPECT_EQ(q->quorum_state, quo_uncertain);
   QuorumLines trace;
-  quo_clarify_tr_uncertainty(f);
+  quo__clarify_tr_uncertainty(f);
   EXPECT_TRUE(trace.Wrote({"QP/router quo__uncertain_duration: exceeded 30 for QP"}));
   EXPECT_EQ(q->quorum_state, quo_bad_config);
   EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u);
@@ -728,14 +749,14 @@ TEST_F(Quorum, AMasterViewEndsWithTheLinkOfItsPublisher) {
     quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
     ASSERT_NE(q, nullptr);
     Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(q);
+    send_my_view_to_master_partner(q);
     ASSERT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);
     Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB0, 0), Info(kB2, 2)}));
     ASSERT_NE(q->mop, nullptr);
     EXPECT_EQ(q->quorum_state, quo_quorate);
     // B0 comes in reach: the view goes to it, B2's publication still stands.
     Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_handle_link_gain(Node(kB0), f, quo_role_backend);
+    handle_link_gain(Node(kB0), f, quo_role_backend);
     EXPECT_EQ(q->my_partner_qm, Node(kB0)->ndb_sequence);
     ASSERT_NE(q->mop, nullptr);
     EXPECT_EQ(q->mop->my_partner_qm, Node(kB2)->ndb_sequence);
@@ -745,12 +766,12 @@ TEST_F(Quorum, AMasterViewEndsWithTheLinkOfItsPublisher) {
     // master left without judging by what B2 saw.
     Block(f, lost)->fac_event_bits &= ~EV_RTR_BE_GAIN;
     QuorumLines trace;
-    quo_handle_link_loss(Node(lost), f, quo_role_backend);
+    handle_link_loss(Node(lost), f, quo_role_backend);
     EXPECT_EQ(q->mop, nullptr);
     EXPECT_EQ(q->my_partner_qm, Node(next)->ndb_sequence);
     EXPECT_EQ(q->quorum_state, quo_uncertain);
     EXPECT_TRUE(trace.Wrote({"evaluate_my_view: I (tr) was quorate, but recently lost qm opinion: uncertain"}));
-    for (int tick = 0; tick < 3; ++tick) quo_clarify_tr_uncertainty(f);
+    for (int tick = 0; tick < 3; ++tick) quo__clarify_tr_uncertainty(f);
     EXPECT_EQ(q->quorum_state, quo_uncertain);
     EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
     // The publication of the master left settles it.
@@ -1507,7 +1528,7 @@ TEST_F(Quorum, AQuorumRecordOfAnotherRoleStopsTheProcess) {
     void (*call)(quo_qri_t* q);
   } kCases[] = {
       {"evaluate_my_view", [](quo_qri_t* q) { evaluate_my_view(q); }},
-      {"quo_send_my_view_to_master_partner", [](quo_qri_t* q) { quo_send_my_view_to_master_partner(q); }},
+      {"send_my_view_to_master_partner", [](quo_qri_t* q) { send_my_view_to_master_partner(q); }},
   };
   for (const auto& c : kCases) {
     ncf_fdb_t* f = Facility("QROLE", 4, {{kR1, 2}});
@@ -1766,7 +1787,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
   // A router whose master B2 published both backends quorate.
   const auto quorate_router = [kB1](ncf_fdb_t* f) {
     for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB1, 2), Info(kB2, 2)}));
   };
   const auto note = [](ncf_fdb_t* f, uint32_t role, std::vector<uint32_t>* states) {
@@ -1809,7 +1830,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
   // A backend whose master R1 published both routers quorate.
   const auto quorate_backend = [](ncf_fdb_t* f) {
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
     Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 1}, quo_quorate, {Info(kR1, 2), Info(kR2, 2)}));
   };
   const auto lose_router = [](ncf_fdb_t* f, const char* r) {
@@ -1842,8 +1863,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     for (const char* v : voters)
       Deliver(v, f, Query(view_code(role), {0, 2, 2}, 0, {Info(Own(), 1), Info(colleague, 1)}));
     quo_qri_t* q = find_qri_for_fac_and_role(f, role);
-    quo_send_my_view_to_master_partner(q);
-    quo_act_if_change_of_quorum(q);
+    send_my_view_to_master_partner(q);
+    act_if_change_of_quorum(q);
     EXPECT_EQ(q->quorum_master, 1u);
     EXPECT_TRUE(f->fdb_status & master_flag(role));
   };
@@ -1867,7 +1888,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        quorate_router,
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
          Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          note(f, quo_role_router, states);
          for (int i = 0; i < 3; ++i) {
            tick(f);
@@ -1888,7 +1909,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [&](ncf_fdb_t* f) {
          quorate_router(f);
          Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          tick(f);
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->tr_seconds_since_quorate, 10u);
        },
@@ -1922,7 +1943,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          q->best_colleagues = {1, 1, 2};
        },
        [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
-         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_backend));
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_backend));
          note(f, quo_role_backend, states);
        },
        {quo_minority},
@@ -1957,8 +1978,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
          for (uint32_t role : {quo_role_router, quo_role_backend}) {
-           quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, role));
-           quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
+           send_my_view_to_master_partner(find_qri_for_fac_and_role(f, role));
+           act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
          }
        },
        [](ncf_fdb_t* f, std::vector<uint32_t>*) {
@@ -2000,7 +2021,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [&](ncf_fdb_t* f) {
          quorate_router(f);
          Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-         quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->quorum_state, quo_uncertain);
        },
        give_up_router_role,
@@ -2021,7 +2042,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
          for (uint32_t role : {quo_role_router, quo_role_backend})
-           quo_act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
+           act_if_change_of_quorum(find_qri_for_fac_and_role(f, role));
        },
        [](ncf_fdb_t* f, std::vector<uint32_t>*) {
          f->fdb_iqt_cnt = 1;
@@ -2046,8 +2067,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
            Deliver(r, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
          // Its own view sent and evaluated: nothing is left to publish.
          quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
-         quo_send_my_view_to_master_partner(q);
-         quo_act_if_change_of_quorum(q);
+         send_my_view_to_master_partner(q);
+         act_if_change_of_quorum(q);
          EXPECT_EQ(q->quorum_master, 1u);
        },
        [](ncf_fdb_t* f, std::vector<uint32_t>*) {
@@ -2739,7 +2760,7 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
   quo_startup();
   ncf_fdb_t* f = Facility("QT", 2, {{kB2, 4}});
   Since();
-  quo_hdl_fac_gain(f);
+  EXPECT_EQ(quo_hdl_fac_gain(f), QUO_I_NORMAL);
   std::vector<std::string> lines = Since();
   const std::string dashes(63, '-');
   std::string block;
@@ -2843,7 +2864,7 @@ TEST_F(QuorumTrace, AMoveIntoUncertainIsNotTracedAsAChange) {
     q->quorum_state = c.from;
     q->my_partner_qm = 0;
     Since();
-    quo_act_if_change_of_quorum(q);
+    act_if_change_of_quorum(q);
     const std::vector<std::string> lines = Since();
     EXPECT_EQ(q->quorum_state, c.to);
     const std::string change = std::string("QU/router act_if_change_of_quorum: state has changed from ") +
@@ -2873,7 +2894,7 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
     ncf_fdb_t* f = Facility("QL", c.own_roles, {{c.lower, c.partner_role}, {c.higher, c.partner_role}});
     quo_hdl_fac_gain(f);
     for (const char* n : {c.lower, c.higher}) Block(f, n)->fac_event_bits |= c.reached;
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, c.role));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, c.role));
     Since();
     Deliver(c.lower, f, Query(c.publication, {1, 1, 1}, quo_quorate, {Info(c.higher, 1), Info(c.lower, 2)}));
     const std::vector<std::string> lines = Since();
@@ -2895,7 +2916,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
   quo_startup();
   const auto quorate_router = [](ncf_fdb_t* f) {
     Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
   };
   const auto ops = [](std::initializer_list<const char*> names) {
@@ -2955,7 +2976,7 @@ TEST_F(QuorumTrace, StateReportsRecordsThresholdAndTimerAreOperations) {
        [](ncf_fdb_t* f) { quo_hdl_fac_gain(f); },
        [](ncf_fdb_t* f) {
          Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-         quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+         send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
        },
        ops({"get_my_view_of_partners", "get_partner_participant_list"})},
       {"the master's link is lost", 2, {{kB2, 4}},
@@ -3025,7 +3046,7 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
   };
   const auto own_view = [backend] {
     ncf_fdb_t* f = backend();
-    return std::function<void()>([f] { quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend)); });
+    return std::function<void()>([f] { send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend)); });
   };
   const auto report = [backend] {
     ncf_fdb_t* f = backend();
@@ -3037,7 +3058,7 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
     ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
     quo_hdl_fac_gain(f);
     Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
     evt_dispatch();
     return std::function<void()>([f] {
       Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate, {Info(kB2, 2)}));
@@ -3049,6 +3070,9 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
     const char* left_out;
     std::function<std::function<void()>()> prepare;
     size_t pairs;  // 0: no operation, a line of its own is written
+    // Without pairs: how its own line goes on behind its name (a regex),
+    // "<record> <routine>: " unless given.
+    const char* own_line = nullptr;
   } kCases[] = {
       // A condition holds at most 31 characters: long names are given by a
       // prefix.
@@ -3060,6 +3084,13 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
       {"QUO<qm_remembers_a_partners_*", "qm_remembers_a_partners_view", "qm_handles_new_partner_view", report, 1},
       {"QUO<get_p_ndb_configured_part*", "get_p_ndb_configured_partner", "remember_new_master_view", publication,
        0},
+      {"QUO<trace_query*", "trace_query", "send_qrm_query", own_view, 0, "be_view_of_trs_to_tr0beqm, colleagues:"},
+      {"QUO<send_my_view_to_master_par*", "send_my_view_to_master_partner", "get_my_view_of_partners", own_view, 1},
+      {"QUO<qm_handles_new_partner_*", "qm_handles_new_partner_view", "qm_remembers_a_partners_view", report, 1},
+      {"QUO<slave_handles_new_master_v*", "slave_handles_new_master_view", "remember_new_master_view", publication,
+       1},
+      {"QUO<report_link_quorum_gain*", "report_link_quorum_gain", "remember_new_master_view", publication, 1},
+      {"QUO<act_if_change_of_quorum*", "act_if_change_of_quorum", "evaluate_my_view", threshold, 1},
   };
   for (const auto& c : kCases) {
     const std::function<void()> step = c.prepare();
@@ -3073,7 +3104,7 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
     // "<line> <routine> WW <indent> <routine> Enter", and its Exit.
     const std::regex own("\\s(\\d+) " + w + " WW +" + w + " (Enter|Exit )$");
     // A routine that is no operation: "<line> <routine> <record> <routine>: ...".
-    const std::regex plain("\\s\\d+ " + w + " \\S+ " + w + ": ");
+    const std::regex plain("\\s\\d+ " + w + " " + (c.own_line ? std::string(c.own_line) : "\\S+ " + w + ": "));
     std::vector<std::string> at, kinds;
     size_t plain_lines = 0;
     for (const std::string& line : lines) {
@@ -3112,7 +3143,7 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
   quo_hdl_fac_gain(f);
   for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
   Since();
-  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+  send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
   std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"WW  send_my_view_to_master_partner Enter", "WW    send_qrm_query Enter",
                               "QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
@@ -3139,7 +3170,7 @@ TEST_F(QuorumTrace, QueriesAreTracedWithTheirNodeInfos) {
                               "WW  quo_cb_qrm2quo_query_handler Exit "}))
       << Joined(lines);
   // The next own view carries the routers' counts the publication gave.
-  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
+  send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_router));
   lines = Since();
   EXPECT_TRUE(InOrder(lines, {"QQ/router send qrm_query tr_view_of_bes_to_be0trqm =======>",
                               "tr_view_of_bes_to_be0trqm, colleagues:[1(1/1)], partners:[2(2/2)] (q,r/c), snd: quorate"}))
@@ -3225,7 +3256,7 @@ TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
   for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
   Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
   Since();
-  quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+  send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
   const std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable",
                               "QM/backend my view of partners: [0(2/2)]"}))
@@ -3253,14 +3284,14 @@ TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
   // Each backend's number of the facility, as its negotiation told it.
   for (const char* b : {kB0, kB2}) Block(f, b)->fac_rfn = 1;
   Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   EXPECT_EQ(q->my_partner_qm, b2->ndb_sequence);
   EXPECT_EQ(q->last_qm_informed, b2->ndb_sequence);
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
   EXPECT_EQ(netcfg_testing::LinkPackets(b2).size(), 1u);
   Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
   Since();
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   std::vector<std::string> lines = Since();
   EXPECT_TRUE(InOrder(lines, {"QN/router ==> I see a new qm. Inform old master ( 10.1.2.6 )  before informing new one "
                               "( 10.1.2.5 ) ",
@@ -3276,7 +3307,7 @@ TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
   EXPECT_EQ(netcfg_testing::LinkPackets(b0).size(), 1u);
   // No backend in reach.
   for (const char* b : {kB0, kB2}) Block(f, b)->fac_event_bits &= ~EV_RTR_BE_GAIN;
-  quo_send_my_view_to_master_partner(q);
+  send_my_view_to_master_partner(q);
   EXPECT_EQ(q->my_partner_qm, 0u);
   EXPECT_EQ(q->last_qm_informed, 0u);
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 3u);
@@ -3300,6 +3331,9 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     std::vector<std::string> corrections;
     std::vector<std::pair<const char*, uint32_t>> more_backends;
     std::vector<std::string> publication;  // the query's lines
+    // What its own master (R1) published of the backends before the
+    // reports; nothing when all zero.
+    quo_role_counts_t colleagues = {};
   };
   const char* kB3 = "10.1.2.7";
   const Case cases[] = {
@@ -3341,6 +3375,16 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
         "  - partner node 10.1.2.3, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)",
         "  - partner node 10.1.2.6, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)",
         "  - partner node 10.1.2.7, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
+      // Its own master counted one backend quorate: the published partners
+      // carry that count, not the best partner's.
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 2)},
+       "10.1.2.5",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable"},
+       {},
+       {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[1(2/2)] (q,r/c), snd: quorate"},
+       {1, 2, 2}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
@@ -3349,7 +3393,9 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     quo_hdl_fac_gain(f);
     for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
     // Its own master is the lowest router.
-    quo_send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+    send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+    if (c.colleagues != quo_role_counts_t{})
+      Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, c.colleagues, quo_quorate, {Info(kR1, 1), Info(kR2, 1)}));
     Since();
     Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r1));
     Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
@@ -3359,8 +3405,11 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
                        "qm_prv_partners: [0(0/0)]\n"),
               std::string::npos)
         << all;
+    char colleagues[64];
+    std::snprintf(colleagues, sizeof colleagues, ", best_colleagues [%u(%u/%u)], partners: [", c.colleagues.nr_quorate,
+                  c.colleagues.nr_reachable, c.colleagues.nr_configured);
     EXPECT_NE(all.find(std::string("QM/backend gnqv: NEW_best_partner: ") + std::string(10 - std::strlen(c.best), ' ') +
-                       c.best + ", best_colleagues [0(0/0)], partners: ["),
+                       c.best + colleagues),
               std::string::npos)
         << all;
     std::vector<std::string> want = {
@@ -3754,7 +3803,8 @@ TEST_F(QrmTrace, LossEventsAreTraced) {
 namespace {
 
 // A backend master publishes to the routers it reaches only: a router whose
-// link is up but that this node does not reach gets nothing.
+// link is up but that this node does not reach gets nothing. What it sends
+// goes as one-way queries of the quorum's dispatch code.
 TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
   quo_startup();
   ncf_fdb_t* f = Facility("QP", 4, {{kR1, 2}, {kR2, 2}});
@@ -3769,8 +3819,22 @@ TEST_F(Quorum, ABackendMasterPublishesToTheRoutersItReachesOnly) {
   EXPECT_EQ(q->quorum_master, 1u);
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
   const std::vector<std::vector<uint8_t>> sent = netcfg_testing::LinkPackets(r1);
-  EXPECT_GT(sent.size(), before);
+  ASSERT_GT(sent.size(), before);
   EXPECT_TRUE(netcfg_testing::LinkPackets(r2).empty());
+  // Each a query of the quorum's dispatch code that asks for no answer.
+  for (size_t i = before; i < sent.size(); ++i) {
+    qrm_msg_hdr_t h;
+    const uint8_t* msg;
+    uint32_t msg_len;
+    ASSERT_EQ(qrm_get_packet(sent[i].data(), static_cast<uint32_t>(sent[i].size()), 0, 0, &h, &msg, &msg_len),
+              QBX_STS_OK)
+        << i;
+    EXPECT_EQ(h.dsp_code, 11) << i;
+    EXPECT_EQ(h.query_id.id1, 0u) << i;
+    EXPECT_EQ(h.query_id.id2, 0u) << i;
+    EXPECT_EQ(h.qual & (QRM_Q_IS_QRY | QRM_Q_EXPLICIT | QRM_Q_IMPLICIT), QRM_Q_IS_QRY) << i;
+    EXPECT_GE(msg_len, QUO_QRY_HDR_LEN) << i;
+  }
 }
 
 // A view sent to a master of the other byte order reaches it in that order:
@@ -3814,7 +3878,7 @@ TEST_F(Quorum, AViewReachesAMasterOfAnotherArchitectureInItsByteOrder) {
     // but the code of a router's view.
     q->best_colleagues = {1, 2, 3};
     q->quorum_state = quo_uncertain;
-    quo_send_my_view_to_master_partner(q);
+    send_my_view_to_master_partner(q);
     ASSERT_EQ(q->my_partner_qm, m->ndb_sequence) << c.facility;
 
     quo_qry_hdr_t h;
@@ -3948,7 +4012,7 @@ TEST_F(QuorumTrace, AViewOfMorePartnersThanAQueryHoldsIsNotSent) {
       Block(f, n.c_str())->fac_event_bits |= EV_RTR_BE_GAIN;
     }
     Since();
-    quo_send_my_view_to_master_partner(q);
+    send_my_view_to_master_partner(q);
     std::vector<std::string> lines = Since();
     EXPECT_EQ(q->my_partner_qm, c.master ? b->ndb_sequence : 0u) << c.name;
     const bool fits = c.backends <= static_cast<int>(QUO_MAX_NODEINFO);
@@ -3976,7 +4040,7 @@ TEST_F(Quorum, AMasterStaysMasterWhileANewPartnerHasNotReported) {
   const int64_t published = f->fdb_cn_quo_tr_mdps;
   Block(f, kR2)->fac_event_bits |= EV_BE_RTR_GAIN;
   QuorumLines trace;
-  quo_handle_link_gain(Node(kR2), f, quo_role_router);
+  handle_link_gain(Node(kR2), f, quo_role_router);
   EXPECT_TRUE(trace.Wrote({"QN/backend get_new_quorum_master_view: no partner view from 10.1.2.5 - I cannot be qm"}));
   EXPECT_EQ(q->quorum_master, 1u);
   EXPECT_TRUE(f->fdb_status & FDB_ST_QM_BE);
