@@ -658,12 +658,20 @@ bool AskWindowManagerToMinimise(QWidget& w) {
 }
 
 // On an X display, the state the window manager gives the window `w`
-// ("Normal", "Iconic"; read with xprop), or "" where it cannot be read.
+// ("Normal", "Iconic"; read with xprop), or "" where it cannot be read. A
+// window it is hiding or showing again is "Normal" only once it has done
+// so: it marks the window hidden before it gives it the iconic state, and
+// an iconic window's state is normal again before the mark goes.
 std::string WindowManagersState(QWidget& w) {
   std::string why;
   const std::string out = XProperty(w, "WM_STATE", why).value_or("");
   for (const char* state : {"Normal", "Iconic", "Withdrawn"})
-    if (out.find(std::string("window state: ") + state) != std::string::npos) return state;
+    if (out.find(std::string("window state: ") + state) != std::string::npos) {
+      if (std::string(state) == "Normal" &&
+          XProperty(w, "_NET_WM_STATE", why).value_or("").find("_NET_WM_STATE_HIDDEN") != std::string::npos)
+        return "Hidden";
+      return state;
+    }
   return "";
 }
 
@@ -839,8 +847,15 @@ TEST_F(BuilderWindowsTest, TitleBarsOfferTheFormsButtonsAndTheWindowManagersStat
                                   10000))
           << f.name() << ": " << f.WindowState() << ", " << WindowManagersState(*w);
     } else {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMinimized() && WindowManagersState(*w) == "Normal"; }, 10000))
-          << f.name() << ": still minimised, " << WindowManagersState(*w) << ", form's state " << f.WindowState();
+      // The window manager may hide the window's owner with it (openbox
+      // hides the main window with the sign-in): it is shown again too
+      // before the form's code minimises the window, or its coming back
+      // would bring the window with it.
+      QWidget* main = &f != frame.get() && frame->Visible() ? main_window() : nullptr;
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !w->isMinimized() && WindowManagersState(*w) == "Normal" &&
+               (!main || (!main->isMinimized() && WindowManagersState(*main) == "Normal" && frame->WindowState() != forms::vbMinimized));
+      }, 10000)) << f.name() << ": still minimised, " << WindowManagersState(*w) << ", form's state " << f.WindowState();
       if (owner) {
         QWidget* o = renderer.Window(*owner);
         ASSERT_NE(o, nullptr) << owner->name();
