@@ -454,6 +454,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=-1\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=4\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=2147483647\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=2147483648\\n"
            "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
            "TRIM FACILITY X9 /BACKEND=NODEB\\n"
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
@@ -512,6 +514,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "quorum threshold set to 3 (from 0) for facility X8",
       "%QBX-F-TOOSMALL, QUORUM_THRESHOLD may not be less than 0",
       "quorum threshold set to 4 (from 3) for facility X8",
+      // The threshold is a 32-bit signed count.
+      "quorum threshold set to 2147483647 (from 4) for facility X8",
+      "%QBX-F-TOOBIG, QUORUM_THRESHOLD may not be greater than 2147483647",
       "%QBX-F-NOSUCHFAC, no facility matched X9",
       "%QBX-F-NOSUCHFAC, no facility matched X9",
       "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
@@ -560,25 +565,53 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   // configuration on its own, which logs it: an extension gives the
   // executing node its roles before the other nodes theirs, and sends
   // nothing for a role the node already holds; a trim takes the other
-  // nodes' roles first and the executing node's last.
+  // nodes' roles first and the executing node's last. Within one node an
+  // extension adds router, backend, frontend in this order, and a trim
+  // takes frontend, backend, router.
+  // A frontend keeps no other frontend or backend, neither among the roles
+  // it is asked to add nor among those it ends with: P2's template is no
+  // link of the facility at all, and P3's extension sends nothing and adds
+  // no link for the template.
   out = engines.Qbx('a',
                     "CREATE FACILITY O1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
                     "EXTEND FACILITY O1 /ROUTER=(NODEB,NODEA) /FRONTEND=NODEA\\n"
                     "CREATE FACILITY O2 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=(NODEA,NODEB)\\n"
-                    "TRIM FACILITY O2 /BACKEND=NODEA /FRONTEND=NODEB");
-  EXPECT_NE(out.find("facility O1 extended"), std::string::npos) << out;
-  EXPECT_NE(out.find("facility O2 trimmed"), std::string::npos) << out;
+                    "TRIM FACILITY O2 /BACKEND=NODEA /FRONTEND=NODEB\\n"
+                    "CREATE FACILITY P2 /ROUTER=NODEB /FRONTEND=(NODEA,FA*)\\n"
+                    "CREATE FACILITY P3 /ROUTER=NODEB /FRONTEND=NODEA\\n"
+                    "EXTEND FACILITY P3 /FRONTEND=FE* /BACKEND=NODEB\\n"
+                    "CREATE FACILITY O3 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
+                    "EXTEND FACILITY O3 /ROUTER=NODEB /BACKEND=NODEB");
+  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility P2 created", "facility P3 extended",
+                           "facility O3 extended"})
+    EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
+  EXPECT_TRUE(
+      engines.Shows('a', "SHOW FACILITY O3 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "yes"}}, 10));
+  out = engines.Qbx('a', "TRIM FACILITY O3 /ALL_ROLES=NODEB");
+  EXPECT_NE(out.find("facility O3 trimmed"), std::string::npos) << out;
   const std::string changes[] = {
       "%QBX-I-FACEXTNFE, Facility O1 extended, with frontend NODEA",
       "%QBX-I-FACEXTNTR, Facility O1 extended, with router NODEB",
       "%QBX-I-FACTRMFE, Facility O2 modified, NODEB no longer a frontend",
       "%QBX-I-FACTRMBE, Facility O2 modified, NODEA no longer a backend",
+      "%QBX-I-FACEXTNTR, Facility O3 extended, with router NODEB",
+      "%QBX-I-FACEXTNBE, Facility O3 extended, with backend NODEB",
+      "%QBX-I-FACTRMFE, Facility O3 modified, NODEB no longer a frontend",
+      "%QBX-I-FACTRMBE, Facility O3 modified, NODEB no longer a backend",
+      "%QBX-I-FACTRMTR, Facility O3 modified, NODEB no longer a router",
   };
   for (const std::string& c : changes) EXPECT_TRUE(engines.LogHas('a', c, 1, 20)) << c << "\n" << engines.LogText('a');
-  // Once the trim's changes are logged, whatever the extension sent is too.
+  // Once the trim's changes are logged, whatever the extensions sent is too.
   const std::string log = engines.LogText('a');
   ExpectInOrder(log, changes);
   EXPECT_EQ(Count(log, "Facility O1 extended, with router NODEA"), 0u) << log;
+  EXPECT_EQ(Count(log, "Facility O3 extended, with frontend"), 0u) << log;
+  EXPECT_EQ(Count(log, "Facility P3 extended, with"), 0u) << log;
+  // The links list templates (NODE* of T2 and X8), but not these two.
+  out = engines.Qbx('a', "SHOW LINK");
+  EXPECT_NE(out.find("NODE*"), std::string::npos) << out;
+  EXPECT_EQ(out.find("FA*"), std::string::npos) << out;
+  EXPECT_EQ(out.find("FE*"), std::string::npos) << out;
 
   // A router that calls out keeps the journal by the facility's own setting,
   // not by what the last CREATE asked: with the journal folder moved aside
