@@ -662,6 +662,37 @@ TEST_F(Quorum, AMasterCountsItsQuoratePartnersAndPublishesEachChangeOfItsColleag
   EXPECT_EQ(q->quorum_master, 1u);
 }
 
+// A master elected while its count of quorate partners is still the one its
+// own master published: when a partner that is neither its best partner nor
+// its own master turns quorate, its counts stay as they were, but the number
+// of quorate reports changed, and it publishes again.
+TEST_F(Quorum, AMasterPublishesAgainWhenOnlyItsNumberOfQuorateReportsChanged) {
+  ncf_fdb_t* f = Facility("QK", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+  for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+  send_my_view_to_master_partner(q);
+  ASSERT_EQ(q->my_partner_qm, Node(kR1)->ndb_sequence);
+  // Its own master R1 counts one router quorate.
+  Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 2, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 1)}));
+  EXPECT_EQ(q->partners.nr_quorate, 1u);
+  const auto report = [&](uint32_t state) {
+    return Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, state, {Info(Own(), 1), Info(kB2, 1)});
+  };
+  for (const char* r : {kR1, kR2}) Deliver(r, f, report(0));
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
+  // R2 turns quorate: now counted by this master, the count is the same.
+  QuorumLines trace;
+  Deliver(kR2, f, report(quo_quorate));
+  EXPECT_EQ(q->partners, (quo_role_counts_t{1, 2, 2}));
+  EXPECT_EQ(q->qm_best_partner, Node(kR1)->ndb_sequence);
+  EXPECT_EQ(q->qm_prv_partner_is_qrts, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: partners_are_quorate: from 0 to 1", "==> Publish qm view"}));
+}
+
 // A publication of the own master enables the links of the quorate
 // partners; the record's state follows, and the network configuration
 // hears of the gain.
@@ -2147,7 +2178,11 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(q->tr_seconds_since_quorate, 0u);
          EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
        },
-       {"handle_link_loss: Must send to master qm: link loss", "QE/router act_if_change_of_quorum: state remains uncertain"}},
+       // Re-evaluated at the third tick and again at every later one.
+       {"handle_link_loss: Must send to master qm: link loss", "QE/router quo__uncertain_duration: exceeded 30 for QE",
+        "QE/router act_if_change_of_quorum: state remains uncertain",
+        "QE/router quo__uncertain_duration: exceeded 40 for QE",
+        "QE/router act_if_change_of_quorum: state remains uncertain"}},
       {"a backend master that lost its flag takes it back when the same routers elect it again",
        4,
        {{kR1, 2}, {kR2, 2}, {kB2, 4}},
@@ -3261,11 +3296,14 @@ TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
   EXPECT_TRUE(InOrder(lines, {"QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_reachable",
                               "QM/backend my view of partners: [0(2/2)]"}))
       << Joined(lines);
-  // R1's report turns quorate: the own view goes to the own master again.
+  // R1's report turns quorate: the own view goes to the own master again,
+  // with R1 quorate in it.
   Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, quo_quorate, {Info(Own(), 1), Info(kB2, 1)}));
   const std::vector<std::string> again = Since();
   EXPECT_TRUE(InOrder(again, {"qm_remembers_a_partners_view: Must send to master qm: quorum change",
-                              "QM/backend ==> tell qm ( 10.1.2.4 )  my view"}))
+                              "QM/backend   - [0(2/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_quorate",
+                              "QM/backend ==> tell qm ( 10.1.2.4 )  my view",
+                              "  - partner node 10.1.2.4, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)"}))
       << Joined(again);
 }
 
@@ -3336,6 +3374,14 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     quo_role_counts_t colleagues = {};
   };
   const char* kB3 = "10.1.2.7";
+  // An entry with a node's attributes and its frontends connected and
+  // configured.
+  const auto with_figures = [](quo_node_info_t i, uint32_t attr, uint16_t connected, uint16_t configured) {
+    i.node_attr = attr;
+    i.nr_fes_connected = connected;
+    i.nr_fes_configured = configured;
+    return i;
+  };
   const Case cases[] = {
       {{Info(Own(), 2), Info(kB2, 0)},
        {Info(Own(), 1), Info(kB2, 0)},
@@ -3385,6 +3431,16 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
        {},
        {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[1(2/2)] (q,r/c), snd: quorate"},
        {1, 2, 2}},
+      // The best report's entries are published with all their figures.
+      {{with_figures(Info(Own(), 1), 0x12, 1, 2), Info(kB2, 0)},
+       {Info(Own(), 1), Info(kB2, 0)},
+       "10.1.2.4",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "let_qm_improve_quorum_status: node 10.1.2.6 only configured - leave"},
+       {},
+       {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[0(1/2)] (q,r/c), snd: bad_config",
+        "  - partner node 10.1.2.3, sts nss_reachable, attr 0x12, fes: 1/2 (cnctd/cfg)",
+        "  - partner node 10.1.2.6, sts nss_configured, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<const char*, uint32_t>> others = {{kR1, 2}, {kR2, 2}, {kB2, 4}};
