@@ -2433,7 +2433,9 @@ TEST_F(Quorum, ARouterRemovedWhileTheSearchWaitsForItLetsTheSearchGoOn) {
     ncf_delete_tr(r1, f);
     // Its answer, still to come (here the failure when R1 is forgotten),
     // frees it.
-    if (asked) EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
+    if (asked) {
+      EXPECT_TRUE(asked->rcb_reason_bits & RCB_MRKDEL);
+    }
     EXPECT_TRUE(Block(f, kR1)->rcbs.empty());
     EXPECT_TRUE(r1->rcbs.empty());
     EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_cncting));
