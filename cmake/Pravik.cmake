@@ -250,8 +250,11 @@ function(pravik_test)
   if(NOT PRAVIK_TESTS)
     return()
   endif()
-  # TIMEOUT: seconds a single case may take (300 unless given).
-  cmake_parse_arguments(ARG "ODBC" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  # TIMEOUT: seconds a single case may take (300 unless given). SERIAL: its
+  # cases run with no other case beside them (cases that time a window
+  # manager's answers, which a machine busy with the rest of the suite
+  # delays out of their order).
+  cmake_parse_arguments(ARG "ODBC;SERIAL" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   pravik_test_cost(cost ${ARG_NAME} "${ARG_TIMEOUT}")
   pravik_test_load(PRAVIK_TEST_LOAD ${ARG_NAME})
   if(NOT ARG_TIMEOUT)
@@ -273,11 +276,15 @@ function(pravik_test)
   if(PRAVIK_UNITY)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL pravik_unity ${ARG_NAME})")
   endif()
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT} COST ${cost}
-               ${PRAVIK_TEST_LOAD})
+               ${PRAVIK_TEST_LOAD} ${serial})
 endfunction()
 
 function(pravik_test_objects)

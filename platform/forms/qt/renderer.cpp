@@ -794,9 +794,6 @@ struct WindowView {
   std::size_t menu_count = 0;
   QRect geometry;
   bool maximised = false;  // shown maximised before
-  // A window just restored from maximised: the client size it had, until the
-  // window manager has given it the size it is restored to.
-  QSize restoring;
   int state = vbNormal;    // a child window's state as last drawn
   std::string icon;        // the name of the form's icon as last drawn
   std::vector<QWidget*> z;
@@ -1636,17 +1633,8 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
       // the form still has now.
       const bool restored = v.state == vbMaximized && !v.main->isMaximized() && !v.main->isMinimized();
       if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
-      // The window manager tells the state before the size it gives back.
-      // Until that size has come, the window and its form still have the
-      // maximised size: asked for now, it would be the size the window
-      // manager restores the window to, over the one it keeps for it.
-      if (restored) v.restoring = v.client->size();
-      if (!v.restoring.isEmpty() && (v.client->size() != v.restoring || g.size() != v.restoring))
-        v.restoring = QSize();
       if (restored) {
         v.geometry = g;
-      } else if (!v.restoring.isEmpty()) {
-        // Its restored size to come is taken up as it comes (Follow).
       } else if (g != v.geometry) {
         const bool first = v.main->isHidden();
         place();
