@@ -13,6 +13,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -1749,11 +1750,42 @@ TEST_F(Quorum, TheOwnNodeTakingASecondRoleNegotiatesWithItselfBothWays) {
   }
 }
 
-// Every tick of the quorum timer clarifies the uncertain router record of
-// every started facility: at the third tick without a master both lose
-// their quorum.
+}  // namespace
+
+// The test program's link sends every timer set in this process through
+// this recorder first: its subsystem, event, message and seconds.
+using TimerSet = std::tuple<int32_t, uint32_t, const void*, uint32_t, uint32_t>;
+static std::vector<TimerSet> g_timers_set;
+extern "C" void __real_tim_set_timer(int32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t*);
+extern "C" void __wrap_tim_set_timer(int32_t sbs, uint32_t evtcod, const void* msgptr, uint32_t msglen,
+                                     uint32_t secs, uint32_t* id) {
+  g_timers_set.emplace_back(sbs, evtcod, msgptr, msglen, secs);
+  __real_tim_set_timer(sbs, evtcod, msgptr, msglen, secs, id);
+}
+
+namespace {
+
+// The quorum module's timers set so far.
+std::vector<TimerSet> QuorumTimersSet() {
+  std::vector<TimerSet> out;
+  for (const TimerSet& t : g_timers_set)
+    if (std::get<0>(t) == env_sbs_quo && std::get<1>(t) == quo_ev_timer) out.push_back(t);
+  return out;
+}
+
+// The quorum timer: set at the start-up for 10 seconds with no message, and
+// set again at each of its ticks. Every tick clarifies the uncertain router
+// record of every started facility: at the third tick without a master
+// both lose their quorum.
 TEST_F(Quorum, TimerTicksReachEveryFacility) {
+  const TimerSet kTimer{env_sbs_quo, quo_ev_timer, nullptr, 0, 10};
+  const bool started_here = QuorumTimersSet().empty();
   quo_startup();
+  // Started by this case (as when it runs alone in its process): the
+  // start-up set the timer once.
+  if (started_here) {
+    EXPECT_EQ(QuorumTimersSet(), std::vector<TimerSet>{kTimer});
+  }
   std::vector<ncf_fdb_t*> fs = {Facility("QX1", 2, {{kB2, 4}}), Facility("QX2", 2, {{kB2, 4}}),
                                 Facility("QX3", 2, {{kB2, 4}})};
   for (ncf_fdb_t* f : fs) {
@@ -1763,8 +1795,12 @@ TEST_F(Quorum, TimerTicksReachEveryFacility) {
     f->fdb_state |= FDB_SA_TR_QRT;
   }
   for (int tick = 0; tick < 3; ++tick) {
+    const std::vector<TimerSet> before = QuorumTimersSet();
     evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
     evt_dispatch();
+    std::vector<TimerSet> want = before;
+    want.push_back(kTimer);
+    EXPECT_EQ(QuorumTimersSet(), want) << "tick " << tick;
   }
   for (ncf_fdb_t* f : fs) {
     EXPECT_EQ(quo_get_router_quorum_state(f), quo_bad_config) << f->fdb_f_name;
@@ -1773,36 +1809,52 @@ TEST_F(Quorum, TimerTicksReachEveryFacility) {
 }
 
 std::vector<int> g_quo_seen;
+std::vector<ncf_fdb_t*> g_quo_facilities;  // the facility each event carried
 
-qbx_status_t SeenQuo(int32_t, int32_t evtcod, void*, int32_t) {
+qbx_status_t SeenQuo(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   g_quo_seen.push_back(evtcod);
+  ncf_fdb_t* f = nullptr;
+  if (msgptr && msglen == static_cast<int32_t>(sizeof f)) std::memcpy(&f, msgptr, sizeof f);
+  g_quo_facilities.push_back(f);
   return QBX_STS_OK;
 }
 
 // The moves of a record at the edges of its life: what each raises, what
 // the network configuration hears, which counters move and what is left.
-// Whether `trace` wrote `want` in this order, each as the end of a line; a
-// "%p" in a wanted line stands for the address a record was traced with.
-::testing::AssertionResult WroteLines(QuorumLines& trace, const std::vector<std::string>& want) {
+// The pattern of a trace line's end; a "%p" in the line stands for the
+// address a record was traced with.
+std::regex LineEnd(const std::string& w) {
+  std::string pattern;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w.compare(i, 2, "%p") == 0) {
+      pattern += "(0x)?[0-9a-fA-F]+";
+      ++i;
+    } else {
+      if (std::strchr("\\^$.|?*+()[]{}", w[i])) pattern += '\\';
+      pattern += w[i];
+    }
+  }
+  return std::regex(pattern + "$");
+}
+// Whether `trace` wrote `want` in this order, each as the end of a line,
+// and none of `unwanted`.
+::testing::AssertionResult WroteLines(QuorumLines& trace, const std::vector<std::string>& want,
+                                      const std::vector<std::string>& unwanted = {}) {
   if (!trace.on) return ::testing::AssertionSuccess();
   const std::vector<std::string> lines = trace.t.Since();
   size_t at = 0;
   for (const std::string& w : want) {
-    std::string pattern;
-    for (size_t i = 0; i < w.size(); ++i) {
-      if (w.compare(i, 2, "%p") == 0) {
-        pattern += "(0x)?[0-9a-fA-F]+";
-        ++i;
-      } else {
-        if (std::strchr("\\^$.|?*+()[]{}", w[i])) pattern += '\\';
-        pattern += w[i];
-      }
-    }
-    const std::regex re(pattern + "$");
+    const std::regex re = LineEnd(w);
     while (at < lines.size() && !std::regex_search(lines[at], re)) ++at;
     if (at == lines.size())
       return ::testing::AssertionFailure() << "no \"" << w << "\" in\n" << netcfg_testing::TraceCapture::Joined(lines);
     ++at;
+  }
+  for (const std::string& u : unwanted) {
+    const std::regex re = LineEnd(u);
+    for (const std::string& l : lines)
+      if (std::regex_search(l, re))
+        return ::testing::AssertionFailure() << "\"" << u << "\" in\n" << netcfg_testing::TraceCapture::Joined(lines);
   }
   return ::testing::AssertionSuccess();
 }
@@ -1856,7 +1908,8 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     Counts moved;
     uint32_t roles;
     std::function<void(ncf_fdb_t*)> also;
-    std::vector<std::string> lines;  // trace lines the step writes, in this order
+    std::vector<std::string> lines;     // trace lines the step writes, in this order
+    std::vector<std::string> no_lines;  // and lines it does not write
   };
   // A backend whose master R1 published both routers quorate.
   const auto quorate_backend = [](ncf_fdb_t* f) {
@@ -1876,11 +1929,28 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_gen(env_sbs_ncf, ncf_ev_rtr_be_loss, &cbd, sizeof cbd);
     evt_dispatch();
   };
-  // This node gives up its router role in the facility.
+  // This node gives up its router (or backend) role in the facility.
   const auto give_up_router_role = [](ncf_fdb_t* f, std::vector<uint32_t>*) {
     ncf_cbd_t cbd{NCF_NDB_SELF, f};
     evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
     evt_dispatch();
+  };
+  const auto give_up_backend_role = [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+    ncf_cbd_t cbd{NCF_NDB_SELF, f};
+    evt_gen(env_sbs_ncf, ncf_ev_be_removed, &cbd, sizeof cbd);
+    evt_dispatch();
+  };
+  // What is left of a role this node gave up: no record, the state, loss
+  // counter and figures the facility shows of the role zero, its quorum
+  // disabled.
+  const auto role_gone = [&](uint32_t role) {
+    return [&, role](ncf_fdb_t* f) {
+      EXPECT_EQ(find_qri_for_fac_and_role(f, role), nullptr);
+      const std::vector<uint32_t> all = snapshots(f);
+      const auto from = all.begin() + (role == quo_role_router ? 0 : 8);
+      EXPECT_EQ(std::vector<uint32_t>(from, from + 8), std::vector<uint32_t>(8, 0));
+      EXPECT_FALSE(f->fdb_state & (role == quo_role_router ? FDB_SA_TR_QRT : FDB_SA_BE_QRT));
+    };
   };
   // The record of `role` made master by the votes of `voters`, which also
   // see `colleague`, its own view sent and evaluated.
@@ -1963,6 +2033,38 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        },
        {"handle_link_gain: Must send to master qm: link gain",
         "QE/router act_if_change_of_quorum: state has changed from uncertain to quorate"}},
+      {"a router quorate again after its uncertainty ran out starts its seconds from 0: uncertain at its next loss",
+       2,
+       {{kB1, 4}, {kB2, 4}},
+       [&](ncf_fdb_t* f) {
+         quorate_router(f);
+         Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         for (int i = 0; i < 3; ++i) tick(f);
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->quorum_state, quo_bad_view);
+       },
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
+         ncf_cbd_t cbd{Node(kB1), f};
+         evt_gen(env_sbs_ncf, ncf_ev_rtr_be_gain, &cbd, sizeof cbd);
+         evt_dispatch();
+         note(f, quo_role_router, states);
+         Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+         act_if_change_of_quorum(find_qri_for_fac_and_role(f, quo_role_router));
+         note(f, quo_role_router, states);
+       },
+       {quo_quorate, quo_uncertain},
+       {quo_ev_tr_state, quo_ev_tr_state},
+       {ncf_ev_tr_quorum_gain},
+       // Its view goes to the master for the gained link and for the gain.
+       {0, 0, 0, 0, 0, 2, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) {
+         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router)->tr_seconds_since_quorate, 0u);
+         EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
+       },
+       {"QE/router act_if_change_of_quorum: state has changed from bad_view to quorate",
+        "act_if_change_of_quorum: Must send to master qm: quorum gain"}},
       {"a new backend record falls into a minority: its event only",
        4,
        {{kR1, 2}, {kR2, 2}, {kB2, 4}},
@@ -2040,12 +2142,20 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {ncf_ev_tr_quorum_loss},
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
-       [](ncf_fdb_t* f) {
-         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
-         EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
-         EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
-       },
+       role_gone(quo_role_router),
        {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
+      {"this node gives up its quorate backend role: the quorum is disabled, no reject is counted",
+       4,
+       {{kR1, 2}, {kR2, 2}},
+       quorate_backend,
+       give_up_backend_role,
+       {},
+       {},
+       {ncf_ev_be_quorum_loss},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0,
+       role_gone(quo_role_backend),
+       {"QE/backend quo_forget_a_roles_quorum_info: 0x%p backend"}},
       {"this node gives up its router role while uncertain: the quorum is disabled as when quorate",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -2061,10 +2171,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {ncf_ev_tr_quorum_loss},
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
-       [](ncf_fdb_t* f) {
-         EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_router), nullptr);
-         EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
-       },
+       role_gone(quo_role_router),
        {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
       {"a new threshold on a node of both roles: both views sent again",
        6,
@@ -2112,7 +2219,9 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 1, 1, 0},
        1,
        nullptr,
-       {"quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD"}},
+       {"quo_new_quorum_threshold: must send to master qm: change in /QUORUM_THRESHOLD"},
+       // Still master: its flag is not set again.
+       {"QE/backend call ncf_enable_facility_master_be (fac: QE)"}},
       {"a quorate backend loses its master while another router is reached: uncertain, then quorate by the new one",
        4,
        {{kR1, 2}, {kR2, 2}},
@@ -2261,6 +2370,53 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_BE_QRT); },
        {"handle_role_loss: Must send to master qm: role loss",
         "act_if_change_of_quorum: Must send to master qm: quorum gain"}},
+      {"another router removed where this node is a quorate router: the own record stays",
+       2,
+       {{kR2, 2}, {kB1, 4}, {kB2, 4}},
+       quorate_router,
+       [&](ncf_fdb_t* f, std::vector<uint32_t>* states) {
+         ncf_cbd_t cbd{Node(kR2), f};
+         evt_gen(env_sbs_ncf, ncf_ev_tr_removed, &cbd, sizeof cbd);
+         evt_dispatch();
+         note(f, quo_role_router, states);
+       },
+       {quo_quorate},
+       {},
+       {},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](ncf_fdb_t* f) { EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT); },
+       {"ncf event: role loss to node 10.1.2.5 for fac QE as /tr"}},
+      {"this node gains the backend role: the record is made, not evaluated, its view not sent",
+       2,
+       {{kR2, 2}, {kB2, 4}},
+       [](ncf_fdb_t* f) {
+         Block(f, kR2)->fac_event_bits |= EV_BE_RTR_GAIN;
+         Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+       },
+       [](ncf_fdb_t* f, std::vector<uint32_t>*) {
+         // As the network configuration adds the role before it tells.
+         Block(f, Own())->fac_be |= ROL_CFG;
+         f->fdb_attr |= FDB_AT_IS_BE;
+         ncf_cbd_t cbd{NCF_NDB_SELF, f};
+         evt_gen(env_sbs_ncf, ncf_ev_be_added, &cbd, sizeof cbd);
+         evt_dispatch();
+       },
+       {},
+       {},
+       {},
+       // Only the router record's view goes to its master.
+       {0, 0, 0, 0, 0, 1, 0, 0, 0},
+       2,
+       [](ncf_fdb_t* f) {
+         quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
+         ASSERT_NE(q, nullptr);
+         EXPECT_EQ(q->my_partner_qm, 0u);
+         EXPECT_EQ(q->last_qm_informed, 0u);
+       },
+       {"QE/backend allocate_qri_for_quorum_info: made qri %p for QE",
+        "handle_role_gain: Must send to master qm: role gain"},
+       {"QE/backend evaluate_my_view: new state for QE is: bad_config"}},
   };
   for (const Row& r : rows) {
     ncf_fdb_t* f = Facility("QE", r.own_roles, r.others);
@@ -2276,14 +2432,17 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
     evt_dispatch();
     g_seen.clear();
     g_quo_seen.clear();
+    g_quo_facilities.clear();
     const Counts before = counts(f);
     std::vector<uint32_t> states;
     QuorumLines trace;
     r.step(f, &states);
     evt_dispatch();
-    EXPECT_TRUE(WroteLines(trace, r.lines)) << r.what;
+    EXPECT_TRUE(WroteLines(trace, r.lines, r.no_lines)) << r.what;
     EXPECT_EQ(states, r.states) << r.what;
     EXPECT_EQ(g_quo_seen, r.quo_events) << r.what;
+    // Each event carries the facility whose record moved.
+    EXPECT_EQ(g_quo_facilities, std::vector<ncf_fdb_t*>(r.quo_events.size(), f)) << r.what;
     std::vector<int> ncf_events;
     for (const auto& [e, who] : g_seen)
       if (e >= ncf_ev_tr_quorum_gain && e <= ncf_ev_be_quorum_loss) ncf_events.push_back(e);
@@ -2818,12 +2977,14 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
     int event;
     const char* routine;
     const char* text;
+    bool without_node = false;  // the event names no node
   };
   const Case cases[] = {
       {ncf_ev_rtr_be_gain, "quo_cb_ncf2quo_be_link_gain", "ncf event: link gain to node 10.1.2.6 for fac QT as /be"},
       {ncf_ev_rtr_be_loss, "quo_cb_ncf2quo_be_link_loss", "ncf event: link loss to node 10.1.2.6 for fac QT as /be"},
       {ncf_ev_be_rtr_gain, "quo_cb_ncf2quo_tr_link_gain", "ncf event: link gain to node 10.1.2.6 for fac QT as /tr"},
       {ncf_ev_be_rtr_loss, "quo_cb_ncf2quo_tr_link_loss", "ncf event: link loss to node 10.1.2.6 for fac QT as /tr"},
+      {ncf_ev_be_rtr_loss, "quo_cb_ncf2quo_tr_link_loss", "ncf event: link loss to node NULL for fac QT as /tr", true},
       {ncf_ev_tr_added, "quo_cb_ncf2quo_tr_role_gain", "ncf event: role gain to node 10.1.2.6 for fac QT as /tr"},
       {ncf_ev_be_added, "quo_cb_ncf2quo_be_role_gain", "ncf event: role gain to node 10.1.2.6 for fac QT as /be"},
       {33, "quo_cb_ncf2quo_tr_role_loss", "ncf event: role loss to node 10.1.2.6 for fac QT as /tr"},
@@ -2833,7 +2994,7 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
   int n = first;
   for (const Case& c : cases) {
     ncf_cbd_t cbd{};
-    cbd.p_ndb = Node(kB2);
+    cbd.p_ndb = c.without_node ? nullptr : Node(kB2);
     cbd.p_fdb = f;
     evt_gen(env_sbs_ncf, c.event, &cbd, sizeof cbd);
     evt_dispatch();
@@ -2938,6 +3099,11 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
     EXPECT_TRUE(InOrder(lines, {" report_link_quorum_loss Enter", " report_link_quorum_loss Exit ",
                                 " report_link_quorum_gain Enter", c.gain, " report_link_quorum_gain Exit "}))
         << Joined(lines);
+    // The loss writes nothing between its entry and its exit.
+    const auto loss = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return InOrder({l}, {" report_link_quorum_loss Enter"}); });
+    ASSERT_LT(loss + 1, lines.end()) << Joined(lines);
+    EXPECT_TRUE(InOrder({loss[1]}, {" report_link_quorum_loss Exit "})) << Joined(lines);
     evt_dispatch();
     ncf_reset_databases();
   }
@@ -4085,13 +4251,16 @@ TEST_F(QuorumTrace, AViewOfMorePartnersThanAQueryHoldsIsNotSent) {
 }
 
 // A master whose new partner has not reported yet publishes nothing and
-// stays master: its flag waits for the report.
+// stays master: its flag waits for the report. When that partner's link
+// goes again, it publishes once more.
 TEST_F(Quorum, AMasterStaysMasterWhileANewPartnerHasNotReported) {
   ncf_fdb_t* f = Facility("QN", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
   quo_hdl_fac_gain(f);
   quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_backend);
   ASSERT_NE(q, nullptr);
   Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+  // Its own view counts R1 reachable before R1's report elects it.
+  send_my_view_to_master_partner(q);
   Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1)}));
   ASSERT_EQ(q->quorum_master, 1u);
   ASSERT_TRUE(f->fdb_status & FDB_ST_QM_BE);
@@ -4103,6 +4272,13 @@ TEST_F(Quorum, AMasterStaysMasterWhileANewPartnerHasNotReported) {
   EXPECT_EQ(q->quorum_master, 1u);
   EXPECT_TRUE(f->fdb_status & FDB_ST_QM_BE);
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published);
+  // The new partner's link lost again: the figures are those of the last
+  // publication, but the best partner is forgotten, so the master publishes
+  // once more.
+  Block(f, kR2)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+  handle_link_loss(Node(kR2), f, quo_role_router);
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published + 1);
+  EXPECT_EQ(q->quorum_master, 1u);
 }
 
 // Once every reachable router reported, the publication goes to each of
