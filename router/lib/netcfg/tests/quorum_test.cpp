@@ -3257,6 +3257,17 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
       Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1)}));
     });
   };
+  // A backend whose only router's report makes it the master, which
+  // publishes once.
+  const auto master = [this] {
+    ncf_fdb_t* f = Facility("QC", 4, {{kR1, 2}});
+    quo_hdl_fac_gain(f);
+    Block(f, kR1)->fac_event_bits |= EV_BE_RTR_GAIN;
+    evt_dispatch();
+    return std::function<void()>([f] {
+      Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 1, 1}, 0, {Info(Own(), 1)}));
+    });
+  };
   const auto publication = [this] {
     ncf_fdb_t* f = Facility("QC", 2, {{kB2, 4}});
     quo_hdl_fac_gain(f);
@@ -3294,6 +3305,9 @@ TEST_F(QuorumTrace, AConditionOnARoutineSelectsItsEntryAndExit) {
        1},
       {"QUO<report_link_quorum_gain*", "report_link_quorum_gain", "remember_new_master_view", publication, 1},
       {"QUO<act_if_change_of_quorum*", "act_if_change_of_quorum", "evaluate_my_view", threshold, 1},
+      {"QUO<get_new_quorum_master_vi*", "get_new_quorum_master_view", "act_if_change_of_quorum", threshold, 1},
+      {"QUO<publish_quorum_masters_vi*", "publish_quorum_masters_view", "let_qm_improve_quorum_status", master, 1},
+      {"QUO<let_qm_improve_quorum_st*", "let_qm_improve_quorum_status", "publish_quorum_masters_view", master, 1},
   };
   for (const auto& c : kCases) {
     const std::function<void()> step = c.prepare();
