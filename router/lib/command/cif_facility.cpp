@@ -59,8 +59,8 @@ uint32_t make_ncf_role_mask(const node_role_set_type& r) {
 
 bool AddName(Command& c, std::string name, int role);
 
-bool AddLine(Command& c, const std::string& raw, int role) {
-  return cifutil_each_listed_node(raw, [&](const std::string& one) { return AddName(c, one, role); });
+bool AddValue(Command& c, const std::string& raw, int role) {
+  return cifutil_each_named_node(raw, [&](const std::string& one) { return AddName(c, one, role); });
 }
 
 bool AddName(Command& c, std::string name, int role) {
@@ -102,11 +102,11 @@ bool GatherNodes(Command& c) {
   char value[CDU_VALBUF_SIZE];
   while (cdu_get_value("ALL_ROLES", value) == QBX_STS_CLIPRESENT) {
     for (int r : {ROUTER, BACKEND, FRONTEND})
-      if (!AddLine(c, value, r)) return false;
+      if (!AddValue(c, value, r)) return false;
   }
   for (int r : {ROUTER, BACKEND, FRONTEND}) {
     while (cdu_get_value(kRoleNames[r], value) == QBX_STS_CLIPRESENT)
-      if (!AddLine(c, value, r)) return false;
+      if (!AddValue(c, value, r)) return false;
   }
   return true;
 }

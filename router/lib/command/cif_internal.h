@@ -327,6 +327,10 @@ qbx_status_t ciflink_set_node(void);
 // ".lst"; its lines may hold lists of their own). False when `fn` refuses a
 // name or a file can't be read (reported).
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn);
+// One name of a command's value, as it stands (no comma list), or "@file"
+// for the names of a node list file, whose lines are comma lists in which
+// every part before a comma, empty or not, is a name.
+bool cifutil_each_named_node(const std::string& name, const std::function<bool(const std::string&)>& fn);
 // This node's id: the kernel's one record of it, made when the network
 // layer starts.
 extern const knl_net_full_id_t& our_node_id;

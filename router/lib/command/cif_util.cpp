@@ -407,53 +407,68 @@ std::string TrimBlanks(const std::string& s) {
 // this many bytes.
 constexpr size_t kMaxNodeListBytes = 1u << 20;
 
+using NameFn = std::function<bool(const std::string&)>;
+
+bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::set<std::string>& read,
+                      bool empty_names);
+
 // `read`: the node list files read for this value so far. A file is read
 // once per value: one that names itself, or is named again through others,
 // adds nothing more, so the work is linear in the files' lines.
-bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth,
-                    std::set<std::string>& read) {
+// `empty_names`: the part before a comma is a name even when it is empty
+// (and so refused as a name no node has); otherwise an empty part is
+// passed over.
+bool EachListedNode(const std::string& raw, const NameFn& fn, int depth, std::set<std::string>& read,
+                    bool empty_names) {
   std::string line = TrimBlanks(raw);
   while (!line.empty()) {
     size_t comma = line.find(',');
     std::string one = TrimBlanks(line.substr(0, comma));
     line = comma == std::string::npos ? "" : TrimBlanks(line.substr(comma + 1));
-    if (one.empty()) continue;
+    if (one.empty() && !empty_names) continue;
     if (one.find('@') == std::string::npos) {
       if (!fn(one)) return false;
       continue;
     }
-    if (depth > 8) continue;  // a list that names itself ends here
-    // Completed with the default "nodes.lst" as every file name of the
-    // command interface is: a missing folder is the current one, a missing
-    // name or type the default's. A name too long to complete is reported
-    // as given.
-    const std::string given = one.substr(one.find('@') + 1);
-    char completed[CIF_FILENAME_SIZE], drive[CIF_FILENAME_SIZE], folder[CIF_FILENAME_SIZE],
-        name[CIF_FILENAME_SIZE], type[CIF_FILENAME_SIZE] = "";
-    cif_expand_filename(completed, given.c_str(), "nodes.lst", drive, folder, name, type);
-    if (!completed[0]) {
-      cif_error_message(QBX_STS_ERROPEFIL, given.c_str(), -1);
-      return false;
-    }
-    const std::string file = completed;
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
-    const std::string key = ec ? file : canonical.string();
-    if (read.count(key)) continue;
-    std::string text;
-    if (platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
-      cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
-      return false;
-    }
-    read.insert(key);
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l)) {
-      l = TrimBlanks(l.substr(0, 255));
-      std::vector<char> unquoted(l.size() + 1);
-      l = strip_quotes(unquoted.data(), l.c_str());
-      if (!l.empty() && !EachListedNode(l, fn, depth + 1, read)) return false;
-    }
+    if (!ReadNodeListFile(one, fn, depth, read, empty_names)) return false;
+  }
+  return true;
+}
+
+// `one` names a node list file after its "@"; each of its lines is a list.
+bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::set<std::string>& read,
+                      bool empty_names) {
+  if (depth > 8) return true;  // a list that names itself ends here
+  // Completed with the default "nodes.lst" as every file name of the
+  // command interface is: a missing folder is the current one, a missing
+  // name or type the default's. A name too long to complete is reported
+  // as given.
+  const std::string given = one.substr(one.find('@') + 1);
+  char completed[CIF_FILENAME_SIZE], drive[CIF_FILENAME_SIZE], folder[CIF_FILENAME_SIZE],
+      name[CIF_FILENAME_SIZE], type[CIF_FILENAME_SIZE] = "";
+  cif_expand_filename(completed, given.c_str(), "nodes.lst", drive, folder, name, type);
+  if (!completed[0]) {
+    cif_error_message(QBX_STS_ERROPEFIL, given.c_str(), -1);
+    return false;
+  }
+  const std::string file = completed;
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+  const std::string key = ec ? file : canonical.string();
+  if (read.count(key)) return true;
+  std::string text;
+  if (platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
+    cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
+    return false;
+  }
+  read.insert(key);
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    l = TrimBlanks(l.substr(0, 255));
+    std::vector<char> unquoted(l.size() + 1);
+    l = strip_quotes(unquoted.data(), l.c_str());
+    if (!l.empty() && !EachListedNode(l, fn, depth + 1, read, empty_names)) return false;
   }
   return true;
 }
@@ -462,5 +477,11 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
 
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn) {
   std::set<std::string> read;
-  return EachListedNode(value, fn, 0, read);
+  return EachListedNode(value, fn, 0, read, false);
+}
+
+bool cifutil_each_named_node(const std::string& name, const std::function<bool(const std::string&)>& fn) {
+  if (name.find('@') == std::string::npos) return fn(name);
+  std::set<std::string> read;
+  return ReadNodeListFile(name, fn, 0, read, true);
 }

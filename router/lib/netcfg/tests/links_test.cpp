@@ -415,6 +415,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   fs::create_directories(home);
   std::ofstream(home / "nodes.lst") << "NODEB, @" << (home / "more").string() << "\n\n";
   std::ofstream(home / "more.lst") << "\"NODEA\"\n";
+  std::ofstream(home / "gap.lst") << "NODEB,,NODEA\n";
   const std::string dir = home.string() + "/";
   engines.JournalDisk('a');
   // A logical name the engine translates to a node.
@@ -450,6 +451,11 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
            "CREATE FACILITY X7 /ROUTER=@missing\\n"
            "CREATE FACILITY X11 /ROUTER=@missing.\\n"
+           "CREATE FACILITY X13 /ROUTER=NODE* /FRONTEND=NOWHERE\\n"
+           "CREATE FACILITY X14 /ALL_ROLES=NODE* /ROUTER=NOWHERE\\n"
+           "CREATE FACILITY X15 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=(NODEB,\"tcp.NODEB\")\\n"
+           "CREATE FACILITY X16 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NODEB,NODEA\"\\n"
+           "CREATE FACILITY X17 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "gap\"\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=-1\\n"
@@ -508,6 +514,17 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // in a dot with the type.
       "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
       "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
+      // The role qualifiers are read ALL_ROLES first, then ROUTER, BACKEND
+      // and FRONTEND, and the first refused name ends the command.
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      // Two spellings of one node are one link.
+      "%QBX-F-DUPNODNAM, duplicate node name, tcp.NODEB",
+      // A command's value is one name: only a file's lines are comma lists.
+      "%QBX-F-NODNOTKNO, Node not known, NODEB,NODEA",
+      // There the part before a comma is a name even when it is empty, and
+      // the empty name is this node's: "NODEB,,NODEA" names NODEA twice.
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       // A folder's "@" reads nodes.lst there, which names NODEB and, through
       // more.lst, NODEA: both backends.
       "%QBX-S-FACCREATED, facility X8 created",
@@ -529,7 +546,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   };
   ExpectInOrder(out, expected);
   EXPECT_EQ(Count(out, "FACCREATED"), 11u) << out;
-  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 2u) << out;
+  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 4u) << out;
+  EXPECT_EQ(Count(out, "NODNOTKNO"), 2u) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
   EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
   // The refused TRIM left J5's frontend.
@@ -577,16 +595,21 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
                     "EXTEND FACILITY O1 /ROUTER=(NODEB,NODEA) /FRONTEND=NODEA\\n"
                     "CREATE FACILITY O2 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=(NODEA,NODEB)\\n"
                     "TRIM FACILITY O2 /BACKEND=NODEA /FRONTEND=NODEB\\n"
+                    "TRIM FACILITY O1 /BACKEND=NODEA\\n"
+                    "CREATE FACILITY O4 /ALL_ROLES=NODEA\\n"
+                    "EXTEND FACILITY O4 /FRONTEND=NODEB\\n"
                     "CREATE FACILITY P2 /ROUTER=NODEB /FRONTEND=(NODEA,FA*)\\n"
                     "CREATE FACILITY P3 /ROUTER=NODEB /FRONTEND=NODEA\\n"
                     "EXTEND FACILITY P3 /FRONTEND=FE* /BACKEND=NODEB\\n"
                     "CREATE FACILITY O3 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
                     "EXTEND FACILITY O3 /ROUTER=NODEB /BACKEND=NODEB");
-  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility P2 created", "facility P3 extended",
-                           "facility O3 extended"})
+  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility O1 trimmed", "facility O4 extended",
+                           "facility P2 created", "facility P3 extended", "facility O3 extended"})
     EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
   EXPECT_TRUE(
       engines.Shows('a', "SHOW FACILITY O3 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "yes"}}, 10));
+  // A node new to the facility is added with the roles it is given.
+  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY O4 /LINKS", {{"NODEB", "Frontend", "yes"}}, 10));
   out = engines.Qbx('a', "TRIM FACILITY O3 /ALL_ROLES=NODEB");
   EXPECT_NE(out.find("facility O3 trimmed"), std::string::npos) << out;
   const std::string changes[] = {
@@ -594,6 +617,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-I-FACEXTNTR, Facility O1 extended, with router NODEB",
       "%QBX-I-FACTRMFE, Facility O2 modified, NODEB no longer a frontend",
       "%QBX-I-FACTRMBE, Facility O2 modified, NODEA no longer a backend",
+      "%QBX-I-FACEXTNFE, Facility O4 extended, with frontend NODEB",
       "%QBX-I-FACEXTNTR, Facility O3 extended, with router NODEB",
       "%QBX-I-FACEXTNBE, Facility O3 extended, with backend NODEB",
       "%QBX-I-FACTRMFE, Facility O3 modified, NODEB no longer a frontend",
@@ -605,6 +629,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   const std::string log = engines.LogText('a');
   ExpectInOrder(log, changes);
   EXPECT_EQ(Count(log, "Facility O1 extended, with router NODEA"), 0u) << log;
+  // A trim takes away only roles the node has.
+  EXPECT_EQ(Count(log, "Facility O1 modified"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility O3 extended, with frontend"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility P3 extended, with"), 0u) << log;
   // The links list templates (NODE* of T2 and X8), but not these two.
