@@ -595,15 +595,15 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
                     "EXTEND FACILITY O1 /ROUTER=(NODEB,NODEA) /FRONTEND=NODEA\\n"
                     "CREATE FACILITY O2 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=(NODEA,NODEB)\\n"
                     "TRIM FACILITY O2 /BACKEND=NODEA /FRONTEND=NODEB\\n"
-                    "TRIM FACILITY O1 /BACKEND=NODEA\\n"
                     "CREATE FACILITY O4 /ALL_ROLES=NODEA\\n"
                     "EXTEND FACILITY O4 /FRONTEND=NODEB\\n"
+                    "TRIM FACILITY O4 /BACKEND=NODEB\\n"
                     "CREATE FACILITY P2 /ROUTER=NODEB /FRONTEND=(NODEA,FA*)\\n"
                     "CREATE FACILITY P3 /ROUTER=NODEB /FRONTEND=NODEA\\n"
                     "EXTEND FACILITY P3 /FRONTEND=FE* /BACKEND=NODEB\\n"
                     "CREATE FACILITY O3 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
                     "EXTEND FACILITY O3 /ROUTER=NODEB /BACKEND=NODEB");
-  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility O1 trimmed", "facility O4 extended",
+  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility O4 extended", "facility O4 trimmed",
                            "facility P2 created", "facility P3 extended", "facility O3 extended"})
     EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
   EXPECT_TRUE(
@@ -630,7 +630,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   ExpectInOrder(log, changes);
   EXPECT_EQ(Count(log, "Facility O1 extended, with router NODEA"), 0u) << log;
   // A trim takes away only roles the node has.
-  EXPECT_EQ(Count(log, "Facility O1 modified"), 0u) << log;
+  EXPECT_EQ(Count(log, "Facility O4 modified"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility O3 extended, with frontend"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility P3 extended, with"), 0u) << log;
   // The links list templates (NODE* of T2 and X8), but not these two.
