@@ -5,6 +5,7 @@
 // the link it asked for, from an address of the node the link names. On
 // the other side, CONNECT opens the link and runs what arrives on it.
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -205,8 +206,9 @@ cif_remote_connection_t* NewConn(std::vector<cif_remote_connection_t*>& list, bo
 void ERR_TRACE_knl_net_event_t(int32_t evtcod, const knl_net_event_t* e) {
   static const char* const kNames[] = {"create", "connect", "accept", "write", "read", "close", "delete"};
   const char* name = evtcod >= CIF_EVT_NET_CREATE && evtcod <= CIF_EVT_NET_DELETE ? kNames[evtcod - CIF_EVT_NET_CREATE] : "";
-  ERR_TRACE(env_sbs_cif, "link event %d (%s): status %s, %lu bytes, connection 0x%p", static_cast<int>(evtcod), name,
-            err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen), e->usrhdl);
+  ERR_TRACE(env_sbs_cif, "link event %d (%s): status %s, %lu bytes, connection 0x%" PRIxPTR, static_cast<int>(evtcod),
+            name, err_qbx_message_text(e->status), static_cast<unsigned long>(e->datlen),
+            reinterpret_cast<uintptr_t>(e->usrhdl));
 }
 
 // A node id: its size and flag words, the node's name when it is known,
@@ -228,8 +230,9 @@ void ERR_TRACE_knl_net_full_id_t(const knl_net_full_id_t* id) {
 // A connection record in the order of its fields, then its node id.
 void ERR_TRACE_cif_remote_connection_t(const cif_remote_connection_t* c) {
   ERR_TRACE(env_sbs_cif,
-            "connection 0x%p: link 0x%p:%lu state %s sequence %lu references %lu node %.80s child %lu timer %lu",
-            static_cast<const void*>(c), static_cast<void*>(c->node_knlhdl.io_han),
+            "connection 0x%" PRIxPTR ": link 0x%" PRIxPTR
+            ":%lu state %s sequence %lu references %lu node %.80s child %lu timer %lu",
+            reinterpret_cast<uintptr_t>(c), reinterpret_cast<uintptr_t>(c->node_knlhdl.io_han),
             static_cast<unsigned long>(c->node_knlhdl.magic), StateName(c->node_state),
             static_cast<unsigned long>(c->node_sequence), static_cast<unsigned long>(c->reference_count), c->node_name,
             static_cast<unsigned long>(c->child_pid), static_cast<unsigned long>(c->connect_tid));

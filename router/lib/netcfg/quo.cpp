@@ -2,6 +2,7 @@
 // evaluation, and their reactions to the network configuration's events.
 #include "router/lib/netcfg/quo.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -544,7 +545,8 @@ void forget_a_roles_quorum_info(quo_qri_t* q) {
     f->fdb_cn_quo_be_state = f->fdb_cn_quo_be_negos = f->fdb_cn_quo_be_bes_cnf = f->fdb_cn_quo_be_trs_cnf =
         f->fdb_cn_quo_be_trs_rch = f->fdb_cn_quo_be_bes_rch = f->fdb_cn_quo_be_trs_qrt = f->fdb_cn_quo_be_bes_qrt = 0;
   }
-  ERR_TRACE(kSbs, "%s quo_forget_a_roles_quorum_info: 0x%p %s", facility_and_role_string(q), static_cast<void*>(q),
+  ERR_TRACE(kSbs, "%s quo_forget_a_roles_quorum_info: 0x%" PRIxPTR " %s", facility_and_role_string(q),
+            reinterpret_cast<uintptr_t>(q),
             q->role == quo_role_router ? "router" : "backend");
   f->fdb_quo[q->role] = nullptr;
   for (quo_pvw_t* v : q->pvws) delete v;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,9 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
                             "state cif_connected sequence 0 references ", "node id: size 78 flags ",
                             "knl_net_close_link(NODEB)"};
   ExpectInOrder(ReadFile(log), expected);
+  // A connection and its link are named by their addresses, "0x" once.
+  EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
+  EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
 }
 
 // A request that comes over the link is traced as it arrives, as one from

@@ -1822,12 +1822,12 @@ qbx_status_t SeenQuo(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 // The moves of a record at the edges of its life: what each raises, what
 // the network configuration hears, which counters move and what is left.
 // The pattern of a trace line's end; a "%p" in the line stands for the
-// address a record was traced with.
+// address a record was traced with, as %p prints it ("0x" and its digits).
 std::regex LineEnd(const std::string& w) {
   std::string pattern;
   for (size_t i = 0; i < w.size(); ++i) {
     if (w.compare(i, 2, "%p") == 0) {
-      pattern += "(0x)?[0-9a-fA-F]+";
+      pattern += "0x[0-9a-fA-F]+";
       ++i;
     } else {
       if (std::strchr("\\^$.|?*+()[]{}", w[i])) pattern += '\\';
@@ -2129,9 +2129,9 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
          EXPECT_EQ(find_qri_for_fac_and_role(f, quo_role_backend), nullptr);
          EXPECT_EQ(snapshots(f), std::vector<uint32_t>(16, 0));
        },
-       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router", "handle_role_loss: Must send to master qm: role loss",
+       {"QE/router quo_forget_a_roles_quorum_info: %p router", "handle_role_loss: Must send to master qm: role loss",
         "QE/backend act_if_change_of_quorum: state remains bad_config",
-        "QE/backend quo_forget_a_roles_quorum_info: 0x%p backend"}},
+        "QE/backend quo_forget_a_roles_quorum_info: %p backend"}},
       {"this node gives up its quorate router role: the quorum is disabled, no reject is counted",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -2143,7 +2143,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
        role_gone(quo_role_router),
-       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
+       {"QE/router quo_forget_a_roles_quorum_info: %p router"}},
       {"this node gives up its quorate backend role: the quorum is disabled, no reject is counted",
        4,
        {{kR1, 2}, {kR2, 2}},
@@ -2155,7 +2155,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
        role_gone(quo_role_backend),
-       {"QE/backend quo_forget_a_roles_quorum_info: 0x%p backend"}},
+       {"QE/backend quo_forget_a_roles_quorum_info: %p backend"}},
       {"this node gives up its router role while uncertain: the quorum is disabled as when quorate",
        2,
        {{kB1, 4}, {kB2, 4}},
@@ -2172,7 +2172,7 @@ TEST_F(Quorum, RecordsAtTheEdgesOfTheirStates) {
        {0, 0, 0, 0, 0, 0, 0, 0, 0},
        0,
        role_gone(quo_role_router),
-       {"QE/router quo_forget_a_roles_quorum_info: 0x%p router"}},
+       {"QE/router quo_forget_a_roles_quorum_info: %p router"}},
       {"a new threshold on a node of both roles: both views sent again",
        6,
        {{kR1, 2}, {kB2, 4}},
@@ -2972,6 +2972,10 @@ TEST_F(QuorumTrace, EventRoutinesTraceTheirBlock) {
       << Joined(lines);
   EXPECT_TRUE(InOrder({lines.front()}, {dashes + " " + std::to_string(first)})) << Joined(lines);
   EXPECT_TRUE(InOrder({lines.back()}, {"ncf called quo_hdl_fac_gain"})) << Joined(lines);
+  // It makes the records only: it evaluates nothing and sends nothing.
+  for (const std::string& l : lines)
+    for (const char* none : {" evaluate_my_view Enter", " send_my_view_to_master_partner Enter"})
+      EXPECT_EQ(l.find(none), std::string::npos) << Joined(lines);
 
   struct Case {
     int event;
@@ -3093,8 +3097,13 @@ TEST_F(QuorumTrace, EachLinkOfAPublicationIsReportedAsAGainOrALoss) {
     quo_hdl_fac_gain(f);
     for (const char* n : {c.lower, c.higher}) Block(f, n)->fac_event_bits |= c.reached;
     send_my_view_to_master_partner(find_qri_for_fac_and_role(f, c.role));
+    // The higher partner's link counted in the quorum until now: a router
+    // disables a backend's link, a backend a router's.
+    uint32_t& higher_roles = c.role == quo_role_router ? Block(f, c.higher)->fac_be : Block(f, c.higher)->fac_tr;
+    higher_roles |= ROL_QUORUM;
     Since();
     Deliver(c.lower, f, Query(c.publication, {1, 1, 1}, quo_quorate, {Info(c.higher, 1), Info(c.lower, 2)}));
+    EXPECT_EQ(higher_roles & ROL_QUORUM, 0u) << c.higher;
     const std::vector<std::string> lines = Since();
     EXPECT_TRUE(InOrder(lines, {" report_link_quorum_loss Enter", " report_link_quorum_loss Exit ",
                                 " report_link_quorum_gain Enter", c.gain, " report_link_quorum_gain Exit "}))
