@@ -3656,7 +3656,7 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     std::snprintf(colleagues, sizeof colleagues, ", best_colleagues [%u(%u/%u)], partners: [", c.colleagues.nr_quorate,
                   c.colleagues.nr_reachable, c.colleagues.nr_configured);
     EXPECT_NE(all.find(std::string("QM/backend gnqv: NEW_best_partner: ") + std::string(10 - std::strlen(c.best), ' ') +
-                       c.best + colleagues),
+                       c.best + colleagues + "0(2/2)]"),
               std::string::npos)
         << all;
     std::vector<std::string> want = {
@@ -3670,7 +3670,22 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
     if (std::strcmp(c.best, kR1) == 0) {
       Deliver(kR2, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, c.r2));
       lines = Since();
-      EXPECT_NE(Joined(lines).find("QM/backend gnqv: no change of best_partner - still 10.1.2.4 ["), std::string::npos)
+      uint32_t q1 = 0, r1 = 0;
+      for (const quo_node_info_t& i : c.r1) {
+        if (i.node_status) ++r1;
+        if (i.node_status == quo_nss_quorate) ++q1;
+      }
+      char still[128];
+      std::snprintf(still, sizeof still, "QM/backend gnqv: no change of best_partner - still 10.1.2.4 [%u(%u/%zu)]", q1,
+                    r1, c.r1.size());
+      EXPECT_TRUE(InOrder(lines, {still})) << Joined(lines);
+      // A greater report of R2's: the old best partner is traced with what
+      // it had brought.
+      Deliver(kR2, f,
+              Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1), Info(kB3, 1)}));
+      lines = Since();
+      EXPECT_TRUE(InOrder(lines, {"QM/backend gnqv: old_best_partner:   10.1.2.4, qm_prv_best_colleagues [0(0/0)], "
+                                  "qm_prv_partners: [0(2/2)]"}))
           << Joined(lines);
     }
     // R1 elects another backend, then turns quorate: this node forgets it and
