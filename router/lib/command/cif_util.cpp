@@ -416,8 +416,8 @@ bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::
 // once per value: one that names itself, or is named again through others,
 // adds nothing more, so the work is linear in the files' lines.
 // `empty_names`: the part before a comma is a name even when it is empty
-// (and so refused as a name no node has); otherwise an empty part is
-// passed over.
+// (which the node-id builder takes as this node's); otherwise an empty part
+// is passed over.
 bool EachListedNode(const std::string& raw, const NameFn& fn, int depth, std::set<std::string>& read,
                     bool empty_names) {
   std::string line = TrimBlanks(raw);
@@ -435,7 +435,9 @@ bool EachListedNode(const std::string& raw, const NameFn& fn, int depth, std::se
   return true;
 }
 
-// `one` names a node list file after its "@"; each of its lines is a list.
+// `one` names a node list file: its "@" is taken from its front (a name
+// with an "@" further in is a file's name as it stands); each of the
+// file's lines is a list.
 bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::set<std::string>& read,
                       bool empty_names) {
   if (depth > 8) return true;  // a list that names itself ends here
@@ -443,7 +445,7 @@ bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::
   // command interface is: a missing folder is the current one, a missing
   // name or type the default's. A name too long to complete is reported
   // as given.
-  const std::string given = one.substr(one.find('@') + 1);
+  const std::string given = one[0] == '@' ? one.substr(1) : one;
   char completed[CIF_FILENAME_SIZE], drive[CIF_FILENAME_SIZE], folder[CIF_FILENAME_SIZE],
       name[CIF_FILENAME_SIZE], type[CIF_FILENAME_SIZE] = "";
   cif_expand_filename(completed, given.c_str(), "nodes.lst", drive, folder, name, type);

@@ -416,6 +416,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   std::ofstream(home / "nodes.lst") << "NODEB, @" << (home / "more").string() << "\n\n";
   std::ofstream(home / "more.lst") << "\"NODEA\"\n";
   std::ofstream(home / "gap.lst") << "NODEB,,NODEA\n";
+  std::ofstream(home / "tail.lst") << "NODEB,NODEA,\n";
   const std::string dir = home.string() + "/";
   engines.JournalDisk('a');
   // A logical name the engine translates to a node.
@@ -426,6 +427,11 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY J3 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
            "SET FACILITY J1 /QUORUM_THRESHOLD=1\\n"
+           // The nodes are gathered first, then the name, the facility and
+           // the roles are checked, the journal last.
+           "CREATE FACILITY Y1 /FRONTEND=NODEB /BACKEND=NODEA\\n"
+           "CREATE FACILITY J3 /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "CREATE FACILITY 1ABC /ROUTER=NOWHERE\\n"
            "CREATE JOURNAL\\n"
            "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
@@ -456,6 +462,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X15 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=(NODEB,\"tcp.NODEB\")\\n"
            "CREATE FACILITY X16 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NODEB,NODEA\"\\n"
            "CREATE FACILITY X17 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "gap\"\\n"
+           "CREATE FACILITY X18 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "tail\"\\n"
+           "CREATE FACILITY X20 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NOWHERE,@" + dir + "more\"\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=-1\\n"
@@ -480,6 +488,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility J3 created",
       "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-F-NOSUCHFAC, no facility matched J1",
+      "%QBX-F-NOROUTERS, no routers specified",
+      "%QBX-F-FACALREXI, facility already exists, J3",
+      "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
       "%QBX-S-JOURNALINI, journal has been created on device",
       "%QBX-S-FACCREATED, facility J1 created",
       "%QBX-S-FACEXTENDED, facility J3 extended",
@@ -525,6 +536,11 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // There the part before a comma is a name even when it is empty, and
       // the empty name is this node's: "NODEB,,NODEA" names NODEA twice.
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
+      // A comma at a line's end leaves an empty line, which adds nothing.
+      "%QBX-S-FACCREATED, facility X18 created",
+      // Only an "@" in front is taken off: a name with one further in is a
+      // file's name, whole.
+      "%QBX-F-ERROPEFIL, error opening file ",
       // A folder's "@" reads nodes.lst there, which names NODEB and, through
       // more.lst, NODEA: both backends.
       "%QBX-S-FACCREATED, facility X8 created",
@@ -545,9 +561,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C2 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 11u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 12u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 4u) << out;
-  EXPECT_EQ(Count(out, "NODNOTKNO"), 2u) << out;
+  EXPECT_EQ(Count(out, "NODNOTKNO"), 3u) << out;
+  EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
   EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
   // The refused TRIM left J5's frontend.
