@@ -432,6 +432,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY Y1 /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "CREATE FACILITY J3 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY 1ABC /ROUTER=NOWHERE\\n"
+           // An extension that makes its facility reads its call-out too.
+           "EXTEND FACILITY J6 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /CALL_OUT=ROUTER\\n"
            "CREATE JOURNAL\\n"
            "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
            "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
@@ -441,6 +443,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "TRIM FACILITY J5 /FRONTEND=NODEB\\n"
            "CREATE FACILITY B1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
            "CREATE FACILITY N1 /ROUTER=NODEA /FRONTEND=NODEB:: /BACKEND=NODEB\"x\"\\n"
+           "CREATE FACILITY N9 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB::\"x\"\\n"
            "CREATE FACILITY N2 /ALL_ROLES=facback /BACKEND=NODEB\\n"
            "CREATE FACILITY N3 /ALL_ROLES=NODEB /BACKEND=facback\\n"
            "CREATE FACILITY B2 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
@@ -457,6 +460,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
            "CREATE FACILITY X7 /ROUTER=@missing\\n"
            "CREATE FACILITY X11 /ROUTER=@missing.\\n"
+           "CREATE FACILITY X21 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=@\\n"
            "CREATE FACILITY X13 /ROUTER=NODE* /FRONTEND=NOWHERE\\n"
            "CREATE FACILITY X14 /ALL_ROLES=NODE* /ROUTER=NOWHERE\\n"
            "CREATE FACILITY X15 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=(NODEB,\"tcp.NODEB\")\\n"
@@ -491,6 +495,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-NOROUTERS, no routers specified",
       "%QBX-F-FACALREXI, facility already exists, J3",
       "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
+      "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-S-JOURNALINI, journal has been created on device",
       "%QBX-S-FACCREATED, facility J1 created",
       "%QBX-S-FACEXTENDED, facility J3 extended",
@@ -504,6 +509,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // A node's name ends before "::" or a double quote; a logical name
       // stands for the node it translates to.
       "%QBX-S-FACCREATED, facility N1 created",
+      // "::" is taken off first, then the name is cut at a double quote.
+      "%QBX-F-NODNOTKNO, Node not known, NODEB::",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
       "%QBX-S-FACCREATED, facility B2 created",
@@ -525,6 +532,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // in a dot with the type.
       "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
       "%QBX-F-ERROPEFIL, error opening file " + here + "missing.lst",
+      // "@" alone is the current folder's nodes.lst.
+      "%QBX-F-ERROPEFIL, error opening file " + here + "nodes.lst",
       // The role qualifiers are read ALL_ROLES first, then ROUTER, BACKEND
       // and FRONTEND, and the first refused name ends the command.
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
@@ -563,9 +572,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   ExpectInOrder(out, expected);
   EXPECT_EQ(Count(out, "FACCREATED"), 12u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 4u) << out;
-  EXPECT_EQ(Count(out, "NODNOTKNO"), 3u) << out;
+  EXPECT_EQ(Count(out, "NODNOTKNO"), 4u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
-  EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
+  EXPECT_EQ(Count(out, "JOUNOTFOU"), 4u) << out;
   EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
   // The refused TRIM left J5's frontend.
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY J5 /LINKS", {{"NODEB", "Frontend", "yes"}}, 10));
