@@ -444,6 +444,8 @@ TEST_F(Quorum, EvaluationOfARouterRecord) {
        0, quo_quorate, quo_uncertain, {Info(kB1, 2), Info("10.1.2.99", 1)}, kOutOfReach, "uncertain"},
       {"a backend out of reach that the master does not reach either", false, true, true, 0, quo_quorate,
        quo_quorate, {Info(kB1, 0), Info(kB2, 2)}, nullptr, "quorate"},
+      {"a backend out of reach that the master reaches but does not count quorate", false, true, true, 0,
+       quo_quorate, quo_uncertain, {Info(kB1, 1), Info(kB2, 2)}, kOutOfReach, "uncertain"},
   };
   QuorumLines trace;
   for (const Case& c : cases) {
@@ -692,6 +694,15 @@ TEST_F(Quorum, AMasterPublishesAgainWhenOnlyItsNumberOfQuorateReportsChanged) {
   EXPECT_EQ(q->qm_prv_partner_is_qrts, 1u);
   EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
   EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: partners_are_quorate: from 0 to 1", "==> Publish qm view"}));
+  // R1 turns quorate too: the count goes on to two.
+  Deliver(kR1, f, report(quo_quorate));
+  EXPECT_EQ(q->qm_prv_partner_is_qrts, 2u);
+  EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: partners_are_quorate: from 1 to 2", "==> Publish qm view"}));
+  // Its own master reaches one router less, the quorate count unchanged: the
+  // master publishes again.
+  Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 0)}));
+  EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: NEW_best_partner:   10.1.2.4, best_colleagues [1(1/2)], partners: [2(2/2)]",
+                           "==> Publish qm view"}));
 }
 
 // A publication of the own master enables the links of the quorate
@@ -3622,6 +3633,24 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
        {},
        {"publish_view_of_bes_to_tr, colleagues:[0(2/2)], partners:[1(2/2)] (q,r/c), snd: quorate"},
        {1, 2, 2}},
+      // An entry that its own master does not list is published reachable,
+      // whatever the best partner said of it.
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 1), Info(kB3, 2)},
+       "10.1.2.5",
+       {"lqmiqs: qm has node 10.1.2.3 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.6 not quorate - set reachable",
+        "lqmiqs: qm has node 10.1.2.7 not quorate - set reachable"},
+       {{kB3, 4}},
+       {"  - partner node 10.1.2.7, sts nss_reachable, attr 0x0, fes: 0/0 (cnctd/cfg)"}},
+      // The same with this node's own master the best partner.
+      {{Info(Own(), 1), Info(kB2, 1)},
+       {Info(Own(), 1), Info(kB2, 0)},
+       "10.1.2.4",
+       {},
+       {},
+       {},
+       {1, 2, 2}},
       // The best report's entries are published with all their figures.
       {{with_figures(Info(Own(), 1), 0x12, 1, 2), Info(kB2, 0)},
        {Info(Own(), 1), Info(kB2, 0)},
@@ -3684,8 +3713,20 @@ TEST_F(QuorumTrace, PublicationTracesTheBestPartnerAndEachCorrection) {
       Deliver(kR2, f,
               Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, 0, {Info(Own(), 1), Info(kB2, 1), Info(kB3, 1)}));
       lines = Since();
-      EXPECT_TRUE(InOrder(lines, {"QM/backend gnqv: old_best_partner:   10.1.2.4, qm_prv_best_colleagues [0(0/0)], "
-                                  "qm_prv_partners: [0(2/2)]"}))
+      char prv[160];
+      std::snprintf(prv, sizeof prv,
+                    "QM/backend gnqv: old_best_partner:   10.1.2.4, qm_prv_best_colleagues [%u(%u/%u)], "
+                    "qm_prv_partners: [0(2/2)]",
+                    c.colleagues.nr_quorate, c.colleagues.nr_reachable, c.colleagues.nr_configured);
+      EXPECT_TRUE(InOrder(lines, {prv})) << Joined(lines);
+      // R2 turns quorate: the master counts it in its partners.
+      Deliver(kR2, f,
+              Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, quo_quorate, {Info(Own(), 1), Info(kB2, 1), Info(kB3, 1)}));
+      lines = Since();
+      EXPECT_NE(Joined(lines).find("best_colleagues [" + std::to_string(c.colleagues.nr_quorate) + "(" +
+                                   std::to_string(c.colleagues.nr_reachable) + "/" +
+                                   std::to_string(c.colleagues.nr_configured) + ")], partners: [1(2/2)]"),
+                std::string::npos)
           << Joined(lines);
     }
     // R1 elects another backend, then turns quorate: this node forgets it and
