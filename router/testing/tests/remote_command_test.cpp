@@ -245,6 +245,8 @@ TEST_F(RemoteCommandTest, AWaitingConnectionWhoseRequesterWentAwayStartsForTheNe
   pid_t next = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
   EXPECT_TRUE(nodes_->WaitFor(next, "GROUP name is \"\"\n", 60)) << nodes_->Output(next) << ReadFile(log);
   EXPECT_EQ(nodes_->Output(next).find("%QBX-F"), std::string::npos) << nodes_->Output(next);
+  // The reopened connection takes the next number of the list.
+  EXPECT_TRUE(traced("state cif_connected sequence 1 ")) << ReadFile(log);
   nodes_->Kill(next);
 }
 
@@ -674,7 +676,8 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
   // The time-out is traced as it arrives, with the connection it ends.
-  const char* traced[] = {"connect time-out for connection key 1\n",
+  const char* traced[] = {"starting connect timeout ", "restarting existing connect timeout ",
+                          "connect time-out for connection key 1\n",
                           "state cif_connecting sequence 0 references 0 node NODEB child ",
                           "node id: size 78 flags ", "tell clients about timeout\n"};
   ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
