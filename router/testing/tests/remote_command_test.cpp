@@ -406,11 +406,14 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
   Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
   if (IsSkipped()) return;
   fs::path called = nodes_->dir() / "b-called";
-  pid_t first = nodes_->Start('a', Script("SHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
+  // The first command turns on node b's unsupported mode: the second, sent
+  // after it once the link is up, shows it.
+  pid_t first =
+      nodes_->Start('a', Script("SET MODE /UNSUPPORTED /NODE=NODEB\\nSHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(first);
   std::string second = Run("SHOW MODE /NODE=(NODEB,NODEA)\\n");
-  const char* expected[] = {"----NODEB", "connecting to remote node\n", "GROUP name is \"\"\n", "----NODEA",
-                            "GROUP name is \"\"\n"};
+  const char* expected[] = {"----NODEB", "connecting to remote node\n", "UNSUPPORTED mode is enabled\n",
+                            "GROUP name is \"\"\n", "----NODEA", "GROUP name is \"\"\n"};
   ExpectInOrder(second, expected);
   EXPECT_TRUE(nodes_->WaitFor(first, "----NODEA", 60)) << nodes_->Output(first);
   EXPECT_EQ(nodes_->Output(first).find("%QBX-F"), std::string::npos) << nodes_->Output(first);
@@ -573,6 +576,17 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
   EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+  // A later CONNECT for the node takes the refused connection again.
+  const fs::path log = nodes_->dir() / "cifb";
+  nodes_->RunToEnd('b',
+                   {"sh", "-c",
+                    "printf 'SET LOG /FILES=\"" + log.string() +
+                        "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+                        "CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()},
+                   {"QBX_LOG_BUFFER_DISABLE=1"}, 60);
+  const fs::path trace = log.string() + ".log";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
+      << ReadFile(trace);
 }
 
 // A command for the node that comes while the new link's accept data are
