@@ -279,6 +279,27 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   ExpectInOrder(nodes_->Output(qbx), expected);
 }
 
+// Node b's remote shell ends without connecting back, and the command ends
+// with the node's error; a connect request from node b that comes later is
+// still taken, and the next command for node b goes over that link without
+// running the remote shell again.
+TEST_F(RemoteCommandTest, AConnectBackThatComesAfterItsShellEndedIsStillTaken) {
+  Make({"NODEA", "NODEB"}, {{"NODEB", "echo called >> \"$(dirname \"$0\")/b-calls\"; exit 1"}});
+  if (IsSkipped()) return;
+  const fs::path calls = nodes_->dir() / "b-calls";
+  const std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+  nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+  pid_t probe = nodes_->Start('b', {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", "NODEB"});
+  ASSERT_TRUE(nodes_->WaitFor(probe, "CONNECTED", 30)) << nodes_->Output(probe);
+  pid_t qbx = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"), Env());
+  EXPECT_TRUE(nodes_->WaitFor(probe, "GOT", 30)) << nodes_->Output(probe) << nodes_->Output(qbx);
+  nodes_->Kill(probe);
+  EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+  EXPECT_EQ(ReadFile(calls), "called\n");
+}
+
 // Node b's end of its link answers with the header of the request it was
 // sent, changed to name another node that serves the same command: node
 // c, still coming up, or this node, still running it. Only the requests
@@ -680,7 +701,8 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end
   // (or the run is given up).
-  Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
+  Make({"NODEA", "NODEB"},
+       {{"NODEB", "echo trying; sleep 2; echo still trying; echo $$ > \"$(dirname \"$0\")/b-pid\"; exec sleep 300"}});
   if (IsSkipped()) return;
   std::string out = Run(
       "SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
@@ -695,6 +717,18 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
                           "state cif_connecting sequence 0 references 0 node NODEB child ",
                           "node id: size 78 flags ", "tell clients about timeout\n"};
   ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
+  // The connect-back is killed: its process goes (or is left only to be
+  // reaped).
+  const std::string pid = ReadFile(nodes_->dir() / "b-pid");
+  ASSERT_FALSE(pid.empty());
+  const fs::path stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = ReadFile(stat);
+        return text.empty() || text.find(") Z ") != std::string::npos;
+      },
+      10))
+      << ReadFile(stat);
 }
 
 // Where the remote shell cannot be run, the command says which program was
