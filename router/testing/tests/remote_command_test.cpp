@@ -580,6 +580,24 @@ TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A CONNECT on node b for this node while node b's link to it is up does
+// nothing more: it ends without an error, and the link still serves.
+TEST_F(RemoteCommandTest, AConnectForANodeWhoseLinkIsUpDoesNothingMore) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  std::string out = Run("SHOW MODE /NODE=NODEB\\n");
+  ASSERT_NE(out.find("GROUP name is"), std::string::npos) << out;
+  const std::string again = nodes_->RunToEnd(
+      'b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=root\\nSHOW AFTER\\n' | " + Qbx()}, {}, 60);
+  const char* expected[] = {"%QBX-F-IVKEYW", "\\AFTER\\"};
+  ExpectInOrder(again, expected);
+  EXPECT_EQ(again.find("%QBX-F"), again.find("%QBX-F-IVKEYW")) << again;
+  out = Run("SHOW MODE /NODE=NODEB\\n");
+  EXPECT_NE(out.find("GROUP name is"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
 // A CONNECT whose far end answers as another node is refused: the link is
 // closed, the CONNECT ends with the node's error and the server goes on.
 TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
