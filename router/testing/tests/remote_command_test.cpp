@@ -445,40 +445,55 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
 // server's user and the node it names; the command server's trace shows a
 // new connection for the first command and the link it uses for the next.
 TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsTheConnection) {
-  Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
-  if (IsSkipped()) return;
-  const std::string out = Run(
-      "SET LOG /FILES=cif\\n"
-      "SET MODE /UNSUPPORTED\\n"
-      "SET TRACE /SUBSYSTEM=CIF\\n"
-      "SHOW MODE /NODE=NODEB\\n"
-      "SHOW MODE /NODE=NODEB\\n"
-      "DISCONNECT SERVER\\n",
-      {"QBX_LOG_BUFFER_DISABLE=1"});
-  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
-  EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), "connect /remote=NODEA /user=root /nogroup /node/node=NODEB\n");
-  const fs::path log = home_ / "cif.log";
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
-      << out << ReadFile(log);
-  // Each link event is traced with its connection and the connection's
-  // node id; at the end both lists are.
-  const char* expected[] = {"do_remote_command New connection\n",
-                            "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
-                            "link event 7 (create): status normal successful completion, 80 bytes",
-                            "link event 9 (accept): status normal successful completion",
-                            "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
-                            "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
-                            "link event 10 (write): status normal successful completion",
-                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
-                            "link event 11 (read): status normal successful completion",
-                            "do_remote_command Existing connection\n",
-                            "remote clients: 0\n", "remote servers: 1\n",
-                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
-                            "knl_net_close_link(NODEB)"};
-  ExpectInOrder(ReadFile(log), expected);
-  // A connection and its link are named by their addresses, "0x" once.
-  EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
-  EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
+  struct Case {
+    const char* name;
+    std::string group;  // the group of this node's and node b's servers
+    std::string word;   // the connect-back's word for it
+  } cases[] = {
+      {"no group", "", "/nogroup"},
+      {"a group", "OPS", "/group=OPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
+    if (IsSkipped()) return;
+    const std::string set_group = c.group.empty() ? "" : "SET MODE /GROUP=" + c.group + "\\n";
+    if (!c.group.empty()) nodes_->RunToEnd('b', {"sh", "-c", "printf '" + set_group + "' | " + Qbx()}, {}, 60);
+    const std::string out = Run(set_group +
+                                "SET LOG /FILES=cif\\n"
+                                "SET MODE /UNSUPPORTED\\n"
+                                "SET TRACE /SUBSYSTEM=CIF\\n"
+                                "SHOW MODE /NODE=NODEB\\n"
+                                "SHOW MODE /NODE=NODEB\\n"
+                                "DISCONNECT SERVER\\n",
+                                {"QBX_LOG_BUFFER_DISABLE=1"});
+    EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+    const std::string words = "connect /remote=NODEA /user=root " + c.word + " /node/node=NODEB";
+    EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), words + "\n");
+    const fs::path log = home_ / "cif.log";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
+        << out << ReadFile(log);
+    // Each link event is traced with its connection and the connection's
+    // node id; at the end both lists are.
+    const std::string exec = "knl_remote_exec(qbx " + words + ")\n";
+    const char* expected[] = {"do_remote_command New connection\n",
+                              exec.c_str(),
+                              "link event 7 (create): status normal successful completion, 80 bytes",
+                              "link event 9 (accept): status normal successful completion",
+                              "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
+                              "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
+                              "link event 10 (write): status normal successful completion",
+                              "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                              "link event 11 (read): status normal successful completion",
+                              "do_remote_command Existing connection\n",
+                              "remote clients: 0\n", "remote servers: 1\n",
+                              "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                              "knl_net_close_link(NODEB)"};
+    ExpectInOrder(ReadFile(log), expected);
+    // A connection and its link are named by their addresses, "0x" once.
+    EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
+  }
 }
 
 // A request that comes over the link is traced as it arrives, as one from
