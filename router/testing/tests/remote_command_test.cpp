@@ -442,8 +442,9 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
 }
 
 // The connect-back runs CONNECT on the other node with this node, the
-// server's user and the node it names; the command server's trace shows a
-// new connection for the first command and the link it uses for the next.
+// server's user and group and the node it names; the command server's
+// trace shows a new connection for the first command and the link it uses
+// for the next.
 TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsTheConnection) {
   struct Case {
     const char* name;
