@@ -245,6 +245,8 @@ TEST_F(RemoteCommandTest, AWaitingConnectionWhoseRequesterWentAwayStartsForTheNe
   pid_t next = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
   EXPECT_TRUE(nodes_->WaitFor(next, "GROUP name is \"\"\n", 60)) << nodes_->Output(next) << ReadFile(log);
   EXPECT_EQ(nodes_->Output(next).find("%QBX-F"), std::string::npos) << nodes_->Output(next);
+  // The reopened connection takes the next number of the list.
+  EXPECT_TRUE(traced("state cif_connected sequence 1 ")) << ReadFile(log);
   nodes_->Kill(next);
 }
 
@@ -275,6 +277,27 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
   const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(nodes_->Output(qbx), expected);
+}
+
+// Node b's remote shell ends without connecting back, and the command ends
+// with the node's error; a connect request from node b that comes later is
+// still taken, and the next command for node b goes over that link without
+// running the remote shell again.
+TEST_F(RemoteCommandTest, AConnectBackThatComesAfterItsShellEndedIsStillTaken) {
+  Make({"NODEA", "NODEB"}, {{"NODEB", "echo called >> \"$(dirname \"$0\")/b-calls\"; exit 1"}});
+  if (IsSkipped()) return;
+  const fs::path calls = nodes_->dir() / "b-calls";
+  const std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+  nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+  pid_t probe = nodes_->Start('b', {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", "NODEB"});
+  ASSERT_TRUE(nodes_->WaitFor(probe, "CONNECTED", 30)) << nodes_->Output(probe);
+  pid_t qbx = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n"), Env());
+  EXPECT_TRUE(nodes_->WaitFor(probe, "GOT", 30)) << nodes_->Output(probe) << nodes_->Output(qbx);
+  nodes_->Kill(probe);
+  EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+  EXPECT_EQ(ReadFile(calls), "called\n");
 }
 
 // Node b's end of its link answers with the header of the request it was
@@ -404,11 +427,14 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
   Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
   if (IsSkipped()) return;
   fs::path called = nodes_->dir() / "b-called";
-  pid_t first = nodes_->Start('a', Script("SHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
+  // The first command turns on node b's unsupported mode: the second, sent
+  // after it once the link is up, shows it.
+  pid_t first =
+      nodes_->Start('a', Script("SET MODE /UNSUPPORTED /NODE=NODEB\\nSHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(first);
   std::string second = Run("SHOW MODE /NODE=(NODEB,NODEA)\\n");
-  const char* expected[] = {"----NODEB", "connecting to remote node\n", "GROUP name is \"\"\n", "----NODEA",
-                            "GROUP name is \"\"\n"};
+  const char* expected[] = {"----NODEB", "connecting to remote node\n", "UNSUPPORTED mode is enabled\n",
+                            "GROUP name is \"\"\n", "----NODEA", "GROUP name is \"\"\n"};
   ExpectInOrder(second, expected);
   EXPECT_TRUE(nodes_->WaitFor(first, "----NODEA", 60)) << nodes_->Output(first);
   EXPECT_EQ(nodes_->Output(first).find("%QBX-F"), std::string::npos) << nodes_->Output(first);
@@ -416,43 +442,59 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
 }
 
 // The connect-back runs CONNECT on the other node with this node, the
-// server's user and the node it names; the command server's trace shows a
-// new connection for the first command and the link it uses for the next.
+// server's user and group and the node it names; the command server's
+// trace shows a new connection for the first command and the link it uses
+// for the next.
 TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsTheConnection) {
-  Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
-  if (IsSkipped()) return;
-  const std::string out = Run(
-      "SET LOG /FILES=cif\\n"
-      "SET MODE /UNSUPPORTED\\n"
-      "SET TRACE /SUBSYSTEM=CIF\\n"
-      "SHOW MODE /NODE=NODEB\\n"
-      "SHOW MODE /NODE=NODEB\\n"
-      "DISCONNECT SERVER\\n",
-      {"QBX_LOG_BUFFER_DISABLE=1"});
-  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
-  EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), "connect /remote=NODEA /user=root /nogroup /node/node=NODEB\n");
-  const fs::path log = home_ / "cif.log";
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
-      << out << ReadFile(log);
-  // Each link event is traced with its connection and the connection's
-  // node id; at the end both lists are.
-  const char* expected[] = {"do_remote_command New connection\n",
-                            "knl_remote_exec(qbx connect /remote=NODEA /user=root /nogroup /node/node=NODEB)\n",
-                            "link event 7 (create): status normal successful completion, 80 bytes",
-                            "link event 9 (accept): status normal successful completion",
-                            "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
-                            "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
-                            "link event 10 (write): status normal successful completion",
-                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
-                            "link event 11 (read): status normal successful completion",
-                            "do_remote_command Existing connection\n",
-                            "remote clients: 0\n", "remote servers: 1\n",
-                            "state cif_connected sequence 0 references ", "node id: size 78 flags ",
-                            "knl_net_close_link(NODEB)"};
-  ExpectInOrder(ReadFile(log), expected);
-  // A connection and its link are named by their addresses, "0x" once.
-  EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
-  EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
+  struct Case {
+    const char* name;
+    std::string group;  // the group of this node's and node b's servers
+    std::string word;   // the connect-back's word for it
+  } cases[] = {
+      {"no group", "", "/nogroup"},
+      {"a group", "OPS", "/group=OPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
+    if (IsSkipped()) return;
+    const std::string set_group = c.group.empty() ? "" : "SET MODE /GROUP=" + c.group + "\\n";
+    if (!c.group.empty()) nodes_->RunToEnd('b', {"sh", "-c", "printf '" + set_group + "' | " + Qbx()}, {}, 60);
+    const std::string out = Run(set_group +
+                                "SET LOG /FILES=cif\\n"
+                                "SET MODE /UNSUPPORTED\\n"
+                                "SET TRACE /SUBSYSTEM=CIF\\n"
+                                "SHOW MODE /NODE=NODEB\\n"
+                                "SHOW MODE /NODE=NODEB\\n"
+                                "DISCONNECT SERVER\\n",
+                                {"QBX_LOG_BUFFER_DISABLE=1"});
+    EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+    const std::string words = "connect /remote=NODEA /user=root " + c.word + " /node/node=NODEB";
+    EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), words + "\n");
+    const fs::path log = home_ / "cif.log";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
+        << out << ReadFile(log);
+    // Each link event is traced with its connection and the connection's
+    // node id; at the end both lists are.
+    const std::string exec = "knl_remote_exec(qbx " + words + ")\n";
+    const char* expected[] = {"do_remote_command New connection\n",
+                              exec.c_str(),
+                              "link event 7 (create): status normal successful completion, 80 bytes",
+                              "link event 9 (accept): status normal successful completion",
+                              "state cif_connected sequence 0 references 1 node NODEB child ", "node id: size 78 flags ",
+                              "Reactivating commands for newly connected node NODEB", "do_remote_command Existing connection\n",
+                              "link event 10 (write): status normal successful completion",
+                              "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                              "link event 11 (read): status normal successful completion",
+                              "do_remote_command Existing connection\n",
+                              "remote clients: 0\n", "remote servers: 1\n",
+                              "state cif_connected sequence 0 references ", "node id: size 78 flags ",
+                              "knl_net_close_link(NODEB)"};
+    ExpectInOrder(ReadFile(log), expected);
+    // A connection and its link are named by their addresses, "0x" once.
+    EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
+  }
 }
 
 // A request that comes over the link is traced as it arrives, as one from
@@ -554,6 +596,24 @@ TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A CONNECT on node b for this node while node b's link to it is up does
+// nothing more: it ends without an error, and the link still serves.
+TEST_F(RemoteCommandTest, AConnectForANodeWhoseLinkIsUpDoesNothingMore) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  std::string out = Run("SHOW MODE /NODE=NODEB\\n");
+  ASSERT_NE(out.find("GROUP name is"), std::string::npos) << out;
+  const std::string again = nodes_->RunToEnd(
+      'b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=root\\nSHOW AFTER\\n' | " + Qbx()}, {}, 60);
+  const char* expected[] = {"%QBX-F-IVKEYW", "\\AFTER\\"};
+  ExpectInOrder(again, expected);
+  EXPECT_EQ(again.find("%QBX-F"), again.find("%QBX-F-IVKEYW")) << again;
+  out = Run("SHOW MODE /NODE=NODEB\\n");
+  EXPECT_NE(out.find("GROUP name is"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+}
+
 // A CONNECT whose far end answers as another node is refused: the link is
 // closed, the CONNECT ends with the node's error and the server goes on.
 TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
@@ -571,6 +631,17 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
   EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+  // A later CONNECT for the node takes the refused connection again.
+  const fs::path log = nodes_->dir() / "cifb";
+  nodes_->RunToEnd('b',
+                   {"sh", "-c",
+                    "printf 'SET LOG /FILES=\"" + log.string() +
+                        "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+                        "CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()},
+                   {"QBX_LOG_BUFFER_DISABLE=1"}, 60);
+  const fs::path trace = log.string() + ".log";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
+      << ReadFile(trace);
 }
 
 // A command for the node that comes while the new link's accept data are
@@ -664,7 +735,8 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   // The shell's output is shown and renews the time-out; then nothing
   // comes for longer than the 30 seconds, long before the shell would end
   // (or the run is given up).
-  Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
+  Make({"NODEA", "NODEB"},
+       {{"NODEB", "echo trying; sleep 2; echo still trying; echo $$ > \"$(dirname \"$0\")/b-pid\"; exec sleep 300"}});
   if (IsSkipped()) return;
   std::string out = Run(
       "SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
@@ -674,10 +746,23 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
   // The time-out is traced as it arrives, with the connection it ends.
-  const char* traced[] = {"connect time-out for connection key 1\n",
+  const char* traced[] = {"starting connect timeout ", "restarting existing connect timeout ",
+                          "connect time-out for connection key 1\n",
                           "state cif_connecting sequence 0 references 0 node NODEB child ",
                           "node id: size 78 flags ", "tell clients about timeout\n"};
   ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
+  // The connect-back is killed: its process goes (or is left only to be
+  // reaped).
+  const std::string pid = ReadFile(nodes_->dir() / "b-pid");
+  ASSERT_FALSE(pid.empty());
+  const fs::path stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = ReadFile(stat);
+        return text.empty() || text.find(") Z ") != std::string::npos;
+      },
+      10))
+      << ReadFile(stat);
 }
 
 // Where the remote shell cannot be run, the command says which program was
