@@ -642,6 +642,11 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   const fs::path trace = log.string() + ".log";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
       << ReadFile(trace);
+  // Its link fails, the stand-in being gone: the status is traced as a
+  // message shows it, one "%" in front.
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("connect FAILED status %") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  EXPECT_EQ(ReadFile(trace).find("FAILED status %%"), std::string::npos) << ReadFile(trace);
 }
 
 // A command for the node that comes while the new link's accept data are
