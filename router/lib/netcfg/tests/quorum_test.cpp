@@ -360,10 +360,14 @@ TEST_F(Quorum, EvaluationOfABackendRecord) {
       {"threshold 3 puts one router in a minority", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 3, 0,
        quo_minority, kMinority, "minority"},
       {"threshold 2 does not", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 2, 0, quo_quorate, nullptr, "quorate"},
+      {"threshold 2 with the higher router only: no tie-break", {kR2}, {Info(kR1, 0), Info(kR2, 2)}, {1, 1, 2}, 2, 0,
+       quo_quorate, nullptr, "quorate"},
       {"the backends the master reaches count, not only its quorate ones", {kR1}, {Info(kR1, 2), Info(kR2, 0)},
        {0, 1, 2}, 2, 0, quo_quorate, nullptr, "quorate"},
       {"a majority of the configured nodes", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {2, 2, 2}, 0, 0, quo_quorate,
        nullptr, "quorate"},
+      {"two of five configured nodes: a minority", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 3}, 0, 0,
+       quo_minority, kMinority, "minority"},
       {"a router the master reaches and this backend does not: still a majority", {kR1},
        {Info(kR1, 2), Info(kR2, 2)}, {2, 2, 3}, 0, 0, quo_quorate, nullptr, "quorate"},
       {"master names a node not configured here", {kR1, kR2}, {Info(kR1, 2), Info("10.1.2.99", 1)}, {1, 1, 2}, 0, 0,
@@ -703,6 +707,52 @@ TEST_F(Quorum, AMasterPublishesAgainWhenOnlyItsNumberOfQuorateReportsChanged) {
   Deliver(kR1, f, Query(qcd_publish_view_of_trs_to_be, {1, 1, 2}, quo_quorate, {Info(kR1, 2), Info(kR2, 0)}));
   EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: NEW_best_partner:   10.1.2.4, best_colleagues [1(1/2)], partners: [2(2/2)]",
                            "==> Publish qm view"}));
+  // A third router configured out of reach: only the configured count changes.
+  const uint32_t published = f->fdb_cn_quo_tr_mdps;
+  knl_net_full_id_t r3;
+  ASSERT_EQ(ncf_AliasedNameToId("10.1.2.8", &r3), QBX_STS_OK);
+  ncf_add_node_to_facility(f, "10.1.2.8", &r3, 2);
+  handle_role_gain(Node("10.1.2.8"), f, quo_role_router);
+  EXPECT_EQ(q->partners, (quo_role_counts_t{2, 2, 3}));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, published + 1);
+  EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: NEW_best_partner:   10.1.2.4, best_colleagues [1(1/2)], partners: [2(2/3)]",
+                           "==> Publish qm view"}));
+  // R2 leaves the facility: its kept quorate report is no longer counted.
+  ASSERT_EQ(ncf_remove_node_from_facility(f, Node(kR2)), QBX_STS_OK);
+  handle_role_loss(Node(kR2), f, quo_role_router);
+  EXPECT_EQ(q->qm_prv_partner_is_qrts, 1u);
+  EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: partners_are_quorate: from 2 to 1"}));
+}
+
+// Scratch: the minority rule is a backend's only.
+TEST_F(Quorum, ScratchRouterHasNoMinority) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+  Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+  q->my_partner_qm = Node(kB2)->ndb_sequence;
+  q->mop = new quo_mop_t{q->my_partner_qm, {Info(kB1, 0), Info(kB2, 2)}};
+  q->quorum_state = quo_quorate;
+  q->best_colleagues = {1, 2, 3};
+  f->fdb_iqt_cnt = 5;
+  EXPECT_EQ(evaluate_my_view(q), quo_quorate);
+}
+
+// Scratch: a router that is its backends' master, with their quorate
+// reports, is quorate by its own master's publication.
+TEST_F(Quorum, ScratchRouterMasterWithQuorateReports) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QZ", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = find_qri_for_fac_and_role(f, quo_role_router);
+  for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+  send_my_view_to_master_partner(q);
+  for (const char* b : {kB2, kB1})
+    Deliver(b, f, Query(qcd_be_view_of_trs_to_tr0beqm, {0, 2, 2}, quo_quorate, {Info(Own(), 1), Info(kR2, 0)}));
+  EXPECT_EQ(q->quorum_master, 1u);
+  Deliver(kB2, f, Query(qcd_publish_view_of_bes_to_tr, {2, 2, 2}, quo_quorate, {Info(kB2, 2), Info(kB1, 2)}));
+  EXPECT_EQ(q->quorum_state, quo_quorate);
 }
 
 // A publication of the own master enables the links of the quorate
@@ -3507,6 +3557,20 @@ TEST_F(QuorumTrace, TheOwnViewTracesEachKeptPartnersView) {
                               "QM/backend ==> tell qm ( 10.1.2.4 )  my view",
                               "  - partner node 10.1.2.4, sts nss_quorate, attr 0x0, fes: 0/0 (cnctd/cfg)"}))
       << Joined(again);
+  // R1 reports that it reaches one backend of two: the trace gives its counts.
+  Deliver(kR1, f, Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, quo_quorate, {Info(Own(), 1), Info(kB2, 0)}));
+  Since();
+  send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+  const std::vector<std::string> half = Since();
+  EXPECT_TRUE(InOrder(half, {"QM/backend   - [0(1/2)] is partner's view for QM/backend from 10.1.2.4, state : nss_quorate"}))
+      << Joined(half);
+  // R1 out of reach, its report still kept: the view counts one of two
+  // routers reached, and names no partner's view of a router out of reach.
+  Block(f, kR1)->fac_event_bits &= ~EV_BE_RTR_GAIN;
+  send_my_view_to_master_partner(find_qri_for_fac_and_role(f, quo_role_backend));
+  const std::vector<std::string> fewer = Since();
+  EXPECT_TRUE(InOrder(fewer, {"QM/backend my view of partners: [0(1/2)]"})) << Joined(fewer);
+  EXPECT_EQ(Joined(fewer).find("is partner's view for QM/backend from 10.1.2.4"), std::string::npos) << Joined(fewer);
 }
 
 // A router's view goes to its lowest reachable backend; when that is a new
@@ -3524,7 +3588,12 @@ TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
   // Each backend's number of the facility, as its negotiation told it.
   for (const char* b : {kB0, kB2}) Block(f, b)->fac_rfn = 1;
   Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+  Since();
   send_my_view_to_master_partner(q);
+  {
+    const std::vector<std::string> first = Since();
+    EXPECT_EQ(Joined(first).find("I see a new qm"), std::string::npos) << Joined(first);
+  }
   EXPECT_EQ(q->my_partner_qm, b2->ndb_sequence);
   EXPECT_EQ(q->last_qm_informed, b2->ndb_sequence);
   EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
@@ -3559,6 +3628,19 @@ TEST_F(QuorumTrace, TheViewGoesToTheOldMasterBeforeTheNewOne) {
   EXPECT_EQ(f->fdb_cn_quo_be_mdps, 1u);
   EXPECT_EQ(netcfg_testing::LinkPackets(b2).size(), 3u);
   EXPECT_EQ(netcfg_testing::LinkPackets(b0).size(), 1u);
+  // B0 in reach again is its master; when B0's link goes, the view goes to
+  // B2 alone.
+  Block(f, kB0)->fac_event_bits |= EV_RTR_BE_GAIN;
+  send_my_view_to_master_partner(q);
+  ASSERT_EQ(q->my_partner_qm, b0->ndb_sequence);
+  const size_t to_b0 = netcfg_testing::LinkPackets(b0).size();
+  Block(f, kB0)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+  Since();
+  handle_link_loss(b0, f, quo_role_backend);
+  lines = Since();
+  EXPECT_EQ(netcfg_testing::LinkPackets(b0).size(), to_b0);
+  EXPECT_EQ(Joined(lines).find("I see a new qm"), std::string::npos) << Joined(lines);
+  EXPECT_TRUE(InOrder(lines, {"QN/router ==> tell qm ( 10.1.2.6 )  my view"})) << Joined(lines);
 }
 
 // A master that publishes traces the change of its best partner and how it
