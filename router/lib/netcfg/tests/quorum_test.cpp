@@ -724,8 +724,9 @@ TEST_F(Quorum, AMasterPublishesAgainWhenOnlyItsNumberOfQuorateReportsChanged) {
   EXPECT_TRUE(trace.Wrote({"QK/backend gnqv: partners_are_quorate: from 2 to 1"}));
 }
 
-// Scratch: the minority rule is a backend's only.
-TEST_F(Quorum, ScratchRouterHasNoMinority) {
+// The minority rule is a backend's only: a router short of its threshold
+// of colleagues stays quorate.
+TEST_F(Quorum, ARouterIsNeverInTheMinority) {
   const char* kB1 = "10.1.2.7";
   ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
   quo_hdl_fac_gain(f);
@@ -739,9 +740,9 @@ TEST_F(Quorum, ScratchRouterHasNoMinority) {
   EXPECT_EQ(evaluate_my_view(q), quo_quorate);
 }
 
-// Scratch: a router that is its backends' master, with their quorate
-// reports, is quorate by its own master's publication.
-TEST_F(Quorum, ScratchRouterMasterWithQuorateReports) {
+// A router that is its backends' master, with their quorate reports, is
+// quorate by its own master's publication.
+TEST_F(Quorum, ARouterThatIsItsBackendsMasterIsQuorateByItsOwnMastersPublication) {
   const char* kB1 = "10.1.2.7";
   ncf_fdb_t* f = Facility("QZ", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
   quo_hdl_fac_gain(f);
