@@ -173,6 +173,19 @@ TEST_F(OperatorNodeTest, ListFindsTheFacilityAndNodeEntriesUnderTheirHeads) {
   EXPECT_EQ(ListedValues(after, "ndb_name"), (std::vector<std::string>{"NODEA", "NODEB"})) << after;
 }
 
+// The executing node's entry is made by the first facility it is in, under
+// the name that facility's command gave the node; a later facility that
+// names the node otherwise finds the same entry.
+TEST_F(OperatorNodeTest, TheExecutingNodesEntryIsNamedAsItsFirstFacilityNamedIt) {
+  std::string out = Run(
+      "START QBX\n"
+      "CREATE FACILITY F1 /ROUTER=tcp.NODEA /FRONTEND=NODEB /BACKEND=NODEB\n"
+      "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\n"
+      "LIST ncf_ndb_hdr_t:ncf_ndb_t:ndb_name\n");
+  ASSERT_NE(out.find("facility F2 created"), std::string::npos) << out;
+  EXPECT_EQ(ListedValues(out, "ndb_name"), (std::vector<std::string>{"tcp.NODEA", "NODEB"})) << out;
+}
+
 // The engine has the heads of its databases and queues from its start, before
 // any facility. An operator's LIST then finds each membership under the head
 // of all memberships, from its facility to its node and from its node to its

@@ -453,6 +453,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X23 /ROUTER=NODEA\\n"
            "CREATE FACILITY X10 /ROUTER=NODEA /FRONTEND=NODEB\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
@@ -463,6 +464,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X21 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=@\\n"
            "CREATE FACILITY X13 /ROUTER=NODE* /FRONTEND=NOWHERE\\n"
            "CREATE FACILITY X14 /ALL_ROLES=NODE* /ROUTER=NOWHERE\\n"
+           "CREATE FACILITY X22 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODE?\\n"
+           // printf reads the script: "%%" is one "%".
+           "CREATE FACILITY X24 /ROUTER=NODE%% /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X15 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=(NODEB,\"tcp.NODEB\")\\n"
            "CREATE FACILITY X16 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NODEB,NODEA\"\\n"
            "CREATE FACILITY X17 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "gap\"\\n"
@@ -522,6 +526,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOROUTERS, no routers specified",
+      // A router alone lacks its frontends first.
+      "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOBACKEND, no backends specified",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
@@ -538,6 +544,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // and FRONTEND, and the first refused name ends the command.
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      // "?" and "%" make a template as "*" does.
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE? valid for front-ends only",
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE% valid for front-ends only",
       // Two spellings of one node are one link.
       "%QBX-F-DUPNODNAM, duplicate node name, tcp.NODEB",
       // A command's value is one name: only a file's lines are comma lists.
@@ -571,7 +580,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   };
   ExpectInOrder(out, expected);
   EXPECT_EQ(Count(out, "FACCREATED"), 12u) << out;
-  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 4u) << out;
+  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 6u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 4u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 4u) << out;
@@ -685,7 +694,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   out = engines.Qbx('a', "EXTEND FACILITY G6 /FRONTEND=NODEA");
   EXPECT_NE(out.find("facility G6 extended"), std::string::npos) << out;
 
-  // A second session's EXTEND and SET while the first one's DELETE waits
+  // A second session's EXTEND, TRIM and SET while the first one's DELETE waits
   // for the facility to go: a facility marked for deletion is no longer
   // there, and the operator's LIST finds the waiting deletion.
   // The deletion takes a few seconds; a loaded machine can start the
@@ -701,6 +710,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
         [&] {
           extended = engines.Qbx('a',
                                  "EXTEND FACILITY J3 /FRONTEND=NODEA\\n"
+                                 "TRIM FACILITY J3 /FRONTEND=NOWHERE\\n"
                                  "SET FACILITY J3 /QUORUM_THRESHOLD=2\\n"
                                  "LIST cifhacfacdel_t:fname");
           // Until the EXTEND is refused: the deletion can be asked for
@@ -719,7 +729,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     if (extended.find("NOROUTERS") == std::string::npos) break;
   }
   EXPECT_NE(again.find("%QBX-F-NOSUCHFAC, no facility matched J3"), std::string::npos) << again;
-  EXPECT_EQ(Count(extended, "%QBX-F-NOSUCHFAC, no facility matched J3"), 2u) << extended;
+  EXPECT_EQ(Count(extended, "%QBX-F-NOSUCHFAC, no facility matched J3"), 3u) << extended;
   EXPECT_EQ(extended.find("quorum threshold set"), std::string::npos) << extended;
   EXPECT_TRUE(std::regex_search(extended, std::regex("fname: +J3\n"))) << extended;
   EXPECT_NE(deleted.find("%QBX-S-FACDELETE, facility J3 deleted"), std::string::npos) << deleted;
