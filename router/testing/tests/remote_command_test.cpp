@@ -21,6 +21,13 @@ namespace {
 
 using namespace router_testing;
 
+// The lines that send the CIF trace of the own command server, or of the
+// one `where` names (" /NODE=..."), to `log`.log.
+std::string TraceTo(const fs::path& log, const std::string& where = "") {
+  return "SET LOG /FILES=\"" + log.string() + "\"" + where + "\\nSET MODE /UNSUPPORTED" + where +
+         "\\nSET TRACE /SUBSYSTEM=CIF" + where + "\\n";
+}
+
 class RemoteCommandTest : public ::testing::Test {
  protected:
   // `instead` replaces what the remote shell does for a host ("{run}" in it
@@ -63,10 +70,7 @@ class RemoteCommandTest : public ::testing::Test {
   }
   // Runs `lines` with node b's log going to `log`.log and its CIF trace on.
   std::string RunTracedOnNodeB(const fs::path& log, const std::string& lines) {
-    return Run("SET LOG /FILES=\"" + log.string() + "\" /NODE=NODEB\\n"
-               "SET MODE /UNSUPPORTED /NODE=NODEB\\n"
-               "SET TRACE /SUBSYSTEM=CIF /NODE=NODEB\\n" + lines,
-               {"QBX_LOG_BUFFER_DISABLE=1"});
+    return Run(TraceTo(log, " /NODE=NODEB") + lines, {"QBX_LOG_BUFFER_DISABLE=1"});
   }
   // A connection to node a's command server from `from`, claiming to be
   // `claimed`: the probe's output.
@@ -94,9 +98,14 @@ class RemoteCommandTest : public ::testing::Test {
     }
     return a;
   }
-  // A CONNECT on node b to that stand-in: its output.
-  std::string ConnectFromB() {
-    return nodes_->RunToEnd('b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()}, {}, 60);
+  // A CONNECT on node b to that stand-in, for `node` (a name of node a), and
+  // with node b's CIF trace going to `log`.log unless `log` is empty: its
+  // output.
+  std::string ConnectFromB(const fs::path& log = {}, const std::string& node = "NODEA") {
+    const std::string trace = log.empty() ? "" : TraceTo(log);
+    return nodes_->RunToEnd(
+        'b', {"sh", "-c", "printf '" + trace + "CONNECT /REMOTE_NODE=" + node + " /USER=probe\\n' | " + Qbx()},
+        {"QBX_LOG_BUFFER_DISABLE=1"}, 60);
   }
 
   std::unique_ptr<TestNodes> nodes_;
@@ -236,10 +245,23 @@ TEST_F(RemoteCommandTest, AWaitingConnectionWhoseRequesterWentAwayStartsForTheNe
              started.string() + "; while [ ! -e " + release.string() + " ]; do sleep 0.1; done\\n"),
       Env({"QBX_SUBPROCESS_QUOTA=1", "QBX_LOG_BUFFER_DISABLE=1"}));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 30)) << nodes_->Output(running);
+  // Two commands wait, the second with the first's connection; both
+  // requesters go away.
   pid_t gone = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
   ASSERT_TRUE(nodes_->WaitFor(gone, "waiting to connect to remote node\n", 30)) << nodes_->Output(gone);
+  pid_t also_gone = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
+  ASSERT_TRUE(nodes_->WaitFor(also_gone, "waiting to connect to remote node\n", 30)) << nodes_->Output(also_gone);
   nodes_->Kill(gone);
-  ASSERT_TRUE(traced("deleting command for dead client")) << ReadFile(log);
+  nodes_->Kill(also_gone);
+  const std::string dead = "deleting command for dead client";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = ReadFile(log);
+        const size_t first = text.find(dead);
+        return first != std::string::npos && text.find(dead, first + 1) != std::string::npos;
+      },
+      30))
+      << ReadFile(log);
   std::ofstream(release) << "";
   ASSERT_TRUE(traced("now 0 outstanding")) << ReadFile(log);
   pid_t next = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
@@ -247,6 +269,9 @@ TEST_F(RemoteCommandTest, AWaitingConnectionWhoseRequesterWentAwayStartsForTheNe
   EXPECT_EQ(nodes_->Output(next).find("%QBX-F"), std::string::npos) << nodes_->Output(next);
   // The reopened connection takes the next number of the list.
   EXPECT_TRUE(traced("state cif_connected sequence 1 ")) << ReadFile(log);
+  const char* states[] = {"do_remote_command New connection\n", "EXEC already 1 subprocesses outstanding, waiting\n",
+                          "do_remote_command Waiting connection\n", "do_remote_command Reopen connection\n"};
+  ExpectInOrder(ReadFile(log), states);
   nodes_->Kill(next);
 }
 
@@ -254,8 +279,10 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   // Node b's remote shell never connects back: the command waits.
   Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
   if (IsSkipped()) return;
-  fs::path called = nodes_->dir() / "b-called";
-  pid_t qbx = nodes_->Start('a', Script("SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"), Env());
+  fs::path called = nodes_->dir() / "b-called", log = home_ / "cif";
+  pid_t qbx = nodes_->Start(
+      'a', Script(TraceTo(log) + "SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"),
+      Env({"QBX_LOG_BUFFER_DISABLE=1"}));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
   nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
 
@@ -277,6 +304,10 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
   const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(nodes_->Output(qbx), expected);
+  const char* traced[] = {"UNSOLICITED CONNECTION: reject it\n", "UNSOLICITED CONNECTION: reject it\n",
+                          "solicited connection\n", "Closing failed connection using remembered handle\n",
+                          "abandon command, NODEB\n"};
+  ExpectInOrder(ReadFile(log.string() + ".log"), traced);
 }
 
 // Node b's remote shell ends without connecting back, and the command ends
@@ -486,11 +517,20 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
                               "link event 10 (write): status normal successful completion",
                               "state cif_connected sequence 0 references ", "node id: size 78 flags ",
                               "link event 11 (read): status normal successful completion",
+                              "assuming dtype cif_net_cmd_rsp_t\n", "about to forward remote reply\n",
+                              "found command, sending to ipchdl ", "forwarded\n",
                               "do_remote_command Existing connection\n",
                               "remote clients: 0\n", "remote servers: 1\n",
                               "state cif_connected sequence 0 references ", "node id: size 78 flags ",
                               "knl_net_close_link(NODEB)"};
     ExpectInOrder(ReadFile(log), expected);
+    // Taking the connect request ends the connect-back's time-out. The
+    // accept's event is the only one outstanding as it arrives; the first
+    // write's finds it done and the read under way.
+    const std::string connection = ".*\n.*state cif_connected sequence 0 references ";
+    for (const std::string& line : {"link event 9 \\(accept\\)" + connection + "1 node NODEB child [0-9]+ timer 0\n",
+                                    "link event 10 \\(write\\)" + connection + "2 node NODEB child "})
+      EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex(line))) << line << "\n" << ReadFile(log);
     // A connection and its link are named by their addresses, "0x" once.
     EXPECT_TRUE(std::regex_search(ReadFile(log), std::regex("connection 0x[0-9a-f]+: link 0x[0-9a-f]+:"))) << ReadFile(log);
     EXPECT_EQ(ReadFile(log).find("0x0x"), std::string::npos) << ReadFile(log);
@@ -513,6 +553,9 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
     return n;
   };
   EXPECT_TRUE(WaitUntil([&] { return count() >= 2; }, 30)) << out << ReadFile(fs::path(log.string() + ".log"));
+  // What arrives on a link this server opened is a request.
+  EXPECT_NE(ReadFile(fs::path(log.string() + ".log")).find("assuming dtype cif_cmd_req_t\n"), std::string::npos)
+      << ReadFile(fs::path(log.string() + ".log"));
 }
 
 // A command on the other node whose output comes faster than the link takes
@@ -555,6 +598,50 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
+// A CONNECT for a name with a transport's prefix goes over that transport
+// to the node the rest of the name names.
+TEST_F(RemoteCommandTest, AConnectForANameWithATransportPrefixReachesTheNodeTheRestNames) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"});
+  ASSERT_NE(a, 0);
+  const std::string connect = ConnectFromB({}, "tcp.NODEA");
+  EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
+  ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a) << connect;
+  const char* expected[] = {"CONNECTED", "FINAL normal successful completion: "};
+  ExpectInOrder(nodes_->Output(a), expected);
+}
+
+// Node a's command server ends while node b runs a command for it: the
+// command's output, which has no link to go on, is dropped, and node b's
+// server goes on.
+TEST_F(RemoteCommandTest, AReplyForANodeWhoseLinkIsGoneIsDroppedAndTheServerGoesOn) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path started = nodes_->dir() / "do-started", hold = nodes_->dir() / "do-hold", log = nodes_->dir() / "cifb";
+  const fs::path trace = log.string() + ".log";
+  std::ofstream(hold) << "";
+  const pid_t qbx = nodes_->Start(
+      'a',
+      Script(TraceTo(log, " /NODE=NODEB") + "DO_COMMAND /NODE=NODEB touch " + started.string() + "; while [ -e " +
+             hold.string() + " ]; do sleep 0.1; done; echo late\\n"),
+      Env({"QBX_LOG_BUFFER_DISABLE=1"}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 60)) << nodes_->Output(qbx);
+  const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
+  ASSERT_EQ(csv.size(), 1u);
+  const std::string disconnect = Run("DISCONNECT SERVER\\n");
+  EXPECT_NE(disconnect.find("%QBX-I-SRVDISCON"), std::string::npos) << disconnect;
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("link event 12 (close)") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  fs::remove(hold);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("cannot reply to node NODEA\n") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
+  EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
+  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+  nodes_->Kill(qbx);
+}
+
 // A second CONNECT for a node while the first still waits for the far end
 // to take the link is let be: it ends without an error, and the first ends
 // well once the far end takes the link.
@@ -569,10 +656,7 @@ TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
   const fs::path log = nodes_->dir() / "cifb";
   const fs::path trace = log.string() + ".log";
   const pid_t first = nodes_->Start(
-      'b', {"sh", "-c",
-            "printf 'SET LOG /FILES=\"" + log.string() +
-                "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
-                "CONNECT /REMOTE_NODE=NODEA /USER=probe\\nSHOW AFTER\\n' | " + Qbx()},
+      'b', {"sh", "-c", "printf '" + TraceTo(log) + "CONNECT /REMOTE_NODE=NODEA /USER=probe\\nSHOW AFTER\\n' | " + Qbx()},
       {"QBX_LOG_BUFFER_DISABLE=1"});
   ASSERT_TRUE(nodes_->WaitFor(a, "REQUEST", 60)) << nodes_->Output(a) << nodes_->Output(first);
   const std::string second = ConnectFromB();
@@ -590,6 +674,9 @@ TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
   ASSERT_TRUE(nodes_->WaitFor(first, "\\AFTER\\", 60)) << nodes_->Output(first) << ReadFile(trace);
   const std::string out = nodes_->Output(first);
   EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
+  const char* traced[] = {"ignoring new connect request while closing or opening connection",
+                          "completing connect command\n"};
+  ExpectInOrder(ReadFile(trace), traced);
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
   const std::string far = nodes_->Output(a);
   EXPECT_EQ(far.find("REQUEST", far.find("REQUEST") + 1), std::string::npos) << far;
@@ -622,8 +709,14 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   // The stand-in answers with node b's own id.
   const pid_t a = LinkStandIn({"NODEB", "NODEB", "2"});
   ASSERT_NE(a, 0);
-  const std::string connect = ConnectFromB();
+  const fs::path refused = nodes_->dir() / "cifb-refused";
+  const std::string connect = ConnectFromB(refused);
   EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
+  // The far end's id is not the node's, so the link is not to it.
+  const char* anomalies[] = {"ANOMALY: Does not seem to be the node we were trying to connect to\n",
+                             "ANOMALY: Connected to node we were not trying to connect to\n",
+                             "connect FAILED status "};
+  ExpectInOrder(ReadFile(refused.string() + ".log"), anomalies);
   const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
   ASSERT_EQ(csv.size(), 1u);
   // The refused link's close has come in by the time the next command runs.
@@ -633,20 +726,19 @@ TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoes
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
   // A later CONNECT for the node takes the refused connection again.
   const fs::path log = nodes_->dir() / "cifb";
-  nodes_->RunToEnd('b',
-                   {"sh", "-c",
-                    "printf 'SET LOG /FILES=\"" + log.string() +
-                        "\"\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
-                        "CONNECT /REMOTE_NODE=NODEA /USER=probe\\n' | " + Qbx()},
-                   {"QBX_LOG_BUFFER_DISABLE=1"}, 60);
+  ConnectFromB(log);
   const fs::path trace = log.string() + ".log";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
       << ReadFile(trace);
+  // The refused connect's event is no longer outstanding.
+  EXPECT_EQ(ReadFile(trace).find("ANOMALY: recycling"), std::string::npos) << ReadFile(trace);
   // Its link fails, the stand-in being gone: the status is traced as a
   // message shows it, one "%" in front.
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("connect FAILED status %") != std::string::npos; }, 30))
       << ReadFile(trace);
   EXPECT_EQ(ReadFile(trace).find("FAILED status %%"), std::string::npos) << ReadFile(trace);
+  // The recycled record took the next number of the list.
+  EXPECT_NE(ReadFile(trace).find("state cif_connecting sequence 1 "), std::string::npos) << ReadFile(trace);
 }
 
 // A command for the node that comes while the new link's accept data are
@@ -698,6 +790,8 @@ TEST_F(RemoteCommandTest, ACommandWhileTheAcceptDataAreStillBeingWrittenWaitsAnd
       EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
     }
     EXPECT_EQ(nodes_->RoleProcesses('a', "comserv"), csv);
+    // The second waited while the accept data were on their way.
+    EXPECT_NE(ReadFile(log).find("do_remote_command Pending connection\n"), std::string::npos) << ReadFile(log);
     // Each request went over the link once.
     const std::string sent = "do_remote_command Existing connection\n", text = ReadFile(log);
     size_t n = 0;
@@ -750,11 +844,14 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   const char* expected[] = {"trying\n", "still trying\n", "%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
-  // The time-out is traced as it arrives, with the connection it ends.
-  const char* traced[] = {"starting connect timeout ", "restarting existing connect timeout ",
+  // The time-out starts with the connect-back, before the shell has said
+  // anything, and is traced as it arrives, with the connection it ends and
+  // the command it abandons.
+  const char* traced[] = {"starting connect timeout ", "=knl_remote_exec(qbx connect ",
+                          "restarting existing connect timeout ",
                           "connect time-out for connection key 1\n",
                           "state cif_connecting sequence 0 references 0 node NODEB child ",
-                          "node id: size 78 flags ", "tell clients about timeout\n"};
+                          "node id: size 78 flags ", "tell clients about timeout\n", "abandon command, NODEB\n"};
   ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
   // The connect-back is killed: its process goes (or is left only to be
   // reaped).
