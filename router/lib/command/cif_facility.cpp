@@ -59,6 +59,9 @@ uint32_t make_ncf_role_mask(const node_role_set_type& r) {
 
 bool AddName(Command& c, std::string name, int role);
 
+// A node list file named twice in one value gives its names twice: the
+// second time the first of them is refused here as a duplicate, which ends
+// the reading.
 bool AddValue(Command& c, const std::string& raw, int role) {
   return cifutil_each_named_node(raw, [&](const std::string& one) { return AddName(c, one, role); });
 }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -409,28 +408,43 @@ constexpr size_t kMaxNodeListBytes = 1u << 20;
 
 using NameFn = std::function<bool(const std::string&)>;
 
-bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::set<std::string>& read,
-                      bool empty_names);
+// The reading of one value's node names.
+struct NodeListReading {
+  const NameFn& fn;
+  // The facility commands' mode: the part before a comma is a name even
+  // when it is empty (which the node-id builder takes as this node's),
+  // and a file named again gives its names again. Otherwise (/NODE's
+  // lists) an empty part is passed over and a file is read once.
+  bool facility;
+  // Each node list file read for this value so far (by its canonical name),
+  // with, in the facility mode, the names it has given so far: its own and
+  // those of the files it names.
+  std::map<std::string, std::vector<std::string>> files;
+  // The files being read, outermost first.
+  std::vector<std::string> open;
+};
 
-// `read`: the node list files read for this value so far. A file is read
-// once per value: one that names itself, or is named again through others,
-// adds nothing more, so the work is linear in the files' lines.
-// `empty_names`: the part before a comma is a name even when it is empty
-// (which the node-id builder takes as this node's); otherwise an empty part
-// is passed over.
-bool EachListedNode(const std::string& raw, const NameFn& fn, int depth, std::set<std::string>& read,
-                    bool empty_names) {
+// One name of the value: it counts as given by each file being read.
+bool GiveName(NodeListReading& r, const std::string& name) {
+  if (r.facility)
+    for (const std::string& key : r.open) r.files[key].push_back(name);
+  return r.fn(name);
+}
+
+bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth);
+
+bool EachListedNode(const std::string& raw, NodeListReading& r, int depth) {
   std::string line = TrimBlanks(raw);
   while (!line.empty()) {
     size_t comma = line.find(',');
     std::string one = TrimBlanks(line.substr(0, comma));
     line = comma == std::string::npos ? "" : TrimBlanks(line.substr(comma + 1));
-    if (one.empty() && !empty_names) continue;
+    if (one.empty() && !r.facility) continue;
     if (one.find('@') == std::string::npos) {
-      if (!fn(one)) return false;
+      if (!GiveName(r, one)) return false;
       continue;
     }
-    if (!ReadNodeListFile(one, fn, depth, read, empty_names)) return false;
+    if (!ReadNodeListFile(one, r, depth)) return false;
   }
   return true;
 }
@@ -438,9 +452,16 @@ bool EachListedNode(const std::string& raw, const NameFn& fn, int depth, std::se
 // `one` names a node list file: its "@" is taken from its front (a name
 // with an "@" further in is a file's name as it stands); each of the
 // file's lines is a list.
-bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::set<std::string>& read,
-                      bool empty_names) {
-  if (depth > 8) return true;  // a list that names itself ends here
+//
+// A file is read once per value. Named again, whether its reading has ended
+// or it is still being read (a file that names itself, directly or through
+// others), it gives again the names it has given so far, without being read
+// again; one that has given none adds nothing. The work stays linear in the
+// files' lines: in the facility mode the command refuses a name it already
+// has for the role at once (a duplicate node name), so each repetition ends
+// at its first name; /NODE's lists drop a repeated name silently, so there
+// a file named again gives nothing and the list is the same.
+bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
   // Completed with the default "nodes.lst" as every file name of the
   // command interface is: a missing folder is the current one, a missing
   // name or type the default's. A name too long to complete is reported
@@ -457,33 +478,48 @@ bool ReadNodeListFile(const std::string& one, const NameFn& fn, int depth, std::
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
   const std::string key = ec ? file : canonical.string();
-  if (read.count(key)) return true;
+  auto seen = r.files.find(key);
+  if (seen != r.files.end()) {
+    // By position, and each name a copy: giving a name adds to the lists of
+    // the files being read, this one's too when it names itself.
+    const size_t given_so_far = seen->second.size();
+    for (size_t i = 0; i < given_so_far; ++i) {
+      const std::string again = seen->second[i];
+      if (!GiveName(r, again)) return false;
+    }
+    return true;
+  }
+  // A chain of distinct files is read nine files deep, which bounds the
+  // stack; a file past that is not read, and the value is refused as for a
+  // file that cannot be opened.
   std::string text;
-  if (platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
+  if (depth > 8 || platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
     cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
     return false;
   }
-  read.insert(key);
+  r.files.emplace(key, std::vector<std::string>{});
+  r.open.push_back(key);
   std::istringstream in(text);
   std::string l;
   while (std::getline(in, l)) {
     l = TrimBlanks(l.substr(0, 255));
     std::vector<char> unquoted(l.size() + 1);
     l = strip_quotes(unquoted.data(), l.c_str());
-    if (!l.empty() && !EachListedNode(l, fn, depth + 1, read, empty_names)) return false;
+    if (!l.empty() && !EachListedNode(l, r, depth + 1)) return false;
   }
+  r.open.pop_back();
   return true;
 }
 
 }  // namespace
 
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn) {
-  std::set<std::string> read;
-  return EachListedNode(value, fn, 0, read, false);
+  NodeListReading r{fn, false, {}, {}};
+  return EachListedNode(value, r, 0);
 }
 
 bool cifutil_each_named_node(const std::string& name, const std::function<bool(const std::string&)>& fn) {
   if (name.find('@') == std::string::npos) return fn(name);
-  std::set<std::string> read;
-  return ReadNodeListFile(name, fn, 0, read, true);
+  NodeListReading r{fn, true, {}, {}};
+  return ReadNodeListFile(name, r, 0);
 }

@@ -6,10 +6,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -294,6 +296,38 @@ TEST_F(NodeLists, AListThatIsNoRegularFileIsAnErrorOpeningIt) {
     EXPECT_FALSE(Names("NODEA,@" + file, &names)) << file;
     EXPECT_EQ(names, std::vector<std::string>{"NODEA"}) << file;
     EXPECT_NE(g_messages.find("error opening file " + file), std::string::npos) << g_messages;
+  }
+}
+
+// A chain of node list files, each naming the next: nine are read, and a
+// tenth is refused by its completed name, which ends the value. Both
+// readers, /NODE's and the facility commands', keep this bound.
+TEST_F(NodeLists, AChainOfFilesIsReadNineFilesDeep) {
+  using Reader = bool (*)(const std::string&, const std::function<bool(const std::string&)>&);
+  for (Reader each : {&cifutil_each_listed_node, &cifutil_each_named_node}) {
+    for (int files : {9, 10}) {
+      const std::string trace = (each == &cifutil_each_listed_node ? "listed, " : "named, ") + std::to_string(files);
+      const fs::path chain = dir_ / ("chain" + std::to_string(files));
+      fs::create_directories(chain);
+      for (int i = 1; i <= files; ++i) {
+        std::ofstream out(chain / ("d" + std::to_string(i) + ".lst"));
+        out << "N" << i << "\n";
+        if (i < files) out << "@" << (chain / ("d" + std::to_string(i + 1))).string() << "\n";
+      }
+      std::vector<std::string> names;
+      g_messages.clear();
+      const bool ok = each("@" + (chain / "d1").string(), [&](const std::string& n) {
+        names.push_back(n);
+        return true;
+      });
+      EXPECT_EQ(names, (std::vector<std::string>{"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"})) << trace;
+      EXPECT_EQ(ok, files == 9) << trace << g_messages;
+      // The message is folded at the terminal's width.
+      std::string said = g_messages;
+      said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+      const std::string refused = "error opening file " + (chain / "d10.lst").string();
+      EXPECT_EQ(said.find(refused) != std::string::npos, files == 10) << trace << g_messages;
+    }
   }
 }
 

@@ -417,6 +417,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   std::ofstream(home / "more.lst") << "\"NODEA\"\n";
   std::ofstream(home / "gap.lst") << "NODEB,,NODEA\n";
   std::ofstream(home / "tail.lst") << "NODEB,NODEA,\n";
+  std::ofstream(home / "twice.lst") << "@" << (home / "more").string() << "\n@" << (home / "more").string() << "\n";
+  std::ofstream(home / "after.lst") << "NODEB\n@" << (home / "after").string() << "\n";
+  std::ofstream(home / "before.lst") << "@" << (home / "before").string() << "\nNODEB\n";
   const std::string dir = home.string() + "/";
   engines.JournalDisk('a');
   // A logical name the engine translates to a node.
@@ -472,6 +475,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X17 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "gap\"\\n"
            "CREATE FACILITY X18 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "tail\"\\n"
            "CREATE FACILITY X20 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NOWHERE,@" + dir + "more\"\\n"
+           "CREATE FACILITY X27 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "twice\"\\n"
+           "CREATE FACILITY X28 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "after\"\\n"
+           "CREATE FACILITY X29 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "before\"\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=-1\\n"
@@ -559,6 +565,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // Only an "@" in front is taken off: a name with one further in is a
       // file's name, whole.
       "%QBX-F-ERROPEFIL, error opening file ",
+      // A file named again adds its names again: twice.lst names more.lst
+      // twice, after.lst names NODEB and then itself. A file that names
+      // itself before any name adds only what follows.
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
+      "%QBX-S-FACCREATED, facility X29 created",
       // A folder's "@" reads nodes.lst there, which names NODEB and, through
       // more.lst, NODEA: both backends.
       "%QBX-S-FACCREATED, facility X8 created",
@@ -579,7 +591,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C2 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 12u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 13u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 6u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 4u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
