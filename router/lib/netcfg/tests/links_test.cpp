@@ -458,6 +458,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X23 /ROUTER=NODEA\\n"
            "CREATE FACILITY X10 /ROUTER=NODEA /FRONTEND=NODEB\\n"
+           "CREATE FACILITY X25 /ROUTER=NODEB /BACKEND=NODEA\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X12 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODE*\\n"
@@ -467,6 +468,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X21 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=@\\n"
            "CREATE FACILITY X13 /ROUTER=NODE* /FRONTEND=NOWHERE\\n"
            "CREATE FACILITY X14 /ALL_ROLES=NODE* /ROUTER=NOWHERE\\n"
+           "CREATE FACILITY X26 /ROUTER=NODEA /BACKEND=NODE* /FRONTEND=NOWHERE\\n"
            "CREATE FACILITY X22 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODE?\\n"
            // printf reads the script: "%%" is one "%".
            "CREATE FACILITY X24 /ROUTER=NODE%% /FRONTEND=NODEB /BACKEND=NODEB\\n"
@@ -535,6 +537,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // A router alone lacks its frontends first.
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOBACKEND, no backends specified",
+      // A node that is no router needs only some router, no frontend.
+      "%QBX-S-FACCREATED, facility X25 created",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       // Nor is a template a backend.
@@ -548,6 +552,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-ERROPEFIL, error opening file " + here + "nodes.lst",
       // The role qualifiers are read ALL_ROLES first, then ROUTER, BACKEND
       // and FRONTEND, and the first refused name ends the command.
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       // "?" and "%" make a template as "*" does.
@@ -591,8 +596,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C2 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 13u) << out;
-  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 6u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 14u) << out;
+  EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 7u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 4u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 4u) << out;
@@ -649,9 +654,16 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
                     "CREATE FACILITY P3 /ROUTER=NODEB /FRONTEND=NODEA\\n"
                     "EXTEND FACILITY P3 /FRONTEND=FE* /BACKEND=NODEB\\n"
                     "CREATE FACILITY O3 /ROUTER=NODEA /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
-                    "EXTEND FACILITY O3 /ROUTER=NODEB /BACKEND=NODEB");
-  for (const char* done : {"facility O1 extended", "facility O2 trimmed", "facility O4 extended", "facility O4 trimmed",
-                           "facility P2 created", "facility P3 extended", "facility O3 extended"})
+                    "EXTEND FACILITY O3 /ROUTER=NODEB /BACKEND=NODEB\\n"
+                    "CREATE FACILITY O7 /ALL_ROLES=NODEB /ROUTER=NODEA\\n"
+                    "EXTEND FACILITY O7 /ROUTER=NODEB /FRONTEND=NODEA\\n"
+                    "CREATE FACILITY O6 /ALL_ROLES=NODEA\\n"
+                    "EXTEND FACILITY O6 /ALL_ROLES=NODEB\\n"
+                    "CREATE FACILITY O5 /ROUTER=(NODEA,NODEB) /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
+                    "TRIM FACILITY O5 /ROUTER=NODEA /FRONTEND=NODEB");
+  for (const char* done : {"facility O1 extended", "%QBX-S-FACTRIMMED, facility O2 trimmed", "facility O4 extended",
+                           "facility O4 trimmed", "facility P2 created", "facility P3 extended", "facility O3 extended",
+                           "facility O7 extended", "facility O6 extended", "facility O5 trimmed"})
     EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
   EXPECT_TRUE(
       engines.Shows('a', "SHOW FACILITY O3 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "yes"}}, 10));
@@ -667,6 +679,15 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-I-FACEXTNFE, Facility O4 extended, with frontend NODEB",
       "%QBX-I-FACEXTNTR, Facility O3 extended, with router NODEB",
       "%QBX-I-FACEXTNBE, Facility O3 extended, with backend NODEB",
+      // O7's executing node comes second in its list, and still first.
+      "%QBX-I-FACEXTNFE, Facility O7 extended, with frontend NODEA",
+      "%QBX-I-FACEXTNTR, Facility O7 extended, with router NODEB",
+      "%QBX-I-FACEXTNTR, Facility O6 extended, with router NODEB",
+      "%QBX-I-FACEXTNBE, Facility O6 extended, with backend NODEB",
+      "%QBX-I-FACEXTNFE, Facility O6 extended, with frontend NODEB",
+      // No longer a router, the executing node keeps no frontend: NODEB's
+      // is not sent.
+      "%QBX-I-FACTRMTR, Facility O5 modified, NODEA no longer a router",
       "%QBX-I-FACTRMFE, Facility O3 modified, NODEB no longer a frontend",
       "%QBX-I-FACTRMBE, Facility O3 modified, NODEB no longer a backend",
       "%QBX-I-FACTRMTR, Facility O3 modified, NODEB no longer a router",
@@ -680,6 +701,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_EQ(Count(log, "Facility O4 modified"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility O3 extended, with frontend"), 0u) << log;
   EXPECT_EQ(Count(log, "Facility P3 extended, with"), 0u) << log;
+  EXPECT_EQ(Count(log, "Facility O5 modified, NODEB"), 0u) << log;
   // The links list templates (NODE* of T2 and X8), but not these two.
   out = engines.Qbx('a', "SHOW LINK");
   EXPECT_NE(out.find("NODE*"), std::string::npos) << out;
