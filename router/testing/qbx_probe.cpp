@@ -61,8 +61,10 @@
 //   qbx_probe csvlink OBJECT NODE TONODE CODE [HOLD]
 //                                  the other node's command server: accepts
 //                                  the link that a CONNECT to OBJECT opens,
-//                                  with the node id of NODE, and sends on it
-//                                  a request of code CODE, then a SHOW MODE
+//                                  with the node id of NODE (80 zero bytes,
+//                                  which are no node id, for NODE "-"), and
+//                                  sends on it a request of code CODE, then
+//                                  a SHOW MODE
 //                                  for TONODE; prints each response and the
 //                                  final one of the SHOW MODE (FINAL); with
 //                                  HOLD, a connect request waits unanswered
@@ -464,8 +466,10 @@ int main(int argc, char** argv) {
     }
   } else if (!std::strcmp(argv[1], "csvlink") && argc >= 6) {
     knl_net_full_id_t id;
-    if (knl_net_name_to_id(argv[3], &id) != QBX_STS_OK) return 2;
-    cif_net_encode_id(id, g_accept);
+    if (std::strcmp(argv[3], "-") != 0) {
+      if (knl_net_name_to_id(argv[3], &id) != QBX_STS_OK) return 2;
+      cif_net_encode_id(id, g_accept);
+    }
     g_link_msgs[0] = cif_net_encode_request(*Request(argv[4], 1, 1, std::atoi(argv[5]), "SHOW MODE"));
     g_link_msgs[1] = cif_net_encode_request(*Request(argv[4], 1, 2, cif_req_srv_cmd, "SHOW MODE"));
     if (argc >= 7) g_hold = argv[6];

@@ -112,6 +112,19 @@ class RemoteCommandTest : public ::testing::Test {
   fs::path home_, shell_;
 };
 
+// The second of the day at which the first line of `text` after `from`
+// that holds `what` was traced (its HH:MM:SS stamp), or -1.
+long TracedAt(const std::string& text, const std::string& what, size_t from = 0) {
+  const size_t at = text.find(what, from);
+  if (at == std::string::npos) return -1;
+  const size_t begin = text.rfind('\n', at);
+  const size_t start = begin == std::string::npos ? 0 : begin + 1;
+  const std::string line = text.substr(start, at - start);
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex(" ([0-9]{2}):([0-9]{2}):([0-9]{2})"))) return -1;
+  return std::stol(m[1]) * 3600 + std::stol(m[2]) * 60 + std::stol(m[3]);
+}
+
 std::string Header(const std::string& node) { return ("----" + node + std::string(80, '-')).substr(0, 80) + "\n"; }
 
 TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisconnectReachesEveryServer) {
@@ -329,6 +342,11 @@ TEST_F(RemoteCommandTest, AConnectBackThatComesAfterItsShellEndedIsStillTaken) {
   nodes_->Kill(probe);
   EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
   EXPECT_EQ(ReadFile(calls), "called\n");
+  // Once that link is lost, the next command for node b runs the remote
+  // shell again.
+  const std::string next = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  ExpectInOrder(next, expected);
+  EXPECT_EQ(ReadFile(calls), "called\ncalled\n");
 }
 
 // Node b's end of its link answers with the header of the request it was
@@ -537,6 +555,38 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
   }
 }
 
+// A request that has had its final reply is done with its link: when the
+// link is lost later, there is no command left on it to abandon.
+TEST_F(RemoteCommandTest, ARequestAnsweredInFullIsNotAbandonedWhenItsLinkIsLostLater) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const fs::path log = home_ / "cif", started = home_ / "do-started", release = home_ / "do-release";
+  const fs::path trace = log.string() + ".log";
+  // The session stays, its requests with it, until the link is lost.
+  const pid_t qbx = nodes_->Start(
+      'a',
+      Script(TraceTo(log) + "SHOW MODE /NODE=NODEB\\nDISCONNECT SERVER /NODE=NODEB\\nDO_COMMAND touch " +
+             started.string() + "; while [ ! -e " + release.string() + " ]; do sleep 0.1; done\\n"),
+      Env({"QBX_LOG_BUFFER_DISABLE=1"}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 60)) << nodes_->Output(qbx);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("link event 12 (close)") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  // The server has handled the close by the time it answers the next
+  // command.
+  const std::string next = Run("SHOW MODE\\n");
+  EXPECT_NE(next.find("GROUP name is"), std::string::npos) << next;
+  std::ofstream(release) << "";
+  ASSERT_TRUE(nodes_->WaitFor(qbx, "SRVDISCON", 30)) << nodes_->Output(qbx);
+  const std::string out = nodes_->Output(qbx);
+  const char* expected[] = {"GROUP name is", "%QBX-I-SRVDISCON, server disconnected on node NODEB"};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  const std::string text = ReadFile(trace);
+  EXPECT_NE(text.find("Closing failed connection using remembered handle\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("abandon command, NODEB"), std::string::npos) << text;
+  nodes_->Kill(qbx);
+}
+
 // A request that comes over the link is traced as it arrives, as one from
 // the node's own programs is, and again by the pass that runs it.
 TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
@@ -588,7 +638,9 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   if (IsSkipped()) return;
   const pid_t a = LinkStandIn({"NODEA", "NODEB", "4"});
   ASSERT_NE(a, 0);
-  const std::string connect = ConnectFromB();
+  const fs::path log = nodes_->dir() / "cifb";
+  const fs::path trace = log.string() + ".log";
+  const std::string connect = ConnectFromB(log);
   EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
   const std::string out = nodes_->Output(a);
@@ -596,6 +648,14 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("LOST"), std::string::npos) << out;
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
+  // The stand-in ends and the link closes: each of its events has been
+  // counted off, and a later CONNECT takes the record again.
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("link event 12 (close)") != std::string::npos; }, 40))
+      << ReadFile(trace);
+  ConnectFromB(log);
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  EXPECT_EQ(ReadFile(trace).find("ANOMALY: recycling"), std::string::npos) << ReadFile(trace);
 }
 
 // A CONNECT for a name with a transport's prefix goes over that transport
@@ -603,6 +663,9 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
 TEST_F(RemoteCommandTest, AConnectForANameWithATransportPrefixReachesTheNodeTheRestNames) {
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
+  // With nothing listening yet, the error names the node as given.
+  const std::string refused = ConnectFromB({}, "tcp.NODEA");
+  EXPECT_NE(refused.find("%QBX-F-ERRACCNOD, error accessing node tcp.NODEA\n"), std::string::npos) << refused;
   const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"});
   ASSERT_NE(a, 0);
   const std::string connect = ConnectFromB({}, "tcp.NODEA");
@@ -690,55 +753,80 @@ TEST_F(RemoteCommandTest, AConnectForANodeWhoseLinkIsUpDoesNothingMore) {
   if (IsSkipped()) return;
   std::string out = Run("SHOW MODE /NODE=NODEB\\n");
   ASSERT_NE(out.find("GROUP name is"), std::string::npos) << out;
+  // A CONNECT for a name that does not resolve ends with the node's error;
+  // the server goes on.
   const std::string again = nodes_->RunToEnd(
-      'b', {"sh", "-c", "printf 'CONNECT /REMOTE_NODE=NODEA /USER=root\\nSHOW AFTER\\n' | " + Qbx()}, {}, 60);
-  const char* expected[] = {"%QBX-F-IVKEYW", "\\AFTER\\"};
+      'b',
+      {"sh", "-c",
+       "printf 'CONNECT /REMOTE_NODE=NODEA /USER=root\\nCONNECT /REMOTE_NODE=NOSUCHNODE /USER=root\\nSHOW AFTER\\n' | " +
+           Qbx()},
+      {}, 60);
+  const std::string unknown = "%QBX-F-ERRACCNOD, error accessing node NOSUCHNODE\n";
+  const char* expected[] = {unknown.c_str(), "%QBX-F-IVKEYW", "\\AFTER\\"};
   ExpectInOrder(again, expected);
-  EXPECT_EQ(again.find("%QBX-F"), again.find("%QBX-F-IVKEYW")) << again;
+  EXPECT_EQ(again.find("%QBX-F"), again.find(unknown)) << again;
   out = Run("SHOW MODE /NODE=NODEB\\n");
   EXPECT_NE(out.find("GROUP name is"), std::string::npos) << out;
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
 }
 
-// A CONNECT whose far end answers as another node is refused: the link is
-// closed, the CONNECT ends with the node's error and the server goes on.
+// A CONNECT whose far end answers as another node, or with accept data
+// that are no node id, is refused: the link is closed, the CONNECT ends
+// with the node's error and the server goes on.
 TEST_F(RemoteCommandTest, AConnectAnsweredAsAnotherNodeIsRefusedAndTheServerGoesOn) {
-  Make({"NODEA", "NODEB"});
-  if (IsSkipped()) return;
-  // The stand-in answers with node b's own id.
-  const pid_t a = LinkStandIn({"NODEB", "NODEB", "2"});
-  ASSERT_NE(a, 0);
-  const fs::path refused = nodes_->dir() / "cifb-refused";
-  const std::string connect = ConnectFromB(refused);
-  EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
-  // The far end's id is not the node's, so the link is not to it.
-  const char* anomalies[] = {"ANOMALY: Does not seem to be the node we were trying to connect to\n",
-                             "ANOMALY: Connected to node we were not trying to connect to\n",
-                             "connect FAILED status "};
-  ExpectInOrder(ReadFile(refused.string() + ".log"), anomalies);
-  const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
-  ASSERT_EQ(csv.size(), 1u);
-  // The refused link's close has come in by the time the next command runs.
-  ASSERT_TRUE(nodes_->WaitFor(a, "LOST")) << nodes_->Output(a);
-  const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
-  EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
-  EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
-  // A later CONNECT for the node takes the refused connection again.
-  const fs::path log = nodes_->dir() / "cifb";
-  ConnectFromB(log);
-  const fs::path trace = log.string() + ".log";
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
-      << ReadFile(trace);
-  // The refused connect's event is no longer outstanding.
-  EXPECT_EQ(ReadFile(trace).find("ANOMALY: recycling"), std::string::npos) << ReadFile(trace);
-  // Its link fails, the stand-in being gone: the status is traced as a
-  // message shows it, one "%" in front.
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("connect FAILED status %") != std::string::npos; }, 30))
-      << ReadFile(trace);
-  EXPECT_EQ(ReadFile(trace).find("FAILED status %%"), std::string::npos) << ReadFile(trace);
-  // The recycled record took the next number of the list.
-  EXPECT_NE(ReadFile(trace).find("state cif_connecting sequence 1 "), std::string::npos) << ReadFile(trace);
+  struct Case {
+    const char* name;
+    const char* answers_as;  // the stand-in's NODE word
+    std::vector<const char*> anomalies;
+  } cases[] = {
+      {"node b's own id", "NODEB",
+       {"ANOMALY: Does not seem to be the node we were trying to connect to\n",
+        "ANOMALY: Connected to node we were not trying to connect to\n", "connect FAILED status "}},
+      {"80 bytes that are no node id", "-", {"ANOMALY: accept data are no node id\n", "connect FAILED status "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({"NODEA", "NODEB"});
+    if (IsSkipped()) return;
+    const pid_t a = LinkStandIn({c.answers_as, "NODEB", "2"});
+    ASSERT_NE(a, 0);
+    const fs::path refused = nodes_->dir() / "cifb-refused";
+    const std::string connect = ConnectFromB(refused);
+    EXPECT_NE(connect.find("%QBX-F-ERRACCNOD, error accessing node NODEA"), std::string::npos) << connect;
+    // The connect's event is traced as it arrives; the far end's answer
+    // does not name the node, so the link is not to it.
+    const std::string text = ReadFile(refused.string() + ".log");
+    EXPECT_NE(text.find("link event 8 (connect): status normal successful completion, 80 bytes"), std::string::npos)
+        << text;
+    size_t at = 0;
+    for (const char* anomaly : c.anomalies) {
+      at = text.find(anomaly, at);
+      ASSERT_NE(at, std::string::npos) << anomaly << "\n" << text;
+    }
+    const std::vector<pid_t> csv = nodes_->RoleProcesses('b', "comserv");
+    ASSERT_EQ(csv.size(), 1u);
+    // The refused link's close has come in by the time the next command runs.
+    ASSERT_TRUE(nodes_->WaitFor(a, "LOST")) << nodes_->Output(a);
+    const std::string again = nodes_->RunToEnd('b', {"sh", "-c", "printf 'SHOW MODE\\n' | " + Qbx()}, {}, 60);
+    EXPECT_NE(again.find("GROUP name is"), std::string::npos) << again;
+    EXPECT_EQ(nodes_->RoleProcesses('b', "comserv"), csv);
+    // A later CONNECT for the node takes the refused connection again.
+    const fs::path log = nodes_->dir() / "cifb";
+    ConnectFromB(log);
+    const fs::path trace = log.string() + ".log";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("recycled connection\n") != std::string::npos; }, 30))
+        << ReadFile(trace);
+    // The refused connect's event is no longer outstanding.
+    EXPECT_EQ(ReadFile(trace).find("ANOMALY: recycling"), std::string::npos) << ReadFile(trace);
+    // Its link fails, the stand-in being gone: the status is traced as a
+    // message shows it, one "%" in front.
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("connect FAILED status %") != std::string::npos; }, 30))
+        << ReadFile(trace);
+    EXPECT_EQ(ReadFile(trace).find("FAILED status %%"), std::string::npos) << ReadFile(trace);
+    // The recycled record took the next number of the list.
+    EXPECT_NE(ReadFile(trace).find("state cif_connecting sequence 1 "), std::string::npos) << ReadFile(trace);
+  }
 }
 
 // A command for the node that comes while the new link's accept data are
@@ -853,6 +941,18 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
                           "state cif_connecting sequence 0 references 0 node NODEB child ",
                           "node id: size 78 flags ", "tell clients about timeout\n", "abandon command, NODEB\n"};
   ExpectInOrder(ReadFile(home_ / "cif.log"), traced);
+  // The time-out counts its 30 seconds from the last piece of output.
+  const std::string text = ReadFile(home_ / "cif.log");
+  const std::string timed_out = "connect time-out for connection key 1\n";
+  const std::string restart = "restarting existing connect timeout ";
+  const size_t end = text.find(timed_out);
+  ASSERT_NE(end, std::string::npos) << text;
+  const size_t last = text.rfind(restart, end);
+  ASSERT_NE(last, std::string::npos) << text;
+  const long from = TracedAt(text, restart, last), to = TracedAt(text, timed_out);
+  ASSERT_GE(from, 0) << text;
+  ASSERT_GE(to, 0) << text;
+  EXPECT_GE((to - from + 86400) % 86400, 30) << text;
   // The connect-back is killed: its process goes (or is left only to be
   // reaped).
   const std::string pid = ReadFile(nodes_->dir() / "b-pid");
@@ -865,6 +965,62 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
       },
       10))
       << ReadFile(stat);
+}
+
+// A connect-back that cannot be started (the remote shell refuses the
+// group's word) holds no place of the quota, and only its time-out ends the
+// command; the next command for the node then tries again.
+TEST_F(RemoteCommandTest, AConnectBackThatCannotStartHoldsNoPlaceAndEndsWithItsTimeOut) {
+  Make({"NODEA", "NODEB", "NODEC"});
+  if (IsSkipped()) return;
+  const fs::path log = home_ / "cif.log";
+  // The server outlasts the time-out however long it stays idle.
+  const std::vector<std::string> env = {"QBX_SUBPROCESS_QUOTA=1", "QBX_LOG_BUFFER_DISABLE=1", "CSV_TIMEOUT=120",
+                                        "QBX_REMOTE_SHELL=" + shell_.string()};
+  // The group's own command server runs the commands.
+  const std::string group = "SET MODE /GROUP=OP$S\\n";
+  const std::string b_exec = "0=knl_remote_exec(qbx connect /remote=NODEA /user=root /group=OP$S /node/node=NODEB)";
+  const auto count = [&](const std::string& what) {
+    const std::string text = ReadFile(log);
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The first session stays, and with it the server, until `release` is
+  // there.
+  const fs::path release = home_ / "release";
+  const pid_t first = nodes_->Start(
+      'a',
+      {"sh", "-c",
+       "cd " + home_.string() + " && (printf '" + group +
+           "SET LOG /FILES=cif\\nSET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n"
+           "SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n'; while [ ! -e " +
+           release.string() + " ]; do sleep 0.1; done) | " + Qbx()},
+      env);
+  ASSERT_TRUE(WaitUntil([&] { return count(b_exec) == 1; }, 30)) << nodes_->Output(first) << ReadFile(log);
+  // A command for another node meanwhile finds the place free.
+  const std::string c_exec = "=knl_remote_exec(qbx connect /remote=NODEA /user=root /group=OP$S /node/node=NODEC)";
+  const std::string waiting = "EXEC already 1 subprocesses outstanding";
+  const pid_t other = nodes_->Start('a', Script(group + "SHOW MODE /NODE=NODEC\\nSHOW AFTER\\n"), env);
+  EXPECT_TRUE(WaitUntil([&] { return count(c_exec) + count(waiting) > 0; }, 30)) << ReadFile(log);
+  EXPECT_EQ(count(waiting), 0u) << ReadFile(log);
+  // Only the time-out ends the first command.
+  ASSERT_TRUE(nodes_->WaitFor(first, "\\AFTER\\", 60)) << nodes_->Output(first) << ReadFile(log);
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB\n", "\\AFTER\\"};
+  ExpectInOrder(nodes_->Output(first), expected);
+  const char* traced[] = {b_exec.c_str(), "connect time-out for connection key 1\n", "tell clients about timeout\n",
+                          "abandon command, NODEB\n"};
+  ExpectInOrder(ReadFile(log), traced);
+  ASSERT_TRUE(nodes_->WaitFor(other, "\\AFTER\\", 60)) << nodes_->Output(other) << ReadFile(log);
+  // The time-out left no connection: the next command for node b opens it
+  // again and tries the connect-back once more.
+  const pid_t next = nodes_->Start('a', Script(group + "SHOW MODE /NODE=NODEB\\n"), env);
+  EXPECT_TRUE(WaitUntil([&] { return count(b_exec) == 2 || count("do_remote_command Pending connection") > 0; }, 30))
+      << nodes_->Output(next) << ReadFile(log);
+  EXPECT_EQ(count("do_remote_command Reopen connection\n"), 1u) << ReadFile(log);
+  EXPECT_EQ(count(b_exec), 2u) << ReadFile(log);
+  std::ofstream(release) << "";
+  nodes_->Kill(next);
 }
 
 // Where the remote shell cannot be run, the command says which program was
