@@ -324,14 +324,18 @@ qbx_status_t ciflink_set_node(void);
 #include <string>
 // Each node name of a node list value: names separated by commas, and
 // "@file" for the names of a node list file (default "nodes.lst", type
-// ".lst"; its lines may hold lists of their own, nine files deep at most).
+// ".lst"; its lines may hold lists of their own, 255 files deep at most).
 // A file named again adds nothing. False when `fn` refuses a name or a file
 // can't be read or lies deeper (reported).
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn);
 // One name of a command's value, as it stands (no comma list), or "@file"
 // for the names of a node list file, whose lines are comma lists in which
 // every part before a comma, empty or not, is a name. A file named again
-// gives again the names it has given so far.
+// gives again the names it has given so far, those of the files it names
+// too, without being read again. That stays linear in the files' lines only
+// because `fn` refuses a repeated name at its first (the facility commands
+// refuse a duplicate node name), so that each repetition ends at once; a
+// caller that accepted repeats would be given them over and over.
 bool cifutil_each_named_node(const std::string& name, const std::function<bool(const std::string&)>& fn);
 // This node's id: the kernel's one record of it, made when the network
 // layer starts.

@@ -406,6 +406,13 @@ std::string TrimBlanks(const std::string& s) {
 // this many bytes.
 constexpr size_t kMaxNodeListBytes = 1u << 20;
 
+// How deep a chain of distinct node list files, each naming the next, is
+// read; a file past it is refused as one that cannot be opened. A file named
+// again is not read again, so only distinct files count. The bound is there
+// only so that a long chain cannot exhaust the stack: each file read is two
+// frames of the recursive reading, its name buffers kept on the heap.
+constexpr int kMaxNodeListDepth = 255;
+
 using NameFn = std::function<bool(const std::string&)>;
 
 // The reading of one value's node names.
@@ -467,14 +474,19 @@ bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
   // name or type the default's. A name too long to complete is reported
   // as given.
   const std::string given = one[0] == '@' ? one.substr(1) : one;
-  char completed[CIF_FILENAME_SIZE], drive[CIF_FILENAME_SIZE], folder[CIF_FILENAME_SIZE],
-      name[CIF_FILENAME_SIZE], type[CIF_FILENAME_SIZE] = "";
-  cif_expand_filename(completed, given.c_str(), "nodes.lst", drive, folder, name, type);
-  if (!completed[0]) {
+  std::string file;
+  {
+    // On the heap: this frame is one of a chain as deep as the files'.
+    std::vector<char> completed(CIF_FILENAME_SIZE), drive(CIF_FILENAME_SIZE), folder(CIF_FILENAME_SIZE),
+        name(CIF_FILENAME_SIZE), type(CIF_FILENAME_SIZE);
+    cif_expand_filename(completed.data(), given.c_str(), "nodes.lst", drive.data(), folder.data(), name.data(),
+                        type.data());
+    file = completed.data();
+  }
+  if (file.empty()) {
     cif_error_message(QBX_STS_ERROPEFIL, given.c_str(), -1);
     return false;
   }
-  const std::string file = completed;
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
   const std::string key = ec ? file : canonical.string();
@@ -489,11 +501,10 @@ bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
     }
     return true;
   }
-  // A chain of distinct files is read nine files deep, which bounds the
-  // stack; a file past that is not read, and the value is refused as for a
-  // file that cannot be opened.
+  // `depth` counts the files being read: past the bound a file is not read.
   std::string text;
-  if (depth > 8 || platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
+  if (depth >= kMaxNodeListDepth ||
+      platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
     cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
     return false;
   }

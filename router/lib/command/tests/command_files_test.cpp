@@ -299,13 +299,16 @@ TEST_F(NodeLists, AListThatIsNoRegularFileIsAnErrorOpeningIt) {
   }
 }
 
-// A chain of node list files, each naming the next: nine are read, and a
-// tenth is refused by its completed name, which ends the value. Both
+// A chain of node list files, each naming the next: 255 are read, and the
+// 256th is refused by its completed name, which ends the value. Both
 // readers, /NODE's and the facility commands', keep this bound.
-TEST_F(NodeLists, AChainOfFilesIsReadNineFilesDeep) {
+TEST_F(NodeLists, AChainOfFilesIsRead255FilesDeep) {
   using Reader = bool (*)(const std::string&, const std::function<bool(const std::string&)>&);
+  constexpr int kDeepest = 255;
+  std::vector<std::string> all;
+  for (int i = 1; i <= kDeepest; ++i) all.push_back("N" + std::to_string(i));
   for (Reader each : {&cifutil_each_listed_node, &cifutil_each_named_node}) {
-    for (int files : {9, 10}) {
+    for (int files : {kDeepest, kDeepest + 1}) {
       const std::string trace = (each == &cifutil_each_listed_node ? "listed, " : "named, ") + std::to_string(files);
       const fs::path chain = dir_ / ("chain" + std::to_string(files));
       fs::create_directories(chain);
@@ -320,13 +323,14 @@ TEST_F(NodeLists, AChainOfFilesIsReadNineFilesDeep) {
         names.push_back(n);
         return true;
       });
-      EXPECT_EQ(names, (std::vector<std::string>{"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"})) << trace;
-      EXPECT_EQ(ok, files == 9) << trace << g_messages;
+      EXPECT_EQ(names, all) << trace;
+      EXPECT_EQ(ok, files == kDeepest) << trace << g_messages;
       // The message is folded at the terminal's width.
       std::string said = g_messages;
       said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
-      const std::string refused = "error opening file " + (chain / "d10.lst").string();
-      EXPECT_EQ(said.find(refused) != std::string::npos, files == 10) << trace << g_messages;
+      const fs::path past = chain / ("d" + std::to_string(kDeepest + 1) + ".lst");
+      const std::string refused = "error opening file " + past.string();
+      EXPECT_EQ(said.find(refused) != std::string::npos, files == kDeepest + 1) << trace << g_messages;
     }
   }
 }
