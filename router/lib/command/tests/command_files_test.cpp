@@ -355,6 +355,10 @@ TEST_F(NodeLists, TheQuotesOfAFilesLinesAreStrippedBeforeItsCommas) {
       // Three names on one line; a line is read up to its 255th character.
       {"NODEA, NODEB, NODEC", {"NODEA", "NODEB", "NODEC"}},
       {"NODEB" + std::string(250, ' ') + "X", {"NODEB"}},
+      // The 255th character is kept, and the leading blanks count: the
+      // line is cut before it is trimmed.
+      {"NODEB" + std::string(249, ' ') + "X", {"NODEB" + std::string(249, ' ') + "X"}},
+      {std::string(251, ' ') + "NODEAB", {"NODE"}},
   };
   for (const auto& c : kCases) {
     const std::string file = (dir_ / "quoted.lst").string();

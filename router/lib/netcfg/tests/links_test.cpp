@@ -420,6 +420,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   std::ofstream(home / "twice.lst") << "@" << (home / "more").string() << "\n@" << (home / "more").string() << "\n";
   std::ofstream(home / "after.lst") << "NODEB\n@" << (home / "after").string() << "\n";
   std::ofstream(home / "before.lst") << "@" << (home / "before").string() << "\nNODEB\n";
+  std::ofstream(home / "outer.lst") << "@" << (home / "more").string() << "\n";
+  std::ofstream(home / "twice2.lst") << "@" << (home / "outer").string() << "\n@" << (home / "outer").string() << "\n";
   const std::string dir = home.string() + "/";
   engines.JournalDisk('a');
   // A logical name the engine translates to a node.
@@ -444,6 +446,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "EXTEND FACILITY J3 /ROUTER=NODEA\\n"
            "ADD FACILITY J5 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "TRIM FACILITY J5 /FRONTEND=NODEB\\n"
+           "TRIM FACILITY J5 /BACKEND=NOWHERE\\n"
            "CREATE FACILITY B1 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /BALANCE\\n"
            "CREATE FACILITY N1 /ROUTER=NODEA /FRONTEND=NODEB:: /BACKEND=NODEB\"x\"\\n"
            "CREATE FACILITY N9 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB::\"x\"\\n"
@@ -459,6 +462,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X23 /ROUTER=NODEA\\n"
            "CREATE FACILITY X10 /ROUTER=NODEA /FRONTEND=NODEB\\n"
            "CREATE FACILITY X25 /ROUTER=NODEB /BACKEND=NODEA\\n"
+           "CREATE FACILITY X31 /ROUTER=NODEB /FRONTEND=NODEA\\n"
+           "EXTEND FACILITY X31 /ROUTER=NODEA\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
            "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X12 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODE*\\n"
@@ -479,6 +484,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X20 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"NOWHERE,@" + dir + "more\"\\n"
            "CREATE FACILITY X27 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "twice\"\\n"
            "CREATE FACILITY X28 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "after\"\\n"
+           "CREATE FACILITY X30 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "twice2\"\\n"
            "CREATE FACILITY X29 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=\"@" + dir + "before\"\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
@@ -517,6 +523,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACADDED, facility J5 added",
       // What TRIM would leave is checked as CREATE's roles are.
       "%QBX-F-NOFRONTEN, no frontends specified",
+      // A node TRIM names is gathered as CREATE's are, and a refused one
+      // ends the command.
+      "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
       "%QBX-S-FACCREATED, facility B1 created",
       // A node's name ends before "::" or a double quote; a logical name
       // stands for the node it translates to.
@@ -539,6 +548,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-F-NOBACKEND, no backends specified",
       // A node that is no router needs only some router, no frontend.
       "%QBX-S-FACCREATED, facility X25 created",
+      // An extension that would leave a router with no backend is refused.
+      "%QBX-S-FACCREATED, facility X31 created",
+      "%QBX-F-NOBACKEND, no backends specified",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
       // Nor is a template a backend.
@@ -571,10 +583,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       // file's name, whole.
       "%QBX-F-ERROPEFIL, error opening file ",
       // A file named again adds its names again: twice.lst names more.lst
-      // twice, after.lst names NODEB and then itself. A file that names
-      // itself before any name adds only what follows.
+      // twice, after.lst names NODEB and then itself, and twice2.lst names
+      // outer.lst twice, which gives again what more.lst gave through it.
+      // A file that names itself before any name adds only what follows.
       "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-F-DUPNODNAM, duplicate node name, NODEB",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
       "%QBX-S-FACCREATED, facility X29 created",
       // A folder's "@" reads nodes.lst there, which names NODEB and, through
       // more.lst, NODEA: both backends.
@@ -596,12 +610,13 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C2 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 14u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 15u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 7u) << out;
-  EXPECT_EQ(Count(out, "NODNOTKNO"), 4u) << out;
+  EXPECT_EQ(Count(out, "NODNOTKNO"), 5u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "JOUNOTFOU"), 4u) << out;
   EXPECT_EQ(Count(out, "FACTRIMMED"), 0u) << out;
+  EXPECT_EQ(Count(out, "facility X31 extended"), 0u) << out;
   // The refused TRIM left J5's frontend.
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY J5 /LINKS", {{"NODEB", "Frontend", "yes"}}, 10));
   // A frontend knows only the facility's routers.
