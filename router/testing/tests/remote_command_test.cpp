@@ -321,6 +321,10 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
                           "solicited connection\n", "Closing failed connection using remembered handle\n",
                           "abandon command, NODEB\n"};
   ExpectInOrder(ReadFile(log.string() + ".log"), traced);
+  // The lost link marks its record as closing before the close comes back.
+  EXPECT_TRUE(std::regex_search(ReadFile(log.string() + ".log"),
+                                std::regex("link event 12 \\(close\\).*\n.*state cif_closing ")))
+      << ReadFile(log.string() + ".log");
 }
 
 // Node b's remote shell ends without connecting back, and the command ends
@@ -584,6 +588,12 @@ TEST_F(RemoteCommandTest, ARequestAnsweredInFullIsNotAbandonedWhenItsLinkIsLostL
   const std::string text = ReadFile(trace);
   EXPECT_NE(text.find("Closing failed connection using remembered handle\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("abandon command, NODEB"), std::string::npos) << text;
+  // The closed link is forgotten: the server's shut-down has no link of
+  // node b left to close.
+  Run("DISCONNECT SERVER\\n");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  EXPECT_EQ(ReadFile(trace).find("knl_net_close_link(NODEB)"), std::string::npos) << ReadFile(trace);
   nodes_->Kill(qbx);
 }
 
@@ -625,6 +635,11 @@ TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
   }
   const fs::path trace = log.string() + ".log";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(trace).find("queueing net_write") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  // A write that completes while another waits hands its reference on to
+  // that one: with the read under way, the record is never seen with
+  // fewer than two.
+  EXPECT_FALSE(std::regex_search(ReadFile(trace), std::regex("link event 10 \\(write\\).*\n.*references [01] node")))
       << ReadFile(trace);
   const size_t at = out.find(lines);
   ASSERT_NE(at, std::string::npos) << out;
@@ -668,6 +683,10 @@ TEST_F(RemoteCommandTest, AConnectForANameWithATransportPrefixReachesTheNodeTheR
   EXPECT_NE(refused.find("%QBX-F-ERRACCNOD, error accessing node tcp.NODEA\n"), std::string::npos) << refused;
   const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"});
   ASSERT_NE(a, 0);
+  // The other transport's prefix does not reach the TCP listener: that
+  // transport is not enabled on these nodes.
+  const std::string other = ConnectFromB({}, "vnp.NODEA");
+  EXPECT_NE(other.find("%QBX-F-ERRACCNOD, error accessing node vnp.NODEA\n"), std::string::npos) << other;
   const std::string connect = ConnectFromB({}, "tcp.NODEA");
   EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a) << connect;
@@ -953,6 +972,10 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   ASSERT_GE(from, 0) << text;
   ASSERT_GE(to, 0) << text;
   EXPECT_GE((to - from + 86400) % 86400, 30) << text;
+  // And it does not wait much longer. The bound is loose on purpose: on a
+  // loaded machine the timer may fire late, but a time-out of 45 seconds
+  // still shows.
+  EXPECT_LT((to - from + 86400) % 86400, 40) << text;
   // The connect-back is killed: its process goes (or is left only to be
   // reaped).
   const std::string pid = ReadFile(nodes_->dir() / "b-pid");
@@ -1019,6 +1042,18 @@ TEST_F(RemoteCommandTest, AConnectBackThatCannotStartHoldsNoPlaceAndEndsWithItsT
       << nodes_->Output(next) << ReadFile(log);
   EXPECT_EQ(count("do_remote_command Reopen connection\n"), 1u) << ReadFile(log);
   EXPECT_EQ(count(b_exec), 2u) << ReadFile(log);
+  // The time-out forgot its timer: the reopened connection starts a new one
+  // rather than restarting the one that has fired.
+  {
+    const std::string text = ReadFile(log);
+    const size_t reopen = text.find("do_remote_command Reopen connection\n");
+    ASSERT_NE(reopen, std::string::npos) << text;
+    const size_t exec = text.find(b_exec, reopen);
+    ASSERT_NE(exec, std::string::npos) << text;
+    const std::string between = text.substr(reopen, exec - reopen);
+    EXPECT_NE(between.find("starting connect timeout "), std::string::npos) << between;
+    EXPECT_EQ(between.find("restarting existing connect timeout "), std::string::npos) << between;
+  }
   std::ofstream(release) << "";
   nodes_->Kill(next);
 }
