@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,57 @@ TEST_F(NodeLists, AFileThatNamesItselfIsReadOnce) {
   std::vector<std::string> names;
   ASSERT_TRUE(Names("@" + self + ",NODEC", &names)) << g_messages;
   EXPECT_EQ(names, (std::vector<std::string>{"NODEA", "NODEB", "NODEC"}));
+}
+
+// A node list file is read whole, up to 1 MiB; a larger one is refused by
+// its name and gives none of its names.
+TEST_F(NodeLists, AFileOfUpTo1MiBIsRead) {
+  constexpr size_t kBound = 1u << 20;
+  for (size_t size : {kBound, kBound + 1}) {
+    const std::string file = (dir_ / "big.lst").string();
+    {
+      std::string text = "NODEA\n";
+      text.resize(size, ' ');
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    ASSERT_EQ(fs::file_size(file), size);
+    std::vector<std::string> names;
+    g_messages.clear();
+    const bool read = size <= kBound;
+    EXPECT_EQ(Names("@" + file, &names), read) << size << ": " << g_messages;
+    EXPECT_EQ(names, read ? std::vector<std::string>{"NODEA"} : std::vector<std::string>{}) << size;
+    EXPECT_EQ(g_messages.find("error opening file " + file) != std::string::npos, !read) << size << ": " << g_messages;
+  }
+}
+
+// A name with an "@" further in is a file's name as it stands; a file whose
+// reading has ended gives, named again, only the names it gave itself.
+TEST_F(NodeLists, AFilesLinesNameOtherFiles) {
+  using Reader = bool (*)(const std::string&, const std::function<bool(const std::string&)>&);
+  const struct {
+    Reader each;
+    std::vector<std::pair<std::string, std::string>> files;  // name, text; "<dir>" is the folder
+    std::string value;
+    std::vector<std::string> names;
+  } kCases[] = {
+      {&cifutil_each_listed_node, {{"a@b.lst", "NODEC\n"}, {"outer.lst", "<dir>/a@b\n"}}, "@<dir>/outer", {"NODEC"}},
+      {&cifutil_each_named_node, {{"e.lst", ""}, {"w.lst", "@<dir>/e\nNODEB\n@<dir>/e\n"}}, "@<dir>/w", {"NODEB"}},
+  };
+  const std::string folder = dir_.path().string();
+  auto in_dir = [&](std::string s) {
+    for (size_t at; (at = s.find("<dir>")) != std::string::npos;) s.replace(at, 5, folder);
+    return s;
+  };
+  for (const auto& c : kCases) {
+    for (const auto& [name, text] : c.files) std::ofstream(dir_ / name, std::ios::trunc) << in_dir(text);
+    std::vector<std::string> names;
+    g_messages.clear();
+    EXPECT_TRUE(c.each(in_dir(c.value), [&](const std::string& n) {
+      names.push_back(n);
+      return true;
+    })) << c.value << g_messages;
+    EXPECT_EQ(names, c.names) << c.value;
+  }
 }
 
 TEST_F(NodeLists, AListThatIsNoRegularFileIsAnErrorOpeningIt) {

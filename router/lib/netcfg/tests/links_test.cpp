@@ -500,7 +500,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY T1 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY R2 /ROUTER=(NODEA,NODEB) /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY C1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=BACKEND\\n"
-           "CREATE FACILITY C2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=FRONTEND\\n",
+           "CREATE FACILITY C2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=FRONTEND\\n"
+           "CREATE FACILITY C3 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(FRONTEND,BACKEND)\\n",
       false);
   // A node list file's name is completed in the engine's current folder.
   const std::string here = fs::current_path().string() + "/";
@@ -608,9 +609,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility R2 created",
       "%QBX-S-FACCREATED, facility C1 created",
       "%QBX-S-FACCREATED, facility C2 created",
+      "%QBX-S-FACCREATED, facility C3 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 15u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 16u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 7u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 5u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
@@ -675,10 +677,14 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
                     "CREATE FACILITY O6 /ALL_ROLES=NODEA\\n"
                     "EXTEND FACILITY O6 /ALL_ROLES=NODEB\\n"
                     "CREATE FACILITY O5 /ROUTER=(NODEA,NODEB) /FRONTEND=(NODEA,NODEB) /BACKEND=NODEA\\n"
-                    "TRIM FACILITY O5 /ROUTER=NODEA /FRONTEND=NODEB");
+                    "TRIM FACILITY O5 /ROUTER=NODEA /FRONTEND=NODEB\\n"
+                    "TRIM FACILITY O1 /FRONTEND=ZZ*");
+  // O1's trim names only a template the facility does not hold, so none of
+  // its entries has a role to give up: each is passed over.
   for (const char* done : {"facility O1 extended", "%QBX-S-FACTRIMMED, facility O2 trimmed", "facility O4 extended",
                            "facility O4 trimmed", "facility P2 created", "facility P3 extended", "facility O3 extended",
-                           "facility O7 extended", "facility O6 extended", "facility O5 trimmed"})
+                           "facility O7 extended", "facility O6 extended", "facility O5 trimmed",
+                           "facility O1 trimmed"})
     EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
   EXPECT_TRUE(
       engines.Shows('a', "SHOW FACILITY O3 /LINKS", {{"NODEB", "Router", "yes"}, {"NODEB", "Backend", "yes"}}, 10));
@@ -804,4 +810,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_FALSE(std::regex_search(attr_of["C2"], std::regex("be_call_out"))) << out;
   EXPECT_TRUE(std::regex_search(attr_of["C1"], std::regex("\\bbe_call_out\\b"))) << out;
   EXPECT_FALSE(std::regex_search(attr_of["C1"], std::regex("fe_call_out"))) << out;
+  // Each value of the call-out list counts.
+  EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bfe_call_out\\b"))) << out;
+  EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bbe_call_out\\b"))) << out;
 }
