@@ -424,17 +424,24 @@ struct NodeListReading {
   // lists) an empty part is passed over and a file is read once.
   bool facility;
   // Each node list file read for this value so far (by its canonical name),
-  // with, in the facility mode, the names it has given so far: its own and
-  // those of the files it names.
-  std::map<std::string, std::vector<std::string>> files;
-  // The files being read, outermost first.
-  std::vector<std::string> open;
+  // with, in the facility mode, where the names it has given lie in
+  // `given`: from `first` to `end`, or to the end of `given` while the file
+  // is still being read. Every name a file gives, its own and those of the
+  // files it names, comes while it is open, so they lie together; each name
+  // is kept once however deep the files nest.
+  struct File {
+    size_t first = 0;
+    size_t end = 0;
+    bool open = true;
+  };
+  std::map<std::string, File> files;
+  // In the facility mode, every name given for this value, in order.
+  std::vector<std::string> given;
 };
 
 // One name of the value: it counts as given by each file being read.
 bool GiveName(NodeListReading& r, const std::string& name) {
-  if (r.facility)
-    for (const std::string& key : r.open) r.files[key].push_back(name);
+  if (r.facility) r.given.push_back(name);
   return r.fn(name);
 }
 
@@ -492,11 +499,12 @@ bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
   const std::string key = ec ? file : canonical.string();
   auto seen = r.files.find(key);
   if (seen != r.files.end()) {
-    // By position, and each name a copy: giving a name adds to the lists of
-    // the files being read, this one's too when it names itself.
-    const size_t given_so_far = seen->second.size();
-    for (size_t i = 0; i < given_so_far; ++i) {
-      const std::string again = seen->second[i];
+    // By position, and each name a copy: giving a name adds to `given`,
+    // within this file's own names too when it names itself.
+    const NodeListReading::File f = seen->second;
+    const size_t end = f.open ? r.given.size() : f.end;
+    for (size_t i = f.first; i < end; ++i) {
+      const std::string again = r.given[i];
       if (!GiveName(r, again)) return false;
     }
     return true;
@@ -508,8 +516,8 @@ bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
     cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
     return false;
   }
-  r.files.emplace(key, std::vector<std::string>{});
-  r.open.push_back(key);
+  NodeListReading::File& reading = r.files[key];
+  reading.first = r.given.size();
   std::istringstream in(text);
   std::string l;
   while (std::getline(in, l)) {
@@ -518,7 +526,8 @@ bool ReadNodeListFile(const std::string& one, NodeListReading& r, int depth) {
     l = strip_quotes(unquoted.data(), l.c_str());
     if (!l.empty() && !EachListedNode(l, r, depth + 1)) return false;
   }
-  r.open.pop_back();
+  reading.end = r.given.size();
+  reading.open = false;
   return true;
 }
 

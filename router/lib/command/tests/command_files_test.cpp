@@ -320,6 +320,19 @@ TEST_F(NodeLists, AFilesLinesNameOtherFiles) {
   } kCases[] = {
       {&cifutil_each_listed_node, {{"a@b.lst", "NODEC\n"}, {"outer.lst", "<dir>/a@b\n"}}, "@<dir>/outer", {"NODEC"}},
       {&cifutil_each_named_node, {{"e.lst", ""}, {"w.lst", "@<dir>/e\nNODEB\n@<dir>/e\n"}}, "@<dir>/w", {"NODEB"}},
+      // A file named again gives again its own names and those of the files
+      // it names, not the names given before it; a file that names itself
+      // gives again what it has given so far.
+      {&cifutil_each_named_node,
+       {{"more.lst", "NODEA\n"}, {"w2.lst", "NODEB,@<dir>/more,@<dir>/more\n"}},
+       "@<dir>/w2",
+       {"NODEB", "NODEA", "NODEA"}},
+      {&cifutil_each_named_node,
+       {{"more.lst", "NODEA\n"}, {"w3.lst", "NODEB\n@<dir>/w4\n@<dir>/w4\n"}, {"w4.lst", "NODEC,@<dir>/more\n"}},
+       "@<dir>/w3",
+       {"NODEB", "NODEC", "NODEA", "NODEC", "NODEA"}},
+      {&cifutil_each_named_node, {{"s.lst", "NODEB\nNODEC,@<dir>/s\nNODED\n"}}, "@<dir>/s",
+       {"NODEB", "NODEC", "NODEB", "NODEC", "NODED"}},
   };
   const std::string folder = dir_.path().string();
   auto in_dir = [&](std::string s) {
