@@ -212,6 +212,12 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneARunningDoChildMakesACommandForAnotherN
   pid_t other = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
   EXPECT_TRUE(nodes_->WaitFor(other, "waiting to connect to remote node\n", 30)) << nodes_->Output(other);
   EXPECT_EQ(nodes_->Output(other).find("GROUP name"), std::string::npos) << nodes_->Output(other);
+  // Its connect-back has not started, so a connect from node b is not one
+  // it asked for.
+  nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+  const std::string refused = ConnectAs('b', "NODEB");
+  EXPECT_NE(refused.find("FAILED"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("CONNECTED"), std::string::npos) << refused;
   std::ofstream(release) << "";
   EXPECT_TRUE(nodes_->WaitFor(other, "GROUP name is \"\"\n", 60)) << nodes_->Output(other);
   EXPECT_EQ(nodes_->Output(other).find("%QBX-F"), std::string::npos) << nodes_->Output(other);
@@ -292,11 +298,15 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   // Node b's remote shell never connects back: the command waits.
   Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
   if (IsSkipped()) return;
+  nodes_->AddName('b', "NODEBALIAS");
   fs::path called = nodes_->dir() / "b-called", log = home_ / "cif";
   pid_t qbx = nodes_->Start(
       'a', Script(TraceTo(log) + "SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"),
       Env({"QBX_LOG_BUFFER_DISABLE=1"}));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+  // A command for a further name of node b joins the same connection.
+  pid_t alias = nodes_->Start('a', Script("SHOW MODE /NODE=NODEBALIAS\\nSHOW AFTER\\n"), Env());
+  EXPECT_TRUE(nodes_->WaitFor(alias, "connecting to remote node\n", 30)) << nodes_->Output(alias);
   nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
 
   // Node c claims to be node b; node b claims to be node c, which was not
@@ -317,13 +327,18 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
   const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(nodes_->Output(qbx), expected);
+  // The command for the further name is ended under the connection's name.
+  EXPECT_TRUE(nodes_->WaitFor(alias, "\\AFTER\\", 60)) << nodes_->Output(alias);
+  const char* by_connection[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB\n", "\\AFTER\\"};
+  ExpectInOrder(nodes_->Output(alias), by_connection);
   const char* traced[] = {"UNSOLICITED CONNECTION: reject it\n", "UNSOLICITED CONNECTION: reject it\n",
                           "solicited connection\n", "Closing failed connection using remembered handle\n",
                           "abandon command, NODEB\n"};
   ExpectInOrder(ReadFile(log.string() + ".log"), traced);
   // The lost link marks its record as closing before the close comes back.
-  EXPECT_TRUE(std::regex_search(ReadFile(log.string() + ".log"),
-                                std::regex("link event 12 \\(close\\).*\n.*state cif_closing ")))
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(log.string() + ".log"),
+      std::regex("link event 12 \\(close\\).*\n.*state cif_closing sequence 0 references 1 ")))
       << ReadFile(log.string() + ".log");
 }
 
@@ -334,6 +349,7 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
 TEST_F(RemoteCommandTest, AConnectBackThatComesAfterItsShellEndedIsStillTaken) {
   Make({"NODEA", "NODEB"}, {{"NODEB", "echo called >> \"$(dirname \"$0\")/b-calls\"; exit 1"}});
   if (IsSkipped()) return;
+  nodes_->AddName('b', "NODEBALIAS");
   const fs::path calls = nodes_->dir() / "b-calls";
   const std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
   const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
@@ -351,6 +367,11 @@ TEST_F(RemoteCommandTest, AConnectBackThatComesAfterItsShellEndedIsStillTaken) {
   const std::string next = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
   ExpectInOrder(next, expected);
   EXPECT_EQ(ReadFile(calls), "called\ncalled\n");
+  // The connection opened again for a further name of node b takes that
+  // name (the remote shell has no route for it).
+  const std::string renamed = Run("SHOW MODE /NODE=NODEBALIAS\\nSHOW AFTER\\n");
+  const char* by_new_name[] = {"%QBX-F-ERRACCNOD, error accessing node NODEBALIAS\n", "\\AFTER\\"};
+  ExpectInOrder(renamed, by_new_name);
 }
 
 // Node b's end of its link answers with the header of the request it was
