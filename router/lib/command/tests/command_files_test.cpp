@@ -333,6 +333,8 @@ TEST_F(NodeLists, AFilesLinesNameOtherFiles) {
        {"NODEB", "NODEC", "NODEA", "NODEC", "NODEA"}},
       {&cifutil_each_named_node, {{"s.lst", "NODEB\nNODEC,@<dir>/s\nNODED\n"}}, "@<dir>/s",
        {"NODEB", "NODEC", "NODEB", "NODEC", "NODED"}},
+      // A file is known by its canonical name, however it is spelled.
+      {&cifutil_each_named_node, {{"sp.lst", "@<dir>/./sp\nNODEB\n"}}, "@<dir>/sp", {"NODEB"}},
   };
   const std::string folder = dir_.path().string();
   auto in_dir = [&](std::string s) {
