@@ -615,6 +615,12 @@ TEST_F(RemoteCommandTest, ARequestAnsweredInFullIsNotAbandonedWhenItsLinkIsLostL
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
       << ReadFile(trace);
   EXPECT_EQ(ReadFile(trace).find("knl_net_close_link(NODEB)"), std::string::npos) << ReadFile(trace);
+  // Its close gave back the reference the link held: the shut-down lists
+  // the record with none.
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(trace),
+      std::regex("remote servers: 1\n[^\n]*state cif_no_connection sequence 0 references 0 node NODEB ")))
+      << ReadFile(trace);
   nodes_->Kill(qbx);
 }
 

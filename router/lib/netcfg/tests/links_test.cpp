@@ -501,7 +501,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY R2 /ROUTER=(NODEA,NODEB) /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY C1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=BACKEND\\n"
            "CREATE FACILITY C2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=FRONTEND\\n"
-           "CREATE FACILITY C3 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(FRONTEND,BACKEND)\\n",
+           "CREATE FACILITY C3 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(FRONTEND,BACKEND)\\n"
+           "CREATE FACILITY C4 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(BACKEND,FRONTEND)\\n",
       false);
   // A node list file's name is completed in the engine's current folder.
   const std::string here = fs::current_path().string() + "/";
@@ -610,9 +611,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C1 created",
       "%QBX-S-FACCREATED, facility C2 created",
       "%QBX-S-FACCREATED, facility C3 created",
+      "%QBX-S-FACCREATED, facility C4 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 16u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 17u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 7u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 5u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
@@ -813,4 +815,7 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   // Each value of the call-out list counts.
   EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bfe_call_out\\b"))) << out;
   EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bbe_call_out\\b"))) << out;
+  // The values in the other order: each one adds its call-out.
+  EXPECT_TRUE(std::regex_search(attr_of["C4"], std::regex("\\bfe_call_out\\b"))) << out;
+  EXPECT_TRUE(std::regex_search(attr_of["C4"], std::regex("\\bbe_call_out\\b"))) << out;
 }
