@@ -59,13 +59,6 @@ std::map<cif_cmd_req_t*, cif_remote_connection_t*> g_link_of;
 char service_name[32] = "";
 bool g_registered = false;
 
-// A status's message as a line shows it: the message table keeps its
-// texts for formatting, their "%" doubled in front.
-const char* StatusText(qbx_status_t status) {
-  const char* text = err_get_message_text(status, nullptr);
-  return text[0] == '%' && text[1] == '%' ? text + 1 : text;
-}
-
 const char* StateName(int s) {
   static const char* const names[] = {"cif_no_connection", "cif_pre_connecting", "cif_connecting", "cif_connected",
                                       "cif_closing"};
@@ -271,7 +264,7 @@ qbx_status_t cif_create_handler(int32_t, int32_t evtcod, void* msgptr, int32_t m
   const knl_net_event_t* e = Event(evtcod, msgptr, msglen);
   if (!e) return QBX_STS_OK;
   if (QBX_STATUS_FAILED(e->status)) {
-    ERR_TRACE(env_sbs_cif, "createFAILED status %s", StatusText(e->status));
+    ERR_TRACE(env_sbs_cif, "createFAILED status %s", err_get_message_line(e->status));
     return QBX_STS_OK;
   }
   knl_net_full_id_t id;
@@ -330,7 +323,7 @@ qbx_status_t cif_accept_handler(int32_t, int32_t evtcod, void* msgptr, int32_t m
     ERR_TRACE(env_sbs_cif, "Closing failed connection");
     Close(c);
   } else if (e->status != KNL_STS_CLOSING) {
-    ERR_TRACE(env_sbs_cif, "accept FAILED status %s", StatusText(e->status));
+    ERR_TRACE(env_sbs_cif, "accept FAILED status %s", err_get_message_line(e->status));
   }
   if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;
@@ -373,7 +366,7 @@ qbx_status_t cif_connect_handler(int32_t, int32_t evtcod, void* msgptr, int32_t 
       if (r->header.rq_ipchdl) cifcomserv_send_final_reply_r(r, "");
     }
   } else {
-    ERR_TRACE(env_sbs_cif, "connect FAILED status %s", StatusText(e->status));
+    ERR_TRACE(env_sbs_cif, "connect FAILED status %s", err_get_message_line(e->status));
     abort_cmds_for_failed_link(c);
     c->node_state = cif_no_connection;
     c->node_knlhdl = knl_net_handle_t{};
@@ -400,7 +393,7 @@ qbx_status_t cif_write_handler(int32_t, int32_t evtcod, void* msgptr, int32_t ms
       ERR_TRACE(env_sbs_cif, "Closing failed connection");
       Close(c);
     } else if (e->status != KNL_STS_CLOSING) {
-      ERR_TRACE(env_sbs_cif, "write FAILED status %s", StatusText(e->status));
+      ERR_TRACE(env_sbs_cif, "write FAILED status %s", err_get_message_line(e->status));
     }
   }
   if (c->reference_count) --c->reference_count;
@@ -459,7 +452,7 @@ qbx_status_t cif_read_handler(int32_t, int32_t evtcod, void* msgptr, int32_t msg
     ERR_TRACE(env_sbs_cif, "Closing failed connection using remembered handle");
     Close(c);
   } else if (e->status != KNL_STS_CLOSING) {
-    ERR_TRACE(env_sbs_cif, "read FAILED status %s", StatusText(e->status));
+    ERR_TRACE(env_sbs_cif, "read FAILED status %s", err_get_message_line(e->status));
   }
   if (c->reference_count) --c->reference_count;
   return QBX_STS_OK;

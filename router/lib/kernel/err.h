@@ -32,6 +32,9 @@ extern const char no_such_message_status[];
 qbx_status_t err_register_messages(int subsystem, int16_t low_message_idx, int16_t hi_message_idx,
                                    const err_msg_struct_t* message);
 const char* err_get_message_text(qbx_status_t thestatus, uint16_t* param_count);
+// The same message as a line shows it: the text above is a format, its
+// leading "%" doubled; here it is printed once.
+const char* err_get_message_line(qbx_status_t status);
 const char* err_qbx_message_text(qbx_status_t status);
 const char* err_get_code_text(qbx_status_t status);
 

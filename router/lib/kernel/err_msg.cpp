@@ -70,6 +70,11 @@ const char* err_get_message_text(qbx_status_t thestatus, uint16_t* param_count) 
   return err_string;
 }
 
+const char* err_get_message_line(qbx_status_t status) {
+  const char* text = err_get_message_text(status, nullptr);
+  return text[0] == '%' && text[1] == '%' ? text + 1 : text;
+}
+
 const char* err_qbx_message_text(qbx_status_t status) {
   err_check_started_and_reload();
   const err_msg_struct_t* e = static_cast<uint32_t>(status) > 65535u ? FindEntry(status) : nullptr;
