@@ -81,8 +81,9 @@ class RemoteCommandTest : public ::testing::Test {
 
   // Node a's side of a link from node b's command server: a stand-in
   // (qbx_probe csvlink with `words`) listening as the command server of the
-  // user "probe", behind the node's network daemon. 0 if it is not listening.
-  pid_t LinkStandIn(std::vector<std::string> words) {
+  // user "probe" (or as the network object `object`), behind the node's
+  // network daemon. 0 if it is not listening.
+  pid_t LinkStandIn(std::vector<std::string> words, const std::string& object = "QBX$probe") {
     const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
     nodes_->Start('a', {Qbx(), "qbxd"});
     const pid_t ready = nodes_->Start('a', {probe, "qbxd"});
@@ -90,7 +91,7 @@ class RemoteCommandTest : public ::testing::Test {
       ADD_FAILURE() << nodes_->Output(ready);
       return 0;
     }
-    words.insert(words.begin(), {probe, "csvlink", "QBX$probe"});
+    words.insert(words.begin(), {probe, "csvlink", object});
     const pid_t a = nodes_->Start('a', words);
     if (!nodes_->WaitFor(a, "LISTENING")) {
       ADD_FAILURE() << nodes_->Output(a);
@@ -101,11 +102,14 @@ class RemoteCommandTest : public ::testing::Test {
   // A CONNECT on node b to that stand-in, for `node` (a name of node a), and
   // with node b's CIF trace going to `log`.log unless `log` is empty: its
   // output.
-  std::string ConnectFromB(const fs::path& log = {}, const std::string& node = "NODEA") {
+  // `env` is added to the command's environment; `user` is its /USER=.
+  std::string ConnectFromB(const fs::path& log = {}, const std::string& node = "NODEA",
+                           std::vector<std::string> env = {}, const std::string& user = "probe") {
     const std::string trace = log.empty() ? "" : TraceTo(log);
+    env.insert(env.begin(), "QBX_LOG_BUFFER_DISABLE=1");
     return nodes_->RunToEnd(
-        'b', {"sh", "-c", "printf '" + trace + "CONNECT /REMOTE_NODE=" + node + " /USER=probe\\n' | " + Qbx()},
-        {"QBX_LOG_BUFFER_DISABLE=1"}, 60);
+        'b', {"sh", "-c", "printf '" + trace + "CONNECT /REMOTE_NODE=" + node + " /USER=" + user + "\\n' | " + Qbx()},
+        env, 60);
   }
 
   std::unique_ptr<TestNodes> nodes_;
@@ -719,6 +723,35 @@ TEST_F(RemoteCommandTest, AConnectForANameWithATransportPrefixReachesTheNodeTheR
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a) << connect;
   const char* expected[] = {"CONNECTED", "FINAL normal successful completion: "};
   ExpectInOrder(nodes_->Output(a), expected);
+}
+
+// A CONNECT reaches the command server of the user it names on the node
+// it names: with no transport's prefix, by the second preferred transport
+// when the first cannot be used (node b prefers the other transport, which
+// is not enabled on these nodes, and the CONNECT, the first command on
+// node b, starts its server with that preference); for a user of a longer
+// name, at the network object named after its first 32 characters.
+TEST_F(RemoteCommandTest, AConnectReachesTheServerOfTheUserItNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string user;
+  } cases[] = {
+      {"the first preferred transport unusable", {"QBX_PREF_PROT=QBX_VNP_FIRST"}, "probe"},
+      {"a user name of 40 characters", {}, "abcdefghijklmnopqrstuvwxyz012345" "6789wxyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({"NODEA", "NODEB"});
+    if (IsSkipped()) return;
+    const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"}, "QBX$" + c.user.substr(0, 32));
+    ASSERT_NE(a, 0);
+    const std::string connect = ConnectFromB({}, "NODEA", c.env, c.user);
+    EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
+    ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a) << connect;
+    const char* expected[] = {"CONNECTED", "FINAL normal successful completion: "};
+    ExpectInOrder(nodes_->Output(a), expected);
+  }
 }
 
 // Node a's command server ends while node b runs a command for it: the
