@@ -502,7 +502,8 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY C1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=BACKEND\\n"
            "CREATE FACILITY C2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=FRONTEND\\n"
            "CREATE FACILITY C3 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(FRONTEND,BACKEND)\\n"
-           "CREATE FACILITY C4 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(BACKEND,FRONTEND)\\n",
+           "CREATE FACILITY C4 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(BACKEND,FRONTEND)\\n"
+           "CREATE FACILITY C5 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEA /CALL_OUT=(FRONTEND,ROUTER)\\n",
       false);
   // A node list file's name is completed in the engine's current folder.
   const std::string here = fs::current_path().string() + "/";
@@ -612,9 +613,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility C2 created",
       "%QBX-S-FACCREATED, facility C3 created",
       "%QBX-S-FACCREATED, facility C4 created",
+      "%QBX-S-FACCREATED, facility C5 created",
   };
   ExpectInOrder(out, expected);
-  EXPECT_EQ(Count(out, "FACCREATED"), 17u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 18u) << out;
   EXPECT_EQ(Count(out, "TEMPLATE_NOT_FE"), 7u) << out;
   EXPECT_EQ(Count(out, "NODNOTKNO"), 5u) << out;
   EXPECT_NE(out.find("error opening file NOWHERE,@" + dir + "more.lst"), std::string::npos) << out;
@@ -633,9 +635,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY C1 /CONFIGURATION",
                             {{"", "Backend call-out", "yes"}, {"", "Router call-out", "no"}}, 10));
 
-  // Balancing as CREATE set it, then as EXTEND and SET change it.
-  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "yes"}}, 10));
-  EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B2 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
+  // Balancing as CREATE set it, then as EXTEND and SET change it. A CREATE
+  // that names no balancing leaves it off (J1).
+  const std::pair<const char*, const char*> created_balance[] = {{"B1", "yes"}, {"B2", "no"}, {"J1", "no"}};
+  for (const auto& [fac, balance] : created_balance)
+    EXPECT_TRUE(engines.Shows('a', std::string("SHOW FACILITY ") + fac + " /CONFIGURATION",
+                              {{"", "Load balance", balance}}, 10));
   out = engines.Qbx('a', "EXTEND FACILITY B1 /FRONTEND=NODEA /NOBALANCE");
   EXPECT_NE(out.find("facility B1 extended"), std::string::npos) << out;
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
@@ -649,6 +654,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   out = engines.Qbx('a', "EXTEND FACILITY B1 /FRONTEND=NOWHERE /NOBALANCE");
   EXPECT_NE(out.find("%QBX-F-NODNOTKNO, Node not known, NOWHERE"), std::string::npos) << out;
   EXPECT_TRUE(engines.Shows('a', "SHOW FACILITY B1 /CONFIGURATION", {{"", "Load balance", "no"}}, 10));
+  // A SET that names no threshold leaves X8's as the first script left it,
+  // and says nothing of it.
+  out = engines.Qbx('a', "SET FACILITY X8 /BALANCE\\nSET FACILITY X8 /QUORUM_THRESHOLD=5");
+  EXPECT_NE(out.find("quorum threshold set to 5 (from 2147483647) for facility X8"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "quorum threshold set"), 1u) << out;
+  EXPECT_EQ(out.find("%QBX-"), std::string::npos) << out;
 
   // Each role an extension or a trim changes goes to the network
   // configuration on its own, which logs it: an extension gives the
@@ -812,10 +823,12 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   EXPECT_FALSE(std::regex_search(attr_of["C2"], std::regex("be_call_out"))) << out;
   EXPECT_TRUE(std::regex_search(attr_of["C1"], std::regex("\\bbe_call_out\\b"))) << out;
   EXPECT_FALSE(std::regex_search(attr_of["C1"], std::regex("fe_call_out"))) << out;
-  // Each value of the call-out list counts.
-  EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bfe_call_out\\b"))) << out;
-  EXPECT_TRUE(std::regex_search(attr_of["C3"], std::regex("\\bbe_call_out\\b"))) << out;
-  // The values in the other order: each one adds its call-out.
-  EXPECT_TRUE(std::regex_search(attr_of["C4"], std::regex("\\bfe_call_out\\b"))) << out;
-  EXPECT_TRUE(std::regex_search(attr_of["C4"], std::regex("\\bbe_call_out\\b"))) << out;
+  // Each value of the call-out list adds its call-out, in either order.
+  const std::pair<const char*, const char*> each_value[] = {
+      {"C3", "fe_call_out"}, {"C3", "be_call_out"}, {"C4", "fe_call_out"},
+      {"C4", "be_call_out"}, {"C5", "fe_call_out"}, {"C5", "tr_call_out"},
+  };
+  for (const auto& [fac, bit] : each_value)
+    EXPECT_TRUE(std::regex_search(attr_of[fac], std::regex(std::string("\\b") + bit + "\\b")))
+        << fac << " " << bit << "\n" << out;
 }
