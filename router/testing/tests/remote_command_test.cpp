@@ -647,6 +647,15 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   // What arrives on a link this server opened is a request.
   EXPECT_NE(ReadFile(fs::path(log.string() + ".log")).find("assuming dtype cif_cmd_req_t\n"), std::string::npos)
       << ReadFile(fs::path(log.string() + ".log"));
+  // The server's shut-down lists that link among those it opened.
+  Run("DISCONNECT SERVER /NODE=NODEB\\n");
+  const fs::path trace = log.string() + ".log";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(trace),
+      std::regex("remote clients: 1\n[^\n]*state cif_connected sequence 0 references [0-9]+ node NODEA ")))
+      << ReadFile(trace);
 }
 
 // A command on the other node whose output comes faster than the link takes
@@ -693,6 +702,12 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   const char* expected[] = {"CONNECTED", "GROUP name is", "FINAL normal successful completion: "};
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("LOST"), std::string::npos) << out;
+  // Node b reads what comes on the link it opened as a request, and says
+  // it cannot read this one.
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(trace),
+      std::regex("assuming dtype cif_cmd_req_t\n[^\n]*read unexpected type or length too short\n")))
+      << ReadFile(trace);
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
   // The stand-in ends and the link closes: each of its events has been
   // counted off, and a later CONNECT takes the record again.
