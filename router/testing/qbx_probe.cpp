@@ -58,7 +58,7 @@
 //                                  command program does; prints the
 //                                  server's handle and lock (SERVER), each
 //                                  reply (REPLY) and the final one (FINAL)
-//   qbx_probe csvlink OBJECT NODE TONODE CODE [HOLD]
+//   qbx_probe csvlink OBJECT NODE TONODE CODE [HOLD [stay]]
 //                                  the other node's command server: accepts
 //                                  the link that a CONNECT to OBJECT opens,
 //                                  with the node id of NODE (80 zero bytes,
@@ -67,8 +67,10 @@
 //                                  a SHOW MODE
 //                                  for TONODE; prints each response and the
 //                                  final one of the SHOW MODE (FINAL); with
-//                                  HOLD, a connect request waits unanswered
-//                                  while the file HOLD is there
+//                                  HOLD (but "-"), a connect request waits
+//                                  unanswered while the file HOLD is there;
+//                                  with "stay", the link stays up after the
+//                                  final reply until the probe's time is up
 //
 // It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
 // its own after 30 seconds.
@@ -244,6 +246,7 @@ int g_link_sent = 0;
 uint8_t g_accept[CIF_NET_ID_LEN];
 const char* g_hold = nullptr;
 bool g_held = false;
+bool g_stay = false, g_answered = false;
 knl_net_handle_t g_held_link;
 
 void AcceptLink(knl_net_handle_t link) {
@@ -293,7 +296,10 @@ qbx_status_t OnLink(int32_t, int32_t evt, void* msg, int32_t) {
         std::printf("UNREADABLE\n");
       } else {
         SayReply(rsp, data.data(), data.size());
-        if (rsp.reply_code == cif_rsp_final && rsp.header.request_id[0] == 2) g_done = true;
+        if (rsp.reply_code == cif_rsp_final && rsp.header.request_id[0] == 2) {
+          g_answered = true;
+          g_done = !g_stay;
+        }
       }
       std::fflush(stdout);
       if (!g_done) knl_net_read(e->knlhdl, kLinkRead, kSbs, nullptr);
@@ -472,7 +478,8 @@ int main(int argc, char** argv) {
     }
     g_link_msgs[0] = cif_net_encode_request(*Request(argv[4], 1, 1, std::atoi(argv[5]), "SHOW MODE"));
     g_link_msgs[1] = cif_net_encode_request(*Request(argv[4], 1, 2, cif_req_srv_cmd, "SHOW MODE"));
-    if (argc >= 7) g_hold = argv[6];
+    if (argc >= 7 && std::strcmp(argv[6], "-") != 0) g_hold = argv[6];
+    g_stay = argc >= 8 && !std::strcmp(argv[7], "stay");
     for (int evt = kLinkRequest; evt <= kLinkRead; ++evt) evt_listen(kSbs, evt, OnLink);
     knl_net_create_object(argv[2], kLinkRequest, kSbs, nullptr);
     std::printf("LISTENING\n");
@@ -508,5 +515,5 @@ int main(int argc, char** argv) {
     }
     if (!tim_dispatch()) knl_io_poll(50);
   }
-  return g_done ? 0 : 1;
+  return g_done || g_answered ? 0 : 1;
 }

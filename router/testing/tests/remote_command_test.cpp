@@ -79,20 +79,20 @@ class RemoteCommandTest : public ::testing::Test {
                             {}, 40);
   }
 
-  // Node a's side of a link from node b's command server: a stand-in
-  // (qbx_probe csvlink with `words`) listening as the command server of the
-  // user "probe" (or as the network object `object`), behind the node's
-  // network daemon. 0 if it is not listening.
-  pid_t LinkStandIn(std::vector<std::string> words, const std::string& object = "QBX$probe") {
+  // Node a's (or `node`'s) side of a link from another node's command
+  // server: a stand-in (qbx_probe csvlink with `words`) listening as the
+  // command server of the user "probe" (or as the network object `object`),
+  // behind the node's network daemon. 0 if it is not listening.
+  pid_t LinkStandIn(std::vector<std::string> words, const std::string& object = "QBX$probe", char node = 'a') {
     const std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe";
-    nodes_->Start('a', {Qbx(), "qbxd"});
-    const pid_t ready = nodes_->Start('a', {probe, "qbxd"});
+    nodes_->Start(node, {Qbx(), "qbxd"});
+    const pid_t ready = nodes_->Start(node, {probe, "qbxd"});
     if (!nodes_->WaitFor(ready, "QBXD READY")) {
       ADD_FAILURE() << nodes_->Output(ready);
       return 0;
     }
     words.insert(words.begin(), {probe, "csvlink", object});
-    const pid_t a = nodes_->Start('a', words);
+    const pid_t a = nodes_->Start(node, words);
     if (!nodes_->WaitFor(a, "LISTENING")) {
       ADD_FAILURE() << nodes_->Output(a);
       return 0;
@@ -628,6 +628,30 @@ TEST_F(RemoteCommandTest, ARequestAnsweredInFullIsNotAbandonedWhenItsLinkIsLostL
   nodes_->Kill(qbx);
 }
 
+// At its shut-down the server closes the links it opened before those it
+// took: here it opened one by a CONNECT to a stand-in on node b, under the
+// name tcp.NODEB, and took the one node b's server opened back for its
+// command for node b.
+TEST_F(RemoteCommandTest, TheShutDownClosesTheLinksTheServerOpenedFirst) {
+  Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
+  const pid_t b = LinkStandIn({"NODEB", "NODEA", "2", "-", "stay"}, "QBX$probe", 'b');
+  ASSERT_NE(b, 0);
+  const fs::path log = home_ / "cif", trace = log.string() + ".log";
+  const std::string out =
+      Run(TraceTo(log) + "SHOW MODE /NODE=NODEB\\nCONNECT /REMOTE_NODE=tcp.NODEB /USER=probe\\n",
+          {"QBX_LOG_BUFFER_DISABLE=1"});
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+  ASSERT_TRUE(nodes_->WaitFor(b, "FINAL")) << nodes_->Output(b) << out;
+  Run("DISCONNECT SERVER\\n");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  const char* expected[] = {"remote clients: 1\n", "remote servers: 1\n", "knl_net_close_link(tcp.NODEB)\n",
+                            "knl_net_close_link(NODEB)\n", "knl_net_delete_object"};
+  ExpectInOrder(ReadFile(trace), expected);
+  nodes_->Kill(b);
+}
+
 // A request that comes over the link is traced as it arrives, as one from
 // the node's own programs is, and again by the pass that runs it.
 TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
@@ -647,6 +671,15 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   // What arrives on a link this server opened is a request.
   EXPECT_NE(ReadFile(fs::path(log.string() + ".log")).find("assuming dtype cif_cmd_req_t\n"), std::string::npos)
       << ReadFile(fs::path(log.string() + ".log"));
+  // The server's shut-down lists that link among those it opened.
+  Run("DISCONNECT SERVER /NODE=NODEB\\n");
+  const fs::path trace = log.string() + ".log";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
+      << ReadFile(trace);
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(trace),
+      std::regex("remote clients: 1\n[^\n]*state cif_connected sequence 0 references [0-9]+ node NODEA ")))
+      << ReadFile(trace);
 }
 
 // A command on the other node whose output comes faster than the link takes
@@ -693,6 +726,12 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   const char* expected[] = {"CONNECTED", "GROUP name is", "FINAL normal successful completion: "};
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("LOST"), std::string::npos) << out;
+  // Node b reads what comes on the link it opened as a request, and says
+  // it cannot read this one.
+  EXPECT_TRUE(std::regex_search(
+      ReadFile(trace),
+      std::regex("assuming dtype cif_cmd_req_t\n[^\n]*read unexpected type or length too short\n")))
+      << ReadFile(trace);
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
   // The stand-in ends and the link closes: each of its events has been
   // counted off, and a later CONNECT takes the record again.

@@ -529,7 +529,8 @@ TEST_F(OperatorNodeTest, TheCommandServersTraceShowsItsPassesAndTheCommandsItFor
 namespace {
 
 // A command server started while the trace is on says where it runs: the
-// dump directory it enters (or fails to), and its working directory.
+// dump directory it enters (or fails to), its working directory, and the
+// network object it listens at.
 TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
   const fs::path dumps = home_ / "dumps", missing = home_ / "no_such_folder";
   fs::create_directories(dumps);
@@ -539,12 +540,14 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
   } kCases[] = {
       {dumps,
        {"cif__initialized initialising for BECOME\n", "cifutil_goto_dump_directory chdir to dump_dir " + dumps.string() + "\n",
-        "cif__initialized Process default directory is " + dumps.string() + " \n"}},
+        "cif__initialized Process default directory is " + dumps.string() + " \n",
+        "cif_rmon_register knl_net_create_object(QBX$root) successful\n"}},
       {missing,
        {"cif__initialized initialising for BECOME\n",
         "cifutil_goto_dump_directory chdir to dump_dir " + missing.string() + "\n",
         "cifutil_goto_dump_directory failed to chdir(" + missing.string() + "), errno=2\n",
-        "cif__initialized Process default directory is " + home_.string() + " \n"}},
+        "cif__initialized Process default directory is " + home_.string() + " \n",
+        "cif_rmon_register knl_net_create_object(QBX$root) successful\n"}},
   };
   for (const auto& c : kCases) {
     std::string out = Run(
@@ -585,7 +588,7 @@ TEST_F(OperatorNodeTest, ACommandServerStartedWithTheTraceOnSaysWhereItRuns) {
         if (!who.empty() && line.compare(0, who.size(), who) == 0) own += line + "\n";
       return own;
     };
-    const char* ending[] = {"cif_rmon_deregister knl_net_delete_object(",
+    const char* ending[] = {"cif_rmon_deregister knl_net_delete_object(QBX$root)\n",
                             "cif_last_call_as_csv reset csv_pid and csv_ipchdl in cif_last_call_as_csv\n",
                             "cifapi_last_call In cifapi_last_call\n", "cifapi_last_call Out cifapi_last_call\n",
                             "cif_last_call_as_csv csv dies now ... my pid was : ",
