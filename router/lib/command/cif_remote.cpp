@@ -59,6 +59,14 @@ std::map<cif_cmd_req_t*, cif_remote_connection_t*> g_link_of;
 char service_name[32] = "";
 bool g_registered = false;
 
+// The network object of a user's command server: "QBX$" and as much of the
+// user's name as fits the 32 bytes of `service_name`. A CONNECT names the
+// object of the user it is given by the same rule, so that it reaches that
+// user's server also when the name is longer than fits.
+void ServiceObjectName(char* out, size_t size, const char* user) {
+  std::snprintf(out, size, "QBX$%.*s", static_cast<int>(sizeof service_name - sizeof "QBX$"), user);
+}
+
 const char* StateName(int s) {
   static const char* const names[] = {"cif_no_connection", "cif_pre_connecting", "cif_connecting", "cif_connected",
                                       "cif_closing"};
@@ -505,7 +513,7 @@ extern "C" {
 void cif_rmon_register(void) {
   char user[256] = "";
   knl_get_my_username(user, sizeof user);
-  std::snprintf(service_name, sizeof service_name, "QBX$%.27s", user);
+  ServiceObjectName(service_name, sizeof service_name, user);
   qbx_status_t sts = knl_net_create_object(service_name, CIF_EVT_NET_CREATE, env_sbs_cif, nullptr);
   ERR_TRACE(env_sbs_cif, "knl_net_create_object(%s) %s", service_name,
             sts == QBX_STS_OK || sts == KNL_STS_OBJALREXISTS ? "successful" : "failed");
@@ -628,7 +636,7 @@ qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user
   if (!plain[0]) std::snprintf(plain, sizeof plain, "%s", node_name);
   int proto = kind == ncf_vnppref ? 1 : kind == ncf_tcppref ? 2 : 0;
   char object[40];
-  std::snprintf(object, sizeof object, "QBX$%.32s", node_user);
+  ServiceObjectName(object, sizeof object, node_user);
   knl_net_full_id_t id;
   if (knl_net_name_to_id(plain, &id) != QBX_STS_OK) {
     cif_error_message(QBX_STS_ERRACCNOD, node_name, -1);

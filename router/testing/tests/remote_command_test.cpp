@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,17 @@ class RemoteCommandTest : public ::testing::Test {
   std::unique_ptr<TestNodes> nodes_;
   fs::path home_, shell_;
 };
+
+// The lines of a trace that the command server wrote (" ( c ) " before
+// its node's name), without those its clients wrote in between: so that
+// one line of the server can be matched with its next.
+std::string ServerLines(const std::string& text) {
+  std::string own, line;
+  std::istringstream in(text);
+  while (std::getline(in, line))
+    if (line.compare(0, 7, " ( c ) ") == 0) own += line + "\n";
+  return own;
+}
 
 // The second of the day at which the first line of `text` after `from`
 // that holds `what` was traced (its HH:MM:SS stamp), or -1.
@@ -341,7 +353,7 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   ExpectInOrder(ReadFile(log.string() + ".log"), traced);
   // The lost link marks its record as closing before the close comes back.
   EXPECT_TRUE(std::regex_search(
-      ReadFile(log.string() + ".log"),
+      ServerLines(ReadFile(log.string() + ".log")),
       std::regex("link event 12 \\(close\\).*\n.*state cif_closing sequence 0 references 1 ")))
       << ReadFile(log.string() + ".log");
 }
@@ -622,7 +634,7 @@ TEST_F(RemoteCommandTest, ARequestAnsweredInFullIsNotAbandonedWhenItsLinkIsLostL
   // Its close gave back the reference the link held: the shut-down lists
   // the record with none.
   EXPECT_TRUE(std::regex_search(
-      ReadFile(trace),
+      ServerLines(ReadFile(trace)),
       std::regex("remote servers: 1\n[^\n]*state cif_no_connection sequence 0 references 0 node NODEB ")))
       << ReadFile(trace);
   nodes_->Kill(qbx);
@@ -677,7 +689,7 @@ TEST_F(RemoteCommandTest, ARequestFromAnotherNodeIsTracedAsItArrives) {
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(trace).find("knl_net_delete_object") != std::string::npos; }, 30))
       << ReadFile(trace);
   EXPECT_TRUE(std::regex_search(
-      ReadFile(trace),
+      ServerLines(ReadFile(trace)),
       std::regex("remote clients: 1\n[^\n]*state cif_connected sequence 0 references [0-9]+ node NODEA ")))
       << ReadFile(trace);
 }
@@ -703,7 +715,8 @@ TEST_F(RemoteCommandTest, RepliesQueuedBehindAWriteOnTheLinkComeOutInOrder) {
   // A write that completes while another waits hands its reference on to
   // that one: with the read under way, the record is never seen with
   // fewer than two.
-  EXPECT_FALSE(std::regex_search(ReadFile(trace), std::regex("link event 10 \\(write\\).*\n.*references [01] node")))
+  EXPECT_FALSE(std::regex_search(ServerLines(ReadFile(trace)),
+                                  std::regex("link event 10 \\(write\\).*\n.*references [01] node")))
       << ReadFile(trace);
   const size_t at = out.find(lines);
   ASSERT_NE(at, std::string::npos) << out;
@@ -729,7 +742,7 @@ TEST_F(RemoteCommandTest, ARequestOfAnUnknownCodeOnALinkIsDroppedAndTheNextIsAns
   // Node b reads what comes on the link it opened as a request, and says
   // it cannot read this one.
   EXPECT_TRUE(std::regex_search(
-      ReadFile(trace),
+      ServerLines(ReadFile(trace)),
       std::regex("assuming dtype cif_cmd_req_t\n[^\n]*read unexpected type or length too short\n")))
       << ReadFile(trace);
   EXPECT_EQ(nodes_->RoleProcesses('b', "comserv").size(), 1u);
@@ -768,8 +781,9 @@ TEST_F(RemoteCommandTest, AConnectForANameWithATransportPrefixReachesTheNodeTheR
 // it names: with no transport's prefix, by the second preferred transport
 // when the first cannot be used (node b prefers the other transport, which
 // is not enabled on these nodes, and the CONNECT, the first command on
-// node b, starts its server with that preference); for a user of a longer
-// name, at the network object named after its first 32 characters.
+// node b, starts its server with that preference); for a user whose name
+// is longer than a server's network object takes, at the object that
+// user's server listens at, named after the name's first 27 characters.
 TEST_F(RemoteCommandTest, AConnectReachesTheServerOfTheUserItNames) {
   struct Case {
     const char* name;
@@ -783,7 +797,7 @@ TEST_F(RemoteCommandTest, AConnectReachesTheServerOfTheUserItNames) {
     SCOPED_TRACE(c.name);
     Make({"NODEA", "NODEB"});
     if (IsSkipped()) return;
-    const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"}, "QBX$" + c.user.substr(0, 32));
+    const pid_t a = LinkStandIn({"NODEA", "NODEB", "2"}, "QBX$" + c.user.substr(0, 27));
     ASSERT_NE(a, 0);
     const std::string connect = ConnectFromB({}, "NODEA", c.env, c.user);
     EXPECT_EQ(connect.find("%QBX-F"), std::string::npos) << connect;
