@@ -1,5 +1,6 @@
 #include "router/testing/nodes.h"
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 
@@ -152,6 +153,30 @@ void TestNodes::DropName(const std::string& name) {
     in.close();
     std::ofstream(file, std::ios::in | std::ios::out | std::ios::trunc) << kept;
   }
+}
+
+bool TestNodes::UserName(const std::string& name) {
+  std::string list;
+  if (platform::ReadRegularFile("/etc/passwd", 1 << 20, &list) != platform::ReadFileStatus::kOk) return false;
+  // Each line is "name:password:uid:...": the one of uid 0 gets the name.
+  std::string renamed, line;
+  bool found = false;
+  std::istringstream in(list);
+  while (std::getline(in, line)) {
+    const size_t first = line.find(':'), second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (!found && second != std::string::npos && line.compare(second, 3, ":0:") == 0) {
+      line = name + line.substr(first);
+      found = true;
+    }
+    renamed += line + "\n";
+  }
+  if (!found) return false;
+  for (size_t i = 0; i < hosts_.size(); ++i) {
+    const std::filesystem::path home = dir_ / (std::string("node_") + static_cast<char>('a' + i));
+    std::filesystem::create_directories(home);
+    if (!platform::WriteFileAtomically(home / "passwd", renamed)) return false;
+  }
+  return true;
 }
 
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {

@@ -70,6 +70,10 @@ class TestNodes {
   // running programs read (their mounts hold the file itself, so it is
   // written over in place).
   void DropName(const std::string& name);
+  // Gives the user that the nodes' programs run as (root) the name `name`
+  // in every node's user list, from the nodes' next Start on. False when
+  // the machine's list cannot be read or has no root.
+  bool UserName(const std::string& name);
   // Names a folder of the node ("disk" in its home) as its journal disk,
   // in the node's own registry, for a later CREATE JOURNAL; a member of a
   // cluster gets the cluster's disk instead.

@@ -9,8 +9,9 @@
 #   qbx_nodes.sh run NS HOST DIR PROGRAM [ARG...]
 #                 runs a program in node NS with host name HOST, its own
 #                 registry and shared sections below DIR (WINDIR) and, when
-#                 DIR/hosts exists, that file as its /etc/hosts (in a mount
-#                 namespace of its own)
+#                 DIR/hosts exists, that file as its /etc/hosts, and when
+#                 DIR/passwd exists, that file as its /etc/passwd (in a
+#                 mount namespace of its own)
 #   qbx_nodes.sh link NS up|down                 a node's links to the others
 #   qbx_nodes.sh cut NS ADDR | mend NS ADDR      refuses (or again passes)
 #                 what node NS sends to ADDR
@@ -69,7 +70,7 @@ case "$cmd" in
     shift 3
     mkdir -p "$dir"
     exec ip netns exec "$ns" unshare --uts --mount sh -c \
-      'if [ -f "$1/hosts" ]; then mount --bind "$1/hosts" /etc/hosts; fi; hostname "$0" && shift && exec "$@"' \
+      'if [ -f "$1/hosts" ]; then mount --bind "$1/hosts" /etc/hosts; fi; if [ -f "$1/passwd" ]; then mount --bind "$1/passwd" /etc/passwd; fi; hostname "$0" && shift && exec "$@"' \
       "$host" "$dir" env WINDIR="$dir" "$@"
     ;;
   link)

@@ -32,10 +32,15 @@ std::string TraceTo(const fs::path& log, const std::string& where = "") {
 class RemoteCommandTest : public ::testing::Test {
  protected:
   // `instead` replaces what the remote shell does for a host ("{run}" in it
-  // stands for running the program in the host's node).
-  void Make(const std::vector<std::string>& hosts, const std::map<std::string, std::string>& instead = {}) {
+  // stands for running the program in the host's node); the nodes'
+  // programs run as a user named `user` (root unless given).
+  void Make(const std::vector<std::string>& hosts, const std::map<std::string, std::string>& instead = {},
+            const std::string& user = "") {
     nodes_ = std::make_unique<TestNodes>(hosts);
     if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    if (!user.empty()) {
+      ASSERT_TRUE(nodes_->UserName(user));
+    }
     home_ = nodes_->dir() / "node_a";
     fs::create_directories(home_);
     // The remote shell: its first word names the node, the next is the
@@ -532,21 +537,27 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
 }
 
 // The connect-back runs CONNECT on the other node with this node, the
-// server's user and group and the node it names; the command server's
-// trace shows a new connection for the first command and the link it uses
-// for the next.
+// server's user (its first 32 characters) and group and the node it names;
+// the command server's trace shows a new connection for the first command
+// and the link it uses for the next. A user whose name is longer than a
+// server's network object takes is still reached: both servers name their
+// objects after its first 27 characters.
 TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsTheConnection) {
   struct Case {
     const char* name;
     std::string group;  // the group of this node's and node b's servers
     std::string word;   // the connect-back's word for it
+    std::string user;   // the user the nodes' programs run as (root if empty)
+    std::string sent;   // the connect-back's name of it
   } cases[] = {
-      {"no group", "", "/nogroup"},
-      {"a group", "OPS", "/group=OPS"},
+      {"no group", "", "/nogroup", "", "root"},
+      {"a group", "OPS", "/group=OPS", "", "root"},
+      {"a user name of 40 characters", "", "/nogroup", "abcdefghijklmnopqrstuvwxyz012345" "6789wxyz",
+       "abcdefghijklmnopqrstuvwxyz012345"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}});
+    Make({"NODEA", "NODEB"}, {{"NODEB", "echo \"$@\" > \"$(dirname \"$0\")/b-words\"; {run}"}}, c.user);
     if (IsSkipped()) return;
     const std::string set_group = c.group.empty() ? "" : "SET MODE /GROUP=" + c.group + "\\n";
     if (!c.group.empty()) nodes_->RunToEnd('b', {"sh", "-c", "printf '" + set_group + "' | " + Qbx()}, {}, 60);
@@ -559,7 +570,7 @@ TEST_F(RemoteCommandTest, TheConnectBackNamesThisNodeAndItsUserAndTheTraceShowsT
                                 "DISCONNECT SERVER\\n",
                                 {"QBX_LOG_BUFFER_DISABLE=1"});
     EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
-    const std::string words = "connect /remote=NODEA /user=root " + c.word + " /node/node=NODEB";
+    const std::string words = "connect /remote=NODEA /user=" + c.sent + " " + c.word + " /node/node=NODEB";
     EXPECT_EQ(ReadFile(nodes_->dir() / "b-words"), words + "\n");
     const fs::path log = home_ / "cif.log";
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("knl_net_delete_object") != std::string::npos; }, 30))
