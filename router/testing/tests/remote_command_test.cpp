@@ -226,9 +226,12 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneARunningDoChildMakesACommandForAnotherN
   Make({"NODEA", "NODEB"});
   if (IsSkipped()) return;
   const fs::path started = home_ / "do-started", release = home_ / "do-release";
+  const fs::path log = home_ / "cif", trace = log.string() + ".log";
   pid_t running = nodes_->Start(
-      'a', Script("DO_COMMAND touch " + started.string() + "; while [ ! -e " + release.string() + " ]; do sleep 0.1; done\\n"),
-      Env({"QBX_SUBPROCESS_QUOTA=1"}));
+      'a',
+      Script(TraceTo(log) + "DO_COMMAND touch " + started.string() + "; while [ ! -e " + release.string() +
+             " ]; do sleep 0.1; done\\n"),
+      Env({"QBX_SUBPROCESS_QUOTA=1", "QBX_LOG_BUFFER_DISABLE=1"}));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }, 30)) << nodes_->Output(running);
   pid_t other = nodes_->Start('a', Script("SHOW MODE /NODE=NODEB\\n"), Env());
   EXPECT_TRUE(nodes_->WaitFor(other, "waiting to connect to remote node\n", 30)) << nodes_->Output(other);
@@ -239,6 +242,17 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneARunningDoChildMakesACommandForAnotherN
   const std::string refused = ConnectAs('b', "NODEB");
   EXPECT_NE(refused.find("FAILED"), std::string::npos) << refused;
   EXPECT_EQ(refused.find("CONNECTED"), std::string::npos) << refused;
+  // The server's trace of the refusal lists the record of node b as waiting
+  // for its place.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string own = ServerLines(ReadFile(trace));
+        const size_t at = own.find("UNSOLICITED CONNECTION: reject it");
+        return at != std::string::npos &&
+               own.find("state cif_pre_connecting sequence 0 references 0 node NODEB ", at) != std::string::npos;
+      },
+      10))
+      << ReadFile(trace);
   std::ofstream(release) << "";
   EXPECT_TRUE(nodes_->WaitFor(other, "GROUP name is \"\"\n", 60)) << nodes_->Output(other);
   EXPECT_EQ(nodes_->Output(other).find("%QBX-F"), std::string::npos) << nodes_->Output(other);
@@ -880,7 +894,8 @@ TEST_F(RemoteCommandTest, ASecondConnectWhileTheFirstIsStillUnansweredIsLetBe) {
   ASSERT_TRUE(nodes_->WaitFor(first, "\\AFTER\\", 60)) << nodes_->Output(first) << ReadFile(trace);
   const std::string out = nodes_->Output(first);
   EXPECT_EQ(out.find("%QBX-F"), out.find("%QBX-F-IVKEYW")) << out;
-  const char* traced[] = {"ignoring new connect request while closing or opening connection",
+  const char* traced[] = {"cif_do_connect_command new connection\n",
+                          "ignoring new connect request while closing or opening connection",
                           "completing connect command\n"};
   ExpectInOrder(ReadFile(trace), traced);
   ASSERT_TRUE(nodes_->WaitFor(a, "FINAL")) << nodes_->Output(a);
