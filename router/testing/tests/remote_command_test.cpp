@@ -686,6 +686,12 @@ TEST_F(RemoteCommandTest, TheShutDownClosesTheLinksTheServerOpenedFirst) {
   const char* expected[] = {"remote clients: 1\n", "remote servers: 1\n", "knl_net_close_link(tcp.NODEB)\n",
                             "knl_net_close_link(NODEB)\n", "knl_net_delete_object"};
   ExpectInOrder(ReadFile(trace), expected);
+  // Each list numbers its records from a counter of its own: the record
+  // the CONNECT made after the servers list's is the first of its list.
+  EXPECT_TRUE(std::regex_search(
+      ServerLines(ReadFile(trace)),
+      std::regex("remote clients: 1\n[^\n]*state cif_connected sequence 0 references [0-9]+ node tcp\\.NODEB ")))
+      << ReadFile(trace);
   nodes_->Kill(b);
 }
 
