@@ -144,7 +144,7 @@ void TestNodes::DropName(const std::string& name) {
   };
   extra_hosts_.erase(std::remove_if(extra_hosts_.begin(), extra_hosts_.end(), named), extra_hosts_.end());
   for (size_t i = 0; i < hosts_.size(); ++i) {
-    const std::filesystem::path file = dir_ / (std::string("node_") + static_cast<char>('a' + i)) / "hosts";
+    const std::filesystem::path file = Home(static_cast<char>('a' + i)) / "hosts";
     std::ifstream in(file);
     if (!in) continue;
     std::string kept, line;
@@ -172,7 +172,7 @@ bool TestNodes::UserName(const std::string& name) {
   }
   if (!found) return false;
   for (size_t i = 0; i < hosts_.size(); ++i) {
-    const std::filesystem::path home = dir_ / (std::string("node_") + static_cast<char>('a' + i));
+    const std::filesystem::path home = Home(static_cast<char>('a' + i));
     std::filesystem::create_directories(home);
     if (!platform::WriteFileAtomically(home / "passwd", renamed)) return false;
   }
@@ -181,7 +181,7 @@ bool TestNodes::UserName(const std::string& name) {
 
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::string ns = ns_.at(static_cast<size_t>(node - 'a'));
-  std::filesystem::path home = dir_ / (std::string("node_") + node);
+  std::filesystem::path home = Home(node);
   std::vector<std::string> args = {NodesScript(), "run", ns, host(node), home.string()};
   for (const auto& e : env) args.push_back(e);
   for (const auto& a : argv) args.push_back(a);
@@ -222,7 +222,7 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
 }
 
 void TestNodes::InRegistryOf(char node, const std::function<void()>& write) const {
-  const std::filesystem::path home = dir_ / (std::string("node_") + node);
+  const std::filesystem::path home = Home(node);
   std::filesystem::create_directories(home);
   const char* old = std::getenv("WINDIR");
   const std::string saved = old ? old : "";
@@ -246,7 +246,7 @@ void TestNodes::JournalDisk(char node) const {
     SetJournalDisks(node, ClusterDisk().string() + "/");
     return;
   }
-  const std::filesystem::path disk = dir_ / (std::string("node_") + node) / "disk";
+  const std::filesystem::path disk = Home(node) / "disk";
   std::filesystem::create_directories(disk);
   SetJournalDisks(node, disk.string() + "/");
 }
@@ -279,7 +279,7 @@ std::string TestNodes::Cluster(const std::vector<char>& members) {
 }
 
 std::vector<std::string> TestNodes::RunPrefix(char node) const {
-  std::filesystem::path home = dir_ / (std::string("node_") + node);
+  std::filesystem::path home = Home(node);
   return {NodesScript(), "run", ns_.at(static_cast<size_t>(node - 'a')), host(node), home.string()};
 }
 
@@ -328,7 +328,7 @@ std::vector<pid_t> TestNodes::RoleProcesses(char node, const std::string& role) 
     return s.str();
   };
   std::vector<pid_t> out;
-  std::string windir = "WINDIR=" + (dir_ / (std::string("node_") + node)).string() + '\0';
+  std::string windir = "WINDIR=" + Home(node).string() + '\0';
   std::string become = std::string("become") + '\0' + role + '\0';
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
     std::string name = e.path().filename();

@@ -101,6 +101,8 @@ class TestNodes {
   // Runs `write` with the node's registry as the registry of this process.
   void InRegistryOf(char node, const std::function<void()>& write) const;
   std::filesystem::path ClusterDisk() const;
+  // A node's folder: its WINDIR, with its hosts and user files.
+  std::filesystem::path Home(char node) const { return dir_ / (std::string("node_") + node); }
   std::vector<std::string> ns_, addrs_, hosts_;
   // Further "address name" lines of every node's hosts file.
   std::vector<std::string> extra_hosts_;
